@@ -1,0 +1,48 @@
+#include "model/JsonCoding.h"
+
+#include <cctype>
+
+namespace nomira {
+
+QString uuidText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> uuidFromText(QStringView text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != u'-' : !isxdigit(c.unicode() < 128 ? c.toLatin1() : 'g'))
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+bool readJson(const QJsonValue& v, qint64& out)
+{
+    if (!v.isDouble())
+        return false;
+    // A whole number only: Qt keeps integers exactly, and a fraction gives the fallback.
+    const qint64 whole = v.toInteger(0);
+    if (whole == 0 && v.toDouble() != 0.0)
+        return false;
+    out = whole;
+    return true;
+}
+
+bool readJson(const QJsonValue& v, QUuid& out)
+{
+    if (!v.isString())
+        return false;
+    const auto uuid = uuidFromText(v.toString());
+    if (!uuid)
+        return false;
+    out = *uuid;
+    return true;
+}
+
+} // namespace nomira

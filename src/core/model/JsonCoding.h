@@ -1,0 +1,260 @@
+#pragma once
+
+// Generic JSON coding of records. A record lists its fields once, in its stored key order, through a
+// static `fields()` table; writing, strict reading, equality-consistent hashing and the profile's lenient
+// reading are all derived from that one table.
+
+#include "model/Date.h"
+#include "model/JsonWriter.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUuid>
+
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace nomira {
+
+template <class R, class T>
+struct Field {
+    const char* key;
+    T R::*member;
+};
+
+template <class R, class T>
+constexpr Field<R, T> field(const char* key, T R::*member)
+{
+    return {key, member};
+}
+
+template <class T>
+concept StoredRecord = requires { T::fields(); };
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// The canonical upper-case 8-4-4-4-12 form.
+QString uuidText(const QUuid& uuid);
+// Accepts only the canonical 36-character form (either letter case); anything else gives no value.
+std::optional<QUuid> uuidFromText(QStringView text);
+
+// --- writing ---------------------------------------------------------------------------------------------
+
+inline bool writeJson(JsonWriter& w, const QString& v)
+{
+    w.value(v);
+    return true;
+}
+inline bool writeJson(JsonWriter& w, bool v)
+{
+    w.value(v);
+    return true;
+}
+inline bool writeJson(JsonWriter& w, qint64 v)
+{
+    w.value(v);
+    return true;
+}
+inline bool writeJson(JsonWriter& w, double v)
+{
+    return w.value(v);
+}
+inline bool writeJson(JsonWriter& w, const QUuid& v)
+{
+    w.value(uuidText(v));
+    return true;
+}
+inline bool writeJson(JsonWriter& w, const Date& v)
+{
+    return w.value(v.seconds);
+}
+template <class T>
+bool writeJson(JsonWriter& w, const std::vector<T>& list);
+template <StoredRecord R>
+bool writeJson(JsonWriter& w, const R& record);
+
+template <class T>
+bool writeJson(JsonWriter& w, const std::vector<T>& list)
+{
+    w.beginArray();
+    for (const T& element : list) {
+        if (!writeJson(w, element))
+            return false;
+    }
+    w.endArray();
+    return true;
+}
+
+template <StoredRecord R>
+bool writeJson(JsonWriter& w, const R& record)
+{
+    w.beginObject();
+    const bool ok = std::apply(
+        [&](const auto&... fields) {
+            return ([&](const auto& f) {
+                const auto& value = record.*(f.member);
+                if constexpr (IsOptional<std::remove_cvref_t<decltype(value)>>::value) {
+                    if (!value)
+                        return true;
+                    w.key(f.key);
+                    return writeJson(w, *value);
+                } else {
+                    w.key(f.key);
+                    return writeJson(w, value);
+                }
+            }(fields) && ...);
+        },
+        R::fields());
+    w.endObject();
+    return ok;
+}
+
+// Encodes a whole record or document; no value when something in it has no JSON form.
+template <class T>
+std::optional<QByteArray> encodeJson(const T& value, qsizetype reserve = 0)
+{
+    JsonWriter writer(reserve);
+    if (!writeJson(writer, value))
+        return std::nullopt;
+    return writer.take();
+}
+
+// --- strict reading --------------------------------------------------------------------------------------
+
+inline bool readJson(const QJsonValue& v, QString& out)
+{
+    if (!v.isString())
+        return false;
+    out = v.toString();
+    return true;
+}
+inline bool readJson(const QJsonValue& v, bool& out)
+{
+    if (!v.isBool())
+        return false;
+    out = v.toBool();
+    return true;
+}
+bool readJson(const QJsonValue& v, qint64& out);
+inline bool readJson(const QJsonValue& v, double& out)
+{
+    if (!v.isDouble())
+        return false;
+    out = v.toDouble();
+    return true;
+}
+inline bool readJson(const QJsonValue& v, Date& out)
+{
+    if (!v.isDouble())
+        return false;
+    out.seconds = v.toDouble();
+    return true;
+}
+bool readJson(const QJsonValue& v, QUuid& out);
+template <class T>
+bool readJson(const QJsonValue& v, std::vector<T>& out);
+template <StoredRecord R>
+bool readJson(const QJsonValue& v, R& out);
+
+template <class T>
+bool readJson(const QJsonValue& v, std::vector<T>& out)
+{
+    if (!v.isArray())
+        return false;
+    const QJsonArray array = v.toArray();
+    std::vector<T> list;
+    list.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        T item{};
+        if (!readJson(element, item))
+            return false;
+        list.push_back(std::move(item));
+    }
+    out = std::move(list);
+    return true;
+}
+
+// Reads one field of a record: a required field must be present and not null; an optional one reads
+// absent or null as nothing.
+template <class R, class T>
+bool readField(const QJsonObject& object, R& record, const Field<R, T>& f)
+{
+    const auto it = object.constFind(QLatin1String(f.key));
+    const bool missing = it == object.constEnd() || it->isNull();
+    if constexpr (IsOptional<T>::value) {
+        if (missing) {
+            (record.*(f.member)).reset();
+            return true;
+        }
+        typename T::value_type value{};
+        if (!readJson(*it, value))
+            return false;
+        record.*(f.member) = std::move(value);
+        return true;
+    } else {
+        return !missing && readJson(*it, record.*(f.member));
+    }
+}
+
+template <StoredRecord R>
+bool readJson(const QJsonValue& v, R& out)
+{
+    if (!v.isObject())
+        return false;
+    const QJsonObject object = v.toObject();
+    R record{};
+    const bool ok = std::apply(
+        [&](const auto&... fields) { return (readField(object, record, fields) && ...); }, R::fields());
+    if (ok)
+        out = std::move(record);
+    return ok;
+}
+
+// --- hashing, consistent with the records' field-wise equality -------------------------------------------
+
+template <class T>
+size_t hashValue(const T& value, size_t seed);
+
+template <class T>
+size_t hashValue(const std::optional<T>& value, size_t seed)
+{
+    seed = ::qHash(value.has_value(), seed);
+    return value ? hashValue(*value, seed) : seed;
+}
+
+template <class T>
+size_t hashValue(const std::vector<T>& list, size_t seed)
+{
+    seed = ::qHash(list.size(), seed);
+    for (const T& element : list)
+        seed = hashValue(element, seed);
+    return seed;
+}
+
+template <class T>
+size_t hashValue(const T& value, size_t seed)
+{
+    if constexpr (StoredRecord<T>) {
+        std::apply([&](const auto&... fields) { ((seed = hashValue(value.*(fields.member), seed)), ...); },
+                   T::fields());
+        return seed;
+    } else {
+        using ::qHash;
+        return QtPrivate::QHashCombine{}(seed, value);
+    }
+}
+
+template <StoredRecord R>
+size_t qHash(const R& record, size_t seed = 0)
+{
+    return hashValue(record, seed);
+}
+
+} // namespace nomira

@@ -1,0 +1,28 @@
+#include "model/Records.h"
+
+namespace nomira {
+
+const QStringList& expenseCategories()
+{
+    static const QStringList categories = {
+        QStringLiteral("Software"),  QStringLiteral("Travel"),         QStringLiteral("Meals"),
+        QStringLiteral("Office"),    QStringLiteral("Equipment"),      QStringLiteral("Marketing"),
+        QStringLiteral("Fees"),      QStringLiteral("Rent"),           QStringLiteral("Subcontractors"),
+        QStringLiteral("Other")};
+    return categories;
+}
+
+double Invoice::subtotal() const
+{
+    double sum = 0;
+    for (const LineItem& line : items)
+        sum += line.qty * line.unitPrice;
+    return sum;
+}
+
+QString newCallRoomCode()
+{
+    return uuidText(QUuid::createUuid()).left(8).toLower();
+}
+
+} // namespace nomira

@@ -1,0 +1,87 @@
+#include "services/Crypto.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <memory>
+
+namespace nomira::Crypto {
+
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+CipherContext newContext()
+{
+    return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+}
+
+unsigned char* bytes(QByteArray& array)
+{
+    return reinterpret_cast<unsigned char*>(array.data());
+}
+
+const unsigned char* bytes(QByteArrayView view)
+{
+    return reinterpret_cast<const unsigned char*>(view.data());
+}
+
+} // namespace
+
+std::optional<QByteArray> randomBytes(qsizetype count)
+{
+    QByteArray out(count, Qt::Uninitialized);
+    if (RAND_bytes(bytes(out), int(count)) != 1)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView plaintext)
+{
+    if (key.size() != keyLength || plaintext.size() > std::numeric_limits<int>::max() - 64)
+        return std::nullopt;
+    const auto nonce = randomBytes(nonceLength);
+    CipherContext ctx = newContext();
+    if (!nonce || !ctx)
+        return std::nullopt;
+    QByteArray out(nonceLength + plaintext.size() + tagLength, Qt::Uninitialized);
+    memcpy(out.data(), nonce->constData(), nonceLength);
+    int written = 0;
+    int finalWritten = 0;
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)), bytes(*nonce)) != 1
+        || EVP_EncryptUpdate(ctx.get(), bytes(out) + nonceLength, &written, bytes(plaintext), int(plaintext.size()))
+               != 1
+        || EVP_EncryptFinal_ex(ctx.get(), bytes(out) + nonceLength + written, &finalWritten) != 1
+        || written + finalWritten != plaintext.size()
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength, bytes(out) + nonceLength + plaintext.size())
+               != 1)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QByteArray> open(const QByteArray& key, QByteArrayView combined)
+{
+    if (key.size() != keyLength || combined.size() < nonceLength + tagLength
+        || combined.size() > std::numeric_limits<int>::max())
+        return std::nullopt;
+    const qsizetype cipherLength = combined.size() - nonceLength - tagLength;
+    CipherContext ctx = newContext();
+    if (!ctx)
+        return std::nullopt;
+    QByteArray plain(cipherLength, Qt::Uninitialized);
+    QByteArray tag(combined.data() + nonceLength + cipherLength, tagLength);
+    int written = 0;
+    int finalWritten = 0;
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
+                           bytes(combined.first(nonceLength)))
+            != 1
+        || EVP_DecryptUpdate(ctx.get(), bytes(plain), &written, bytes(combined.sliced(nonceLength)), int(cipherLength))
+               != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagLength, tag.data()) != 1
+        || EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + written, &finalWritten) != 1)
+        return std::nullopt;
+    plain.truncate(written + finalWritten);
+    return plain;
+}
+
+} // namespace nomira::Crypto

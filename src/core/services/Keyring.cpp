@@ -1,0 +1,110 @@
+#include "services/Keyring.h"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+namespace nomira {
+
+namespace {
+
+// Fixed forever: items written under another schema name are not found again.
+const SecretSchema* schema()
+{
+    static const SecretSchema s = {
+        "app.nomira.Nomira",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &s;
+}
+
+struct GErrorFree {
+    void operator()(GError* e) const { g_error_free(e); }
+};
+struct GObjectUnref {
+    void operator()(gpointer o) const { g_object_unref(o); }
+};
+struct SecretValueUnref {
+    void operator()(SecretValue* v) const { secret_value_unref(v); }
+};
+
+using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+// Where a store of ours lands, and whether reading an absent item there means "not stored".
+Keyring::Status defaultCollectionStatus()
+{
+    GError* rawError = nullptr;
+    std::unique_ptr<SecretService, GObjectUnref> service(
+        secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+    ErrorPtr error(rawError);
+    if (!service)
+        return Keyring::Status::unavailable;
+    std::unique_ptr<SecretCollection, GObjectUnref> collection(secret_collection_for_alias_sync(
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &rawError));
+    error.reset(rawError);
+    if (error)
+        return Keyring::Status::unavailable;
+    if (!collection)
+        return Keyring::Status::noCollection;
+    return secret_collection_get_locked(collection.get()) ? Keyring::Status::unavailable
+                                                            : Keyring::Status::notFound;
+}
+
+} // namespace
+
+Keyring::Lookup Keyring::read(const QString& account)
+{
+    // Ask about the collection first: a lookup in a locked one would answer "nothing" or start a prompt.
+    const Status collection = defaultCollectionStatus();
+    if (collection != Status::notFound)
+        return {collection, {}};
+    const QByteArray accountUtf8 = account.toUtf8();
+    GError* rawError = nullptr;
+    std::unique_ptr<SecretValue, SecretValueUnref> value(secret_password_lookup_binary_sync(
+        schema(), nullptr, &rawError, "account", accountUtf8.constData(), nullptr));
+    ErrorPtr error(rawError);
+    if (error)
+        return {Status::unavailable, {}};
+    if (!value)
+        return {Status::notFound, {}};
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    return {Status::found, QByteArray(bytes, qsizetype(length))};
+}
+
+bool Keyring::write(const QString& account, const QByteArray& value)
+{
+    const QByteArray accountUtf8 = account.toUtf8();
+    const QByteArray label = "Nomira " + accountUtf8;
+    std::unique_ptr<SecretValue, SecretValueUnref> secret(
+        secret_value_new(value.constData(), value.size(), "application/octet-stream"));
+    GError* rawError = nullptr;
+    const gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT,
+                                                              label.constData(), secret.get(), nullptr,
+                                                              &rawError, "account", accountUtf8.constData(),
+                                                              nullptr);
+    ErrorPtr error(rawError);
+    return stored && !error;
+}
+
+bool Keyring::remove(const QString& account)
+{
+    const QByteArray accountUtf8 = account.toUtf8();
+    GError* rawError = nullptr;
+    secret_password_clear_sync(schema(), nullptr, &rawError, "account", accountUtf8.constData(), nullptr);
+    ErrorPtr error(rawError);
+    return !error;
+}
+
+bool Keyring::removeAll()
+{
+    GError* rawError = nullptr;
+    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> noAttributes(
+        g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
+    secret_password_clearv_sync(schema(), noAttributes.get(), nullptr, &rawError);
+    ErrorPtr error(rawError);
+    return !error;
+}
+
+} // namespace nomira

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace nomira {
+
+// The desktop's Secret Service, holding the application's items under one schema with an "account"
+// attribute. Synchronous, main thread only.
+class Keyring {
+public:
+    enum class Status {
+        found,
+        // The service answered from an unlocked default collection: there really is no such item.
+        notFound,
+        // No item, and no default collection either (a first store may create it).
+        noCollection,
+        // Locked collection, no service, a refused or failed call: nothing can be said about the item.
+        unavailable
+    };
+
+    struct Lookup {
+        Status status;
+        QByteArray value;
+    };
+
+    static Lookup read(const QString& account);
+    // Replaces the item in one step; false when the store refused.
+    static bool write(const QString& account, const QByteArray& value);
+    // True when the item is gone afterwards (also when there was none).
+    static bool remove(const QString& account);
+    // Removes every item of the application; true when all are gone.
+    static bool removeAll();
+};
+
+} // namespace nomira

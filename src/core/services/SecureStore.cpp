@@ -1,0 +1,174 @@
+#include "services/SecureStore.h"
+
+#include "services/Crypto.h"
+#include "services/Keyring.h"
+#include "util/Clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace nomira {
+
+const QString SecureStore::masterKeyAccount = QStringLiteral("master-key");
+const QString SecureStore::mailPasswordAccount = QStringLiteral("mail-password");
+const QString SecureStore::apolloKeyAccount = QStringLiteral("apollo-key");
+const QString SecureStore::profileName = QStringLiteral("profile");
+
+namespace {
+
+QString folderPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Nomira");
+}
+
+// Files this run has read whole or written itself; any other file in the way of a save is kept aside.
+QSet<QString>& trustedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+} // namespace
+
+QString SecureStore::directory()
+{
+    const QString path = folderPath();
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        ::mkdir(QFile::encodeName(path).constData(), 0700);
+    }
+    return path;
+}
+
+QString SecureStore::documentPath(const QString& name)
+{
+    return directory() + u'/' + name + QStringLiteral(".enc");
+}
+
+std::optional<QByteArray> SecureStore::masterKey(const QString& documentPath)
+{
+    const Keyring::Lookup stored = Keyring::read(masterKeyAccount);
+    if (stored.status == Keyring::Status::found) {
+        if (stored.value.size() != Crypto::keyLength)
+            return std::nullopt;
+        return stored.value;
+    }
+    // A new key only when the store really has none; a locked or unreachable store must never lead to a
+    // key that would orphan an existing file.
+    const bool mayCreate = stored.status == Keyring::Status::notFound
+                           || (stored.status == Keyring::Status::noCollection && !QFileInfo::exists(documentPath));
+    if (!mayCreate)
+        return std::nullopt;
+    const auto key = Crypto::randomBytes(Crypto::keyLength);
+    if (!key || !Keyring::write(masterKeyAccount, *key))
+        return std::nullopt;
+    const Keyring::Lookup readBack = Keyring::read(masterKeyAccount);
+    if (readBack.status != Keyring::Status::found || readBack.value != *key)
+        return std::nullopt;
+    return key;
+}
+
+bool SecureStore::save(const Profile& profile, const QString& name)
+{
+    const auto json = profile.toJson();
+    if (!json)
+        return false;
+    const QString path = documentPath(name);
+    const auto key = masterKey(path);
+    if (!key)
+        return false;
+    const auto sealed = Crypto::seal(*key, *json);
+    if (!sealed)
+        return false;
+    if (!trustedFiles().contains(path) && QFileInfo::exists(path) && !moveAside(path))
+        return false;
+    if (!writeSealed(path, *sealed))
+        return false;
+    trustedFiles().insert(path);
+    return true;
+}
+
+bool SecureStore::writeSealed(const QString& path, const QByteArray& sealed)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    ::fchmod(file.handle(), 0600);
+    if (file.write(sealed) != sealed.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool SecureStore::moveAside(const QString& path)
+{
+    const QString stamp = Clock::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
+    return QFile::rename(path, aside);
+}
+
+std::optional<Profile> SecureStore::load(const QString& name)
+{
+    const QString path = documentPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray sealed = file.readAll();
+    if (sealed.size() < Crypto::nonceLength + Crypto::tagLength)
+        return std::nullopt;
+    const auto key = masterKey(path);
+    if (!key)
+        return std::nullopt;
+    const auto json = Crypto::open(*key, sealed);
+    if (!json)
+        return std::nullopt;
+    QStringList fellBack;
+    auto profile = Profile::fromJson(*json, &fellBack);
+    if (profile && fellBack.isEmpty())
+        trustedFiles().insert(path);
+    return profile;
+}
+
+std::optional<QByteArray> SecureStore::keychainGet(const QString& account)
+{
+    Keyring::Lookup item = Keyring::read(account);
+    if (item.status != Keyring::Status::found)
+        return std::nullopt;
+    return std::move(item.value);
+}
+
+bool SecureStore::keychainSet(const QByteArray& value, const QString& account)
+{
+    return Keyring::write(account, value);
+}
+
+void SecureStore::setSecret(const QString& text, const QString& account)
+{
+    keychainSet(text.toUtf8(), account);
+}
+
+bool SecureStore::keychainDelete(const QString& account)
+{
+    return Keyring::remove(account);
+}
+
+SecureStore::EraseResult SecureStore::eraseAll()
+{
+    EraseResult result;
+    const QString path = folderPath();
+    result.folderRemoved = !QFileInfo::exists(path) || QDir(path).removeRecursively();
+    trustedFiles().clear();
+    result.secretsRemoved = Keyring::removeAll();
+    return result;
+}
+
+} // namespace nomira

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/Profile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace nomira {
+
+// Everything the application writes to disk about the user: the profile as one AES-256-GCM sealed file
+// under a key held in the secret store, and the user's service secrets as secret-store items. Failures are
+// silent towards the user; the boolean results are for callers that want to know.
+class SecureStore {
+public:
+    static const QString masterKeyAccount;
+    static const QString mailPasswordAccount;
+    static const QString apolloKeyAccount;
+    static const QString profileName;
+
+    struct EraseResult {
+        bool folderRemoved = true;
+        bool secretsRemoved = true;
+        bool complete() const { return folderRemoved && secretsRemoved; }
+    };
+
+    // The application folder, created (owner-only) when missing.
+    static QString directory();
+    static QString documentPath(const QString& name);
+
+    // True when the file was written. A file that this run neither wrote nor could read is moved aside,
+    // never overwritten.
+    static bool save(const Profile& profile, const QString& name = profileName);
+    static std::optional<Profile> load(const QString& name = profileName);
+
+    static std::optional<QByteArray> keychainGet(const QString& account);
+    static bool keychainSet(const QByteArray& value, const QString& account);
+    static void setSecret(const QString& text, const QString& account);
+    static bool keychainDelete(const QString& account);
+    static EraseResult eraseAll();
+
+private:
+    static std::optional<QByteArray> masterKey(const QString& documentPath);
+    static bool writeSealed(const QString& path, const QByteArray& sealed);
+    static bool moveAside(const QString& path);
+};
+
+} // namespace nomira

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs one test inside a private D-Bus session with an unlocked gnome-keyring and temporary HOME and XDG
+# folders, so no test touches the user's own keyring or files.
+set -euo pipefail
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/nomira-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch"/{home,data,config,cache,state,runtime,documents}
+chmod 700 "$scratch/runtime"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
+export XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DOCUMENTS_DIR="$scratch/documents"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+exec dbus-run-session -- sh -c 'printf %s nomira-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null; exec "$@"' sh "$@"
