@@ -13,7 +13,7 @@ const SecretSchema* schema()
 {
     static const SecretSchema s = {
         "app.nomira.Nomira",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
+        SECRET_SCHEMA_NONE,
         {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     return &s;
@@ -100,11 +100,25 @@ bool Keyring::remove(const QString& account)
 bool Keyring::removeAll()
 {
     GError* rawError = nullptr;
-    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> noAttributes(
-        g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
-    secret_password_clearv_sync(schema(), noAttributes.get(), nullptr, &rawError);
+    std::unique_ptr<SecretService, GObjectUnref> service(
+        secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
     ErrorPtr error(rawError);
-    return !error;
+    if (!service)
+        return false;
+    // The schema name is stored with every item and matched here, so only the application's items are found.
+    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> anyAccount(g_hash_table_new(g_str_hash, g_str_equal),
+                                                                          &g_hash_table_unref);
+    GList* items = secret_service_search_sync(service.get(), schema(), anyAccount.get(), SECRET_SEARCH_ALL, nullptr,
+                                              &rawError);
+    error.reset(rawError);
+    bool allRemoved = !error;
+    for (GList* item = items; item; item = item->next) {
+        allRemoved = secret_item_delete_sync(SECRET_ITEM(item->data), nullptr, &rawError) && allRemoved;
+        error.reset(rawError);
+        rawError = nullptr;
+    }
+    g_list_free_full(items, g_object_unref);
+    return allRemoved;
 }
 
 } // namespace nomira

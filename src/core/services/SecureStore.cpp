@@ -119,6 +119,8 @@ bool SecureStore::moveAside(const QString& path)
 std::optional<Profile> SecureStore::load(const QString& name)
 {
     const QString path = documentPath(name);
+    // Whatever is on disk now counts as foreign until it has been read whole.
+    trustedFiles().remove(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
