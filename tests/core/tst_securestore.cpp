@@ -36,13 +36,15 @@ Profile sampleProfile()
     Profile profile;
     profile.userName = QStringLiteral("Ada Lovelace");
     profile.business = QStringLiteral("Analytical engines, consulting");
-    profile.contacts.push_back(Contact{.name = QStringLiteral("Charles"), .email = QStringLiteral("c@example.org")});
+    profile.contacts.push_back(
+        Contact{.name = QStringLiteral("Charles"), .email = QStringLiteral("c@example.org")});
     return profile;
 }
 
 QStringList asideCopies()
 {
-    return QDir(SecureStore::directory()).entryList({QStringLiteral("profile.enc.unreadable-*")}, QDir::Files);
+    return QDir(SecureStore::directory())
+        .entryList({QStringLiteral("profile.enc.unreadable-*")}, QDir::Files);
 }
 
 bool lockDefaultCollection()
@@ -74,8 +76,8 @@ private Q_SLOTS:
         const QFileInfo folder(SecureStore::directory());
         QCOMPARE(folder.permissions() & 0x0077, QFileDevice::Permissions());
         const QFileInfo file(profilePath());
-        QCOMPARE(file.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                         | QFileDevice::WriteUser);
+        QCOMPARE(file.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(file.size(), profile.toJson()->size() + 28);
         QCOMPARE(SecureStore::keychainGet(SecureStore::masterKeyAccount)->size(), 32);
 

@@ -19,7 +19,7 @@ class TestHttpServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray path; // with the query, as sent
+        QByteArray path;                      // with the query, as sent
         QMap<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
     };

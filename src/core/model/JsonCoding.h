@@ -20,25 +20,24 @@
 
 namespace nomira {
 
-template <class R, class T>
-struct Field {
+template <class R, class T> struct Field {
     const char* key;
     T R::*member;
 };
 
-template <class R, class T>
-constexpr Field<R, T> field(const char* key, T R::*member)
+template <class R, class T> constexpr Field<R, T> field(const char* key, T R::*member)
 {
     return {key, member};
 }
 
 template <class T>
-concept StoredRecord = requires { T::fields(); };
+concept StoredRecord = requires
+{
+    T::fields();
+};
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 
 // The canonical upper-case 8-4-4-4-12 form.
 QString uuidText(const QUuid& uuid);
@@ -75,13 +74,10 @@ inline bool writeJson(JsonWriter& w, const Date& v)
 {
     return w.value(v.seconds);
 }
-template <class T>
-bool writeJson(JsonWriter& w, const std::vector<T>& list);
-template <StoredRecord R>
-bool writeJson(JsonWriter& w, const R& record);
+template <class T> bool writeJson(JsonWriter& w, const std::vector<T>& list);
+template <StoredRecord R> bool writeJson(JsonWriter& w, const R& record);
 
-template <class T>
-bool writeJson(JsonWriter& w, const std::vector<T>& list)
+template <class T> bool writeJson(JsonWriter& w, const std::vector<T>& list)
 {
     w.beginArray();
     for (const T& element : list) {
@@ -92,8 +88,7 @@ bool writeJson(JsonWriter& w, const std::vector<T>& list)
     return true;
 }
 
-template <StoredRecord R>
-bool writeJson(JsonWriter& w, const R& record)
+template <StoredRecord R> bool writeJson(JsonWriter& w, const R& record)
 {
     w.beginObject();
     const bool ok = std::apply(
@@ -109,7 +104,8 @@ bool writeJson(JsonWriter& w, const R& record)
                     w.key(f.key);
                     return writeJson(w, value);
                 }
-            }(fields) && ...);
+            }(fields) &&
+                    ...);
         },
         R::fields());
     w.endObject();
@@ -117,8 +113,7 @@ bool writeJson(JsonWriter& w, const R& record)
 }
 
 // Encodes a whole record or document; no value when something in it has no JSON form.
-template <class T>
-std::optional<QByteArray> encodeJson(const T& value, qsizetype reserve = 0)
+template <class T> std::optional<QByteArray> encodeJson(const T& value, qsizetype reserve = 0)
 {
     JsonWriter writer(reserve);
     if (!writeJson(writer, value))
@@ -158,13 +153,10 @@ inline bool readJson(const QJsonValue& v, Date& out)
     return true;
 }
 bool readJson(const QJsonValue& v, QUuid& out);
-template <class T>
-bool readJson(const QJsonValue& v, std::vector<T>& out);
-template <StoredRecord R>
-bool readJson(const QJsonValue& v, R& out);
+template <class T> bool readJson(const QJsonValue& v, std::vector<T>& out);
+template <StoredRecord R> bool readJson(const QJsonValue& v, R& out);
 
-template <class T>
-bool readJson(const QJsonValue& v, std::vector<T>& out)
+template <class T> bool readJson(const QJsonValue& v, std::vector<T>& out)
 {
     if (!v.isArray())
         return false;
@@ -183,8 +175,7 @@ bool readJson(const QJsonValue& v, std::vector<T>& out)
 
 // Reads one field of a record: a required field must be present and not null; an optional one reads
 // absent or null as nothing.
-template <class R, class T>
-bool readField(const QJsonObject& object, R& record, const Field<R, T>& f)
+template <class R, class T> bool readField(const QJsonObject& object, R& record, const Field<R, T>& f)
 {
     const auto it = object.constFind(QLatin1String(f.key));
     const bool missing = it == object.constEnd() || it->isNull();
@@ -203,8 +194,7 @@ bool readField(const QJsonObject& object, R& record, const Field<R, T>& f)
     }
 }
 
-template <StoredRecord R>
-bool readJson(const QJsonValue& v, R& out)
+template <StoredRecord R> bool readJson(const QJsonValue& v, R& out)
 {
     if (!v.isObject())
         return false;
@@ -219,18 +209,15 @@ bool readJson(const QJsonValue& v, R& out)
 
 // --- hashing, consistent with the records' field-wise equality -------------------------------------------
 
-template <class T>
-size_t hashValue(const T& value, size_t seed);
+template <class T> size_t hashValue(const T& value, size_t seed);
 
-template <class T>
-size_t hashValue(const std::optional<T>& value, size_t seed)
+template <class T> size_t hashValue(const std::optional<T>& value, size_t seed)
 {
     seed = ::qHash(value.has_value(), seed);
     return value ? hashValue(*value, seed) : seed;
 }
 
-template <class T>
-size_t hashValue(const std::vector<T>& list, size_t seed)
+template <class T> size_t hashValue(const std::vector<T>& list, size_t seed)
 {
     seed = ::qHash(list.size(), seed);
     for (const T& element : list)
@@ -238,8 +225,7 @@ size_t hashValue(const std::vector<T>& list, size_t seed)
     return seed;
 }
 
-template <class T>
-size_t hashValue(const T& value, size_t seed)
+template <class T> size_t hashValue(const T& value, size_t seed)
 {
     if constexpr (StoredRecord<T>) {
         std::apply([&](const auto&... fields) { ((seed = hashValue(value.*(fields.member), seed)), ...); },
@@ -251,8 +237,7 @@ size_t hashValue(const T& value, size_t seed)
     }
 }
 
-template <StoredRecord R>
-size_t qHash(const R& record, size_t seed = 0)
+template <StoredRecord R> size_t qHash(const R& record, size_t seed = 0)
 {
     return hashValue(record, seed);
 }

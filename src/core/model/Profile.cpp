@@ -51,7 +51,8 @@ namespace {
 qsizetype s_lastEncodedSize = 4096;
 
 template <class T>
-void readLeniently(const QJsonObject& object, Profile& profile, const Field<Profile, T>& f, QStringList& fellBack)
+void readLeniently(const QJsonObject& object, Profile& profile, const Field<Profile, T>& f,
+                   QStringList& fellBack)
 {
     const auto it = object.constFind(QLatin1String(f.key));
     if (it == object.constEnd() || it->isNull())

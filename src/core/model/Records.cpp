@@ -4,11 +4,11 @@ namespace nomira {
 
 const QStringList& expenseCategories()
 {
-    static const QStringList categories = {
-        QStringLiteral("Software"),  QStringLiteral("Travel"),         QStringLiteral("Meals"),
-        QStringLiteral("Office"),    QStringLiteral("Equipment"),      QStringLiteral("Marketing"),
-        QStringLiteral("Fees"),      QStringLiteral("Rent"),           QStringLiteral("Subcontractors"),
-        QStringLiteral("Other")};
+    static const QStringList categories = {QStringLiteral("Software"),       QStringLiteral("Travel"),
+                                           QStringLiteral("Meals"),          QStringLiteral("Office"),
+                                           QStringLiteral("Equipment"),      QStringLiteral("Marketing"),
+                                           QStringLiteral("Fees"),           QStringLiteral("Rent"),
+                                           QStringLiteral("Subcontractors"), QStringLiteral("Other")};
     return categories;
 }
 

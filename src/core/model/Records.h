@@ -28,7 +28,7 @@ struct Contact {
     bool operator==(const Contact&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &Contact::id),         field("name", &Contact::name),
+        return std::tuple{field("id", &Contact::id),           field("name", &Contact::name),
                           field("company", &Contact::company), field("email", &Contact::email),
                           field("phone", &Contact::phone),     field("stage", &Contact::stage),
                           field("notes", &Contact::notes),     field("createdAt", &Contact::createdAt)};
@@ -48,9 +48,12 @@ struct CalEvent {
     bool operator==(const CalEvent&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &CalEvent::id),       field("title", &CalEvent::title),
-                          field("start", &CalEvent::start), field("end", &CalEvent::end),
-                          field("location", &CalEvent::location), field("notes", &CalEvent::notes),
+        return std::tuple{field("id", &CalEvent::id),
+                          field("title", &CalEvent::title),
+                          field("start", &CalEvent::start),
+                          field("end", &CalEvent::end),
+                          field("location", &CalEvent::location),
+                          field("notes", &CalEvent::notes),
                           field("contactID", &CalEvent::contactID)};
     }
 };
@@ -66,9 +69,12 @@ struct Expense {
     bool operator==(const Expense&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &Expense::id),         field("date", &Expense::date),
-                          field("vendor", &Expense::vendor), field("amount", &Expense::amount),
-                          field("category", &Expense::category), field("note", &Expense::note)};
+        return std::tuple{field("id", &Expense::id),
+                          field("date", &Expense::date),
+                          field("vendor", &Expense::vendor),
+                          field("amount", &Expense::amount),
+                          field("category", &Expense::category),
+                          field("note", &Expense::note)};
     }
 };
 
@@ -152,13 +158,11 @@ struct LedgerEntry {
     bool operator==(const LedgerEntry&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &LedgerEntry::id),
-                          field("date", &LedgerEntry::date),
-                          field("account", &LedgerEntry::account),
-                          field("description", &LedgerEntry::description),
-                          field("amount", &LedgerEntry::amount),
-                          field("source", &LedgerEntry::source),
-                          field("refID", &LedgerEntry::refID)};
+        return std::tuple{
+            field("id", &LedgerEntry::id),           field("date", &LedgerEntry::date),
+            field("account", &LedgerEntry::account), field("description", &LedgerEntry::description),
+            field("amount", &LedgerEntry::amount),   field("source", &LedgerEntry::source),
+            field("refID", &LedgerEntry::refID)};
     }
 };
 
@@ -175,10 +179,14 @@ struct Campaign {
     bool operator==(const Campaign&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &Campaign::id),           field("name", &Campaign::name),
-                          field("subject", &Campaign::subject), field("body", &Campaign::body),
-                          field("audience", &Campaign::audience), field("status", &Campaign::status),
-                          field("sentCount", &Campaign::sentCount), field("sentAt", &Campaign::sentAt)};
+        return std::tuple{field("id", &Campaign::id),
+                          field("name", &Campaign::name),
+                          field("subject", &Campaign::subject),
+                          field("body", &Campaign::body),
+                          field("audience", &Campaign::audience),
+                          field("status", &Campaign::status),
+                          field("sentCount", &Campaign::sentCount),
+                          field("sentAt", &Campaign::sentAt)};
     }
 };
 
@@ -196,10 +204,14 @@ struct Prospect {
     bool operator==(const Prospect&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &Prospect::id),         field("name", &Prospect::name),
-                          field("title", &Prospect::title),   field("company", &Prospect::company),
-                          field("email", &Prospect::email),   field("linkedin", &Prospect::linkedin),
-                          field("location", &Prospect::location), field("draft", &Prospect::draft),
+        return std::tuple{field("id", &Prospect::id),
+                          field("name", &Prospect::name),
+                          field("title", &Prospect::title),
+                          field("company", &Prospect::company),
+                          field("email", &Prospect::email),
+                          field("linkedin", &Prospect::linkedin),
+                          field("location", &Prospect::location),
+                          field("draft", &Prospect::draft),
                           field("status", &Prospect::status)};
     }
 };
@@ -214,10 +226,10 @@ struct AcquisitionSearch {
     bool operator==(const AcquisitionSearch&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("goal", &AcquisitionSearch::goal), field("titles", &AcquisitionSearch::titles),
-                          field("locations", &AcquisitionSearch::locations),
-                          field("keywords", &AcquisitionSearch::keywords),
-                          field("lastRun", &AcquisitionSearch::lastRun)};
+        return std::tuple{
+            field("goal", &AcquisitionSearch::goal), field("titles", &AcquisitionSearch::titles),
+            field("locations", &AcquisitionSearch::locations),
+            field("keywords", &AcquisitionSearch::keywords), field("lastRun", &AcquisitionSearch::lastRun)};
     }
 };
 
@@ -232,8 +244,8 @@ struct CopyDoc {
     bool operator==(const CopyDoc&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &CopyDoc::id),       field("title", &CopyDoc::title),
-                          field("kind", &CopyDoc::kind),   field("brief", &CopyDoc::brief),
+        return std::tuple{field("id", &CopyDoc::id),           field("title", &CopyDoc::title),
+                          field("kind", &CopyDoc::kind),       field("brief", &CopyDoc::brief),
                           field("content", &CopyDoc::content), field("updatedAt", &CopyDoc::updatedAt)};
     }
 };

@@ -48,21 +48,22 @@ std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView plaintext)
     memcpy(out.data(), nonce->constData(), nonceLength);
     int written = 0;
     int finalWritten = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)), bytes(*nonce)) != 1
-        || EVP_EncryptUpdate(ctx.get(), bytes(out) + nonceLength, &written, bytes(plaintext), int(plaintext.size()))
-               != 1
-        || EVP_EncryptFinal_ex(ctx.get(), bytes(out) + nonceLength + written, &finalWritten) != 1
-        || written + finalWritten != plaintext.size()
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength, bytes(out) + nonceLength + plaintext.size())
-               != 1)
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
+                           bytes(*nonce)) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), bytes(out) + nonceLength, &written, bytes(plaintext),
+                          int(plaintext.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), bytes(out) + nonceLength + written, &finalWritten) != 1 ||
+        written + finalWritten != plaintext.size() ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength,
+                            bytes(out) + nonceLength + plaintext.size()) != 1)
         return std::nullopt;
     return out;
 }
 
 std::optional<QByteArray> open(const QByteArray& key, QByteArrayView combined)
 {
-    if (key.size() != keyLength || combined.size() < nonceLength + tagLength
-        || combined.size() > std::numeric_limits<int>::max())
+    if (key.size() != keyLength || combined.size() < nonceLength + tagLength ||
+        combined.size() > std::numeric_limits<int>::max())
         return std::nullopt;
     const qsizetype cipherLength = combined.size() - nonceLength - tagLength;
     CipherContext ctx = newContext();
@@ -73,12 +74,11 @@ std::optional<QByteArray> open(const QByteArray& key, QByteArrayView combined)
     int written = 0;
     int finalWritten = 0;
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
-                           bytes(combined.first(nonceLength)))
-            != 1
-        || EVP_DecryptUpdate(ctx.get(), bytes(plain), &written, bytes(combined.sliced(nonceLength)), int(cipherLength))
-               != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagLength, tag.data()) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + written, &finalWritten) != 1)
+                           bytes(combined.first(nonceLength))) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), bytes(plain), &written, bytes(combined.sliced(nonceLength)),
+                          int(cipherLength)) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagLength, tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + written, &finalWritten) != 1)
         return std::nullopt;
     plain.truncate(written + finalWritten);
     return plain;

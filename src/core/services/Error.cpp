@@ -4,8 +4,7 @@ namespace nomira {
 
 Error::Error(QString domain, int code, QString message)
     : m_domain(std::move(domain)), m_code(code), m_message(std::move(message)), m_utf8(m_message.toUtf8())
-{
-}
+{}
 
 Error Error::mailServer(const QString& text)
 {

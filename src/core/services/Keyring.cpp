@@ -15,7 +15,14 @@ const SecretSchema* schema()
         "app.nomira.Nomira",
         SECRET_SCHEMA_NONE,
         {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &s;
 }
 
@@ -48,7 +55,7 @@ Keyring::Status defaultCollectionStatus()
     if (!collection)
         return Keyring::Status::noCollection;
     return secret_collection_get_locked(collection.get()) ? Keyring::Status::unavailable
-                                                            : Keyring::Status::notFound;
+                                                          : Keyring::Status::notFound;
 }
 
 } // namespace
@@ -80,10 +87,9 @@ bool Keyring::write(const QString& account, const QByteArray& value)
     std::unique_ptr<SecretValue, SecretValueUnref> secret(
         secret_value_new(value.constData(), value.size(), "application/octet-stream"));
     GError* rawError = nullptr;
-    const gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT,
-                                                              label.constData(), secret.get(), nullptr,
-                                                              &rawError, "account", accountUtf8.constData(),
-                                                              nullptr);
+    const gboolean stored = secret_password_store_binary_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.get(), nullptr, &rawError, "account",
+        accountUtf8.constData(), nullptr);
     ErrorPtr error(rawError);
     return stored && !error;
 }
@@ -106,10 +112,10 @@ bool Keyring::removeAll()
     if (!service)
         return false;
     // The schema name is stored with every item and matched here, so only the application's items are found.
-    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> anyAccount(g_hash_table_new(g_str_hash, g_str_equal),
-                                                                          &g_hash_table_unref);
-    GList* items = secret_service_search_sync(service.get(), schema(), anyAccount.get(), SECRET_SEARCH_ALL, nullptr,
-                                              &rawError);
+    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> anyAccount(
+        g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
+    GList* items = secret_service_search_sync(service.get(), schema(), anyAccount.get(), SECRET_SEARCH_ALL,
+                                              nullptr, &rawError);
     error.reset(rawError);
     bool allRemoved = !error;
     for (GList* item = items; item; item = item->next) {

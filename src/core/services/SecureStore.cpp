@@ -5,8 +5,8 @@
 #include "util/Clock.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
@@ -61,8 +61,9 @@ std::optional<QByteArray> SecureStore::masterKey(const QString& documentPath)
     }
     // A new key only when the store really has none; a locked or unreachable store must never lead to a
     // key that would orphan an existing file.
-    const bool mayCreate = stored.status == Keyring::Status::notFound
-                           || (stored.status == Keyring::Status::noCollection && !QFileInfo::exists(documentPath));
+    const bool mayCreate =
+        stored.status == Keyring::Status::notFound ||
+        (stored.status == Keyring::Status::noCollection && !QFileInfo::exists(documentPath));
     if (!mayCreate)
         return std::nullopt;
     const auto key = Crypto::randomBytes(Crypto::keyLength);

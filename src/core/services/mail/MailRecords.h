@@ -25,10 +25,11 @@ struct MailAccount {
     bool operator==(const MailAccount&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("email", &MailAccount::email),       field("displayName", &MailAccount::displayName),
-                          field("imapHost", &MailAccount::imapHost), field("imapPort", &MailAccount::imapPort),
-                          field("smtpHost", &MailAccount::smtpHost), field("smtpPort", &MailAccount::smtpPort),
-                          field("username", &MailAccount::username)};
+        return std::tuple{
+            field("email", &MailAccount::email),       field("displayName", &MailAccount::displayName),
+            field("imapHost", &MailAccount::imapHost), field("imapPort", &MailAccount::imapPort),
+            field("smtpHost", &MailAccount::smtpHost), field("smtpPort", &MailAccount::smtpPort),
+            field("username", &MailAccount::username)};
     }
 };
 

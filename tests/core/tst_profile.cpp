@@ -1,0 +1,263 @@
+#include "model/Profile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace nomira;
+
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(NOMIRA_FIXTURES "/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList keysInWrittenOrder(const QByteArray& json)
+{
+    // QJsonObject sorts its keys, so read the order from the text itself.
+    QStringList keys;
+    int depth = 0;
+    bool inString = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"') {
+                inString = false;
+                if (depth == 1 && i + 1 < json.size() && json[i + 1] == ':')
+                    keys << QString::fromUtf8(json.mid(start, i - start));
+            }
+        } else if (c == '"') {
+            inString = true;
+            start = i + 1;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return keys;
+}
+
+Profile read(const QByteArray& json, QStringList* fellBack = nullptr)
+{
+    const auto profile = Profile::fromJson(json, fellBack);
+    if (!profile)
+        qFatal("profile did not read");
+    return *profile;
+}
+
+} // namespace
+
+class TestProfile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void defaultDocumentWritesItsKeysInOrder()
+    {
+        const QByteArray json = *Profile().toJson();
+        const QStringList expected = {
+            QStringLiteral("setupComplete"), QStringLiteral("userName"),        QStringLiteral("business"),
+            QStringLiteral("currency"),      QStringLiteral("enabledModules"),  QStringLiteral("permissions"),
+            QStringLiteral("mail"),          QStringLiteral("aiModel"),         QStringLiteral("messages"),
+            QStringLiteral("contacts"),      QStringLiteral("events"),          QStringLiteral("expenses"),
+            QStringLiteral("budgets"),       QStringLiteral("invoices"),        QStringLiteral("ledger"),
+            QStringLiteral("campaigns"),     QStringLiteral("prospects"),       QStringLiteral("acquisition"),
+            QStringLiteral("docs"),          QStringLiteral("booking"),         QStringLiteral("rooms"),
+            QStringLiteral("invoiceSeq"),    QStringLiteral("bookingPublished")};
+        QCOMPARE(keysInWrittenOrder(json), expected);
+
+        const QJsonObject object = QJsonDocument::fromJson(json).object();
+        QCOMPARE(object.value(u"currency").toString(), QStringLiteral("USD"));
+        QCOMPARE(object.value(u"aiModel").toString(), QStringLiteral("nomira"));
+        QCOMPARE(object.value(u"invoiceSeq").toInteger(), 1);
+        QVERIFY(object.value(u"permissions").isObject());
+        QVERIFY(object.value(u"permissions").toObject().isEmpty());
+        QCOMPARE(object.value(u"mail").toObject().value(u"imapPort").toInteger(), 993);
+        QCOMPARE(object.value(u"mail").toObject().value(u"smtpPort").toInteger(), 465);
+        QCOMPARE(object.value(u"booking").toObject().value(u"weekdays").toArray(),
+                 QJsonArray({2, 3, 4, 5, 6}));
+    }
+
+    void handWrittenDocumentReadsEveryField()
+    {
+        QStringList fellBack;
+        const Profile p = read(fixture("profile-full.json"), &fellBack);
+        QVERIFY2(fellBack.isEmpty(), qPrintable(fellBack.join(u',')));
+        QVERIFY(p.setupComplete);
+        QCOMPARE(p.currency, QStringLiteral("EUR"));
+        QCOMPARE(p.enabledModules, (std::vector<Module>{Module::crm, Module::mail}));
+        QCOMPARE(p.permissions.value(QStringLiteral("mail.send")), Permission::free);
+        QCOMPARE(p.permissions.value(QStringLiteral("inv.send")), Permission::off);
+        QCOMPARE(p.permissions.value(QStringLiteral("acq.unknown")), Permission::ask);
+        QCOMPARE(p.mail.username, QStringLiteral("mira@example.org"));
+        QCOMPARE(p.messages.size(), size_t(2));
+        QCOMPARE(p.messages[0].triage->importance, 4);
+        QCOMPARE(*p.messages[0].draft, QStringLiteral("Happy to."));
+        QVERIFY(!p.messages[1].triage);
+        QVERIFY(!p.messages[1].draft);
+        QCOMPARE(p.lastMailSync->seconds, 818000000.25);
+        QCOMPARE(p.contacts[0].createdAt.seconds, -31536000.0);
+        QCOMPARE(p.events[0].contactID, p.contacts[0].id);
+        QCOMPARE(p.invoices[0].subtotal(), 450.0);
+        QCOMPARE(p.invoices[0].total(), 508.5);
+        QVERIFY(!p.invoices[0].contactID);
+        QCOMPARE(p.ledger[0].refID, p.invoices[0].id);
+        QCOMPARE(p.campaigns[0].sentCount, 12);
+        QCOMPARE(p.acquisition.titles,
+                 (std::vector<QString>{QStringLiteral("Owner"), QStringLiteral("Founder")}));
+        QVERIFY(!p.acquisition.lastRun);
+        QCOMPARE(p.booking.durations, (std::vector<qint64>{30, 60}));
+        QCOMPARE(p.rooms[0].code, QStringLiteral("a1b2c3d4"));
+        QCOMPARE(p.invoiceSeq, 8);
+        QCOMPARE(p.lastAccountSync->seconds, 818500000.0);
+        QVERIFY(p.bookingPublished);
+    }
+
+    void roundTripKeepsEverything()
+    {
+        const Profile original = read(fixture("profile-full.json"));
+        const QByteArray written = *original.toJson();
+        const Profile again = read(written);
+        QCOMPARE(*again.toJson(), written);
+        QCOMPARE(again.contacts, original.contacts);
+        QCOMPARE(again.invoices, original.invoices);
+        QCOMPARE(again.messages, original.messages);
+        // Identifiers go out in upper case whatever case they came in.
+        QVERIFY(written.contains("\"contactID\":\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\""));
+        QVERIFY(!written.contains("unknownTopLevelKey"));
+        QVERIFY(!written.contains("null"));
+    }
+
+    // Each row damages one key of the full document; only that field falls back.
+    void damagedKeyFallsBackAlone_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value");
+
+        QTest::newRow("currency not a string") << "currency" << QByteArray("5");
+        QTest::newRow("unknown module in list") << "enabledModules" << QByteArray(R"(["mail","Mail"])");
+        QTest::newRow("mail lacks a key") << "mail" << QByteArray(R"({"email":"a@b.c"})");
+        QTest::newRow("port as text")
+            << "mail" << QByteArray(R"({"email":"","displayName":"","imapHost":"","imapPort":"993",
+                                                       "smtpHost":"","smtpPort":465,"username":""})");
+        QTest::newRow("message uid missing")
+            << "messages" << QByteArray(R"([{"from":"","subject":"","date":"","body":""}])");
+        QTest::newRow("fractional uid")
+            << "messages" << QByteArray(R"([{"uid":1.5,"from":"","subject":"","date":"","body":""}])");
+        QTest::newRow("triage importance as text")
+            << "messages" << QByteArray(R"([{"uid":1,"from":"","subject":"","date":"","body":"",
+                             "triage":{"importance":"4","category":"","summary":"","needsReply":false}}])");
+        QTest::newRow("contact lacks stage")
+            << "contacts"
+            << QByteArray(R"([{"id":"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0","name":"","company":"","email":"",
+                             "phone":"","notes":"","createdAt":0}])");
+        QTest::newRow("phone null") << "contacts"
+                                    << QByteArray(R"([{"id":"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0","name":"",
+                                                     "company":"","email":"","phone":null,"stage":"lead",
+                                                     "notes":"","createdAt":0}])");
+        QTest::newRow("contactID a number")
+            << "events"
+            << QByteArray(R"([{"id":"11111111-2222-3333-4444-555555555555","title":"","start":0,"end":0,
+                             "location":"","notes":"","contactID":7}])");
+        QTest::newRow("uuid with braces")
+            << "budgets" << QByteArray(R"([{"id":"{33333333-2222-3333-4444-555555555555}",
+                                                           "category":"","monthlyLimit":1}])");
+        QTest::newRow("line item bad") << "invoices" << QByteArray(R"([{"items":[{}]}])");
+        QTest::newRow("booking lacks buffer")
+            << "booking"
+            << QByteArray(
+                   R"({"slug":"x","title":"T","durations":[30],"weekdays":[2],"startHour":9,"endHour":17})");
+        QTest::newRow("duration fraction")
+            << "booking"
+            << QByteArray(
+                   R"({"slug":"x","title":"T","durations":[30.5],"weekdays":[2],"startHour":9,"endHour":17,
+                            "bufferMinutes":15})");
+        QTest::newRow("acquisition titles not text")
+            << "acquisition" << QByteArray(R"({"goal":"","titles":[1],"locations":[],"keywords":""})");
+        QTest::newRow("sequence fraction") << "invoiceSeq" << QByteArray("4.5");
+        QTest::newRow("sync as text") << "lastMailSync" << QByteArray(R"("yesterday")");
+        QTest::newRow("flag as number") << "bookingPublished" << QByteArray("1");
+        QTest::newRow("permissions not an object") << "permissions" << QByteArray(R"(["mail.send"])");
+    }
+    void damagedKeyFallsBackAlone()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QJsonObject document = QJsonDocument::fromJson(fixture("profile-full.json")).object();
+        const QJsonValue damaged = QJsonDocument::fromJson("{\"v\":" + value + "}").object().value(u"v");
+        document.insert(key, damaged);
+        QStringList fellBack;
+        const Profile p = read(QJsonDocument(document).toJson(), &fellBack);
+        QCOMPARE(fellBack, QStringList{key});
+
+        const Profile defaults;
+        const Profile full = read(fixture("profile-full.json"));
+        const auto field = [](const Profile& profile, const QString& name) {
+            const QJsonObject object = QJsonDocument::fromJson(*profile.toJson()).object();
+            return object.value(name);
+        };
+        QCOMPARE(field(p, key), field(defaults, key));
+        // Every other field kept its stored value.
+        QJsonObject rest = QJsonDocument::fromJson(*p.toJson()).object();
+        QJsonObject fullRest = QJsonDocument::fromJson(*full.toJson()).object();
+        rest.remove(key);
+        fullRest.remove(key);
+        QCOMPARE(rest, fullRest);
+    }
+
+    void unreadableLevelCountsAsOff()
+    {
+        QStringList fellBack;
+        const Profile p =
+            read(R"({"permissions":{"mail.send":"free","mail.read":"sometimes","inv.send":3}})", &fellBack);
+        QVERIFY(fellBack.isEmpty());
+        QCOMPARE(Permissions::level(p.permissions, u"mail.send"), Permission::free);
+        QCOMPARE(Permissions::level(p.permissions, u"mail.read"), Permission::off);
+        QCOMPARE(Permissions::level(p.permissions, u"inv.send"), Permission::off);
+    }
+
+    void missingAndNullKeysTakeDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("only unknown keys") << QByteArray(R"({"colour":"red","version":3})");
+        QTest::newRow("nulls") << QByteArray(R"({"lastMailSync":null,"currency":null,"contacts":null})");
+    }
+    void missingAndNullKeysTakeDefaults()
+    {
+        QFETCH(QByteArray, json);
+        QStringList fellBack;
+        const Profile p = read(json, &fellBack);
+        QVERIFY(fellBack.isEmpty());
+        QCOMPARE(*p.toJson(), *Profile().toJson());
+    }
+
+    void notAnObjectFailsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("array") << QByteArray("[]");
+        QTest::newRow("not json") << QByteArray("{\"userName\":");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void notAnObjectFailsWhole()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY(!Profile::fromJson(json));
+    }
+
+    void nonFiniteNumberFailsTheWrite()
+    {
+        Profile p;
+        p.invoices.push_back(Invoice{.taxRate = std::numeric_limits<double>::infinity()});
+        QVERIFY(!p.toJson());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfile)
+#include "tst_profile.moc"

@@ -1,0 +1,246 @@
+#include "model/Records.h"
+#include "services/mail/MailRecords.h"
+#include "util/Clock.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace nomira;
+
+namespace {
+
+template <class T> QJsonObject written(const T& record)
+{
+    return QJsonDocument::fromJson(*encodeJson(record)).object();
+}
+
+template <class T> std::optional<T> readBack(const QByteArray& json)
+{
+    T record{};
+    if (!readJson(QJsonDocument::fromJson("{\"v\":" + json + "}").object().value(u"v"), record))
+        return std::nullopt;
+    return record;
+}
+
+const QDateTime pinned = QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC);
+
+} // namespace
+
+class TestRecords : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Clock::pin(pinned); }
+    void cleanup() { Clock::unpin(); }
+
+    void datesAreSecondsSince2001()
+    {
+        QCOMPARE(Date::fromDateTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)).seconds, 0.0);
+        QCOMPARE(Date::fromDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)).seconds,
+                 -978307200.0);
+        const Expense expense{.date = Date{818000000.123456789}};
+        const auto again = readBack<Expense>(*encodeJson(expense));
+        QVERIFY(again);
+        QCOMPARE(again->date.seconds, 818000000.123456789);
+        QCOMPARE(Date{818000000.5}.toDateTime(),
+                 QDateTime(QDate(2026, 12, 3), QTime(14, 13, 20, 500), Qt::UTC));
+    }
+
+    void optionalFieldsAreLeftOutNotNull()
+    {
+        const CalEvent event;
+        const QJsonObject object = written(event);
+        QCOMPARE(object.size(), 6);
+        QVERIFY(!object.contains(u"contactID"));
+
+        const CalEvent linked{.contactID = QUuid::createUuid()};
+        QCOMPARE(written(linked).value(u"contactID").toString(), uuidText(*linked.contactID));
+        QCOMPARE(written(linked).value(u"contactID").toString(),
+                 written(linked).value(u"contactID").toString().toUpper());
+    }
+
+    void strictRecordReading_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("reads");
+        QByteArray fullContact =
+            R"("id":"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0","name":"","company":"","email":"",)"
+            R"("stage":"lead","notes":"","createdAt":0)";
+        QTest::newRow("contact complete") << "{" + fullContact + R"(,"phone":""})" << true;
+        QTest::newRow("contact with unknown key") << "{" + fullContact + R"(,"phone":"","x":1})" << true;
+        QTest::newRow("contact without phone") << "{" + fullContact + "}" << false;
+        QTest::newRow("contact phone null") << "{" + fullContact + R"(,"phone":null})" << false;
+        QTest::newRow("contact not an object") << QByteArray("[]") << false;
+        QTest::newRow("id lower case")
+            << QByteArray(R"({"id":"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0","name":"",)"
+                          R"("company":"","email":"","phone":"","stage":"lead",)"
+                          R"("notes":"","createdAt":0})")
+            << true;
+        QTest::newRow("id not canonical")
+            << QByteArray(R"({"id":"0F1E2D3C4B5A697887960A5B4C3D2E1F0","name":"",)"
+                          R"("company":"","email":"","phone":"","stage":"lead",)"
+                          R"("notes":"","createdAt":0})")
+            << false;
+        QTest::newRow("date as text")
+            << "{" + QByteArray(fullContact).replace("\"createdAt\":0", "\"createdAt\":\"0\"") +
+                   R"(,"phone":""})"
+            << false;
+    }
+    void strictRecordReading()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, reads);
+        QCOMPARE(bool(readBack<Contact>(json)), reads);
+    }
+
+    void eventDefaultsEndOneHourAfterItsStart()
+    {
+        const CalEvent plain;
+        QCOMPARE(plain.start, Date::now());
+        QCOMPARE(plain.end.seconds, plain.start.seconds + 3600);
+
+        const Date inTwoDays = Date::now().addingSeconds(2 * 86400);
+        const CalEvent later{.start = inTwoDays};
+        QCOMPARE(later.end.seconds, inTwoDays.seconds + 3600);
+    }
+
+    void newInvoiceAndItsMoney()
+    {
+        const Invoice fresh;
+        QCOMPARE(fresh.items.size(), size_t(1));
+        QCOMPARE(fresh.items[0].qty, 1.0);
+        QCOMPARE(fresh.subtotal(), 0.0);
+        QCOMPARE(fresh.status, QStringLiteral("draft"));
+        QCOMPARE(fresh.due.seconds - fresh.issued.seconds, 2592000.0);
+
+        Invoice billed{
+            .items = {LineItem{.qty = 2, .unitPrice = 150}, LineItem{.qty = 1.5, .unitPrice = 100}},
+            .taxRate = 13};
+        QCOMPARE(billed.subtotal(), 450.0);
+        QCOMPARE(billed.tax(), 58.5);
+        QCOMPARE(billed.total(), 508.5);
+        billed.items.clear();
+        QCOMPARE(billed.total(), 0.0);
+    }
+
+    void callRoomCodeIsItsOwn()
+    {
+        const CallRoom room;
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(room.code).hasMatch());
+        QVERIFY(!uuidText(room.id).toLower().startsWith(room.code));
+    }
+
+    void equalityAndHashCoverEveryField()
+    {
+        const Contact a;
+        Contact b = a;
+        QCOMPARE(a, b);
+        QCOMPARE(qHash(a), qHash(b));
+        b.id = QUuid::createUuid();
+        QVERIFY(a != b);
+
+        const MailMessage message{.uid = 7, .from = QStringLiteral("a")};
+        MailMessage drafted = message;
+        drafted.draft = QStringLiteral("Hi");
+        QCOMPARE(message.id(), drafted.id());
+        QVERIFY(message != drafted);
+        QVERIFY(qHash(message) != qHash(drafted));
+
+        const LocalAI::Triage t1{4, QStringLiteral("client"), QStringLiteral("One."), true};
+        LocalAI::Triage t2 = t1;
+        t2.summary = QStringLiteral("Two.");
+        QVERIFY(t1 != t2);
+    }
+
+    void triageReading()
+    {
+        QVERIFY(
+            !readBack<LocalAI::Triage>(R"({"importance":"4","category":"","summary":"","needsReply":true})"));
+        const auto extra = readBack<LocalAI::Triage>(
+            R"({"importance":4,"category":"c","summary":"s","needsReply":true,"urgent":1})");
+        QVERIFY(extra);
+        QVERIFY(!written(*extra).contains(u"urgent"));
+        QCOMPARE(
+            LocalAI::Triage::neutral(),
+            (LocalAI::Triage{3, QStringLiteral("other"), QStringLiteral("Summary unavailable."), false}));
+    }
+
+    void guessServers_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("imapBefore");
+        QTest::addColumn<QString>("usernameBefore");
+        QTest::addColumn<QString>("imapHost");
+        QTest::addColumn<QString>("smtpHost");
+        QTest::addColumn<qint64>("smtpPort");
+        QTest::addColumn<QString>("username");
+
+        QTest::newRow("family replaces typed hosts, submission port becomes 465")
+            << "Ann@iCloud.com"
+            << "mail.old.example"
+            << ""
+            << "imap.mail.me.com"
+            << "smtp.mail.me.com" << qint64(465) << "Ann@iCloud.com";
+        QTest::newRow("gmail") << "ann@gmail.com"
+                               << ""
+                               << ""
+                               << "imap.gmail.com"
+                               << "smtp.gmail.com" << qint64(465) << "ann@gmail.com";
+        QTest::newRow("outlook family") << "a@hotmail.com"
+                                        << ""
+                                        << ""
+                                        << "outlook.office365.com"
+                                        << "smtp.office365.com" << qint64(465) << "a@hotmail.com";
+        QTest::newRow("outlook domain outside the family") << "a@msn.com"
+                                                           << ""
+                                                           << ""
+                                                           << "imap.msn.com"
+                                                           << "smtp.msn.com" << qint64(2525) << "a@msn.com";
+        QTest::newRow("unknown domain lower-cased") << "Bo@Shop.Example"
+                                                    << ""
+                                                    << "bo"
+                                                    << "imap.shop.example"
+                                                    << "smtp.shop.example" << qint64(2525) << "bo";
+        QTest::newRow("typed host stays") << "bo@shop.example"
+                                          << "mx.shop.example"
+                                          << ""
+                                          << "mx.shop.example"
+                                          << "" << qint64(2525) << "bo@shop.example";
+        QTest::newRow("empty address") << ""
+                                       << ""
+                                       << ""
+                                       << "imap."
+                                       << "smtp." << qint64(2525) << "";
+        QTest::newRow("two at signs") << "a@b@c.example"
+                                      << ""
+                                      << ""
+                                      << "imap.c.example"
+                                      << "smtp.c.example" << qint64(2525) << "a@b@c.example";
+        QTest::newRow("trailing at") << "host.example@"
+                                     << ""
+                                     << ""
+                                     << "imap.host.example"
+                                     << "smtp.host.example" << qint64(2525) << "host.example@";
+    }
+    void guessServers()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, imapBefore);
+        QFETCH(QString, usernameBefore);
+        MailAccount account{.email = email,
+                            .imapHost = imapBefore,
+                            .imapPort = 143,
+                            .smtpPort = 2525,
+                            .username = usernameBefore};
+        account.guessServers();
+        QTEST(account.imapHost, "imapHost");
+        QTEST(account.smtpHost, "smtpHost");
+        QTEST(account.smtpPort, "smtpPort");
+        QTEST(account.username, "username");
+        QCOMPARE(account.imapPort, 143);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"
