@@ -1,0 +1,260 @@
+#include "services/localai/Engine.h"
+
+#include "services/Crypto.h"
+#include "services/SecureStore.h"
+#include "services/localai/LocalAIConfig.h"
+#include "services/localai/Networks.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSettings>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace nomira {
+
+const QString Engine::executableName = QStringLiteral("llama-server");
+const QString Engine::modelFileName = QStringLiteral("nomira-q4_k_m.gguf");
+const QString Engine::modelPathKey = QStringLiteral("modelPath");
+
+Engine* Engine::s_current = nullptr;
+
+namespace {
+
+QSettings userDefaults()
+{
+    return QSettings(QStringLiteral("Nomira"), QStringLiteral("Nomira"));
+}
+
+QString applicationFolder()
+{
+    const QString& configured = LocalAI::Config::current().applicationFolder;
+    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+}
+
+bool saysOk(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError ||
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return false;
+    const QJsonDocument body = QJsonDocument::fromJson(reply->readAll());
+    return body.isObject() && body.object().value(QLatin1String("status")).toString() == QLatin1String("ok");
+}
+
+} // namespace
+
+Engine::Engine(QObject* parent) : QObject(parent)
+{
+    if (!s_current)
+        s_current = this;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Engine::endAllNow);
+}
+
+Engine::~Engine()
+{
+    // Whoever watched the state may already be half gone.
+    blockSignals(true);
+    endAllNow();
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+Engine* Engine::current()
+{
+    return s_current;
+}
+
+QUrl Engine::base() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(LocalAI::Config::current().enginePort));
+}
+
+std::optional<QString> Engine::engineBinary() const
+{
+    const QFileInfo binary(applicationFolder() + u'/' + executableName);
+    if (binary.isFile() && binary.isExecutable())
+        return binary.absoluteFilePath();
+    return std::nullopt;
+}
+
+std::optional<QString> Engine::modelFile() const
+{
+    const QString picked = userDefaults().value(modelPathKey).toString();
+    if (!picked.isEmpty() && QFileInfo(picked).isFile())
+        return picked;
+    const QString downloaded = defaultModelPath();
+    if (QFileInfo(downloaded).isFile())
+        return downloaded;
+    return std::nullopt;
+}
+
+QString Engine::defaultModelPath()
+{
+    return SecureStore::directory() + QStringLiteral("/models/") + modelFileName;
+}
+
+void Engine::boot()
+{
+    if (!engineBinary())
+        setState(State::noEngine());
+    else if (!modelFile())
+        setState(State::noModel());
+    else
+        start();
+}
+
+void Engine::start()
+{
+    const auto binary = engineBinary();
+    const auto model = modelFile();
+    if (!binary || !model) {
+        boot();
+        return;
+    }
+    stop();
+    setState(State::starting());
+
+    const quint64 launch = ++m_launch;
+    const auto key = Crypto::randomBytes(32);
+    if (!key) {
+        setState(State::failed(QStringLiteral("Could not make a key for the engine.")));
+        return;
+    }
+    m_apiKey = key->toHex();
+
+    auto* process = new QProcess(this);
+    process->setProgram(*binary);
+    process->setArguments({QStringLiteral("-m"), *model, QStringLiteral("--host"),
+                           QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                           QString::number(LocalAI::Config::current().enginePort), QStringLiteral("-ngl"),
+                           QStringLiteral("99"), QStringLiteral("-c"), QStringLiteral("8192"),
+                           QStringLiteral("--jinja"), QStringLiteral("-fa"), QStringLiteral("on"),
+                           QStringLiteral("--log-disable")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QFileInfo(*binary).absolutePath());
+    // The key goes through the environment, which only this user can read, never the command line.
+    environment.insert(QStringLiteral("LLAMA_API_KEY"), QString::fromLatin1(m_apiKey));
+    process->setProcessEnvironment(environment);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // The server ends with the application even when the application itself is killed.
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
+    connect(process, &QProcess::finished, this,
+            [this, process](int exitCode, QProcess::ExitStatus) { onProcessEnded(process, exitCode); });
+
+    process->start();
+    if (!process->waitForStarted()) {
+        const QString message = process->errorString();
+        delete process;
+        setState(State::failed(message));
+        return;
+    }
+    m_process = process;
+    QTimer::singleShot(LocalAI::Config::current().healthInterval, this,
+                       [this, launch] { checkHealth(launch, 0); });
+}
+
+void Engine::checkHealth(quint64 launch, int tries)
+{
+    if (launch != m_launch || !m_process)
+        return;
+    QNetworkRequest request(base().resolved(QUrl(QStringLiteral("health"))));
+    request.setTransferTimeout(int(LocalAI::Config::current().healthTimeout.count()));
+    request.setRawHeader("Authorization", "Bearer " + m_apiKey);
+    QNetworkReply* reply = LocalAI::loopbackNetwork().get(request);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, launch, tries] { onHealthReply(reply, launch, tries); });
+}
+
+void Engine::onHealthReply(QNetworkReply* reply, quint64 launch, int tries)
+{
+    reply->deleteLater();
+    if (launch != m_launch || !m_process || m_process->state() != QProcess::Running)
+        return;
+    if (saysOk(reply)) {
+        setState(State::ready());
+        return;
+    }
+    const LocalAI::Config& config = LocalAI::Config::current();
+    if (tries + 1 >= config.healthTries) {
+        retire(m_process);
+        m_process = nullptr;
+        setState(State::failed(QStringLiteral("The engine did not come up in time.")));
+        return;
+    }
+    QTimer::singleShot(config.healthInterval, this,
+                       [this, launch, tries] { checkHealth(launch, tries + 1); });
+}
+
+void Engine::onProcessEnded(QProcess* process, int exitCode)
+{
+    process->deleteLater();
+    if (process != m_process)
+        return;
+    m_process = nullptr;
+    if (m_state.is(State::Kind::starting) || m_state.is(State::Kind::ready))
+        setState(State::failed(
+            QStringLiteral("The engine stopped (exit %1). Is the model file complete?").arg(exitCode)));
+}
+
+void Engine::stop()
+{
+    if (m_process) {
+        retire(m_process);
+        m_process = nullptr;
+    }
+    if (m_state.is(State::Kind::ready) || m_state.is(State::Kind::starting))
+        setState(modelFile() ? State::failed(QStringLiteral("stopped")) : State::noModel());
+}
+
+void Engine::retire(QProcess* process)
+{
+    disconnect(process, nullptr, this, nullptr);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->terminate();
+    QTimer::singleShot(LocalAI::Config::current().stopGrace, process, [process] { process->kill(); });
+}
+
+void Engine::endAllNow()
+{
+    stop();
+    const int grace = int(LocalAI::Config::current().stopGrace.count());
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(grace)) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+}
+
+void Engine::useModelFile(const QString& path)
+{
+    userDefaults().setValue(modelPathKey, path);
+    boot();
+}
+
+void Engine::setState(State state)
+{
+    m_state = std::move(state);
+    Q_EMIT stateChanged(m_state);
+}
+
+} // namespace nomira

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "services/localai/EngineState.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <optional>
+
+class QNetworkReply;
+class QProcess;
+
+namespace nomira {
+
+// Runs the built-in language model: finds the `llama-server` executable in the application's own folder
+// and a model file, starts the server on loopback, polls its health until it answers, and reports all of
+// it through one state. The application owns one engine; the model client asks `Engine::current()`
+// whether requests can go to it.
+class Engine : public QObject {
+    Q_OBJECT
+public:
+    using State = EngineState;
+
+    static const QString executableName;
+    static const QString modelFileName;
+    // The user-defaults key of a model file the user picked.
+    static const QString modelPathKey;
+
+    explicit Engine(QObject* parent = nullptr);
+    ~Engine() override;
+
+    // The engine this process runs, or none.
+    static Engine* current();
+
+    const State& state() const { return m_state; }
+
+    // The server's address on loopback, with a trailing slash.
+    QUrl base() const;
+    // The bearer token of the server now running; a fresh random one per launch.
+    const QByteArray& apiKey() const { return m_apiKey; }
+
+    // The server executable, when the application folder holds it as an executable file.
+    std::optional<QString> engineBinary() const;
+    // A picked model file that still exists, else the downloaded one when present.
+    std::optional<QString> modelFile() const;
+    // Where a downloaded model is kept.
+    static QString defaultModelPath();
+
+    // Sets noEngine or noModel when something is missing, else starts the server.
+    void boot();
+    // (Re)starts the server; a running one is stopped first.
+    void start();
+    // Ends the running server, if any.
+    void stop();
+
+    // Remembers a model file the user picked and boots with it.
+    void useModelFile(const QString& path);
+
+Q_SIGNALS:
+    // Emitted on every assignment of the state, also when it equals the old one.
+    void stateChanged(const nomira::EngineState& state);
+
+private:
+    void setState(State state);
+    void checkHealth(quint64 launch, int tries);
+    void onHealthReply(QNetworkReply* reply, quint64 launch, int tries);
+    void onProcessEnded(QProcess* process, int exitCode);
+    // Detaches the server from the engine and ends it: a termination request, then a kill after a grace.
+    void retire(QProcess* process);
+    void endAllNow();
+
+    State m_state = State::noModel();
+    QPointer<QProcess> m_process;
+    QByteArray m_apiKey;
+    // Counts launches, so that a health reply or exit from an earlier launch changes nothing.
+    quint64 m_launch = 0;
+
+    static Engine* s_current;
+};
+
+} // namespace nomira

@@ -1,0 +1,24 @@
+#include "services/localai/LocalAIConfig.h"
+
+namespace nomira::LocalAI {
+
+Config Config::defaults()
+{
+    Config config;
+    config.modelUrl = QUrl(QStringLiteral(NOMIRA_MODEL_URL));
+    config.modelSha256 = QByteArrayLiteral(NOMIRA_MODEL_SHA256).toLower();
+    return config;
+}
+
+Config& Config::current()
+{
+    static Config config = defaults();
+    return config;
+}
+
+void Config::reset()
+{
+    current() = defaults();
+}
+
+} // namespace nomira::LocalAI

@@ -1,0 +1,107 @@
+#include "StandIn.h"
+
+#include "services/localai/LocalAIConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+
+namespace nomira::test {
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+StandIn::StandIn()
+{
+    QFile::copy(QStringLiteral(NOMIRA_STANDIN), executablePath());
+    LocalAI::Config& config = LocalAI::Config::current();
+    config.applicationFolder = folder();
+    config.enginePort = freeLoopbackPort();
+    config.healthInterval = std::chrono::milliseconds(20);
+    config.stopGrace = std::chrono::milliseconds(500);
+}
+
+StandIn::~StandIn()
+{
+    LocalAI::Config::reset();
+}
+
+QString StandIn::executablePath() const
+{
+    return folder() + QStringLiteral("/llama-server");
+}
+
+void StandIn::removeExecutable()
+{
+    QFile::remove(executablePath());
+}
+
+void StandIn::makeNotExecutable()
+{
+    QFile::setPermissions(executablePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void StandIn::setBehaviour(const QJsonObject& behaviour)
+{
+    QFile file(folder() + QStringLiteral("/llama-server.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(behaviour).toJson());
+}
+
+QList<QJsonObject> StandIn::readLines(const QString& name) const
+{
+    QList<QJsonObject> records;
+    QFile file(folder() + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            records.append(QJsonDocument::fromJson(line).object());
+    }
+    return records;
+}
+
+QList<QJsonObject> StandIn::launches() const
+{
+    return readLines(QStringLiteral("llama-server.launches.jsonl"));
+}
+
+QList<QJsonObject> StandIn::requests() const
+{
+    return readLines(QStringLiteral("llama-server.requests.jsonl"));
+}
+
+QList<QJsonObject> StandIn::requestsTo(const QString& path) const
+{
+    QList<QJsonObject> matching;
+    for (const QJsonObject& request : requests()) {
+        if (request.value(QLatin1String("path")).toString() == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+void StandIn::writeModel(const QString& path, bool valid)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(valid ? QByteArray("GGUF model weights") : QByteArray("<html>Not Found</html>"));
+}
+
+bool StandIn::processAlive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+} // namespace nomira::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace nomira::test {
+
+// A temporary application folder holding the stand-in inference server under its real name. While it
+// lives, the engine looks for its server here and starts it on a free loopback port, with short waits.
+class StandIn {
+public:
+    StandIn();
+    ~StandIn();
+
+    QString folder() const { return m_dir.path(); }
+    QString executablePath() const;
+    // Makes the folder lack the server, or hold it without the permission to run it.
+    void removeExecutable();
+    void makeNotExecutable();
+
+    // How the stand-in behaves from its next request on (see the stand-in's own description).
+    void setBehaviour(const QJsonObject& behaviour);
+
+    // Every start of the stand-in so far: arguments, library path, key and process id.
+    QList<QJsonObject> launches() const;
+    // Every request it received: method, path, authorization, contentType, body.
+    QList<QJsonObject> requests() const;
+    QList<QJsonObject> requestsTo(const QString& path) const;
+
+    // Writes a file the stand-in accepts as a model (or, with `valid` false, one it rejects).
+    static void writeModel(const QString& path, bool valid = true);
+
+    static bool processAlive(qint64 pid);
+
+private:
+    QList<QJsonObject> readLines(const QString& name) const;
+
+    QTemporaryDir m_dir;
+};
+
+quint16 freeLoopbackPort();
+
+} // namespace nomira::test

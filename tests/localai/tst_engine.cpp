@@ -1,0 +1,314 @@
+#include "StandIn.h"
+
+#include "services/SecureStore.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace nomira;
+using nomira::test::StandIn;
+using Kind = EngineState::Kind;
+
+namespace {
+
+QSettings userDefaults()
+{
+    return QSettings(QStringLiteral("Nomira"), QStringLiteral("Nomira"));
+}
+
+QList<EngineState> statesIn(const QSignalSpy& spy)
+{
+    QList<EngineState> states;
+    for (const QList<QVariant>& emission : spy)
+        states.append(emission.at(0).value<EngineState>());
+    return states;
+}
+
+const QString exitMessage = QStringLiteral("The engine stopped (exit %1). Is the model file complete?");
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StandIn> m_standIn;
+    std::unique_ptr<Engine> m_engine;
+
+    qint64 lastPid() const
+    {
+        return m_standIn->launches().constLast().value(QLatin1String("pid")).toInteger();
+    }
+
+    void bootUntilReady()
+    {
+        m_engine->boot();
+        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_standIn = std::make_unique<StandIn>();
+        m_engine = std::make_unique<Engine>();
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_standIn.reset();
+        userDefaults().remove(Engine::modelPathKey);
+        QFile::remove(Engine::defaultModelPath());
+    }
+
+    void missingPieces_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no server in the application folder") << "remove-executable" << int(Kind::noEngine);
+        QTest::newRow("server without permission to run") << "not-executable" << int(Kind::noEngine);
+        QTest::newRow("no model file") << "no-model" << int(Kind::noModel);
+        QTest::newRow("picked model file was deleted") << "picked-gone" << int(Kind::noModel);
+    }
+
+    void missingPieces()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, expected);
+        if (setup == "remove-executable" || setup == "not-executable")
+            StandIn::writeModel(Engine::defaultModelPath());
+        if (setup == "remove-executable")
+            m_standIn->removeExecutable();
+        if (setup == "not-executable")
+            m_standIn->makeNotExecutable();
+        if (setup == "picked-gone")
+            userDefaults().setValue(Engine::modelPathKey, m_standIn->folder() + "/gone.gguf");
+
+        QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
+        m_engine->boot();
+        QCOMPARE(statesIn(spy), QList<EngineState>{m_engine->state()});
+        QCOMPARE(int(m_engine->state().kind()), expected);
+        QVERIFY(m_standIn->launches().isEmpty());
+    }
+
+    void launchesWithTheExactCommandLineAndAKey()
+    {
+        StandIn::writeModel(Engine::defaultModelPath());
+        QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
+        bootUntilReady();
+        QCOMPARE(statesIn(spy).first(), EngineState::starting());
+
+        const QList<QJsonObject> launches = m_standIn->launches();
+        QCOMPARE(launches.size(), 1);
+        const QJsonObject launch = launches.first();
+        const QStringList expected{"-m",      Engine::defaultModelPath(),
+                                   "--host",  "127.0.0.1",
+                                   "--port",  QString::number(LocalAI::Config::current().enginePort),
+                                   "-ngl",    "99",
+                                   "-c",      "8192",
+                                   "--jinja", "-fa",
+                                   "on",      "--log-disable"};
+        QCOMPARE(launch.value("arguments").toVariant().toStringList(), expected);
+        QCOMPARE(launch.value("libraryPath").toString(), m_standIn->folder());
+
+        // The key reaches the server through its environment only, and every request carries it.
+        const QString key = launch.value("apiKey").toString();
+        QCOMPARE(key.size(), 64);
+        QCOMPARE(key.toLatin1(), m_engine->apiKey());
+        const QList<QJsonObject> polls = m_standIn->requestsTo("/health");
+        QVERIFY(!polls.isEmpty());
+        for (const QJsonObject& poll : polls)
+            QCOMPARE(poll.value("authorization").toString(), "Bearer " + key);
+
+        // A later launch gets a fresh key.
+        m_engine->start();
+        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QCOMPARE(m_standIn->launches().size(), 2);
+        QVERIFY(m_standIn->launches().last().value("apiKey").toString() != key);
+    }
+
+    void pickedModelFileComesFirst_data()
+    {
+        QTest::addColumn<bool>("pickedExists");
+        QTest::newRow("picked file present") << true;
+        QTest::newRow("picked file gone, downloaded one used") << false;
+    }
+
+    void pickedModelFileComesFirst()
+    {
+        QFETCH(bool, pickedExists);
+        const QString picked = m_standIn->folder() + "/picked.gguf";
+        if (pickedExists)
+            StandIn::writeModel(picked);
+        StandIn::writeModel(Engine::defaultModelPath());
+        userDefaults().setValue(Engine::modelPathKey, picked);
+
+        bootUntilReady();
+        const QStringList arguments =
+            m_standIn->launches().first().value("arguments").toVariant().toStringList();
+        QCOMPARE(arguments.at(1), pickedExists ? picked : Engine::defaultModelPath());
+    }
+
+    void healthDecides_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("200 with status ok") << 200 << R"({"status":"ok"})" << true;
+        QTest::newRow("error status with status ok") << 503 << R"({"status":"ok"})" << false;
+        QTest::newRow("200 with ok inside a word") << 200 << R"({"status":"broken"})" << false;
+        QTest::newRow("200 with bare text ok") << 200 << "ok" << false;
+        QTest::newRow("200 still loading") << 200 << R"({"status":"loading model"})" << false;
+    }
+
+    void healthDecides()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(bool, ready);
+        LocalAI::Config::current().healthTries = 3;
+        m_standIn->setBehaviour({{"healthStatus", status}, {"healthBody", body}});
+        StandIn::writeModel(Engine::defaultModelPath());
+
+        m_engine->boot();
+        if (ready) {
+            QTRY_COMPARE(m_engine->state(), EngineState::ready());
+            return;
+        }
+        QTRY_COMPARE(m_engine->state(), EngineState::failed("The engine did not come up in time."));
+        // A server that never came up is ended, and its exit reports nothing more.
+        QTRY_VERIFY(!StandIn::processAlive(lastPid()));
+        QCOMPARE(m_engine->state(), EngineState::failed("The engine did not come up in time."));
+    }
+
+    void exitsByItself_data()
+    {
+        QTest::addColumn<QJsonObject>("behaviour");
+        QTest::addColumn<bool>("validModel");
+        QTest::addColumn<bool>("killWhenReady");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exits while loading")
+            << QJsonObject{{"healthy", false}, {"exitAfterMs", 50}, {"exitCode", 3}} << true << false
+            << exitMessage.arg(3);
+        QTest::newRow("cannot load the model file") << QJsonObject{} << false << false << exitMessage.arg(1);
+        QTest::newRow("killed while ready") << QJsonObject{} << true << true << exitMessage.arg(SIGKILL);
+    }
+
+    void exitsByItself()
+    {
+        QFETCH(QJsonObject, behaviour);
+        QFETCH(bool, validModel);
+        QFETCH(bool, killWhenReady);
+        QFETCH(QString, message);
+        m_standIn->setBehaviour(behaviour);
+        StandIn::writeModel(Engine::defaultModelPath(), validModel);
+
+        m_engine->boot();
+        if (killWhenReady) {
+            QTRY_COMPARE(m_engine->state(), EngineState::ready());
+            ::kill(pid_t(lastPid()), SIGKILL);
+        }
+        QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
+        QTRY_COMPARE(m_engine->state(), EngineState::failed(message));
+        // The health poll ends at its next try without touching the message.
+        QTest::qWait(100);
+        QCOMPARE(statesIn(spy), QList<EngineState>{EngineState::failed(message)});
+    }
+
+    void restartsWithANewModelFile()
+    {
+        StandIn::writeModel(Engine::defaultModelPath());
+        bootUntilReady();
+        const qint64 firstPid = lastPid();
+
+        const QString picked = m_standIn->folder() + "/newer.gguf";
+        StandIn::writeModel(picked);
+        QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
+        m_engine->useModelFile(picked);
+        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+
+        QCOMPARE(userDefaults().value(Engine::modelPathKey).toString(), picked);
+        QCOMPARE(m_standIn->launches().size(), 2);
+        QCOMPARE(m_standIn->launches().last().value("arguments").toArray().at(1).toString(), picked);
+        QTRY_VERIFY(!StandIn::processAlive(firstPid));
+        // The old server's exit is no failure of the new one.
+        QCOMPARE(statesIn(spy), (QList<EngineState>{EngineState::failed("stopped"), EngineState::starting(),
+                                                    EngineState::ready()}));
+    }
+
+    void launchFailureIsReported()
+    {
+        StandIn::writeModel(Engine::defaultModelPath());
+        QFile binary(m_standIn->executablePath());
+        QVERIFY(binary.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        binary.write("not a program\n");
+        binary.close();
+
+        m_engine->boot();
+        QCOMPARE(m_engine->state().kind(), Kind::failed);
+        QVERIFY(!m_engine->state().message().isEmpty());
+    }
+
+    void stopEndsTheServer_data()
+    {
+        QTest::addColumn<bool>("ignoresTermination");
+        QTest::newRow("ends when asked") << false;
+        QTest::newRow("killed after the grace") << true;
+    }
+
+    void stopEndsTheServer()
+    {
+        QFETCH(bool, ignoresTermination);
+        m_standIn->setBehaviour({{"ignoreTerm", ignoresTermination}});
+        StandIn::writeModel(Engine::defaultModelPath());
+        bootUntilReady();
+        const qint64 pid = lastPid();
+
+        QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
+        m_engine->stop();
+        QCOMPARE(m_engine->state(), EngineState::failed("stopped"));
+        QTRY_VERIFY(!StandIn::processAlive(pid));
+        QCOMPARE(statesIn(spy), QList<EngineState>{EngineState::failed("stopped")});
+
+        // With no model file left, a stop falls back to asking for one.
+        m_engine->start();
+        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QFile::remove(Engine::defaultModelPath());
+        m_engine->stop();
+        QCOMPARE(m_engine->state(), EngineState::noModel());
+    }
+
+    void engineGoneLeavesNoServer_data() { stopEndsTheServer_data(); }
+
+    void engineGoneLeavesNoServer()
+    {
+        QFETCH(bool, ignoresTermination);
+        m_standIn->setBehaviour({{"ignoreTerm", ignoresTermination}});
+        StandIn::writeModel(Engine::defaultModelPath());
+        bootUntilReady();
+        const qint64 pid = lastPid();
+
+        m_engine.reset();
+        QVERIFY(!StandIn::processAlive(pid));
+    }
+
+    void stopWithoutServerChangesNothing()
+    {
+        m_standIn->removeExecutable();
+        m_engine->boot();
+        QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
+        m_engine->stop();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(m_engine->state(), EngineState::noEngine());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_engine.moc"
