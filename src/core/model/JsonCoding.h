@@ -67,7 +67,7 @@ inline bool writeJson(JsonWriter& w, double v)
 }
 inline bool writeJson(JsonWriter& w, const QUuid& v)
 {
-    w.value(uuidText(v));
+    w.value(v);
     return true;
 }
 inline bool writeJson(JsonWriter& w, const Date& v)

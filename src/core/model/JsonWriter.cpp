@@ -53,7 +53,7 @@ void JsonWriter::key(const char* name)
 void JsonWriter::key(const QString& name)
 {
     separate();
-    appendString(name.toUtf8());
+    appendString(QStringView(name));
     m_out.append(':');
     m_needComma = false;
 }
@@ -61,7 +61,7 @@ void JsonWriter::key(const QString& name)
 void JsonWriter::value(const QString& text)
 {
     separate();
-    appendString(text.toUtf8());
+    appendString(QStringView(text));
     m_needComma = true;
 }
 
@@ -81,6 +81,26 @@ void JsonWriter::value(qint64 number)
     m_needComma = true;
 }
 
+void JsonWriter::value(const QUuid& uuid)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    separate();
+    const QByteArray raw = uuid.toRfc4122();
+    char text[38];
+    char* out = text;
+    *out++ = '"';
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = '-';
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        *out++ = hex[byte >> 4];
+        *out++ = hex[byte & 0xf];
+    }
+    *out++ = '"';
+    m_out.append(text, out - text);
+    m_needComma = true;
+}
+
 bool JsonWriter::value(double number)
 {
     if (!std::isfinite(number))
@@ -92,6 +112,27 @@ bool JsonWriter::value(double number)
     m_out.append(buffer, result.ptr - buffer);
     m_needComma = true;
     return true;
+}
+
+void JsonWriter::appendString(QStringView text)
+{
+    // Plain ASCII, the bulk of any profile, is copied without a temporary UTF-8 array.
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    const char16_t* units = text.utf16();
+    while (i < size && units[i] < 0x80 && units[i] >= 0x20 && units[i] != u'"' && units[i] != u'\\')
+        ++i;
+    if (i < size) {
+        appendString(QByteArrayView(text.toUtf8()));
+        return;
+    }
+    const qsizetype start = m_out.size();
+    m_out.resize(start + size + 2);
+    char* out = m_out.data() + start;
+    *out++ = '"';
+    for (qsizetype k = 0; k < size; ++k)
+        *out++ = char(units[k]);
+    *out = '"';
 }
 
 void JsonWriter::appendString(QByteArrayView utf8)

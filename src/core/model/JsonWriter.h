@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUuid>
 
 namespace nomira {
 
@@ -22,6 +23,8 @@ public:
     void value(const QString& text);
     void value(bool flag);
     void value(qint64 number);
+    // The canonical upper-case 8-4-4-4-12 form.
+    void value(const QUuid& uuid);
     // Fails (returns false) for a number JSON has no form for; the whole write is then void.
     bool value(double number);
 
@@ -30,6 +33,7 @@ public:
 private:
     void separate();
     void appendString(QByteArrayView utf8);
+    void appendString(QStringView text);
 
     QByteArray m_out;
     bool m_needComma = false;

@@ -62,10 +62,6 @@ Keyring::Status defaultCollectionStatus()
 
 Keyring::Lookup Keyring::read(const QString& account)
 {
-    // Ask about the collection first: a lookup in a locked one would answer "nothing" or start a prompt.
-    const Status collection = defaultCollectionStatus();
-    if (collection != Status::notFound)
-        return {collection, {}};
     const QByteArray accountUtf8 = account.toUtf8();
     GError* rawError = nullptr;
     std::unique_ptr<SecretValue, SecretValueUnref> value(secret_password_lookup_binary_sync(
@@ -73,11 +69,14 @@ Keyring::Lookup Keyring::read(const QString& account)
     ErrorPtr error(rawError);
     if (error)
         return {Status::unavailable, {}};
-    if (!value)
-        return {Status::notFound, {}};
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
-    return {Status::found, QByteArray(bytes, qsizetype(length))};
+    if (value) {
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value.get(), &length);
+        return {Status::found, QByteArray(bytes, qsizetype(length))};
+    }
+    // "Nothing" is also the answer of a locked or missing collection: only an unlocked default collection
+    // makes it a real absence.
+    return {defaultCollectionStatus(), {}};
 }
 
 bool Keyring::write(const QString& account, const QByteArray& value)
