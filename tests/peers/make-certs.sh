@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes a fresh test CA and the certificates the mail peers and tests use, in the folder given:
+#   ca.pem                       the test CA that tests trust
+#   server.pem / server.key      signed by the CA for localhost and every 127.0.0.N
+#   wronghost.pem / wronghost.key  signed by the CA for another name only
+#   rogue.pem / rogue.key        self-signed for localhost and 127.0.0.1, trusted by nobody
+set -euo pipefail
+out=${1:?usage: make-certs.sh <dir>}
+mkdir -p "$out"
+work=$(mktemp -d "$out/.make.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+quiet() { "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; "$@"; exit 1; }; }
+
+quiet openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout ca.key -out ca.pem \
+  -subj "/CN=Nomira Test CA" -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign"
+
+san="DNS:localhost"
+for n in $(seq 1 254); do san="$san,IP:127.0.0.$n"; done
+
+issue() { # name subject-alt-names
+  quiet openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "/CN=$1"
+  printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$2" > "$1.ext"
+  quiet openssl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -out "$1.pem" -extfile "$1.ext"
+}
+issue server "$san"
+issue wronghost "DNS:mail.example.invalid"
+quiet openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout rogue.key -out rogue.pem -subj "/CN=localhost" \
+  -addext "subjectAltName=DNS:localhost,IP:127.0.0.1"
+
+chmod 644 ./*.pem ./*.key
+mv -f ca.pem server.pem server.key wronghost.pem wronghost.key rogue.pem rogue.key "$out/"

@@ -1,0 +1,170 @@
+#include "MailPeers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace nomira::test {
+
+namespace {
+
+QString peersDir()
+{
+    return QStringLiteral(NOMIRA_PEERS_DIR);
+}
+
+// Reads one group of a peer's settings file; a missing file means the test forgot its fixture.
+QSettings& peerSettings(QSettings& settings, const QString& group)
+{
+    if (!QFile::exists(settings.fileName()))
+        qFatal("%s is missing: does the test name its mail peer fixture?", qPrintable(settings.fileName()));
+    settings.beginGroup(group);
+    return settings;
+}
+
+// Dovecot reads mailboxes as nobody:nogroup; files the test makes as root are handed over to it.
+void handToDovecot(const QString& path)
+{
+    if (geteuid() != 0)
+        return;
+    const passwd* user = getpwnam("nobody");
+    const group* grp = getgrnam("nogroup");
+    if (user && grp && chown(QFile::encodeName(path).constData(), user->pw_uid, grp->gr_gid) != 0)
+        qFatal("cannot hand %s to the Dovecot user", qPrintable(path));
+}
+
+} // namespace
+
+QString peerCertificatePath(const QString& fileName)
+{
+    return peersDir() + QStringLiteral("/certs/") + fileName;
+}
+
+QList<QSslCertificate> testRoots()
+{
+    const QList<QSslCertificate> roots =
+        QSslCertificate::fromPath(peerCertificatePath(QStringLiteral("ca.pem")));
+    if (roots.isEmpty())
+        qFatal("the test CA is missing: does the test name the mailcerts fixture?");
+    return roots;
+}
+
+MailConnectionSettings testConnectionSettings()
+{
+    MailConnectionSettings settings;
+    settings.trustedRoots = testRoots();
+    return settings;
+}
+
+DovecotMailbox DovecotMailbox::create(const QString& prefix, const QString& password)
+{
+    static int created = 0;
+    QSettings settings(peersDir() + QStringLiteral("/dovecot.ini"), QSettings::IniFormat);
+    peerSettings(settings, QStringLiteral("imap"));
+
+    DovecotMailbox box;
+    box.host = settings.value(QStringLiteral("host")).toString();
+    box.port = quint16(settings.value(QStringLiteral("port")).toUInt());
+    box.user = QStringLiteral("%1-%2-%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++created);
+    box.password = password;
+
+    const QString home = settings.value(QStringLiteral("mail")).toString() + u'/' + box.user;
+    box.maildir = home + QStringLiteral("/Maildir");
+    for (const QString& dir : {home, box.maildir, box.maildir + QStringLiteral("/cur"),
+                               box.maildir + QStringLiteral("/new"), box.maildir + QStringLiteral("/tmp")}) {
+        if (!QDir().mkpath(dir))
+            qFatal("cannot make %s", qPrintable(dir));
+        handToDovecot(dir);
+    }
+
+    QFile passwd(settings.value(QStringLiteral("passwd")).toString());
+    if (!passwd.open(QIODevice::Append))
+        qFatal("cannot add a user to %s", qPrintable(passwd.fileName()));
+    passwd.write((box.user + QStringLiteral(":{PLAIN}") + password + u'\n').toUtf8());
+    return box;
+}
+
+MailAccount DovecotMailbox::account() const
+{
+    MailAccount account;
+    account.email = user + QStringLiteral("@example.test");
+    account.imapHost = host;
+    account.imapPort = port;
+    account.username = user;
+    return account;
+}
+
+void DovecotMailbox::drop(const QByteArray& message)
+{
+    // Dovecot numbers new messages in the order of the time stamp that starts each file name.
+    ++m_dropped;
+    const QString name = QStringLiteral("%1.M%2P%3.nomira")
+                             .arg(1'700'000'000 + m_dropped)
+                             .arg(m_dropped)
+                             .arg(QCoreApplication::applicationPid());
+    const QString staged = maildir + QStringLiteral("/tmp/") + name;
+    QFile file(staged);
+    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size())
+        qFatal("cannot write %s", qPrintable(staged));
+    file.close();
+    handToDovecot(staged);
+    if (!QFile::rename(staged, maildir + QStringLiteral("/new/") + name))
+        qFatal("cannot deliver %s", qPrintable(staged));
+}
+
+SmtpPeer SmtpPeer::fromFixture()
+{
+    QSettings settings(peersDir() + QStringLiteral("/smtp.ini"), QSettings::IniFormat);
+    peerSettings(settings, QStringLiteral("smtp"));
+    SmtpPeer peer;
+    peer.host = settings.value(QStringLiteral("host")).toString();
+    peer.port = quint16(settings.value(QStringLiteral("port")).toUInt());
+    peer.user = settings.value(QStringLiteral("user")).toString();
+    peer.password = settings.value(QStringLiteral("password")).toString();
+    peer.spool = settings.value(QStringLiteral("spool")).toString();
+    return peer;
+}
+
+MailAccount SmtpPeer::account(const QString& email, const QString& displayName) const
+{
+    MailAccount account;
+    account.email = email;
+    account.displayName = displayName;
+    account.smtpHost = host;
+    account.smtpPort = port;
+    account.username = user;
+    return account;
+}
+
+QList<ReceivedMail> SmtpPeer::receivedFor(const QString& recipient) const
+{
+    QList<ReceivedMail> found;
+    const QDir dir(spool);
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile envelopeFile(dir.filePath(name));
+        if (!envelopeFile.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject envelope = QJsonDocument::fromJson(envelopeFile.readAll()).object();
+        ReceivedMail mail;
+        mail.from = envelope.value(QStringLiteral("from")).toString();
+        for (const QJsonValue& to : envelope.value(QStringLiteral("to")).toArray())
+            mail.to.append(to.toString());
+        if (!mail.to.contains(recipient))
+            continue;
+        QFile data(dir.filePath(name.chopped(5) + QStringLiteral(".eml")));
+        if (data.open(QIODevice::ReadOnly))
+            mail.data = data.readAll();
+        found.append(mail);
+    }
+    return found;
+}
+
+} // namespace nomira::test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "services/mail/MailRecords.h"
+#include "services/mail/TlsLine.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+
+namespace nomira::test {
+
+// The shared mail peers that the CTest fixtures `mailcerts`, `dovecot` and `smtp` start (tests/peers).
+// A test that uses them names those fixtures in its nomira_test(... FIXTURES ...) line.
+
+// A file of the `mailcerts` fixture: "ca.pem", "server.pem"/"server.key", "wronghost.*", "rogue.*".
+QString peerCertificatePath(const QString& fileName);
+// The test CA, the only root the tests' mail connections trust.
+QList<QSslCertificate> testRoots();
+// Connection settings that trust the test CA and nothing else, with the standard time limits.
+MailConnectionSettings testConnectionSettings();
+
+// One user of the test Dovecot with its own empty inbox, so tests running side by side never meet.
+class DovecotMailbox {
+public:
+    // Adds a user whose name starts with the prefix and is unique to this process and call.
+    static DovecotMailbox create(const QString& prefix,
+                                 const QString& password = QStringLiteral("imap-secret"));
+
+    // An account pointing at the test Dovecot with this user's name; no SMTP settings.
+    MailAccount account() const;
+    // Delivers one message (the raw bytes, CRLF line ends); messages get UIDs in the order they are dropped.
+    void drop(const QByteArray& message);
+
+    QString host;
+    quint16 port = 0;
+    QString user;
+    QString password;
+    QString maildir;
+
+private:
+    int m_dropped = 0;
+};
+
+// A message the test SMTP server stored: its envelope and the DATA bytes after dot-unstuffing.
+struct ReceivedMail {
+    QString from;
+    QStringList to;
+    QByteArray data;
+};
+
+// The test SMTP server of the `smtp` fixture.
+struct SmtpPeer {
+    static SmtpPeer fromFixture();
+
+    // An account that sends through this server as the given address.
+    MailAccount account(const QString& email, const QString& displayName = QString()) const;
+    // Every message stored so far for the recipient, in arrival order.
+    QList<ReceivedMail> receivedFor(const QString& recipient) const;
+
+    QString host;
+    quint16 port = 0;
+    QString user;
+    QString password;
+    QString spool;
+};
+
+} // namespace nomira::test
