@@ -18,6 +18,7 @@ namespace nomira {
 const QString SecureStore::masterKeyAccount = QStringLiteral("master-key");
 const QString SecureStore::mailPasswordAccount = QStringLiteral("mail-password");
 const QString SecureStore::apolloKeyAccount = QStringLiteral("apollo-key");
+const QString SecureStore::serviceKeyAccount = QStringLiteral("service-key");
 const QString SecureStore::profileName = QStringLiteral("profile");
 
 namespace {

@@ -17,6 +17,7 @@ public:
     static const QString masterKeyAccount;
     static const QString mailPasswordAccount;
     static const QString apolloKeyAccount;
+    static const QString serviceKeyAccount;
     static const QString profileName;
 
     struct EraseResult {

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/JsonCoding.h"
+#include "model/Records.h"
+#include "services/http/Http.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace nomira::Account {
+
+inline const QString errorDomain = QStringLiteral("Account");
+
+// Refusals carry the HTTP status as their code; these are the codes that are not a status.
+enum ErrorCode {
+    // A successful status whose body does not decode as a Response.
+    unreadableReply = 2,
+    // The booking link name is already in use.
+    slugTaken = 409,
+};
+
+// One booking made on the public page. Member names are the service's JSON members.
+struct RemoteBooking {
+    QString id;
+    QString slug;
+    QString starts_at; // ISO 8601 internet date and time, with or without fractional seconds
+    qint64 duration = 0; // minutes
+    QString guest_name;
+    QString guest_email;
+    std::optional<QString> note;
+
+    bool operator==(const RemoteBooking&) const = default;
+    static constexpr auto fields()
+    {
+        return std::tuple{field("id", &RemoteBooking::id),
+                          field("slug", &RemoteBooking::slug),
+                          field("starts_at", &RemoteBooking::starts_at),
+                          field("duration", &RemoteBooking::duration),
+                          field("guest_name", &RemoteBooking::guest_name),
+                          field("guest_email", &RemoteBooking::guest_email),
+                          field("note", &RemoteBooking::note)};
+    }
+};
+
+// The service's answer: the slug the page is published under, if any, and the bookings made on it.
+struct Response {
+    std::optional<QString> bookingSlug;
+    std::vector<RemoteBooking> bookings;
+
+    bool operator==(const Response&) const = default;
+    static constexpr auto fields()
+    {
+        return std::tuple{field("bookingSlug", &Response::bookingSlug), field("bookings", &Response::bookings)};
+    }
+};
+
+// The service's built-in base address (a build setting) and transfer time-out. Tests point it elsewhere.
+http::Endpoint& builtInEndpoint();
+
+// The name of the request member that carries the credential, and the account endpoint's path under the
+// base address (build settings).
+QString credentialMember();
+QString accountPath();
+
+// The base address in use, read at each call: the user default "serviceURL" when it is an https address
+// or an http address on this machine, else the built-in one. A credential never travels in the clear.
+QUrl serviceURL();
+
+// Public pages on the service.
+QUrl bookingPageURL(const QString& slug);
+QUrl callRoomURL(const QString& code);
+
+// One exchange with the service: sends the credential and, when `publish` holds settings with a non-empty
+// slug, the booking page's settings (with `ownerName` and this computer's time zone). Throws an Error of
+// `errorDomain` when the service refuses (code: the HTTP status) or its reply does not decode, and of
+// http::transportDomain when it cannot be reached.
+QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish, QString ownerName);
+
+} // namespace nomira::Account

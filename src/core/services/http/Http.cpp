@@ -1,0 +1,88 @@
+#include "services/http/Http.h"
+
+#include "services/localai/Networks.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+namespace nomira::http {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+// Failures below HTTP: the connection, a proxy, or a reply that broke off. Errors Qt derives from an HTTP
+// status (content and server errors) are answers, not failures.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    const int code = error;
+    return error != QNetworkReply::NoError && (code < 200 || (code >= 300 && code < 400));
+}
+
+QString transportText(const QNetworkReply& reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The request timed out.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("A server with the specified hostname could not be found.");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Could not connect to the server.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The network connection was lost.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A TLS error caused the secure connection to fail.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("The Internet connection appears to be offline.");
+    default:
+        return reply.errorString();
+    }
+}
+
+} // namespace
+
+QNetworkAccessManager& manager()
+{
+    return LocalAI::internetNetwork();
+}
+
+QUrl appendingPath(const QUrl& base, const QString& path)
+{
+    QUrl url = base;
+    QString joined = base.path(QUrl::FullyDecoded);
+    if (!joined.endsWith(u'/'))
+        joined += u'/';
+    joined += path;
+    url.setPath(joined, QUrl::DecodedMode);
+    return url;
+}
+
+QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(timeout.count()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().post(request, body));
+    co_await reply.get();
+
+    if (isTransportFailure(reply->error()))
+        throw Error(transportDomain, reply->error(), transportText(*reply));
+    Response response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    co_return response;
+}
+
+} // namespace nomira::http

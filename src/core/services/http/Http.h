@@ -1,0 +1,49 @@
+#pragma once
+
+#include "services/Error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace nomira::http {
+
+// The application's one network access manager for requests that leave the machine (shared with the model
+// download, through the system's proxy settings). Main thread only.
+QNetworkAccessManager& manager();
+
+// Where a web service lives and how long one of its transfers may stall before it is given up. The app
+// keeps each service's real values; tests point them at local servers.
+struct Endpoint {
+    QUrl baseUrl;
+    std::chrono::milliseconds timeout;
+};
+
+// `base` with `path` (relative, "/"-separated) appended as path components, as a browser would resolve
+// "path" against a base that ends in "/".
+QUrl appendingPath(const QUrl& base, const QString& path);
+
+struct Response {
+    int status = 0; // 0 when the answer carried no HTTP status
+    QByteArray body;
+};
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// The domain of transport failures: no connection, a stalled transfer, a TLS failure, a reply cut short.
+inline const QString transportDomain = QStringLiteral("Network");
+
+// One POST of a compact JSON body with "Content-Type: application/json" and the given extra headers. Every
+// HTTP status is a response for the caller to judge; a transport failure throws an Error of
+// `transportDomain` whose text says what went wrong.
+QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers = {});
+
+} // namespace nomira::http
