@@ -21,27 +21,30 @@ QJsonArray integerArray(const std::vector<qint64>& list)
     return array;
 }
 
-QByteArray requestBody(const QString& key, const std::optional<BookingSettings>& publish, const QString& ownerName)
+QByteArray requestBody(const QString& key, const std::optional<BookingSettings>& publish,
+                       const QString& ownerName)
 {
     QJsonObject body{{credentialMember(), key}};
     if (publish && !publish->slug.isEmpty()) {
-        body.insert(QStringLiteral("booking"),
-                    QJsonObject{{QStringLiteral("slug"), publish->slug},
-                                {QStringLiteral("title"), publish->title},
-                                {QStringLiteral("ownerName"), ownerName},
-                                {QStringLiteral("durations"), integerArray(publish->durations)},
-                                {QStringLiteral("weekdays"), integerArray(publish->weekdays)},
-                                {QStringLiteral("startHour"), publish->startHour},
-                                {QStringLiteral("endHour"), publish->endHour},
-                                {QStringLiteral("bufferMinutes"), publish->bufferMinutes},
-                                {QStringLiteral("timezone"), QString::fromUtf8(QTimeZone::systemTimeZoneId())}});
+        body.insert(
+            QStringLiteral("booking"),
+            QJsonObject{{QStringLiteral("slug"), publish->slug},
+                        {QStringLiteral("title"), publish->title},
+                        {QStringLiteral("ownerName"), ownerName},
+                        {QStringLiteral("durations"), integerArray(publish->durations)},
+                        {QStringLiteral("weekdays"), integerArray(publish->weekdays)},
+                        {QStringLiteral("startHour"), publish->startHour},
+                        {QStringLiteral("endHour"), publish->endHour},
+                        {QStringLiteral("bufferMinutes"), publish->bufferMinutes},
+                        {QStringLiteral("timezone"), QString::fromUtf8(QTimeZone::systemTimeZoneId())}});
     }
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
 Error unreadable(const QString& reason)
 {
-    return Error(errorDomain, unreadableReply, QStringLiteral("The service's reply could not be read (%1).").arg(reason));
+    return Error(errorDomain, unreadableReply,
+                 QStringLiteral("The service's reply could not be read (%1).").arg(reason));
 }
 
 // Strict decoding: a missing required member, or any member of the wrong type, fails the whole reply.
@@ -50,7 +53,8 @@ Response decodeResponse(const QByteArray& body)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        throw unreadable(parseError.errorString() + QStringLiteral(" at byte ") + QString::number(parseError.offset));
+        throw unreadable(parseError.errorString() + QStringLiteral(" at byte ") +
+                         QString::number(parseError.offset));
     if (!document.isObject())
         throw unreadable(QStringLiteral("not a JSON object"));
     const QJsonObject object = document.object();
@@ -69,7 +73,8 @@ Response decodeResponse(const QByteArray& body)
     for (qsizetype i = 0; i < list.size(); ++i) {
         RemoteBooking booking;
         if (!readJson(list.at(i), booking))
-            throw unreadable(QStringLiteral("booking %1 lacks a member or has one of the wrong type").arg(i + 1));
+            throw unreadable(
+                QStringLiteral("booking %1 lacks a member or has one of the wrong type").arg(i + 1));
         response.bookings.push_back(std::move(booking));
     }
     return response;
@@ -77,7 +82,8 @@ Response decodeResponse(const QByteArray& body)
 
 bool isLoopbackHost(const QString& host)
 {
-    return host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    return host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 ||
+           QHostAddress(host).isLoopback();
 }
 
 // Only an address that keeps the credential off the wire in clear text replaces the built-in one.
@@ -86,7 +92,8 @@ bool isAcceptableOverride(const QUrl& url)
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1StringView("https") || (scheme == QLatin1StringView("http") && isLoopbackHost(url.host()));
+    return scheme == QLatin1StringView("https") ||
+           (scheme == QLatin1StringView("http") && isLoopbackHost(url.host()));
 }
 
 } // namespace
@@ -131,16 +138,18 @@ QUrl callRoomURL(const QString& code)
 
 QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish, QString ownerName)
 {
-    const http::Response response = co_await http::postJson(http::appendingPath(serviceURL(), accountPath()),
-                                                            requestBody(key, publish, ownerName),
-                                                            builtInEndpoint().timeout);
+    const http::Response response =
+        co_await http::postJson(http::appendingPath(serviceURL(), accountPath()),
+                                requestBody(key, publish, ownerName), builtInEndpoint().timeout);
     if (response.status == 0)
         throw Error(http::transportDomain, QNetworkReply::ProtocolFailure,
                     QStringLiteral("The server's answer was not an HTTP response."));
     if (response.status == slugTaken)
-        throw Error(errorDomain, slugTaken, QStringLiteral("That booking link name is taken. Pick another in Booking."));
+        throw Error(errorDomain, slugTaken,
+                    QStringLiteral("That booking link name is taken. Pick another in Booking."));
     if (response.status < 200 || response.status > 299)
-        throw Error(errorDomain, response.status, QStringLiteral("The service answered %1.").arg(response.status));
+        throw Error(errorDomain, response.status,
+                    QStringLiteral("The service answered %1.").arg(response.status));
     co_return decodeResponse(response.body);
 }
 

@@ -28,7 +28,7 @@ enum ErrorCode {
 struct RemoteBooking {
     QString id;
     QString slug;
-    QString starts_at; // ISO 8601 internet date and time, with or without fractional seconds
+    QString starts_at;   // ISO 8601 internet date and time, with or without fractional seconds
     qint64 duration = 0; // minutes
     QString guest_name;
     QString guest_email;
@@ -55,7 +55,8 @@ struct Response {
     bool operator==(const Response&) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{field("bookingSlug", &Response::bookingSlug), field("bookings", &Response::bookings)};
+        return std::tuple{field("bookingSlug", &Response::bookingSlug),
+                          field("bookings", &Response::bookings)};
     }
 };
 

@@ -5,7 +5,11 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
+
 namespace nomira::Apollo {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -58,21 +62,16 @@ QList<QJsonObject> objectsUnder(const QJsonObject& reply, QLatin1StringView key)
 Prospect prospectFrom(const QJsonObject& entry)
 {
     Prospect prospect;
-    const auto name = text(entry, QLatin1StringView("name"));
-    prospect.name = name ? *name
-                         : joinPresent({text(entry, QLatin1StringView("first_name")),
-                                        text(entry, QLatin1StringView("last_name"))},
-                                       QStringLiteral(" "));
-    prospect.title = text(entry, QLatin1StringView("title")).value_or(QString());
-    prospect.company
-        = text(entry.value(QLatin1StringView("organization")).toObject(), QLatin1StringView("name")).value_or(QString());
-    prospect.email = text(entry, QLatin1StringView("email")).value_or(QString());
-    prospect.linkedin = text(entry, QLatin1StringView("linkedin_url")).value_or(QString());
-    prospect.location = joinPresent(
-        {text(entry, QLatin1StringView("city")), text(entry, QLatin1StringView("country"))}, QStringLiteral(", "));
+    const auto name = text(entry, "name"_L1);
+    prospect.name =
+        name ? *name : joinPresent({text(entry, "first_name"_L1), text(entry, "last_name"_L1)}, u" "_s);
+    prospect.title = text(entry, "title"_L1).value_or(QString());
+    prospect.company = text(entry.value("organization"_L1).toObject(), "name"_L1).value_or(QString());
+    prospect.email = text(entry, "email"_L1).value_or(QString());
+    prospect.linkedin = text(entry, "linkedin_url"_L1).value_or(QString());
+    prospect.location = joinPresent({text(entry, "city"_L1), text(entry, "country"_L1)}, u", "_s);
     return prospect;
 }
-
 
 QByteArray searchBody(const std::vector<QString>& titles, const std::vector<QString>& locations,
                       const QString& keywords, qint64 page)
@@ -93,10 +92,10 @@ std::vector<Prospect> prospectsFromReply(const QByteArray& body)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !(document.isObject() || document.isArray())) {
-        const QString reason = parseError.error != QJsonParseError::NoError
-                                   ? parseError.errorString() + QStringLiteral(" at byte ")
-                                         + QString::number(parseError.offset)
-                                   : QStringLiteral("not a JSON object");
+        const QString reason =
+            parseError.error != QJsonParseError::NoError
+                ? parseError.errorString() + QStringLiteral(" at byte ") + QString::number(parseError.offset)
+                : QStringLiteral("not a JSON object");
         throw Error(errorDomain, unreadableReply,
                     QStringLiteral("Apollo's reply could not be read (%1).").arg(reason));
     }
@@ -120,6 +119,11 @@ Error refusal(int status, const QByteArray& body)
                  QStringLiteral("Apollo refused the request (HTTP %1). Check the API key.").arg(status));
 }
 
+bool fitsInHeader(const QString& key)
+{
+    return std::none_of(key.begin(), key.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 } // namespace
 
 http::Endpoint& endpoint()
@@ -128,15 +132,19 @@ http::Endpoint& endpoint()
     return real;
 }
 
-QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titles, std::vector<QString> locations,
-                                          QString keywords, qint64 page)
+QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titles,
+                                          std::vector<QString> locations, QString keywords, qint64 page)
 {
+    if (!fitsInHeader(key))
+        throw Error(errorDomain, unsendableKey,
+                    QStringLiteral("The API key contains a line break or another invisible character. "
+                                   "Copy the key again and paste it alone."));
     const http::Endpoint where = endpoint();
     http::Headers headers;
     headers.append({apiKeyHeader, key.toUtf8()});
-    const http::Response response = co_await http::postJson(
-        http::appendingPath(where.baseUrl, searchPath), searchBody(titles, locations, keywords, page), where.timeout,
-        std::move(headers));
+    const http::Response response = co_await http::postJson(http::appendingPath(where.baseUrl, searchPath),
+                                                            searchBody(titles, locations, keywords, page),
+                                                            where.timeout, std::move(headers));
     if (response.status < 200 || response.status > 299)
         throw refusal(response.status, response.body);
     co_return prospectsFromReply(response.body);

@@ -18,6 +18,8 @@ enum ErrorCode {
     refused = 1,
     // A successful status whose body is not a JSON object or array.
     unreadableReply = 2,
+    // The key holds a line break or another control character, which would break the request's header.
+    unsendableKey = 3,
 };
 
 // The people-search service's base address and transfer time-out. The app keeps the real service's.
@@ -25,9 +27,9 @@ http::Endpoint& endpoint();
 
 // One search page of people matching the filters, as new prospects in reply order ("people", then
 // "contacts"). Empty lists and an empty keyword text are left out of the request. Throws an Error of
-// `errorDomain` when the service refuses or answers unreadably, and of http::transportDomain when it
-// cannot be reached.
-QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titles, std::vector<QString> locations,
-                                          QString keywords, qint64 page);
+// `errorDomain` when the key cannot go into a header or the service refuses or answers unreadably, and of
+// http::transportDomain when it cannot be reached.
+QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titles,
+                                          std::vector<QString> locations, QString keywords, qint64 page);
 
 } // namespace nomira::Apollo

@@ -1,0 +1,330 @@
+#include "Outcome.h"
+#include "TestHttpServer.h"
+
+#include "model/JsonCoding.h"
+#include "services/Account.h"
+
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace nomira;
+using nomira::test::outcomeOf;
+using nomira::test::TestHttpServer;
+
+namespace {
+
+const QString credential = QStringLiteral("svc-Credential/+=");
+
+QSettings userDefaults()
+{
+    return QSettings(QStringLiteral("Nomira"), QStringLiteral("Nomira"));
+}
+
+BookingSettings bookingSettings(const QString& slug)
+{
+    BookingSettings settings;
+    settings.slug = slug;
+    settings.title = QStringLiteral("Intro call");
+    settings.durations = {15, 45};
+    settings.weekdays = {2, 4, 6};
+    settings.startHour = 8;
+    settings.endHour = 18;
+    settings.bufferMinutes = 10;
+    return settings;
+}
+
+QJsonDocument json(const QByteArray& text)
+{
+    return QJsonDocument::fromJson(text);
+}
+
+} // namespace
+
+class TestAccount : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void sendsCredentialAndPublishedSettings_data();
+    void sendsCredentialAndPublishedSettings();
+    void decodesReplyStrictly_data();
+    void decodesReplyStrictly();
+    void refusalsCarryTheStatus_data();
+    void refusalsCarryTheStatus();
+    void passesTransportFailuresOn_data();
+    void passesTransportFailuresOn();
+    void serviceUrlOverrideMustKeepTheCredentialPrivate_data();
+    void serviceUrlOverrideMustKeepTheCredentialPrivate();
+    void requestAndPublicLinksFollowTheOverride();
+
+private:
+    TestHttpServer m_server;
+    http::Endpoint m_builtIn;
+};
+
+void TestAccount::initTestCase()
+{
+    qputenv("TZ", "Europe/Paris");
+    m_builtIn = Account::builtInEndpoint();
+    QCOMPARE(m_builtIn.baseUrl.scheme(), QStringLiteral("https"));
+    QCOMPARE(m_builtIn.timeout, std::chrono::milliseconds(20'000));
+    QVERIFY(m_server.listen());
+}
+
+void TestAccount::init()
+{
+    userDefaults().remove(QStringLiteral("serviceURL"));
+    m_server.clearRequests();
+    m_server.setHandler(
+        [](const TestHttpServer::Request&) { return TestHttpServer::json(200, R"({"bookings":[]})"); });
+    Account::builtInEndpoint() = {m_server.baseUrl(), std::chrono::seconds(10)};
+}
+
+void TestAccount::sendsCredentialAndPublishedSettings_data()
+{
+    QTest::addColumn<std::optional<BookingSettings>>("publish");
+    QTest::addColumn<QByteArray>("expectedBooking"); // empty: the body carries the credential alone
+
+    QTest::newRow("sync without settings") << std::optional<BookingSettings>() << QByteArray();
+    QTest::newRow("publish with an empty link name")
+        << std::optional(bookingSettings(QString())) << QByteArray();
+    QTest::newRow("publish") << std::optional(bookingSettings(QStringLiteral("ada-calls")))
+                             << QByteArray(
+                                    R"({"slug":"ada-calls","title":"Intro call","ownerName":"Ada Lovelace",)"
+                                    R"("durations":[15,45],"weekdays":[2,4,6],"startHour":8,"endHour":18,)"
+                                    R"("bufferMinutes":10,"timezone":"Europe/Paris"})");
+    QTest::newRow("a link name of one space is sent")
+        << std::optional(bookingSettings(QStringLiteral(" ")))
+        << QByteArray(
+               R"({"slug":" ","title":"Intro call","ownerName":"Ada Lovelace","durations":[15,45],)"
+               R"("weekdays":[2,4,6],"startHour":8,"endHour":18,"bufferMinutes":10,"timezone":"Europe/Paris"})");
+}
+
+void TestAccount::sendsCredentialAndPublishedSettings()
+{
+    QFETCH(std::optional<BookingSettings>, publish);
+    QFETCH(QByteArray, expectedBooking);
+
+    const auto outcome = outcomeOf(Account::verify(credential, publish, QStringLiteral("Ada Lovelace")));
+    QVERIFY(!outcome.error);
+
+    QCOMPARE(m_server.requests().size(), 1);
+    const TestHttpServer::Request& request = m_server.requests().first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, "/" + Account::accountPath().toUtf8());
+    QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+    QVERIFY(!request.headers.contains("authorization") && !request.headers.contains("x-api-key"));
+    QVERIFY(!request.path.contains(credential.toUtf8()));
+    QVERIFY(!request.body.contains('\n'));
+
+    QJsonObject expected{{Account::credentialMember(), credential}};
+    if (!expectedBooking.isEmpty())
+        expected.insert(QStringLiteral("booking"), json(expectedBooking).object());
+    QCOMPARE(json(request.body), QJsonDocument(expected));
+}
+
+void TestAccount::decodesReplyStrictly_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("expected"); // the decoded response written back; empty: must not decode
+
+    const QByteArray booking1 = R"({"id":"b1","slug":"ada-calls","starts_at":"2025-03-04T09:30:00.000Z",)"
+                                R"("duration":45,"guest_name":"Grace","guest_email":"grace@navy.example",)"
+                                R"("note":"About the audit"})";
+    const QByteArray booking2 = R"({"id":"b2","slug":"ada-calls","starts_at":"2025-03-05T10:00:00Z",)"
+                                R"("duration":30,"guest_name":"Alan","guest_email":"Alan@Example.org"})";
+
+    QTest::newRow("slug and bookings in order")
+        << 200 << QByteArray(R"({"bookingSlug":"ada-calls","bookings":[)" + booking1 + "," + booking2 + "]}")
+        << QByteArray(R"({"bookingSlug":"ada-calls","bookings":[)" + booking1 + "," + booking2 + "]}");
+    QTest::newRow("no slug") << 200 << QByteArray(R"({"bookings":[]})") << QByteArray(R"({"bookings":[]})");
+    QTest::newRow("null slug") << 200 << QByteArray(R"({"bookingSlug":null,"bookings":[]})")
+                               << QByteArray(R"({"bookings":[]})");
+    QTest::newRow("null note reads as no note")
+        << 200
+        << QByteArray(R"({"bookings":[{"id":"b3","slug":"s","starts_at":"x","duration":15,"guest_name":"",)"
+                      R"("guest_email":"","note":null}]})")
+        << QByteArray(R"({"bookings":[{"id":"b3","slug":"s","starts_at":"x","duration":15,"guest_name":"",)"
+                      R"("guest_email":""}]})");
+    QTest::newRow("other members are ignored")
+        << 201 << QByteArray(R"({"bookings":[],"plan":"pro","bookingSlug":"a"})")
+        << QByteArray(R"({"bookingSlug":"a","bookings":[]})");
+
+    const QByteArray none;
+    QTest::newRow("204 with no body") << 204 << QByteArray() << none;
+    QTest::newRow("no bookings member") << 200 << QByteArray(R"({"bookingSlug":"a"})") << none;
+    QTest::newRow("null bookings") << 200 << QByteArray(R"({"bookings":null})") << none;
+    QTest::newRow("slug that is not text") << 200 << QByteArray(R"({"bookingSlug":7,"bookings":[]})") << none;
+    QTest::newRow("one booking without duration spoils the reply")
+        << 200
+        << QByteArray(R"({"bookings":[)" + booking1 +
+                      R"(,{"id":"b4","slug":"s","starts_at":"x","guest_name":"",)"
+                      R"("guest_email":""}]})")
+        << none;
+    QTest::newRow("duration as text")
+        << 200 << QByteArray(QByteArray(R"({"bookings":[)" + booking2 + "]}").replace("30", "\"30\""))
+        << none;
+    QTest::newRow("fractional duration")
+        << 200 << QByteArray(QByteArray(R"({"bookings":[)" + booking2 + "]}").replace("30", "30.5")) << none;
+    QTest::newRow("null guest address")
+        << 200
+        << QByteArray(
+               QByteArray(R"({"bookings":[)" + booking2 + "]}").replace("\"Alan@Example.org\"", "null"))
+        << none;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>") << none;
+    QTest::newRow("JSON cut short") << 200 << QByteArray(R"({"bookings":[)" + booking1.left(40)) << none;
+    QTest::newRow("array at the top") << 200 << QByteArray("[]") << none;
+}
+
+void TestAccount::decodesReplyStrictly()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, expected);
+    m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, reply); });
+
+    const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
+    if (expected.isEmpty()) {
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->domain(), Account::errorDomain);
+        QCOMPARE(outcome.error->code(), int(Account::unreadableReply));
+        QVERIFY2(
+            outcome.error->message().startsWith(QStringLiteral("The service's reply could not be read (")),
+            qPrintable(outcome.error->message()));
+        return;
+    }
+    QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
+    QCOMPARE(json(*encodeJson(*outcome.value)), json(expected));
+}
+
+void TestAccount::refusalsCarryTheStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+
+    const QString taken = QStringLiteral("That booking link name is taken. Pick another in Booking.");
+    QTest::newRow("409") << 409 << QByteArray() << taken;
+    QTest::newRow("409 with a body of its own") << 409 << QByteArray(R"({"error":"slug in use"})") << taken;
+    QTest::newRow("401") << 401 << QByteArray(R"({"error":"bad key"})")
+                         << QStringLiteral("The service answered 401.");
+    QTest::newRow("404") << 404 << QByteArray() << QStringLiteral("The service answered 404.");
+    QTest::newRow("500") << 500 << QByteArray("oops") << QStringLiteral("The service answered 500.");
+}
+
+void TestAccount::refusalsCarryTheStatus()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, body); });
+
+    const auto outcome =
+        outcomeOf(Account::verify(credential, bookingSettings(QStringLiteral("ada")), QString()));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), Account::errorDomain);
+    QCOMPARE(outcome.error->code(), status);
+    QCOMPARE(outcome.error->message(), message);
+}
+
+void TestAccount::passesTransportFailuresOn_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("nobody listening") << false << QStringLiteral("Could not connect to the server.");
+    QTest::newRow("no answer within the time-out") << true << QStringLiteral("The request timed out.");
+}
+
+void TestAccount::passesTransportFailuresOn()
+{
+    QFETCH(bool, listening);
+    QFETCH(QString, message);
+
+    QTcpServer closed;
+    if (listening) {
+        Account::builtInEndpoint().timeout = std::chrono::milliseconds(200);
+        m_server.setHandler([](const TestHttpServer::Request&) {
+            TestHttpServer::Response response = TestHttpServer::json(200, R"({"bookings":[]})");
+            response.delayMs = 60'000;
+            return response;
+        });
+    } else {
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        Account::builtInEndpoint().baseUrl =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+        closed.close();
+    }
+
+    const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), http::transportDomain);
+    QCOMPARE(outcome.error->message(), message);
+}
+
+void TestAccount::serviceUrlOverrideMustKeepTheCredentialPrivate_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("expected"); // empty: the built-in address
+
+    QTest::newRow("nothing stored") << QVariant() << QString();
+    QTest::newRow("https elsewhere") << QVariant("https://book.example.com/tenant/")
+                                     << QStringLiteral("https://book.example.com/tenant/");
+    QTest::newRow("http on 127.0.0.1")
+        << QVariant("http://127.0.0.1:8080/") << QStringLiteral("http://127.0.0.1:8080/");
+    QTest::newRow("http on another loopback address")
+        << QVariant("http://127.2.3.4/") << QStringLiteral("http://127.2.3.4/");
+    QTest::newRow("http on ::1") << QVariant("http://[::1]:8080/") << QStringLiteral("http://[::1]:8080/");
+    QTest::newRow("http on localhost")
+        << QVariant("http://localhost:8080/") << QStringLiteral("http://localhost:8080/");
+    QTest::newRow("http to another machine") << QVariant("http://book.example.com/") << QString();
+    QTest::newRow("http to a name that only starts like loopback")
+        << QVariant("http://127.0.0.1.example.com/") << QString();
+    QTest::newRow("another scheme") << QVariant("ftp://book.example.com/") << QString();
+    QTest::newRow("not an address") << QVariant("book me please") << QString();
+    QTest::newRow("no host") << QVariant("https://") << QString();
+    QTest::newRow("empty text") << QVariant("") << QString();
+}
+
+void TestAccount::serviceUrlOverrideMustKeepTheCredentialPrivate()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expected);
+    if (stored.isValid())
+        userDefaults().setValue(QStringLiteral("serviceURL"), stored);
+
+    const QUrl builtIn(QStringLiteral("https://built-in.example/"));
+    Account::builtInEndpoint().baseUrl = builtIn;
+    QCOMPARE(Account::serviceURL(), expected.isEmpty() ? builtIn : QUrl(expected));
+}
+
+void TestAccount::requestAndPublicLinksFollowTheOverride()
+{
+    Account::builtInEndpoint() = m_builtIn;
+    const QUrl override = m_server.baseUrl().resolved(QUrl(QStringLiteral("tenant")));
+    userDefaults().setValue(QStringLiteral("serviceURL"), override.toString());
+
+    const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
+    QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().path, "/tenant/" + Account::accountPath().toUtf8());
+
+    QCOMPARE(Account::bookingPageURL(QStringLiteral("ada-calls")),
+             m_server.baseUrl().resolved(QUrl(QStringLiteral("tenant/b/ada-calls"))));
+    QCOMPARE(Account::bookingPageURL(QStringLiteral("ada calls?#")).toString(QUrl::FullyEncoded),
+             m_server.baseUrl().toString() + QStringLiteral("tenant/b/ada%20calls%3F%23"));
+    QCOMPARE(Account::callRoomURL(QStringLiteral("0a1b2c3d")),
+             m_server.baseUrl().resolved(QUrl(QStringLiteral("tenant/call/0a1b2c3d"))));
+
+    userDefaults().remove(QStringLiteral("serviceURL"));
+    QCOMPARE(Account::callRoomURL(QStringLiteral("0a1b2c3d")),
+             m_builtIn.baseUrl.resolved(QUrl(QStringLiteral("call/0a1b2c3d"))));
+}
+
+QTEST_GUILESS_MAIN(TestAccount)
+#include "tst_account.moc"

@@ -1,0 +1,297 @@
+#include "Outcome.h"
+#include "TestHttpServer.h"
+
+#include "services/Apollo.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace nomira;
+using nomira::test::outcomeOf;
+using nomira::test::TestHttpServer;
+
+namespace {
+
+// One prospect as "name|title|company|email|linkedin|location", so a table row states a whole reply.
+QStringList summaries(const std::vector<Prospect>& prospects)
+{
+    QStringList lines;
+    for (const Prospect& p : prospects)
+        lines.append(QStringList{p.name, p.title, p.company, p.email, p.linkedin, p.location}.join(u'|'));
+    return lines;
+}
+
+std::vector<QString> list(const QStringList& texts)
+{
+    return {texts.begin(), texts.end()};
+}
+
+} // namespace
+
+class TestApollo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void sendsOneSearchRequest_data();
+    void sendsOneSearchRequest();
+    void turnsReplyEntriesIntoProspects_data();
+    void turnsReplyEntriesIntoProspects();
+    void failsOnRefusalOrUnreadableReply_data();
+    void failsOnRefusalOrUnreadableReply();
+    void passesTransportFailuresOn_data();
+    void passesTransportFailuresOn();
+    void refusesKeyThatWouldBreakTheHeader_data();
+    void refusesKeyThatWouldBreakTheHeader();
+
+private:
+    TestHttpServer m_server;
+};
+
+void TestApollo::initTestCase()
+{
+    QVERIFY(m_server.listen());
+}
+
+void TestApollo::init()
+{
+    m_server.clearRequests();
+    m_server.setHandler([](const TestHttpServer::Request&) { return TestHttpServer::json(200, "{}"); });
+    Apollo::endpoint() = {m_server.baseUrl(), std::chrono::seconds(10)};
+}
+
+void TestApollo::sendsOneSearchRequest_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("locations");
+    QTest::addColumn<QString>("keywords");
+    QTest::addColumn<qint64>("page");
+    QTest::addColumn<QByteArray>("expectedBody");
+
+    QTest::newRow("no filters: page and page size only")
+        << QStringList() << QStringList() << QString() << qint64(1)
+        << QByteArray(R"({"page":1,"per_page":25})");
+    QTest::newRow("every filter")
+        << QStringList{"Founder", "CEO"} << QStringList{"Paris, France"} << QStringLiteral("saas \"b2b\"")
+        << qint64(3)
+        << QByteArray(R"({"page":3,"per_page":25,"person_titles":["Founder","CEO"],)"
+                      R"("person_locations":["Paris, France"],"q_keywords":"saas \"b2b\""})");
+    QTest::newRow("one space is a keyword")
+        << QStringList() << QStringList() << QStringLiteral(" ") << qint64(1)
+        << QByteArray(R"({"page":1,"per_page":25,"q_keywords":" "})");
+}
+
+void TestApollo::sendsOneSearchRequest()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, locations);
+    QFETCH(QString, keywords);
+    QFETCH(qint64, page);
+    QFETCH(QByteArray, expectedBody);
+    const QString key = QStringLiteral("k3y-Secret+/=");
+
+    const auto outcome = outcomeOf(Apollo::search(key, list(titles), list(locations), keywords, page));
+    QVERIFY(!outcome.error);
+
+    QCOMPARE(m_server.requests().size(), 1);
+    const TestHttpServer::Request& request = m_server.requests().first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QByteArray("/api/v1/mixed_people/search"));
+    QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+    QCOMPARE(request.headers.value("x-api-key"), key.toUtf8());
+    QVERIFY(!request.body.contains(key.toUtf8()));
+    QCOMPARE(QJsonDocument::fromJson(request.body), QJsonDocument::fromJson(expectedBody));
+    QVERIFY(!request.body.contains('\n') && !request.body.contains(": "));
+}
+
+void TestApollo::turnsReplyEntriesIntoProspects_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("every field")
+        << QByteArray(
+               R"({"people":[{"name":"Ada Lovelace","title":"Founder","organization":{"name":"Engines Ltd"},)"
+               R"("email":"ada@engines.example","linkedin_url":"https://linkedin.example/ada","city":"London",)"
+               R"("country":"United Kingdom","id":"ignored"}]})")
+        << QStringList{"Ada Lovelace|Founder|Engines Ltd|ada@engines.example|"
+                       "https://linkedin.example/ada|London, United Kingdom"};
+    QTest::newRow("people first, then contacts, in reply order")
+        << QByteArray(R"({"contacts":[{"name":"C1"},{"name":"C2"}],"people":[{"name":"P1"},{"name":"P2"}]})")
+        << QStringList{"P1|||||", "P2|||||", "C1|||||", "C2|||||"};
+    QTest::newRow("same person twice is kept twice")
+        << QByteArray(R"({"people":[{"name":"A"}],"contacts":[{"name":"A"}]})")
+        << QStringList{"A|||||", "A|||||"};
+    QTest::newRow("first and last name")
+        << QByteArray(R"({"people":[{"first_name":"Ada","last_name":"Byron"}]})")
+        << QStringList{"Ada Byron|||||"};
+    QTest::newRow("first name alone")
+        << QByteArray(R"({"people":[{"first_name":"Ada"}]})") << QStringList{"Ada|||||"};
+    QTest::newRow("last name alone") << QByteArray(R"({"people":[{"last_name":"Byron"}]})")
+                                     << QStringList{"Byron|||||"};
+    QTest::newRow("no name at all") << QByteArray(R"({"people":[{"title":"CTO"}]})")
+                                    << QStringList{"|CTO||||"};
+    QTest::newRow("empty name wins over its parts")
+        << QByteArray(R"({"people":[{"name":"","first_name":"Ada"}]})") << QStringList{"|||||"};
+    QTest::newRow("null name falls back to its parts")
+        << QByteArray(R"({"people":[{"name":null,"first_name":"Ada","last_name":"Byron"}]})")
+        << QStringList{"Ada Byron|||||"};
+    QTest::newRow("city with null country")
+        << QByteArray(R"({"people":[{"city":"London","country":null}]})") << QStringList{"|||||London"};
+    QTest::newRow("country alone") << QByteArray(R"({"people":[{"country":"France"}]})")
+                                   << QStringList{"|||||France"};
+    QTest::newRow("values that are not text count as missing")
+        << QByteArray(R"({"people":[{"name":5,"last_name":"Byron","title":true,"organization":"Acme",)"
+                      R"("email":null,"linkedin_url":{},"city":["Paris"],"country":1}]})")
+        << QStringList{"Byron|||||"};
+    QTest::newRow("organization without a name")
+        << QByteArray(R"({"people":[{"organization":{"id":"o1"}}]})") << QStringList{"|||||"};
+    QTest::newRow("people that is not a list counts as empty")
+        << QByteArray(R"({"people":{"name":"A"},"contacts":[{"name":"C"}]})") << QStringList{"C|||||"};
+    QTest::newRow("a list with one entry that is not an object counts as empty")
+        << QByteArray(R"({"people":[{"name":"A"},"B"],"contacts":[{"name":"C"}]})") << QStringList{"C|||||"};
+    QTest::newRow("empty object: no prospects, a good key") << QByteArray("{}") << QStringList();
+    QTest::newRow("array at the top: no prospects") << QByteArray(R"([{"name":"A"}])") << QStringList();
+}
+
+void TestApollo::turnsReplyEntriesIntoProspects()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, expected);
+    m_server.setHandler([reply](const TestHttpServer::Request&) { return TestHttpServer::json(200, reply); });
+
+    const auto outcome = outcomeOf(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
+    QCOMPARE(summaries(*outcome.value), expected);
+
+    QSet<QUuid> ids;
+    for (const Prospect& prospect : *outcome.value) {
+        QVERIFY(!prospect.id.isNull());
+        ids.insert(prospect.id);
+        QCOMPARE(prospect.status, QStringLiteral("new"));
+        QVERIFY(prospect.draft.isEmpty());
+    }
+    QCOMPARE(ids.size(), qsizetype(outcome.value->size()));
+}
+
+void TestApollo::failsOnRefusalOrUnreadableReply_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    const QString readFailure = QStringLiteral("Apollo's reply could not be read");
+    QTest::newRow("401 with the service's text")
+        << 401 << QByteArray(R"({"error":"Invalid access credentials."})") << int(Apollo::refused)
+        << QStringLiteral("Invalid access credentials.");
+    QTest::newRow("401 with an empty text, kept as it is")
+        << 401 << QByteArray(R"({"error":""})") << int(Apollo::refused) << QString();
+    QTest::newRow("401 without a text")
+        << 401 << QByteArray(R"({"message":"nope"})") << int(Apollo::refused)
+        << QStringLiteral("Apollo refused the request (HTTP 401). Check the API key.");
+    QTest::newRow("403 that is not JSON")
+        << 403 << QByteArray("<html>Forbidden</html>") << int(Apollo::refused)
+        << QStringLiteral("Apollo refused the request (HTTP 403). Check the API key.");
+    QTest::newRow("422 whose error is not text")
+        << 422 << QByteArray(R"({"error":{"code":7}})") << int(Apollo::refused)
+        << QStringLiteral("Apollo refused the request (HTTP 422). Check the API key.");
+    QTest::newRow("500 with an empty body")
+        << 500 << QByteArray() << int(Apollo::refused)
+        << QStringLiteral("Apollo refused the request (HTTP 500). Check the API key.");
+    QTest::newRow("200 that is not JSON")
+        << 200 << QByteArray("<html>ok</html>") << int(Apollo::unreadableReply) << readFailure;
+    QTest::newRow("200 with JSON cut short")
+        << 200 << QByteArray(R"({"people":[{"name":"A")") << int(Apollo::unreadableReply) << readFailure;
+    QTest::newRow("200 with an empty body")
+        << 200 << QByteArray() << int(Apollo::unreadableReply) << readFailure;
+    QTest::newRow("200 with a bare number")
+        << 200 << QByteArray("42") << int(Apollo::unreadableReply) << readFailure;
+}
+
+void TestApollo::failsOnRefusalOrUnreadableReply()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, body); });
+
+    const auto outcome = outcomeOf(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), Apollo::errorDomain);
+    QCOMPARE(outcome.error->code(), code);
+    if (code == Apollo::unreadableReply)
+        QVERIFY2(outcome.error->message().startsWith(message), qPrintable(outcome.error->message()));
+    else
+        QCOMPARE(outcome.error->message(), message);
+}
+
+void TestApollo::passesTransportFailuresOn_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("nobody listening") << "closed" << QStringLiteral("Could not connect to the server.");
+    QTest::newRow("no answer within the time-out") << "silent" << QStringLiteral("The request timed out.");
+    QTest::newRow("body cut off mid-transfer") << "truncating" << QString();
+}
+
+void TestApollo::passesTransportFailuresOn()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, message);
+
+    if (peer == "closed") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        Apollo::endpoint().baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    } else if (peer == "silent") {
+        Apollo::endpoint().timeout = std::chrono::milliseconds(200);
+        m_server.setHandler([](const TestHttpServer::Request&) {
+            TestHttpServer::Response response = TestHttpServer::json(200, "{}");
+            response.delayMs = 60'000;
+            return response;
+        });
+    } else {
+        m_server.setHandler([](const TestHttpServer::Request&) {
+            TestHttpServer::Response response = TestHttpServer::json(200, R"({"people":[{"name":"Ada"}]})");
+            response.truncateAt = 10;
+            return response;
+        });
+    }
+
+    const auto outcome = outcomeOf(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), http::transportDomain);
+    QVERIFY(!outcome.error->message().isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(outcome.error->message(), message);
+}
+
+void TestApollo::refusesKeyThatWouldBreakTheHeader_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("pasted with a line feed") << QStringLiteral("k3y\n");
+    QTest::newRow("a second header smuggled in") << QStringLiteral("k3y\r\nX-Injected: 1");
+    QTest::newRow("a control character inside") << QStringLiteral("k3y\u0000more");
+}
+
+void TestApollo::refusesKeyThatWouldBreakTheHeader()
+{
+    QFETCH(QString, key);
+
+    const auto outcome = outcomeOf(Apollo::search(key, {"Founder"}, {}, {}, 1));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), Apollo::errorDomain);
+    QCOMPARE(outcome.error->code(), int(Apollo::unsendableKey));
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestApollo)
+#include "tst_apollo.moc"
