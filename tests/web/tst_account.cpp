@@ -234,20 +234,26 @@ void TestAccount::refusalsCarryTheStatus()
 
 void TestAccount::passesTransportFailuresOn_data()
 {
-    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("peer");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("nobody listening") << false << QStringLiteral("Could not connect to the server.");
-    QTest::newRow("no answer within the time-out") << true << QStringLiteral("The request timed out.");
+    QTest::newRow("nobody listening") << "closed" << QStringLiteral("Could not connect to the server.");
+    QTest::newRow("no answer within the time-out") << "silent" << QStringLiteral("The request timed out.");
+    QTest::newRow("body cut off mid-transfer")
+        << "truncating" << QStringLiteral("The network connection was lost.");
 }
 
 void TestAccount::passesTransportFailuresOn()
 {
-    QFETCH(bool, listening);
+    QFETCH(QString, peer);
     QFETCH(QString, message);
 
-    QTcpServer closed;
-    if (listening) {
+    if (peer == "closed") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        Account::builtInEndpoint().baseUrl =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    } else if (peer == "silent") {
         Account::builtInEndpoint().timeout = std::chrono::milliseconds(200);
         m_server.setHandler([](const TestHttpServer::Request&) {
             TestHttpServer::Response response = TestHttpServer::json(200, R"({"bookings":[]})");
@@ -255,10 +261,12 @@ void TestAccount::passesTransportFailuresOn()
             return response;
         });
     } else {
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        Account::builtInEndpoint().baseUrl =
-            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
-        closed.close();
+        m_server.setHandler([](const TestHttpServer::Request&) {
+            TestHttpServer::Response response =
+                TestHttpServer::json(200, R"({"bookingSlug":"a","bookings":[]})");
+            response.truncateAt = 12;
+            return response;
+        });
     }
 
     const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));

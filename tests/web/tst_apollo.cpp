@@ -239,7 +239,8 @@ void TestApollo::passesTransportFailuresOn_data()
 
     QTest::newRow("nobody listening") << "closed" << QStringLiteral("Could not connect to the server.");
     QTest::newRow("no answer within the time-out") << "silent" << QStringLiteral("The request timed out.");
-    QTest::newRow("body cut off mid-transfer") << "truncating" << QString();
+    QTest::newRow("body cut off mid-transfer")
+        << "truncating" << QStringLiteral("The network connection was lost.");
 }
 
 void TestApollo::passesTransportFailuresOn()
@@ -269,9 +270,7 @@ void TestApollo::passesTransportFailuresOn()
     const auto outcome = outcomeOf(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), http::transportDomain);
-    QVERIFY(!outcome.error->message().isEmpty());
-    if (!message.isEmpty())
-        QCOMPARE(outcome.error->message(), message);
+    QCOMPARE(outcome.error->message(), message);
 }
 
 void TestApollo::refusesKeyThatWouldBreakTheHeader_data()

@@ -48,6 +48,16 @@ QString transportText(const QNetworkReply& reply)
     }
 }
 
+// Qt sometimes ends a reply whose connection closed mid-body without an error; an uncompressed body shorter
+// than its announced length is such a reply.
+bool endedShort(const QNetworkReply& reply, qsizetype received)
+{
+    const QByteArray encoding = reply.rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    return (encoding.isEmpty() || encoding == "identity") && announced.isValid() &&
+           received < announced.toLongLong();
+}
+
 } // namespace
 
 QNetworkAccessManager& manager()
@@ -82,6 +92,9 @@ QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseco
     Response response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.body = reply->readAll();
+    if (endedShort(*reply, response.body.size()))
+        throw Error(transportDomain, QNetworkReply::RemoteHostClosedError,
+                    QStringLiteral("The network connection was lost."));
     co_return response;
 }
 
