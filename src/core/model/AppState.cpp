@@ -1,0 +1,135 @@
+#include "model/AppState.h"
+
+#include "services/localai/Engine.h"
+
+#include <QTimer>
+
+namespace nomira {
+
+AppState::Timings& AppState::timings()
+{
+    static Timings values;
+    return values;
+}
+
+AppState::AppState(QObject* parent) : QObject(parent), m_engine(new Engine(this))
+{
+    // Loading writes nothing: a damaged file stays until the first change replaces it (and is kept aside).
+    m_profile = SecureStore::load().value_or(Profile());
+    m_engine->boot();
+}
+
+AppState::~AppState() = default;
+
+void AppState::setProfile(Profile profile)
+{
+    m_profile = std::move(profile);
+    commitProfile();
+}
+
+void AppState::commitProfile()
+{
+    SecureStore::save(m_profile);
+    Q_EMIT profileChanged();
+}
+
+void AppState::setSelected(Module module)
+{
+    if (m_selected == module)
+        return;
+    m_selected = module;
+    Q_EMIT selectedChanged();
+}
+
+void AppState::setMailBusy(bool busy)
+{
+    if (m_mailBusy == busy)
+        return;
+    m_mailBusy = busy;
+    Q_EMIT mailBusyChanged();
+}
+
+void AppState::setMailError(std::optional<QString> error)
+{
+    if (m_mailError == error)
+        return;
+    m_mailError = std::move(error);
+    Q_EMIT mailErrorChanged();
+}
+
+void AppState::setAiOnline(bool online)
+{
+    if (m_aiOnline == online)
+        return;
+    m_aiOnline = online;
+    Q_EMIT aiOnlineChanged();
+}
+
+void AppState::setAccountError(std::optional<QString> error)
+{
+    if (m_accountError == error)
+        return;
+    m_accountError = std::move(error);
+    Q_EMIT accountErrorChanged();
+}
+
+QList<Module> AppState::tabs() const
+{
+    QList<Module> list{Module::home};
+    for (Module module : Modules::selectable()) {
+        if (std::find(m_profile.enabledModules.begin(), m_profile.enabledModules.end(), module) !=
+            m_profile.enabledModules.end())
+            list.append(module);
+    }
+    return list;
+}
+
+void AppState::notify(const QString& text)
+{
+    m_toast = text;
+    Q_EMIT toastChanged();
+    QTimer::singleShot(timings().noticeMilliseconds, this, [this, text] {
+        if (m_toast == text) {
+            m_toast.reset();
+            Q_EMIT toastChanged();
+        }
+    });
+}
+
+void AppState::toggle(Module module)
+{
+    updateProfile([module](Profile& profile) {
+        auto& modules = profile.enabledModules;
+        const auto it = std::find(modules.begin(), modules.end(), module);
+        if (it != modules.end())
+            modules.erase(it);
+        else
+            modules.push_back(module);
+    });
+}
+
+Permission AppState::permission(const Capability& capability) const
+{
+    const auto it = m_profile.permissions.constFind(capability.id);
+    return it != m_profile.permissions.constEnd() ? *it : Permissions::defaultLevel(capability);
+}
+
+void AppState::setPermission(const Capability& capability, Permission level)
+{
+    updateProfile([&](Profile& profile) { profile.permissions.insert(capability.id, level); });
+}
+
+Permission AppState::permission(QStringView capabilityId) const
+{
+    return Permissions::level(m_profile.permissions, capabilityId);
+}
+
+SecureStore::EraseResult AppState::eraseEverything()
+{
+    const SecureStore::EraseResult result = SecureStore::eraseAll();
+    setProfile(Profile());
+    setSelected(Module::home);
+    return result;
+}
+
+} // namespace nomira

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "model/Profile.h"
+#include "model/RecordRef.h"
+#include "services/SecureStore.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+namespace nomira {
+
+class Engine;
+
+// The one state object of the running application. It owns the profile and saves the whole document at
+// every change, publishes the flags and texts the views show (one signal per field), and carries the
+// operations the views call. Main thread only.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // Timer lengths; tests shorten them before building a state.
+    struct Timings {
+        int noticeMilliseconds = 3500;
+        int accountSyncMilliseconds = 300 * 1000;
+    };
+    static Timings& timings();
+
+    explicit AppState(QObject* parent = nullptr);
+    ~AppState() override;
+
+    // --- the profile: one path for every change ------------------------------------------------------------
+    const Profile& profile() const { return m_profile; }
+    void setProfile(Profile profile);
+    // Changes the profile in place, then saves the whole document and announces it.
+    template <class Change> void updateProfile(Change&& change)
+    {
+        change(m_profile);
+        commitProfile();
+    }
+
+    template <class T> std::optional<RecordRef<T>> binding(std::vector<T> Profile::*list, const QUuid& id);
+    // Removes every record of the list with the id; saves once, also when none had it.
+    template <class T> void remove(std::vector<T> Profile::*list, const QUuid& id);
+
+    // --- published fields ----------------------------------------------------------------------------------
+    Module selected() const { return m_selected; }
+    void setSelected(Module module);
+    bool mailBusy() const { return m_mailBusy; }
+    const std::optional<QString>& mailError() const { return m_mailError; }
+    bool aiOnline() const { return m_aiOnline; }
+    void setAiOnline(bool online);
+    const std::optional<QString>& toast() const { return m_toast; }
+    const std::optional<QString>& accountError() const { return m_accountError; }
+
+    // Home, then the enabled modules in catalogue order, each once.
+    QList<Module> tabs() const;
+
+    Engine& engine() const { return *m_engine; }
+
+    // --- operations ----------------------------------------------------------------------------------------
+    // Shows a short notice that clears itself unless a different one replaced it.
+    void notify(const QString& text);
+    void toggle(Module module);
+    Permission permission(const Capability& capability) const;
+    void setPermission(const Capability& capability, Permission level);
+    Permission permission(QStringView capabilityId) const;
+    // Deletes all stored data and starts over with a saved default profile; says what could not be removed.
+    SecureStore::EraseResult eraseEverything();
+
+    // Invoices and ledger.
+    Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);
+    void rebuildLedger();
+    void markPaid(const QUuid& invoiceId);
+
+Q_SIGNALS:
+    void profileChanged();
+    void selectedChanged();
+    void mailBusyChanged();
+    void mailErrorChanged();
+    void aiOnlineChanged();
+    void toastChanged();
+    void accountErrorChanged();
+
+private:
+    void commitProfile();
+    void setMailBusy(bool busy);
+    void setMailError(std::optional<QString> error);
+    void setAccountError(std::optional<QString> error);
+
+    Profile m_profile;
+    Module m_selected = Module::home;
+    bool m_mailBusy = false;
+    std::optional<QString> m_mailError;
+    bool m_aiOnline = false;
+    std::optional<QString> m_toast;
+    std::optional<QString> m_accountError;
+    Engine* m_engine = nullptr;
+};
+
+// --- record bindings -------------------------------------------------------------------------------------
+
+namespace detail {
+template <class T> const T* findById(const std::vector<T>& list, const QUuid& id)
+{
+    for (const T& record : list) {
+        if (record.id == id)
+            return &record;
+    }
+    return nullptr;
+}
+} // namespace detail
+
+template <class T>
+std::optional<RecordRef<T>> AppState::binding(std::vector<T> Profile::*list, const QUuid& id)
+{
+    const T* record = detail::findById(m_profile.*list, id);
+    if (!record)
+        return std::nullopt;
+    return RecordRef<T>(this, list, id, *record);
+}
+
+template <class T> void AppState::remove(std::vector<T> Profile::*list, const QUuid& id)
+{
+    updateProfile([&](Profile& profile) {
+        auto& records = profile.*list;
+        std::erase_if(records, [&](const T& record) { return record.id == id; });
+    });
+}
+
+template <class T> const T& RecordRef<T>::get() const
+{
+    if (m_state) {
+        if (const T* record = detail::findById(m_state->profile().*m_list, m_id))
+            m_lastRead = *record;
+    }
+    return m_lastRead;
+}
+
+template <class T> bool RecordRef<T>::exists() const
+{
+    return m_state && detail::findById(m_state->profile().*m_list, m_id);
+}
+
+template <class T> bool RecordRef<T>::set(const T& value)
+{
+    if (!exists())
+        return false;
+    m_state->updateProfile([&](Profile& profile) {
+        for (T& record : profile.*m_list) {
+            if (record.id == m_id) {
+                record = value;
+                break;
+            }
+        }
+    });
+    m_lastRead = value;
+    return true;
+}
+
+} // namespace nomira

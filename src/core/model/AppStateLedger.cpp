@@ -1,0 +1,78 @@
+// Invoice numbering, the ledger rebuilt from paid invoices and expenses, and marking paid.
+#include "model/AppState.h"
+
+namespace nomira {
+
+namespace {
+
+const QString separator = QStringLiteral(" \u00B7 ");
+
+} // namespace
+
+Invoice AppState::newInvoice(const std::optional<Contact>& contact)
+{
+    Invoice invoice;
+    invoice.number = QStringLiteral("INV-%1").arg(m_profile.invoiceSeq, 4, 10, QLatin1Char('0'));
+    updateProfile([](Profile& profile) { profile.invoiceSeq += 1; });
+    if (contact) {
+        invoice.contactID = contact->id;
+        invoice.clientName = contact->name;
+        invoice.clientEmail = contact->email;
+    }
+    updateProfile([&](Profile& profile) { profile.invoices.insert(profile.invoices.begin(), invoice); });
+    return invoice;
+}
+
+void AppState::rebuildLedger()
+{
+    std::vector<LedgerEntry> entries;
+    for (const Invoice& invoice : m_profile.invoices) {
+        if (invoice.status != QStringLiteral("paid"))
+            continue;
+        const Date date = invoice.paidAt.value_or(invoice.issued);
+        entries.push_back(LedgerEntry{.date = date,
+                                      .account = QStringLiteral("Income"),
+                                      .description = invoice.number + separator + invoice.clientName,
+                                      .amount = invoice.subtotal(),
+                                      .source = QStringLiteral("invoice"),
+                                      .refID = invoice.id});
+        const double tax = invoice.tax();
+        if (tax > 0) {
+            entries.push_back(LedgerEntry{.date = date,
+                                          .account = QStringLiteral("Tax collected"),
+                                          .description = invoice.number + QStringLiteral(" tax"),
+                                          .amount = tax,
+                                          .source = QStringLiteral("invoice"),
+                                          .refID = invoice.id});
+        }
+    }
+    for (const Expense& expense : m_profile.expenses) {
+        entries.push_back(LedgerEntry{.date = expense.date,
+                                      .account = QStringLiteral("Expense"),
+                                      .description = expense.vendor + separator + expense.category,
+                                      .amount = -expense.amount,
+                                      .source = QStringLiteral("expense"),
+                                      .refID = expense.id});
+    }
+    for (const LedgerEntry& entry : m_profile.ledger) {
+        if (entry.source == QStringLiteral("manual"))
+            entries.push_back(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const LedgerEntry& a, const LedgerEntry& b) { return a.date > b.date; });
+    updateProfile([&](Profile& profile) { profile.ledger = std::move(entries); });
+}
+
+void AppState::markPaid(const QUuid& invoiceId)
+{
+    auto invoice = binding(&Profile::invoices, invoiceId);
+    if (!invoice)
+        return;
+    invoice->update([](Invoice& paid) { paid.status = QStringLiteral("paid"); });
+    // A second "paid" keeps the first date, so the income stays where it was booked.
+    if (!invoice->get().paidAt)
+        invoice->update([](Invoice& paid) { paid.paidAt = Date::now(); });
+    rebuildLedger();
+}
+
+} // namespace nomira

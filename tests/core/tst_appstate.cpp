@@ -1,0 +1,235 @@
+#include "model/AppState.h"
+#include "util/Clock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nomira;
+
+namespace {
+
+const QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
+
+LedgerEntry manual(const QString& description, double seconds)
+{
+    return LedgerEntry{.date = Date{seconds},
+                       .account = QStringLiteral("Owner draw"),
+                       .description = description,
+                       .amount = -10,
+                       .source = QStringLiteral("manual")};
+}
+
+} // namespace
+
+class TestAppState : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(start);
+        AppState::timings().noticeMilliseconds = 150;
+    }
+    void cleanup() { Clock::unpin(); }
+
+    void firstStartWritesNothingUntilAChange()
+    {
+        AppState state;
+        QVERIFY(!state.profile().setupComplete);
+        QVERIFY(!QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)));
+        QSignalSpy changed(&state, &AppState::profileChanged);
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(SecureStore::load()->userName, QStringLiteral("Mira"));
+        AppState again;
+        QCOMPARE(again.profile().userName, QStringLiteral("Mira"));
+    }
+
+    void tabsFollowTheCatalogue()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.enabledModules = {Module::crm, Module::home, Module::mail, Module::crm, Module::acquisition};
+        });
+        QCOMPARE(state.tabs(), (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
+
+        state.toggle(Module::mail);
+        state.toggle(Module::mail);
+        QCOMPARE(state.profile().enabledModules.back(), Module::mail);
+        QCOMPARE(state.tabs(), (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
+        state.setSelected(Module::crm);
+        state.toggle(Module::crm);
+        QCOMPARE(state.selected(), Module::crm);
+    }
+
+    void permissions()
+    {
+        AppState state;
+        const Capability& send = *Modules::capability(u"mail.send");
+        const Capability& read = *Modules::capability(u"mail.read");
+        QCOMPARE(state.permission(send), Permission::ask);
+        QCOMPARE(state.permission(read), Permission::free);
+        state.setPermission(read, Permission::off);
+        QCOMPARE(state.permission(u"mail.read"), Permission::off);
+        state.updateProfile(
+            [](Profile& p) { p.permissions.insert(QStringLiteral("not.listed"), Permission::free); });
+        QCOMPARE(state.permission(u"not.listed"), Permission::off);
+        QCOMPARE(SecureStore::load()->permissions.value(QStringLiteral("mail.read")), Permission::off);
+    }
+
+    void noticesClearThemselves()
+    {
+        AppState state;
+        QSignalSpy toasts(&state, &AppState::toastChanged);
+        state.notify(QStringLiteral("First"));
+        QTest::qWait(100);
+        state.notify(QStringLiteral("Second"));
+        // The first notice's timer must not clear the newer one.
+        QTest::qWait(80);
+        QCOMPARE(state.toast(), QStringLiteral("Second"));
+        QTRY_VERIFY(!state.toast());
+
+        state.notify(QStringLiteral("Same"));
+        QTest::qWait(100);
+        state.notify(QStringLiteral("Same"));
+        QTest::qWait(80);
+        QVERIFY(!state.toast());
+    }
+
+    void eraseStartsOver()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {Module::mail};
+        });
+        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        state.setSelected(Module::mail);
+        QVERIFY(state.eraseEverything().complete());
+        QCOMPARE(state.selected(), Module::home);
+        QCOMPARE(state.tabs(), QList<Module>{Module::home});
+        QVERIFY(!state.profile().setupComplete);
+        QVERIFY(!SecureStore::keychainGet(SecureStore::mailPasswordAccount));
+        QVERIFY(SecureStore::load());
+    }
+
+    void invoicesAreNumberedInSequence()
+    {
+        AppState state;
+        const Contact jo{.name = QStringLiteral("Jo"), .email = QStringLiteral("jo@example.com")};
+        const Invoice first = state.newInvoice(jo);
+        QCOMPARE(first.number, QStringLiteral("INV-0001"));
+        QCOMPARE(first.contactID, jo.id);
+        QCOMPARE(first.clientEmail, jo.email);
+        const Invoice second = state.newInvoice();
+        QCOMPARE(second.number, QStringLiteral("INV-0002"));
+        QVERIFY(second.clientName.isEmpty());
+        QVERIFY(!second.contactID);
+        QCOMPARE(state.profile().invoices.front().id, second.id);
+        state.remove(&Profile::invoices, second.id);
+        QCOMPARE(state.newInvoice().number, QStringLiteral("INV-0003"));
+        state.updateProfile([](Profile& p) { p.invoiceSeq = 123456; });
+        QCOMPARE(state.newInvoice().number, QStringLiteral("INV-123456"));
+    }
+
+    void ledgerRebuild()
+    {
+        AppState state;
+        const double day = 86400;
+        Invoice taxed{.number = QStringLiteral("INV-0001"),
+                      .clientName = QStringLiteral("Jo"),
+                      .items = {LineItem{.qty = 2, .unitPrice = 150}, LineItem{.qty = 1.5, .unitPrice = 100}},
+                      .issued = Date{10 * day},
+                      .status = QStringLiteral("paid"),
+                      .taxRate = 20,
+                      .paidAt = Date{20 * day}};
+        Invoice untaxedNoDate{.number = QStringLiteral("INV-0002"),
+                              .clientName = QStringLiteral("Al"),
+                              .items = {LineItem{.unitPrice = 80}},
+                              .issued = Date{20 * day},
+                              .status = QStringLiteral("paid"),
+                              .taxRate = -5};
+        Invoice unpaid{.status = QStringLiteral("Paid")};
+        Expense printer{.date = Date{20 * day},
+                        .vendor = QStringLiteral("Printer"),
+                        .amount = 50,
+                        .category = QStringLiteral("Office")};
+        const LedgerEntry draw = manual(QStringLiteral("Draw"), 20 * day);
+        const LedgerEntry old = manual(QStringLiteral("Old"), 1 * day);
+        state.updateProfile([&](Profile& p) {
+            p.invoices = {taxed, untaxedNoDate, unpaid};
+            p.expenses = {printer};
+            p.ledger = {old, LedgerEntry{.source = QStringLiteral("invoice")}, draw};
+        });
+        state.rebuildLedger();
+
+        const auto& ledger = state.profile().ledger;
+        QStringList descriptions;
+        for (const LedgerEntry& entry : ledger)
+            descriptions << entry.description;
+        QCOMPARE(descriptions,
+                 (QStringList{QStringLiteral("INV-0001 · Jo"), QStringLiteral("INV-0001 tax"),
+                              QStringLiteral("INV-0002 · Al"), QStringLiteral("Printer · Office"),
+                              QStringLiteral("Draw"), QStringLiteral("Old")}));
+        QCOMPARE(ledger[0].amount + ledger[1].amount, taxed.total());
+        QCOMPARE(ledger[1].account, QStringLiteral("Tax collected"));
+        QCOMPARE(ledger[2].date, untaxedNoDate.issued);
+        QCOMPARE(ledger[3].amount, -50.0);
+        QCOMPARE(ledger[3].refID, printer.id);
+        QCOMPARE(ledger[4].id, draw.id);
+
+        const QUuid generatedId = ledger[0].id;
+        state.rebuildLedger();
+        QVERIFY(state.profile().ledger[0].id != generatedId);
+        QCOMPARE(state.profile().ledger[4].id, draw.id);
+    }
+
+    void markPaidKeepsAnEarlierPaidDate()
+    {
+        AppState state;
+        const Invoice invoice = state.newInvoice();
+        state.markPaid(invoice.id);
+        const Date firstPaid = *state.profile().invoices.front().paidAt;
+        QCOMPARE(firstPaid, Date::now());
+        QCOMPARE(state.profile().ledger.size(), size_t(1));
+
+        Clock::advance(3600 * 1000);
+        state.markPaid(invoice.id);
+        QCOMPARE(*state.profile().invoices.front().paidAt, firstPaid);
+
+        QSignalSpy changed(&state, &AppState::profileChanged);
+        state.markPaid(QUuid::createUuid());
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void bindingsFollowTheirRecord()
+    {
+        AppState state;
+        const Contact a{.name = QStringLiteral("A")};
+        const Contact b{.name = QStringLiteral("B")};
+        const Contact twin{.id = a.id, .name = QStringLiteral("Twin")};
+        state.updateProfile([&](Profile& p) { p.contacts = {a, b, twin}; });
+        QVERIFY(!state.binding(&Profile::contacts, QUuid::createUuid()));
+
+        auto second = state.binding(&Profile::contacts, b.id);
+        QVERIFY(second);
+        state.updateProfile([](Profile& p) { p.contacts.insert(p.contacts.begin(), Contact{}); });
+        QVERIFY(second->update([](Contact& c) { c.notes = QStringLiteral("edited"); }));
+        QCOMPARE(state.profile().contacts[2].notes, QStringLiteral("edited"));
+
+        auto first = state.binding(&Profile::contacts, a.id);
+        QCOMPARE(first->get().name, QStringLiteral("A"));
+        state.remove(&Profile::contacts, a.id);
+        QCOMPARE(state.profile().contacts.size(), size_t(2));
+        QSignalSpy changed(&state, &AppState::profileChanged);
+        QVERIFY(!first->set(Contact{.name = QStringLiteral("Ghost")}));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(first->get().name, QStringLiteral("A"));
+
+        state.remove(&Profile::contacts, QUuid::createUuid());
+        QCOMPARE(changed.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppState)
+#include "tst_appstate.moc"
