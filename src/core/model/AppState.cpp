@@ -17,6 +17,7 @@ AppState::AppState(QObject* parent) : QObject(parent), m_engine(new Engine(this)
     // Loading writes nothing: a damaged file stays until the first change replaces it (and is kept aside).
     m_profile = SecureStore::load().value_or(Profile());
     m_engine->boot();
+    startAccountTimer();
 }
 
 AppState::~AppState() = default;

@@ -74,6 +74,10 @@ public:
     void rebuildLedger();
     void markPaid(const QUuid& invoiceId);
 
+    // One exchange with the vendor service; with `publishBooking`, publishes the booking settings too.
+    // Never fails to the caller: a failure ends in `accountError`.
+    QCoro::Task<void> syncAccount(bool publishBooking);
+
 Q_SIGNALS:
     void profileChanged();
     void selectedChanged();
@@ -84,6 +88,7 @@ Q_SIGNALS:
     void accountErrorChanged();
 
 private:
+    void startAccountTimer();
     void commitProfile();
     void setMailBusy(bool busy);
     void setMailError(std::optional<QString> error);

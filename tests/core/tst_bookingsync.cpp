@@ -1,0 +1,175 @@
+#include "TestHttpServer.h"
+#include "model/AppState.h"
+#include "services/Account.h"
+#include "util/Clock.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoroTask>
+
+using namespace nomira;
+using test::TestHttpServer;
+
+namespace {
+
+QJsonObject booking(const QString& id, const QString& startsAt, qint64 minutes, const QString& guest,
+                    const QString& email)
+{
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("slug"), QStringLiteral("mira")},
+                       {QStringLiteral("starts_at"), startsAt},
+                       {QStringLiteral("duration"), minutes},
+                       {QStringLiteral("guest_name"), guest},
+                       {QStringLiteral("guest_email"), email}};
+}
+
+QByteArray reply(const QJsonArray& bookings, bool withSlug = true)
+{
+    QJsonObject object{{QStringLiteral("bookings"), bookings}};
+    if (withSlug)
+        object.insert(QStringLiteral("bookingSlug"), QStringLiteral("mira"));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestBookingSync : public QObject {
+    Q_OBJECT
+    TestHttpServer m_service;
+    QByteArray m_reply;
+    int m_status = 200;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.listen());
+        m_service.setHandler(
+            [this](const TestHttpServer::Request&) { return TestHttpServer::json(m_status, m_reply); });
+        Account::builtInEndpoint().baseUrl = m_service.baseUrl();
+        Account::builtInEndpoint().timeout = std::chrono::seconds(5);
+    }
+
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        m_service.clearRequests();
+        m_status = 200;
+        m_reply = reply({});
+        Clock::pin(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+    }
+    void cleanup() { Clock::unpin(); }
+
+    void noCredentialSendsNothing()
+    {
+        AppState state;
+        QCoro::waitFor(state.syncAccount(false));
+        QVERIFY(m_service.requests().isEmpty());
+        QVERIFY(!state.profile().lastAccountSync);
+        QVERIFY(!state.accountError());
+    }
+
+    void importsNewBookingsOnce()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        QTRY_COMPARE(m_service.requests().size(), 1); // the sync at start
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        const Contact known{.name = QStringLiteral("Known"), .email = QStringLiteral("Known@Example.com")};
+        state.updateProfile([&](Profile& p) { p.contacts = {known}; });
+
+        QJsonObject withNote = booking(QStringLiteral("b1"), QStringLiteral("2025-03-04T09:30:00.000Z"), 45,
+                                       QStringLiteral("Known"), QStringLiteral("known@example.com"));
+        withNote.insert(QStringLiteral("note"), QStringLiteral("About the logo"));
+        m_reply = reply({withNote,
+                         booking(QStringLiteral("b2"), QStringLiteral("2025-03-04T11:00:00Z"), 30,
+                                 QStringLiteral("New Guest"), QStringLiteral("new@example.com")),
+                         booking(QStringLiteral("b3"), QStringLiteral("2025-03-05T11:00:00+01:00"), 30,
+                                 QStringLiteral("New Guest"), QStringLiteral("new@example.com")),
+                         booking(QStringLiteral("b4"), QStringLiteral("2025-03-04 09:30"), 30,
+                                 QStringLiteral("Bad Time"), QStringLiteral("bad@example.com")),
+                         booking(QString(), QStringLiteral("2025-03-04T09:30:00Z"), 30,
+                                 QStringLiteral("No Id"), QStringLiteral("noid@example.com")),
+                         booking(QStringLiteral("b6"), QStringLiteral("2025-03-04T09:30:00Z"), 0,
+                                 QStringLiteral("No Length"), QStringLiteral("zero@example.com"))});
+        QCoro::waitFor(state.syncAccount(false));
+
+        const Profile& p = state.profile();
+        QCOMPARE(p.events.size(), size_t(3));
+        QCOMPARE(p.contacts.size(), size_t(2));
+        QCOMPARE(p.contacts[0].email, QStringLiteral("new@example.com"));
+        QCOMPARE(p.contacts[0].notes, QStringLiteral("Booked via your page"));
+        QCOMPARE(p.events[0].contactID, known.id);
+        QCOMPARE(p.events[0].end.seconds - p.events[0].start.seconds, 2700.0);
+        QCOMPARE(p.events[0].notes, QStringLiteral("About the logo\n[booking b1]"));
+        QCOMPARE(p.events[0].title, QStringLiteral("Known · booked call"));
+        QCOMPARE(p.events[1].notes, QStringLiteral("\n[booking b2]"));
+        QCOMPARE(p.events[1].contactID, p.contacts[0].id);
+        QCOMPARE(p.events[2].contactID, p.contacts[0].id);
+        QCOMPARE(p.events[2].start.toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC));
+        QCOMPARE(state.toast(), QStringLiteral("3 new bookings added to your calendar."));
+        QVERIFY(!state.profile().bookingPublished);
+
+        // The same reply again imports nothing; an id that only appears inside other text is not a marker.
+        state.updateProfile(
+            [](Profile& p) { p.events.push_back(CalEvent{.notes = QStringLiteral("see [booking b7] ")}); });
+        m_reply = reply({withNote, booking(QStringLiteral("b7"), QStringLiteral("2025-03-06T09:00:00Z"), 30,
+                                           QStringLiteral("Later"), QStringLiteral("later@example.com"))});
+        QCoro::waitFor(state.syncAccount(false));
+        QCOMPARE(state.profile().events.size(), size_t(5));
+        QCOMPARE(state.toast(), QStringLiteral("1 new booking added to your calendar."));
+    }
+
+    void emptyGuestAddressMakesANewContact()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        const Contact noAddress{.name = QStringLiteral("Somebody")};
+        state.updateProfile([&](Profile& p) { p.contacts = {noAddress}; });
+        m_reply = reply({booking(QStringLiteral("b1"), QStringLiteral("2025-03-04T09:30:00Z"), 30,
+                                 QStringLiteral("Walk-in"), QString())});
+        QCoro::waitFor(state.syncAccount(false));
+        QCOMPARE(state.profile().contacts.size(), size_t(2));
+        QCOMPARE(state.profile().events.front().contactID, state.profile().contacts.front().id);
+    }
+
+    void publishAndFailure()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        QCoro::waitFor(state.syncAccount(true));
+        QVERIFY(state.profile().bookingPublished);
+
+        const Date lastGood = *state.profile().lastAccountSync;
+        Clock::advance(60 * 1000);
+        m_status = 500;
+        m_reply = R"({"error":"down"})";
+        QCoro::waitFor(state.syncAccount(true));
+        QVERIFY(state.accountError());
+        QVERIFY(state.profile().bookingPublished);
+        QCOMPARE(*state.profile().lastAccountSync, lastGood);
+
+        m_status = 200;
+        m_reply = reply({}, false);
+        QCoro::waitFor(state.syncAccount(false));
+        QVERIFY(!state.accountError());
+        QVERIFY(state.profile().bookingPublished);
+        QVERIFY(!state.toast());
+    }
+
+    void timerSyncsAgain()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState::timings().accountSyncMilliseconds = 100;
+        AppState state;
+        QTRY_VERIFY(m_service.requests().size() >= 3);
+        AppState::timings().accountSyncMilliseconds = 300 * 1000;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookingSync)
+#include "tst_bookingsync.moc"
