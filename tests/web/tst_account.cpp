@@ -55,6 +55,7 @@ private Q_SLOTS:
     void decodesReplyStrictly();
     void refusalsCarryTheStatus_data();
     void refusalsCarryTheStatus();
+    void readsCompressedReply();
     void passesTransportFailuresOn_data();
     void passesTransportFailuresOn();
     void serviceUrlOverrideMustKeepTheCredentialPrivate_data();
@@ -230,6 +231,21 @@ void TestAccount::refusalsCarryTheStatus()
     QCOMPARE(outcome.error->domain(), Account::errorDomain);
     QCOMPARE(outcome.error->code(), status);
     QCOMPARE(outcome.error->message(), message);
+}
+
+// A compressed body is longer or shorter than the text it holds: neither may pass for a reply cut short.
+void TestAccount::readsCompressedReply()
+{
+    m_server.setHandler([](const TestHttpServer::Request&) {
+        // qCompress gives the zlib stream that "deflate" names, behind a four-byte length.
+        TestHttpServer::Response response = TestHttpServer::json(200, qCompress(R"({"bookings":[]})").mid(4));
+        response.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+        return response;
+    });
+
+    const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
+    QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
+    QVERIFY(outcome.value->bookings.empty());
 }
 
 void TestAccount::passesTransportFailuresOn_data()

@@ -29,6 +29,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 QString transportText(const QNetworkReply& reply)
 {
     switch (reply.error()) {
+    // Qt cancels a transfer that stalls past its time-out; nothing else here cancels a request.
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
         return QStringLiteral("The request timed out.");
@@ -48,14 +49,12 @@ QString transportText(const QNetworkReply& reply)
     }
 }
 
-// Qt sometimes ends a reply whose connection closed mid-body without an error; an uncompressed body shorter
-// than its announced length is such a reply.
+// Qt sometimes ends a reply whose connection closed mid-body without an error; a body shorter than its
+// announced length is such a reply. (Qt drops the announced length of a body it decompresses.)
 bool endedShort(const QNetworkReply& reply, qsizetype received)
 {
-    const QByteArray encoding = reply.rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
     const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-    return (encoding.isEmpty() || encoding == "identity") && announced.isValid() &&
-           received < announced.toLongLong();
+    return announced.isValid() && received < announced.toLongLong();
 }
 
 } // namespace
