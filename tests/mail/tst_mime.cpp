@@ -1,0 +1,231 @@
+#include "services/mail/MIME.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace nomira;
+
+class TestMime : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void decodesQuotedPrintable_data();
+    void decodesQuotedPrintable();
+    void decodesEncodedWords_data();
+    void decodesEncodedWords();
+    void findsReadableText_data();
+    void findsReadableText();
+    void encodesHeaderValues_data();
+    void encodesHeaderValues();
+};
+
+void TestMime::decodesQuotedPrintable_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("two escapes make é") << QByteArray("caf=C3=A9!") << QByteArray("caf\xc3\xa9!");
+    QTest::newRow("lower-case hex") << QByteArray("caf=c3=a9!") << QByteArray("caf\xc3\xa9!");
+    QTest::newRow("not hex stays") << QByteArray("a=G1b") << QByteArray("a=G1b");
+    QTest::newRow("sign and digit stay") << QByteArray("x=+1y") << QByteArray("x=+1y");
+    QTest::newRow("soft break CRLF") << QByteArray("long=\r\nline") << QByteArray("longline");
+    QTest::newRow("soft break LF") << QByteArray("long=\nline") << QByteArray("longline");
+    QTest::newRow("soft break CR") << QByteArray("long=\rline") << QByteArray("longline");
+    QTest::newRow("equals at the very end") << QByteArray("end=") << QByteArray("end=");
+    QTest::newRow("equals second to last") << QByteArray("end=4") << QByteArray("end=4");
+}
+
+void TestMime::decodesQuotedPrintable()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(MIME::decodeQP(input), expected);
+}
+
+void TestMime::decodesEncodedWords_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no encoded word, question marks kept") << "Why? Because?"
+                                                          << "Why? Because?";
+    QTest::newRow("q word with underscores")
+        << "=?utf-8?q?Caf=C3=A9_au_lait?=" << QStringLiteral("Café au lait");
+    QTest::newRow("b word") << "=?UTF-8?B?w6l0w6k=?=" << QStringLiteral("été");
+    QTest::newRow("adjacent words joined across one space")
+        << "=?utf-8?q?Hello_?= =?utf-8?q?W=C3=B6rld?=" << QStringLiteral("Hello Wörld");
+    QTest::newRow("tab between words kept") << "=?utf-8?q?a?=\t=?utf-8?q?b?="
+                                            << "a\tb";
+    QTest::newRow("two spaces between words kept") << "=?utf-8?q?a?=  =?utf-8?q?b?="
+                                                   << "a  b";
+    QTest::newRow("text around words kept")
+        << "Re: =?iso-8859-1?q?Caf=E9?= (2)" << QStringLiteral("Re: Café (2)");
+    QTest::newRow("ISO-8859-15 has the euro sign") << "=?ISO-8859-15?Q?10_=A4?=" << QStringLiteral("10 €");
+    QTest::newRow("windows-1252 quotes") << "=?windows-1252?Q?=93quoted=94?=" << QStringLiteral("“quoted”");
+    QTest::newRow("KOI8-R Cyrillic") << "=?koi8-r?B?8NLJ18XU?=" << QStringLiteral("Привет");
+    QTest::newRow("ISO-2022-JP") << "=?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?="
+                                 << QStringLiteral("こんにちは");
+    QTest::newRow("invalid Base64 keeps payload") << "=?utf-8?b?not*base64?="
+                                                  << "not*base64";
+    QTest::newRow("missing Base64 padding keeps payload") << "=?utf-8?b?w6k?=" << QStringLiteral("w6k");
+    QTest::newRow("invalid UTF-8 keeps payload") << "=?utf-8?q?caf=E9?="
+                                                 << "caf=E9";
+    QTest::newRow("unknown charset read as UTF-8") << "=?x-unknown?q?=C3=A9?=" << QStringLiteral("é");
+    QTest::newRow("language suffix") << "=?utf-8*en?q?hi?="
+                                     << "hi";
+}
+
+void TestMime::decodesEncodedWords()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(MIME::decodeWords(input), expected);
+}
+
+void TestMime::findsReadableText_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain 7bit, white space tidied")
+        << QByteArray("\r\n\r\nHello   there,\t\tfriend.\n\n\n\nSee you.\r\n\r\n") << "text/plain"
+        << "7bit"
+        << "Hello there, friend.\n\nSee you.";
+    QTest::newRow("quoted-printable UTF-8 with soft breaks")
+        << QByteArray("Gr=C3=BC=C3=9Fe aus M=C3=BCn=\r\nchen") << "text/plain; charset=utf-8"
+        << "Quoted-Printable" << QStringLiteral("Grüße aus München");
+    QTest::newRow("base64 UTF-8 in lines")
+        << QByteArray("w4lsw6hu\r\nZSBldCBt\r\nZXJjaQ==\r\n") << "text/plain; charset=\"UTF-8\""
+        << "base64" << QStringLiteral("Élène et merci");
+    QTest::newRow("base64 cut leaving two over a group") << QByteArray("SGVsbG8gd29ybGQ") << "text/plain"
+                                                         << "base64"
+                                                         << "Hello world";
+    QTest::newRow("base64 cut leaving one over a group") << QByteArray("SGVsbG8gd29ybGQhI") << "text/plain"
+                                                         << "base64"
+                                                         << "Hello world!";
+    QTest::newRow("Latin-1 body") << QByteArray("Caf\xe9 cr\xe8me, 5 \xa3")
+                                  << "text/plain; charset=ISO-8859-1"
+                                  << "8bit" << QStringLiteral("Café crème, 5 £");
+    QTest::newRow("windows-1252 quoted-printable")
+        << QByteArray("=93Price=94 is 10=80") << "text/plain; charset=windows-1252"
+        << "quoted-printable" << QStringLiteral("“Price” is 10€");
+    QTest::newRow("Shift_JIS") << QByteArray("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd")
+                               << "text/plain; charset=Shift_JIS"
+                               << "8bit" << QStringLiteral("こんにちは");
+    QTest::newRow("invalid UTF-8 replaced") << QByteArray("ok \xff done") << "text/plain"
+                                            << "" << QStringLiteral("ok \uFFFD done");
+
+    QTest::newRow("alternative: plain part wins")
+        << QByteArray("--b1\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>HTML</p>\r\n"
+                      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nPlain text\r\n--b1--\r\n")
+        << "multipart/alternative; boundary=b1"
+        << ""
+        << "Plain text";
+    QTest::newRow("alternative: HTML only, quoted-printable")
+        << QByteArray("preamble\r\n--=_abc\r\nContent-Type: text/html; charset=\"utf-8\"\r\n"
+                      "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                      "<html><head><style>p {color: red}</style></head><body><p>Bonjour =C3=A0 tous</p>"
+                      "<div>Tom &amp; Jerry&nbsp;&lt;3</div></body></html>\r\n--=_abc--\r\n")
+        << "multipart/alternative;\r\n boundary=\"=_abc\""
+        << "" << QStringLiteral("Bonjour à tous\n Tom & Jerry <3");
+    QTest::newRow("boundary in capitals")
+        << QByteArray(
+               "--Apple-Mail-4F2A\r\nContent-Type: text/plain\r\n\r\nfrom the phone\r\n--Apple-Mail-4F2A--")
+        << "multipart/alternative; boundary=\"Apple-Mail-4F2A\""
+        << ""
+        << "from the phone";
+    QTest::newRow("mixed with nested alternative and an attachment")
+        << QByteArray("--outer\r\nContent-Type: multipart/alternative; boundary=\"Inner\"\r\n\r\n"
+                      "--Inner\r\nContent-Type: text/plain; charset=\"UTF-8\"\r\n"
+                      "Content-Transfer-Encoding: base64\r\n\r\nU2VlIGF0dGFjaGVkLg==\r\n"
+                      "--Inner\r\nContent-Type: text/html\r\n\r\n<div>See attached.</div>\r\n--Inner--\r\n"
+                      "--outer\r\nContent-Type: application/pdf; name=\"a.pdf\"\r\n"
+                      "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--outer--\r\n")
+        << "multipart/mixed; boundary=\"outer\""
+        << ""
+        << "See attached.";
+    QTest::newRow("part header folded with a tab carries the charset")
+        << QByteArray("--x\r\nContent-Type: text/plain;\r\n\tcharset=\"iso-8859-1\"\r\n"
+                      "Content-Transfer-Encoding: quoted-printable\r\n\r\nr=E9sum=E9\r\n--x--\r\n")
+        << "multipart/alternative; boundary=x"
+        << "" << QStringLiteral("résumé");
+    QTest::newRow("parts separated by LF only")
+        << QByteArray("--b\nContent-Type: text/plain\n\nunix lines\n--b--\n")
+        << "multipart/alternative; boundary=b"
+        << ""
+        << "unix lines";
+    QTest::newRow("multipart without a boundary keeps the raw body")
+        << QByteArray("just text") << "multipart/mixed"
+        << ""
+        << "just text";
+
+    QTest::newRow("HTML: paragraph ends become line breaks, other tags spaces")
+        << QByteArray("<p>One</p><p>Two<br/>Three</p>") << "text/html"
+        << ""
+        << "One\n Two\nThree";
+    QTest::newRow("HTML: script removed, numeric entities kept")
+        << QByteArray("<script>alert(1)</script>It&#39;s &#8364;5 &quot;net&quot;") << "text/html"
+        << ""
+        << "It's &#8364;5 \"net\"";
+    QTest::newRow("HTML: upper-case STYLE keeps its content")
+        << QByteArray("<STYLE>b{}</STYLE>text") << "text/html"
+        << ""
+        << "b{} text";
+    QTest::newRow("HTML recognised in a plain body by its div")
+        << QByteArray("<div>Hi</div><div>there</div>") << "text/plain"
+        << ""
+        << "Hi\n there";
+}
+
+void TestMime::findsReadableText()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, contentType);
+    QFETCH(QString, encoding);
+    QFETCH(QString, expected);
+    QCOMPARE(MIME::readableText(raw, contentType, encoding), expected);
+}
+
+void TestMime::encodesHeaderValues_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("lineUsed");
+    QTest::addColumn<QString>("expected"); // empty: check only the limits and the round trip
+    QTest::newRow("ASCII unchanged") << "Invoice 2024-001" << 9 << "Invoice 2024-001";
+    QTest::newRow("one accent encodes the whole value")
+        << QStringLiteral("Café") << 9 << "=?utf-8?B?Q2Fmw6k=?=";
+    QTest::newRow("long accented subject is split and folded")
+        << QStringLiteral(
+               "Réunion de l'équipe à propos du budget prévisionnel de l'année prochaine et des priorités")
+        << 9 << QString();
+    QTest::newRow("emoji are never cut in half")
+        << QString(QStringLiteral("🎉")).repeated(40) << 6 << QString();
+}
+
+void TestMime::encodesHeaderValues()
+{
+    QFETCH(QString, value);
+    QFETCH(int, lineUsed);
+    QFETCH(QString, expected);
+    const QString encoded = MIME::encodeWord(value, lineUsed);
+    if (!expected.isEmpty())
+        QCOMPARE(encoded, expected);
+    const QStringList lines = encoded.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QVERIFY2(lines[i].size() + (i == 0 ? lineUsed : 0) <= 76, qPrintable(lines[i]));
+        if (i > 0)
+            QVERIFY(lines[i].startsWith(u' '));
+    }
+    static const QRegularExpression word(QStringLiteral("=\\?[^?]+\\?[Bb]\\?[^?]*\\?="));
+    for (auto it = word.globalMatch(encoded); it.hasNext();) {
+        const auto match = it.next();
+        QVERIFY(match.capturedLength() <= 75);
+        QVERIFY(!MIME::decodeWords(match.captured()).contains(QChar::ReplacementCharacter));
+    }
+    // Unfolded and decoded, the value comes back whole.
+    QString unfolded = encoded;
+    unfolded.replace(QStringLiteral("\r\n "), QStringLiteral(" "));
+    QCOMPARE(MIME::decodeWords(unfolded), value);
+}
+
+QTEST_GUILESS_MAIN(TestMime)
+#include "tst_mime.moc"
