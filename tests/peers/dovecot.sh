@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts or stops the test Dovecot: implicit TLS on a free high port of 127.0.0.1, users in a passwd file
-# that tests may append to, one maildir per user. Its settings are written to <peers>/dovecot.ini.
+# Starts or stops the test Dovecot: implicit TLS on a free high port of 127.0.0.1, one passwd file per user
+# (tests add users while it runs), one maildir per user. Its settings are written to <peers>/dovecot.ini.
 #   dovecot.sh start <peers-dir>     (certificates are read from <peers-dir>/certs)
 #   dovecot.sh stop <peers-dir>
 set -euo pipefail
@@ -34,9 +34,11 @@ start() {
   chown nobody:nogroup "$root/mail"
   cp "$peers/certs/server.pem" "$peers/certs/server.key" "$root/"
   chmod 600 "$root/server.key"
-  : > "$root/passwd"
-  chown root:dovecot "$root/passwd"
-  chmod 660 "$root/passwd"
+  # One passwd file per user: Dovecot opens a user's file on first sight, so users added by running tests
+  # are found at once (a single shared file is re-read at most once a second).
+  mkdir -p "$root/passwd.d"
+  chown root:dovecot "$root/passwd.d"
+  chmod 750 "$root/passwd.d"
   port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   cat > "$root/dovecot.conf" <<CONF
 base_dir = $root/run
@@ -50,7 +52,7 @@ ssl_key = <$root/server.key
 auth_mechanisms = plain
 passdb {
   driver = passwd-file
-  args = scheme=PLAIN username_format=%u $root/passwd
+  args = scheme=PLAIN username_format=%u $root/passwd.d/%u
 }
 userdb {
   driver = static
@@ -71,7 +73,7 @@ CONF
   for _ in $(seq 1 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       printf '[imap]\nhost=127.0.0.1\nport=%s\nroot=%s\npasswd=%s\nmail=%s\nca=%s\n' \
-        "$port" "$root" "$root/passwd" "$root/mail" "$peers/certs/ca.pem" > "$ini.tmp"
+        "$port" "$root" "$root/passwd.d" "$root/mail" "$peers/certs/ca.pem" > "$ini.tmp"
       mv "$ini.tmp" "$ini"
       return 0
     fi

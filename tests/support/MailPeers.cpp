@@ -85,10 +85,17 @@ DovecotMailbox DovecotMailbox::create(const QString& prefix, const QString& pass
         handToDovecot(dir);
     }
 
-    QFile passwd(settings.value(QStringLiteral("passwd")).toString());
-    if (!passwd.open(QIODevice::Append))
-        qFatal("cannot add a user to %s", qPrintable(passwd.fileName()));
-    passwd.write((box.user + QStringLiteral(":{PLAIN}") + password + u'\n').toUtf8());
+    // Each user has a passwd file of its own, readable by Dovecot's group.
+    QFile passwd(settings.value(QStringLiteral("passwd")).toString() + u'/' + box.user);
+    if (!passwd.open(QIODevice::WriteOnly) ||
+        passwd.write((box.user + QStringLiteral(":{PLAIN}") + password + u'\n').toUtf8()) < 0)
+        qFatal("cannot add the user %s", qPrintable(box.user));
+    passwd.close();
+    if (geteuid() == 0) {
+        const group* dovecot = getgrnam("dovecot");
+        if (!dovecot || chown(QFile::encodeName(passwd.fileName()).constData(), 0, dovecot->gr_gid) != 0)
+            qFatal("cannot hand the passwd file of %s to Dovecot", qPrintable(box.user));
+    }
     return box;
 }
 

@@ -1,0 +1,254 @@
+#include "AsyncTest.h"
+#include "MailPeers.h"
+#include "ScriptedMailServer.h"
+
+#include "services/mail/IMAPClient.h"
+#include "services/mail/MailError.h"
+
+#include <QTest>
+
+using namespace nomira;
+using namespace nomira::test;
+
+namespace {
+
+MailAccount accountFor(const ScriptedMailServer& server)
+{
+    MailAccount account;
+    account.imapHost = QStringLiteral("127.0.0.1");
+    account.imapPort = server.port();
+    return account;
+}
+
+// Greeting, then LOGIN accepted.
+void scriptLogin(ScriptedMailServer& server)
+{
+    server.send("* OK IMAP4rev1 ready\r\n").expectLine().send("A1 OK LOGIN completed\r\n");
+}
+
+// LOGIN, SELECT and the search answered with the given untagged line.
+void scriptOpenInbox(ScriptedMailServer& server, const QByteArray& searchLine)
+{
+    scriptLogin(server);
+    server.expectLine().send("* 3 EXISTS\r\nA2 OK [READ-WRITE] SELECT completed\r\n");
+    server.expectLine().send(searchLine + "A3 OK SEARCH completed\r\n");
+}
+
+QCoro::Task<QList<qint64>> newest(IMAPClient& client, int count)
+{
+    co_await client.connect(QStringLiteral("user"), QStringLiteral("secret"));
+    co_return co_await client.latestUIDs(count);
+}
+
+QCoro::Task<MailMessage> fetchOne(IMAPClient& client, qint64 uid)
+{
+    co_await client.connect(QStringLiteral("user"), QStringLiteral("secret"));
+    co_await client.latestUIDs(1);
+    co_return co_await client.fetch(uid);
+}
+
+const QByteArray header = "From: Ana <ana@example.test>\r\nSubject: Hello\r\n\r\n";
+
+} // namespace
+
+// Quirks real servers won't produce, played by a scripted server over TLS.
+class TestImapScripted : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void quotesOrSendsCredentialsAsLiterals_data();
+    void quotesOrSendsCredentialsAsLiterals();
+    void refusesCredentialsThatWouldBreakTheCommand_data();
+    void refusesCredentialsThatWouldBreakTheCommand();
+    void matchesOnlyItsOwnTag();
+    void treatsALowerCaseOkAsARefusal();
+    void sortsSearchResultsBeforeTakingTheNewest_data();
+    void sortsSearchResultsBeforeTakingTheNewest();
+    void gathersLiteralsSplitAcrossReads();
+    void readsAFetchWhoseTextIsAQuotedString();
+    void failsOnALiteralOverTheCap();
+    void failsWhenTheServerClosesMidLine();
+};
+
+void TestImapScripted::quotesOrSendsCredentialsAsLiterals_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QList<QByteArray>>("sentLines");
+    QTest::newRow("plain") << QStringLiteral("secret") << QList<QByteArray>{"A1 LOGIN \"user\" \"secret\""};
+    QTest::newRow("backslash and quote escaped")
+        << QStringLiteral("a\\b\"c") << QList<QByteArray>{"A1 LOGIN \"user\" \"a\\\\b\\\"c\""};
+    QTest::newRow("8-bit text as a literal")
+        << QStringLiteral("pässwort") << QList<QByteArray>{"A1 LOGIN \"user\" {9}", "p\xc3\xa4sswort"};
+}
+
+void TestImapScripted::quotesOrSendsCredentialsAsLiterals()
+{
+    QFETCH(QString, password);
+    QFETCH(QList<QByteArray>, sentLines);
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    server.send("* OK ready\r\n").expectLine();
+    if (sentLines.size() > 1)
+        server.send("+ go ahead\r\n").expectLine();
+    server.send("A1 OK done\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(client.connect(QStringLiteral("user"), password));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    QCOMPARE(server.receivedLines(), sentLines);
+}
+
+void TestImapScripted::refusesCredentialsThatWouldBreakTheCommand_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    const QString userText = QStringLiteral(
+        "The user name contains a line break or a NUL character, which cannot be sent to the mail server.");
+    const QString passwordText = QStringLiteral(
+        "The password contains a line break or a NUL character, which cannot be sent to the mail server.");
+    QTest::newRow("LF in the user name") << QStringLiteral("user\nA2 DELETE INBOX") << "pw" << userText;
+    QTest::newRow("CR in the password") << "user" << QStringLiteral("pw\r") << passwordText;
+    QTest::newRow("NUL in the password")
+        << "user" << QString(QStringLiteral("p")) + QChar(0) + u'w' << passwordText;
+}
+
+void TestImapScripted::refusesCredentialsThatWouldBreakTheCommand()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    server.send("* OK ready\r\n").expectLine().send("A1 OK done\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(client.connect(user, password));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->code(), int(MailError::UnsafeValue));
+    QCOMPARE(outcome.error->message(), message);
+    QVERIFY(!server.clientConnected());
+}
+
+void TestImapScripted::matchesOnlyItsOwnTag()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    // A10's completion must not end A1's response, even though A10 begins with A1.
+    server.send("* OK ready\r\n")
+        .expectLine()
+        .send("A10 NO not yours\r\nA1OK glued\r\nA1 OK LOGIN completed\r\n");
+    server.expectLine().send("A2 OK SELECT completed\r\n");
+    server.expectLine().send("* SEARCH 4\r\nA3 OK done\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(newest(client, 10));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    QCOMPARE(*outcome.value, QList<qint64>{4});
+}
+
+void TestImapScripted::treatsALowerCaseOkAsARefusal()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptLogin(server);
+    server.expectLine().send("A2 ok select done\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(newest(client, 10));
+    QVERIFY(outcome.error && outcome.error->isMailServer());
+    QCOMPARE(outcome.error->message(), QStringLiteral("ok select done"));
+}
+
+void TestImapScripted::sortsSearchResultsBeforeTakingTheNewest_data()
+{
+    QTest::addColumn<QByteArray>("searchLine");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::newRow("unsorted with a modifier")
+        << QByteArray("* SEARCH 5 3 10 1 (MODSEQ 7)\r\n") << 3 << QList<qint64>{10, 5, 3};
+    QTest::newRow("fewer than asked") << QByteArray("* SEARCH 2 1\r\n") << 40 << QList<qint64>{2, 1};
+    QTest::newRow("empty inbox") << QByteArray("* SEARCH\r\n") << 40 << QList<qint64>{};
+    QTest::newRow("no search line") << QByteArray() << 40 << QList<qint64>{};
+    QTest::newRow("none asked") << QByteArray("* SEARCH 1 2\r\n") << 0 << QList<qint64>{};
+}
+
+void TestImapScripted::sortsSearchResultsBeforeTakingTheNewest()
+{
+    QFETCH(QByteArray, searchLine);
+    QFETCH(int, count);
+    QFETCH(QList<qint64>, expected);
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptOpenInbox(server, searchLine);
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(newest(client, count));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    QCOMPARE(*outcome.value, expected);
+    QCOMPARE(server.receivedLines().mid(1), (QList<QByteArray>{"A2 SELECT INBOX", "A3 UID SEARCH ALL"}));
+}
+
+void TestImapScripted::gathersLiteralsSplitAcrossReads()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptOpenInbox(server, "* SEARCH 7\r\n");
+    const QByteArray text = "First line.\r\nSecond {3}\r\nline.";
+    server.expectLine()
+        .send("* 1 FETCH (UID 7 BODY[HEADER.FIELDS (FROM SUBJECT DATE CONTENT-TYPE "
+              "CONTENT-TRANSFER-ENCODING)] {" +
+              QByteArray::number(header.size()) + "}\r\n" + header.left(10))
+        .pause()
+        .send(header.mid(10) + " BODY[TEXT]<0> {" + QByteArray::number(text.size()) + "}\r\n" + text.left(20))
+        .pause()
+        .send(text.mid(20))
+        .pause()
+        .send(")\r\nA4 OK FETCH completed\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(fetchOne(client, 7));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    QCOMPARE(outcome.value->uid, 7);
+    QCOMPARE(outcome.value->from, QStringLiteral("Ana <ana@example.test>"));
+    QCOMPARE(outcome.value->subject, QStringLiteral("Hello"));
+    QCOMPARE(outcome.value->body, QStringLiteral("First line.\r\nSecond {3}\r\nline."));
+    QCOMPARE(server.receivedLines().last(),
+             QByteArray("A4 UID FETCH 7 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE CONTENT-TYPE "
+                        "CONTENT-TRANSFER-ENCODING)] BODY.PEEK[TEXT]<0.6000>)"));
+}
+
+void TestImapScripted::readsAFetchWhoseTextIsAQuotedString()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptOpenInbox(server, "* SEARCH 7\r\n");
+    server.expectLine().send("* 1 FETCH (UID 7 BODY[HEADER.FIELDS (FROM)] {" +
+                             QByteArray::number(header.size()) + "}\r\n" + header +
+                             " BODY[TEXT]<0> \"\" BODY[X] {0}\r\n)\r\nA4 OK done\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(fetchOne(client, 7));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    QCOMPARE(outcome.value->subject, QStringLiteral("Hello"));
+    QCOMPARE(outcome.value->body, QString());
+}
+
+void TestImapScripted::failsOnALiteralOverTheCap()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptOpenInbox(server, "* SEARCH 7\r\n");
+    server.expectLine().send("* 1 FETCH (UID 7 BODY[TEXT]<0> {99999999999}\r\nxyz");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(fetchOne(client, 7));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->code(), int(MailError::TooLong));
+}
+
+void TestImapScripted::failsWhenTheServerClosesMidLine()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptOpenInbox(server, "* SEARCH 7\r\n");
+    server.expectLine().send("* 1 FETCH (UID 7 BODY[HEADER.FIELDS (FROM)] {40}\r\nFrom: cut").hangUp();
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(fetchOne(client, 7));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->message(), QStringLiteral("Connection closed by the server."));
+}
+
+QTEST_GUILESS_MAIN(TestImapScripted)
+#include "tst_imap_scripted.moc"
