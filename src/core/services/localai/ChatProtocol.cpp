@@ -1,0 +1,112 @@
+#include "services/localai/ChatProtocol.h"
+
+#include "services/Error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace nomira::LocalAI {
+
+namespace {
+
+const QString domain = QStringLiteral("LocalAI");
+
+QJsonArray messages(const QString& system, const QString& user)
+{
+    return QJsonArray{
+        QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), system}},
+        QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), user}}};
+}
+
+QJsonObject objectIn(const QByteArray& body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+} // namespace
+
+QByteArray engineRequestBody(const QString& system, const QString& user, double temperature)
+{
+    const QJsonObject body{
+        {QStringLiteral("model"), QStringLiteral("nomira")},
+        {QStringLiteral("temperature"), temperature},
+        {QStringLiteral("max_tokens"), 1500},
+        {QStringLiteral("messages"), messages(system, user)},
+        {QStringLiteral("chat_template_kwargs"), QJsonObject{{QStringLiteral("enable_thinking"), false}}},
+    };
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QByteArray ollamaRequestBody(const QString& system, const QString& user, double temperature,
+                             const QString& model)
+{
+    const QJsonObject body{
+        {QStringLiteral("model"), model},
+        {QStringLiteral("stream"), false},
+        {QStringLiteral("think"), false},
+        {QStringLiteral("messages"), messages(system, user)},
+        {QStringLiteral("options"), QJsonObject{{QStringLiteral("temperature"), temperature}}},
+    };
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QString engineAnswer(const QByteArray& body)
+{
+    const QJsonObject reply = objectIn(body);
+    const QJsonArray choices = reply.value(QLatin1String("choices")).toArray();
+    const QJsonValue content =
+        choices.at(0).toObject().value(QLatin1String("message")).toObject().value(QLatin1String("content"));
+    if (content.isString()) {
+        const QString text = content.toString();
+        const QLatin1String closingTag("</think>");
+        const qsizetype tag = text.indexOf(closingTag);
+        return tag < 0 ? text : text.mid(tag + closingTag.size()).trimmed();
+    }
+    const QJsonValue message = reply.value(QLatin1String("error")).toObject().value(QLatin1String("message"));
+    throw Error(domain, 2,
+                message.isString() ? message.toString()
+                                   : QStringLiteral("The built-in engine returned nothing."));
+}
+
+QString ollamaAnswer(const QByteArray& body)
+{
+    const QJsonObject reply = objectIn(body);
+    const QJsonValue content =
+        reply.value(QLatin1String("message")).toObject().value(QLatin1String("content"));
+    if (content.isString())
+        return content.toString();
+    const QJsonValue error = reply.value(QLatin1String("error"));
+    throw Error(domain, 1,
+                error.isString() ? error.toString()
+                                 : QStringLiteral("The local model is not responding. Is Ollama running?"));
+}
+
+Status modelList(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return {};
+    Status status{true, {}};
+    const QJsonArray models = document.object().value(QLatin1String("models")).toArray();
+    // A list with anything but objects in it counts as no list at all.
+    if (!std::all_of(models.begin(), models.end(), [](const QJsonValue& model) { return model.isObject(); }))
+        return status;
+    for (const QJsonValue& model : models) {
+        const QJsonValue name = model.toObject().value(QLatin1String("name"));
+        if (name.isString())
+            status.models.append(name.toString());
+    }
+    return status;
+}
+
+bool listsModel(const QStringList& installed, const QString& name)
+{
+    const QString tagged = name + u':';
+    return std::any_of(installed.begin(), installed.end(),
+                       [&](const QString& model) { return model == name || model.startsWith(tagged); });
+}
+
+} // namespace nomira::LocalAI

@@ -1,0 +1,111 @@
+#include "services/localai/LocalAI.h"
+
+#include "services/Error.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
+#include "services/localai/Networks.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <memory>
+
+namespace nomira::LocalAI {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// True when no whole HTTP reply came (refused, dropped, timed out); an HTTP error status is an answer.
+bool unanswered(const QNetworkReply& reply)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    const bool networkFailure =
+        error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+    return networkFailure || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+Error transportError(const QNetworkReply& reply)
+{
+    // The requests here are never cancelled, so a cancelled one ran out of time.
+    if (reply.error() == QNetworkReply::OperationCanceledError)
+        return Error(QStringLiteral("Network"), QNetworkReply::TimeoutError,
+                     QStringLiteral("The request timed out."));
+    return Error(QStringLiteral("Network"), reply.error(), reply.errorString());
+}
+
+QNetworkRequest requestTo(const QUrl& url, std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(timeout.count()));
+    return request;
+}
+
+// Sends the request and gives the reply's body; throws when no reply came.
+QCoro::Task<QByteArray> fetch(QNetworkRequest request, std::optional<QByteArray> body)
+{
+    QNetworkAccessManager& network = loopbackNetwork();
+    ReplyPtr reply(body ? network.post(request, *body) : network.get(request));
+    co_await reply.get();
+    if (unanswered(*reply))
+        throw transportError(*reply);
+    co_return reply->readAll();
+}
+
+QCoro::Task<QString> chatEngine(QString system, QString user, double temperature, QUrl base, QByteArray key)
+{
+    QNetworkRequest request =
+        requestTo(base.resolved(QUrl(QStringLiteral("v1/chat/completions"))), Config::current().chatTimeout);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + key);
+    const QByteArray reply = co_await fetch(request, engineRequestBody(system, user, temperature));
+    co_return engineAnswer(reply);
+}
+
+bool engineReady()
+{
+    const Engine* engine = Engine::current();
+    return engine && engine->state().is(EngineState::Kind::ready);
+}
+
+} // namespace
+
+QCoro::Task<QString> chat(QString system, QString user, bool, double temperature, QString model)
+{
+    if (engineReady()) {
+        const Engine* engine = Engine::current();
+        co_return co_await chatEngine(system, user, temperature, engine->base(), engine->apiKey());
+    }
+    QNetworkRequest request =
+        requestTo(Config::current().ollamaBase.resolved(QUrl(QStringLiteral("api/chat"))),
+                  Config::current().chatTimeout);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const QByteArray reply = co_await fetch(request, ollamaRequestBody(system, user, temperature, model));
+    co_return ollamaAnswer(reply);
+}
+
+QCoro::Task<Status> status()
+{
+    const QNetworkRequest request =
+        requestTo(Config::current().ollamaBase.resolved(QUrl(QStringLiteral("api/tags"))),
+                  Config::current().listTimeout);
+    try {
+        co_return modelList(co_await fetch(request, std::nullopt));
+    } catch (const Error&) {
+        co_return Status{};
+    }
+}
+
+QCoro::Task<bool> hasModel(QString name)
+{
+    if (engineReady())
+        co_return true;
+    const Status ollama = co_await status();
+    co_return ollama.online&& listsModel(ollama.models, name);
+}
+
+} // namespace nomira::LocalAI
