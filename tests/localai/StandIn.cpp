@@ -99,6 +99,19 @@ void StandIn::writeModel(const QString& path, bool valid)
     file.write(valid ? QByteArray("GGUF model weights") : QByteArray("<html>Not Found</html>"));
 }
 
+QList<qint64> StandIn::runningServers() const
+{
+    QList<qint64> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (numeric && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == executablePath())
+            pids.append(pid);
+    }
+    return pids;
+}
+
 bool StandIn::processAlive(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;

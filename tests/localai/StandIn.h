@@ -34,6 +34,8 @@ public:
     static void writeModel(const QString& path, bool valid = true);
 
     static bool processAlive(qint64 pid);
+    // Processes now running this folder's server, found through /proc.
+    QList<qint64> runningServers() const;
 
 private:
     QList<QJsonObject> readLines(const QString& name) const;

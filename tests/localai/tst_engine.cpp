@@ -173,7 +173,6 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(bool, ready);
-        LocalAI::Config::current().healthTries = 3;
         m_standIn->setBehaviour({{"healthStatus", status}, {"healthBody", body}});
         StandIn::writeModel(Engine::defaultModelPath());
 
@@ -182,9 +181,20 @@ private Q_SLOTS:
             QTRY_COMPARE(m_engine->state(), EngineState::ready());
             return;
         }
+        QTRY_VERIFY(m_standIn->requestsTo("/health").size() >= 3);
+        QCOMPARE(m_engine->state(), EngineState::starting());
+    }
+
+    void givesUpAfterTheLastTry()
+    {
+        LocalAI::Config::current().healthTries = 3;
+        m_standIn->setBehaviour({{"healthy", false}});
+        StandIn::writeModel(Engine::defaultModelPath());
+
+        m_engine->boot();
         QTRY_COMPARE(m_engine->state(), EngineState::failed("The engine did not come up in time."));
         // A server that never came up is ended, and its exit reports nothing more.
-        QTRY_VERIFY(!StandIn::processAlive(lastPid()));
+        QTRY_VERIFY(m_standIn->runningServers().isEmpty());
         QCOMPARE(m_engine->state(), EngineState::failed("The engine did not come up in time."));
     }
 
@@ -293,10 +303,10 @@ private Q_SLOTS:
         m_standIn->setBehaviour({{"ignoreTerm", ignoresTermination}});
         StandIn::writeModel(Engine::defaultModelPath());
         bootUntilReady();
-        const qint64 pid = lastPid();
+        QCOMPARE(m_standIn->runningServers(), QList<qint64>{lastPid()});
 
         m_engine.reset();
-        QVERIFY(!StandIn::processAlive(pid));
+        QVERIFY(m_standIn->runningServers().isEmpty());
     }
 
     void stopWithoutServerChangesNothing()
