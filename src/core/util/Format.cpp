@@ -1,0 +1,192 @@
+#include "util/Format.h"
+
+#include <QHash>
+
+#include <unicode/udatpg.h>
+#include <unicode/unum.h>
+
+#include <memory>
+
+namespace nomira {
+
+namespace {
+
+const UChar* utf16(const QString& text)
+{
+    return reinterpret_cast<const UChar*>(text.utf16());
+}
+
+QString fromUtf16(const UChar* text, int32_t length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+struct NumberFormatCloser {
+    void operator()(UNumberFormat* format) const { unum_close(format); }
+};
+
+struct PatternGeneratorCloser {
+    void operator()(UDateTimePatternGenerator* generator) const { udatpg_close(generator); }
+};
+
+// One field of an ICU pattern (a run of one letter) in QDateTime's syntax; fields these skeletons never
+// produce are dropped.
+QString qtField(QChar letter, qsizetype count)
+{
+    switch (letter.unicode()) {
+    case 'y':
+    case 'u':
+    case 'r':
+        return count == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+    case 'M':
+    case 'L':
+        return QString(qMin<qsizetype>(count, 4), u'M');
+    case 'd':
+        return QString(qMin<qsizetype>(count, 2), u'd');
+    case 'E':
+    case 'c':
+    case 'e':
+        return count >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
+    case 'h':
+    case 'K':
+        return QString(qMin<qsizetype>(count, 2), u'h');
+    case 'H':
+    case 'k':
+        return QString(qMin<qsizetype>(count, 2), u'H');
+    case 'm':
+        return QString(qMin<qsizetype>(count, 2), u'm');
+    case 's':
+        return QString(qMin<qsizetype>(count, 2), u's');
+    case 'a':
+    case 'b':
+    case 'B':
+        return QStringLiteral("AP");
+    default:
+        return {};
+    }
+}
+
+QString quoted(const QString& literal)
+{
+    if (literal.isEmpty())
+        return {};
+    QString escaped = literal;
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + escaped + u'\'';
+}
+
+QString qtPattern(const QString& icuPattern)
+{
+    QString result;
+    QString literal;
+    for (qsizetype i = 0; i < icuPattern.size();) {
+        const QChar c = icuPattern.at(i);
+        if (c == u'\'') {
+            // A quoted run, where '' stands for one quote; a bare '' outside quotes is a quote too.
+            qsizetype j = i + 1;
+            if (j < icuPattern.size() && icuPattern.at(j) == u'\'') {
+                literal += u'\'';
+                i = j + 1;
+                continue;
+            }
+            while (j < icuPattern.size()) {
+                if (icuPattern.at(j) == u'\'') {
+                    if (j + 1 < icuPattern.size() && icuPattern.at(j + 1) == u'\'') {
+                        literal += u'\'';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                literal += icuPattern.at(j++);
+            }
+            i = j + 1;
+        } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+            qsizetype j = i;
+            while (j < icuPattern.size() && icuPattern.at(j) == c)
+                ++j;
+            result += quoted(literal);
+            literal.clear();
+            result += qtField(c, j - i);
+            i = j;
+        } else {
+            literal += c;
+            ++i;
+        }
+    }
+    return result + quoted(literal);
+}
+
+} // namespace
+
+QString money(double amount, const QString& currencyCode, const QLocale& locale)
+{
+    const QByteArray localeId = locale.name().toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UNumberFormat, NumberFormatCloser> format(
+        unum_open(UNUM_CURRENCY, nullptr, 0, localeId.constData(), nullptr, &status));
+    if (U_SUCCESS(status)) {
+        unum_setTextAttribute(format.get(), UNUM_CURRENCY_CODE, utf16(currencyCode),
+                              int32_t(currencyCode.size()), &status);
+        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 2);
+    }
+    if (U_SUCCESS(status)) {
+        UChar buffer[128];
+        const int32_t length = unum_formatDouble(format.get(), amount, buffer, 128, nullptr, &status);
+        if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING && length > 0)
+            return fromUtf16(buffer, length);
+    }
+    return QString::asprintf("%.2f", amount);
+}
+
+QString localDatePattern(const QString& skeleton, const QLocale& locale)
+{
+    // Asking ICU for a locale's pattern is slow; the answer for one locale and skeleton never changes.
+    thread_local QHash<QString, QString> cache;
+    const QString key = locale.name() + u'|' + skeleton;
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+
+    const QByteArray localeId = locale.name().toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UDateTimePatternGenerator, PatternGeneratorCloser> generator(
+        udatpg_open(localeId.constData(), &status));
+    UChar buffer[128];
+    int32_t length = 0;
+    if (U_SUCCESS(status))
+        length = udatpg_getBestPattern(generator.get(), utf16(skeleton), int32_t(skeleton.size()), buffer,
+                                       128, &status);
+    QString pattern;
+    if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING && length > 0)
+        pattern = qtPattern(fromUtf16(buffer, length));
+    cache.insert(key, pattern);
+    return pattern;
+}
+
+QString shortDate(const QDateTime& moment, const QLocale& locale)
+{
+    QString pattern = localDatePattern(QStringLiteral("yMMMd"), locale);
+    if (pattern.isEmpty())
+        pattern = locale.dateFormat(QLocale::ShortFormat);
+    return locale.toString(moment.toLocalTime(), pattern);
+}
+
+QString shortDate(Date moment, const QLocale& locale)
+{
+    return shortDate(moment.toDateTime(), locale);
+}
+
+QString shortTime(const QDateTime& moment, const QLocale& locale)
+{
+    QString pattern = localDatePattern(QStringLiteral("jm"), locale);
+    if (pattern.isEmpty())
+        pattern = locale.timeFormat(QLocale::ShortFormat);
+    return locale.toString(moment.toLocalTime(), pattern);
+}
+
+QString shortTime(Date moment, const QLocale& locale)
+{
+    return shortTime(moment.toDateTime(), locale);
+}
+
+} // namespace nomira

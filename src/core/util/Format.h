@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/Date.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace nomira {
+
+// The short texts every screen labels amounts, days and times with. Each call reads the locale it is
+// given (by default the application's current locale), so a change of locale shows at the next call.
+
+// The amount in the currency's style for the locale, at most two fraction digits; "%.2f" when the
+// currency formatter cannot format it (for example a code it refuses).
+QString money(double amount, const QString& currencyCode, const QLocale& locale = QLocale());
+
+// Day, abbreviated month and year in the locale's order, in the local time zone ("Mar 5, 2025").
+QString shortDate(const QDateTime& moment, const QLocale& locale = QLocale());
+QString shortDate(Date moment, const QLocale& locale = QLocale());
+
+// Hour and minute, with the day-period marker where the locale uses a 12-hour clock ("3:15 PM").
+QString shortTime(const QDateTime& moment, const QLocale& locale = QLocale());
+QString shortTime(Date moment, const QLocale& locale = QLocale());
+
+// The locale's pattern for an ICU date skeleton ("yMMMd", "jm"), written in QDateTime's format syntax.
+QString localDatePattern(const QString& skeleton, const QLocale& locale);
+
+} // namespace nomira

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "theme/PlainButton.h"
+
+#include <QColor>
+
+namespace nomira {
+
+// Every labelled action that is not the main one: an optional symbol and the title in the tint colour,
+// on the raised fill with a hairline border.
+class GhostButton : public PlainButton {
+    Q_OBJECT
+public:
+    GhostButton(const QString& title, const QString& symbol, const QColor& tint, QWidget* parent = nullptr);
+
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString& symbol);
+    QColor tint() const { return m_tint; }
+    void setTint(const QColor& tint);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QColor m_tint;
+};
+
+} // namespace nomira

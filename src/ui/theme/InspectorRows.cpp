@@ -1,0 +1,321 @@
+#include "theme/InspectorRows.h"
+
+#include "theme/Divider.h"
+#include "theme/Theme.h"
+#include "util/Format.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace nomira {
+
+namespace {
+
+constexpr int labelWidth = 84;
+constexpr qreal rowFontSize = 12;
+
+QLabel* labelColumn(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(Theme::font(rowFontSize));
+    Theme::setTone(label, Theme::Tone::muted);
+    label->setFixedWidth(labelWidth);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QHBoxLayout* rowLayout(QWidget* row)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+bool isReturn(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Keeps Return in a one-line field from reaching a dialog's default button.
+class ReturnSwallower : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return isReturn(event); }
+};
+
+} // namespace
+
+ISection::ISection(const QString& title, QWidget* parent) : QWidget(parent)
+{
+    auto* block = new QWidget(this);
+    m_rows = new QVBoxLayout(block);
+    m_rows->setContentsMargins(14, 10, 14, 10);
+    m_rows->setSpacing(8);
+    auto* heading = new QLabel(title, block);
+    heading->setFont(Theme::capsFont(11, QFont::DemiBold, 0.6));
+    Theme::setTone(heading, Theme::Tone::faint);
+    m_rows->addWidget(heading);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(block);
+    layout->addWidget(new Divider(Qt::Horizontal, this));
+    setAccessibleName(title);
+}
+
+QWidget* ISection::addRow(QWidget* row)
+{
+    m_rows->addWidget(row);
+    return row;
+}
+
+IField::IField(const QString& label, bool multiline, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = rowLayout(this);
+    QLabel* name = labelColumn(label, this);
+    layout->addWidget(name, 0, Qt::AlignTop);
+    QWidget* editor = nullptr;
+    if (multiline) {
+        // Lines the label up with the editor's first line.
+        name->setContentsMargins(0, 6, 0, 0);
+        m_multi = new QPlainTextEdit(this);
+        m_multi->setMinimumHeight(70);
+        m_multi->setFont(Theme::font(rowFontSize));
+        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
+            if (!m_updating)
+                Q_EMIT edited(m_multi->toPlainText());
+        });
+        editor = m_multi;
+    } else {
+        m_line = new QLineEdit(this);
+        m_line->setFont(Theme::font(rowFontSize));
+        m_line->installEventFilter(new ReturnSwallower(m_line));
+        connect(m_line, &QLineEdit::textEdited, this, &IField::edited);
+        editor = m_line;
+    }
+    editor->setAccessibleName(label);
+    name->setBuddy(editor);
+    layout->addWidget(editor, 1, Qt::AlignTop);
+}
+
+QString IField::text() const
+{
+    return m_line ? m_line->text() : m_multi->toPlainText();
+}
+
+void IField::setText(const QString& text)
+{
+    if (text == this->text())
+        return;
+    m_updating = true;
+    if (m_line)
+        m_line->setText(text);
+    else
+        m_multi->setPlainText(text);
+    m_updating = false;
+}
+
+QWidget* IField::editor() const
+{
+    return m_line ? static_cast<QWidget*>(m_line) : m_multi;
+}
+
+IMoney::IMoney(const QString& label, QWidget* parent) : QWidget(parent), m_field(new QLineEdit(this))
+{
+    auto* layout = rowLayout(this);
+    QLabel* name = labelColumn(label, this);
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    m_field->setFont(Theme::monoFont(rowFontSize));
+    m_field->setAccessibleName(label);
+    m_field->installEventFilter(this);
+    name->setBuddy(m_field);
+    layout->addWidget(m_field, 1, Qt::AlignVCenter);
+    connect(m_field, &QLineEdit::editingFinished, this, &IMoney::commit);
+    showValue();
+}
+
+void IMoney::setValue(double value)
+{
+    if (value == m_value && !m_field->isModified())
+        return;
+    m_value = value;
+    showValue();
+}
+
+void IMoney::showValue()
+{
+    m_field->setText(QLocale().toString(m_value, 'f', 2));
+    m_field->setModified(false);
+}
+
+void IMoney::commit()
+{
+    if (!m_field->isModified())
+        return;
+    bool ok = false;
+    const double typed = QLocale().toDouble(m_field->text().trimmed(), &ok);
+    if (ok && std::isfinite(typed)) {
+        // What is stored is what the field shows: the amount to the cent.
+        const double amount = std::round(typed * 100.0) / 100.0;
+        const bool changed = amount != m_value;
+        m_value = amount;
+        showValue();
+        if (changed)
+            Q_EMIT edited(amount);
+    } else {
+        showValue();
+    }
+}
+
+void IMoney::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && !m_field->isModified())
+        showValue();
+    QWidget::changeEvent(event);
+}
+
+bool IMoney::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && isReturn(event)) {
+        commit();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+IDate::IDate(const QString& label, bool time, QWidget* parent)
+    : QWidget(parent), m_picker(new QDateTimeEdit(this)), m_time(time)
+{
+    auto* layout = rowLayout(this);
+    QLabel* name = labelColumn(label, this);
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    m_picker->setCalendarPopup(true);
+    m_picker->setFont(Theme::font(rowFontSize));
+    m_picker->setTimeSpec(Qt::LocalTime);
+    m_picker->setAccessibleName(label);
+    name->setBuddy(m_picker);
+    layout->addWidget(m_picker, 0, Qt::AlignVCenter);
+    layout->addStretch();
+    applyFormat();
+    setDateTime(QDateTime::currentDateTime());
+
+    connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& shown) {
+        if (m_updating)
+            return;
+        const QDateTime previous = m_value.toLocalTime();
+        const QTime clock = m_time ? QTime(shown.time().hour(), shown.time().minute(),
+                                           previous.time().second(), previous.time().msec())
+                                   : previous.time();
+        m_value = QDateTime(shown.date(), clock);
+        Q_EMIT edited(m_value);
+    });
+}
+
+void IDate::setDateTime(const QDateTime& value)
+{
+    m_value = value.toLocalTime();
+    m_updating = true;
+    m_picker->setDateTime(m_value);
+    m_updating = false;
+}
+
+void IDate::applyFormat()
+{
+    const QLocale locale;
+    QString format = localDatePattern(QStringLiteral("yMd"), locale);
+    if (format.isEmpty())
+        format = locale.dateFormat(QLocale::ShortFormat);
+    if (m_time) {
+        QString clock = localDatePattern(QStringLiteral("jm"), locale);
+        format += u' ' + (clock.isEmpty() ? locale.timeFormat(QLocale::ShortFormat) : clock);
+    }
+    m_updating = true;
+    m_picker->setDisplayFormat(format);
+    m_updating = false;
+}
+
+void IDate::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        applyFormat();
+    QWidget::changeEvent(event);
+}
+
+IPicker::IPicker(const QString& label, const QList<Option>& options, QWidget* parent)
+    : QWidget(parent), m_menu(new QComboBox(this))
+{
+    auto* layout = rowLayout(this);
+    QLabel* name = labelColumn(label, this);
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    m_menu->setFont(Theme::font(rowFontSize));
+    m_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_menu->setAccessibleName(label);
+    name->setBuddy(m_menu);
+    layout->addWidget(m_menu, 0, Qt::AlignVCenter);
+    layout->addStretch();
+    setOptions(options);
+    connect(m_menu, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT picked(m_menu->itemData(index)); });
+}
+
+void IPicker::setOptions(const QList<Option>& options)
+{
+    const QVariant selected = selection();
+    m_menu->clear();
+    for (const Option& option : options)
+        m_menu->addItem(option.label, option.value);
+    setSelection(selected);
+}
+
+QVariant IPicker::selection() const
+{
+    return m_menu->currentData();
+}
+
+void IPicker::setSelection(const QVariant& value)
+{
+    m_menu->setCurrentIndex(value.isValid() ? m_menu->findData(value) : -1);
+}
+
+IRow::IRow(const QString& label, const QString& value, QWidget* parent)
+    : QWidget(parent), m_value(new QLabel(this))
+{
+    auto* layout = rowLayout(this);
+    layout->addWidget(labelColumn(label, this), 0, Qt::AlignTop);
+    m_value->setFont(Theme::font(rowFontSize));
+    Theme::setTone(m_value, Theme::Tone::text);
+    m_value->setWordWrap(true);
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_value->setAccessibleName(label);
+    layout->addWidget(m_value, 1, Qt::AlignTop);
+    setValue(value);
+}
+
+QString IRow::value() const
+{
+    return m_value->text();
+}
+
+void IRow::setValue(const QString& value)
+{
+    m_value->setText(value);
+}
+
+} // namespace nomira

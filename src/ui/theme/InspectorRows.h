@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace nomira {
+
+// The rows that inspectors and settings forms are built from: a label column exactly 84 wide in the
+// muted colour, and the value beside it. The rows hold no data of their own: the owner shows its value
+// with the setter and stores what the row's signal reports. Setters never emit; signals come only from
+// the user's edits, and a setter given the text already shown leaves the cursor where it is.
+
+// A titled block of rows: the title in faint capitals, rows 8 apart, padded 14 left and right and 10
+// top and bottom, then a hairline across the whole width.
+class ISection : public QWidget {
+    Q_OBJECT
+public:
+    explicit ISection(const QString& title, QWidget* parent = nullptr);
+
+    // Adds a row (or any widget) below the previous ones; returns it.
+    QWidget* addRow(QWidget* row);
+    QVBoxLayout* rowsLayout() const { return m_rows; }
+
+private:
+    QVBoxLayout* m_rows;
+};
+
+// Text: a one-line field, or with multiline an editor at least 70 high. edited() reports the whole text
+// at every change the user makes. Return in the one-line field does nothing.
+class IField : public QWidget {
+    Q_OBJECT
+public:
+    IField(const QString& label, bool multiline, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    // The one-line field or the multi-line editor.
+    QWidget* editor() const;
+
+Q_SIGNALS:
+    void edited(const QString& text);
+
+private:
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_multi = nullptr;
+    bool m_updating = false;
+};
+
+// An amount, shown with exactly two fraction digits and the locale's grouping, no currency sign.
+// edited() reports the amount when the user commits (Return or leaving the field) a text that reads as
+// a number in the locale; other text is put back to the current amount and nothing is reported.
+class IMoney : public QWidget {
+    Q_OBJECT
+public:
+    explicit IMoney(const QString& label, QWidget* parent = nullptr);
+
+    double value() const { return m_value; }
+    void setValue(double value);
+    QLineEdit* field() const { return m_field; }
+
+Q_SIGNALS:
+    void edited(double value);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void commit();
+    void showValue();
+
+    QLineEdit* m_field;
+    double m_value = 0;
+};
+
+// A date, and with time also hour and minute (never seconds), in a compact picker with a calendar
+// pop-up. edited() reports the new moment whenever the user changes a part; parts the picker does not
+// show keep their value.
+class IDate : public QWidget {
+    Q_OBJECT
+public:
+    IDate(const QString& label, bool time, QWidget* parent = nullptr);
+
+    QDateTime dateTime() const { return m_value; }
+    void setDateTime(const QDateTime& value);
+    QDateTimeEdit* picker() const { return m_picker; }
+
+Q_SIGNALS:
+    void edited(const QDateTime& value);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyFormat();
+
+    QDateTimeEdit* m_picker;
+    QDateTime m_value;
+    bool m_time;
+    bool m_updating = false;
+};
+
+// A choice from a list shown as a pop-up menu of labels, in the order given; each option carries a value
+// (a text, an id). picked() reports the value of the item the user chooses. A selection that matches no
+// option shows an empty choice.
+class IPicker : public QWidget {
+    Q_OBJECT
+public:
+    struct Option {
+        QVariant value;
+        QString label;
+    };
+
+    IPicker(const QString& label, const QList<Option>& options, QWidget* parent = nullptr);
+
+    void setOptions(const QList<Option>& options);
+    QVariant selection() const;
+    void setSelection(const QVariant& value);
+    QComboBox* menu() const { return m_menu; }
+
+Q_SIGNALS:
+    void picked(const QVariant& value);
+
+private:
+    QComboBox* m_menu;
+};
+
+// A read-only value that can be selected and copied; long values wrap.
+class IRow : public QWidget {
+    Q_OBJECT
+public:
+    IRow(const QString& label, const QString& value, QWidget* parent = nullptr);
+
+    QString value() const;
+    void setValue(const QString& value);
+
+private:
+    QLabel* m_value;
+};
+
+} // namespace nomira

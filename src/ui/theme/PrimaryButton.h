@@ -1,0 +1,22 @@
+#pragma once
+
+#include "theme/PlainButton.h"
+
+namespace nomira {
+
+// The one main action of a place: dark text on the accent fill, at least 148 wide. A disabled button
+// (setDisabled) shows faint text on the raised fill and ignores clicks.
+class PrimaryButton : public PlainButton {
+    Q_OBJECT
+public:
+    explicit PrimaryButton(const QString& title, QWidget* parent = nullptr);
+    PrimaryButton(const QString& title, bool disabled, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace nomira

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "theme/PlainButton.h"
+
+#include <optional>
+
+namespace nomira {
+
+// One selectable row of a side pane: optional symbol, the title on one line, optional count at the
+// right end. The whole row is the click target (clicked() is the tap action). The selection is the
+// caller's: clicking never changes it; the caller sets it with setSelected().
+class SideItem : public PlainButton {
+    Q_OBJECT
+public:
+    SideItem(const QString& title, const QString& symbol, std::optional<int> count, bool selected,
+             QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setCount(std::optional<int> count);
+    std::optional<int> count() const { return m_count; }
+    bool isSelected() const { return isChecked(); }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont titleFont() const;
+
+    QString m_symbol;
+    std::optional<int> m_count;
+};
+
+} // namespace nomira

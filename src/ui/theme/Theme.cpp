@@ -1,0 +1,293 @@
+#include "theme/Theme.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace nomira::Theme {
+
+namespace {
+
+QColor white(qreal opacity)
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, float(opacity));
+}
+
+QColor srgb(float red, float green, float blue, float opacity = 1.0f)
+{
+    return QColor::fromRgbF(red, green, blue, opacity);
+}
+
+// A colour as the style sheet writes it.
+QString css(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+const char* toneName(Tone tone)
+{
+    switch (tone) {
+    case Tone::text:
+        return "text";
+    case Tone::muted:
+        return "muted";
+    case Tone::faint:
+        return "faint";
+    case Tone::accent:
+        return "accent";
+    case Tone::good:
+        return "good";
+    case Tone::warn:
+        return "warn";
+    case Tone::bad:
+        return "bad";
+    }
+    return "text";
+}
+
+} // namespace
+
+// Function-local statics: built on first read, once, also when two threads read at the same time.
+const QColor& bg()
+{
+    static const QColor c = srgb(0.094f, 0.094f, 0.106f);
+    return c;
+}
+const QColor& panel()
+{
+    static const QColor c = srgb(0.133f, 0.133f, 0.149f);
+    return c;
+}
+const QColor& panelAlt()
+{
+    static const QColor c = srgb(0.165f, 0.165f, 0.184f);
+    return c;
+}
+const QColor& raised()
+{
+    static const QColor c = srgb(0.2f, 0.2f, 0.22f);
+    return c;
+}
+const QColor& line()
+{
+    static const QColor c = white(0.075);
+    return c;
+}
+const QColor& accent()
+{
+    static const QColor c = srgb(0.957f, 0.58f, 0.518f);
+    return c;
+}
+const QColor& accentSoft()
+{
+    static const QColor c = srgb(0.957f, 0.58f, 0.518f, 0.18f);
+    return c;
+}
+const QColor& text()
+{
+    static const QColor c = white(0.92);
+    return c;
+}
+const QColor& muted()
+{
+    static const QColor c = white(0.56);
+    return c;
+}
+const QColor& faint()
+{
+    static const QColor c = white(0.34);
+    return c;
+}
+const QColor& good()
+{
+    static const QColor c = srgb(0.49f, 0.83f, 0.56f);
+    return c;
+}
+const QColor& warn()
+{
+    static const QColor c = srgb(0.98f, 0.74f, 0.36f);
+    return c;
+}
+const QColor& bad()
+{
+    static const QColor c = srgb(0.96f, 0.45f, 0.45f);
+    return c;
+}
+
+const QColor& color(Tone tone)
+{
+    switch (tone) {
+    case Tone::text:
+        return text();
+    case Tone::muted:
+        return muted();
+    case Tone::faint:
+        return faint();
+    case Tone::accent:
+        return accent();
+    case Tone::good:
+        return good();
+    case Tone::warn:
+        return warn();
+    case Tone::bad:
+        return bad();
+    }
+    return text();
+}
+
+void setTone(QWidget* widget, Tone tone)
+{
+    widget->setProperty("tone", QString::fromLatin1(toneName(tone)));
+    // The style sheet reads dynamic properties only when it polishes the widget.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+QFont font(qreal pixelSize, QFont::Weight weight)
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setStyleHint(QFont::SansSerif);
+    // Point sizes keep fractional pixel sizes (10.5, 12.5); 72 points are 96 logical pixels.
+    f.setPointSizeF(pixelSize * 72.0 / 96.0);
+    f.setWeight(weight);
+    return f;
+}
+
+QFont capsFont(qreal pixelSize, QFont::Weight weight, qreal tracking)
+{
+    QFont f = font(pixelSize, weight);
+    f.setCapitalization(QFont::AllUppercase);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return f;
+}
+
+QFont monoFont(qreal pixelSize)
+{
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    f.setPointSizeF(pixelSize * 72.0 / 96.0);
+    return f;
+}
+
+int symbolSize(qreal fontPixelSize)
+{
+    return qRound(fontPixelSize * 1.2);
+}
+
+QPalette palette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, bg());
+    p.setColor(QPalette::WindowText, text());
+    p.setColor(QPalette::Base, bg());
+    p.setColor(QPalette::AlternateBase, panel());
+    p.setColor(QPalette::Text, text());
+    p.setColor(QPalette::PlaceholderText, faint());
+    p.setColor(QPalette::Button, raised());
+    p.setColor(QPalette::ButtonText, text());
+    p.setColor(QPalette::BrightText, bad());
+    p.setColor(QPalette::Highlight, accent());
+    p.setColor(QPalette::HighlightedText, QColor(0, 0, 0, 217));
+    p.setColor(QPalette::Link, accent());
+    p.setColor(QPalette::LinkVisited, accent());
+    p.setColor(QPalette::ToolTipBase, panelAlt());
+    p.setColor(QPalette::ToolTipText, text());
+    p.setColor(QPalette::Light, raised().lighter(130));
+    p.setColor(QPalette::Midlight, raised());
+    p.setColor(QPalette::Mid, panelAlt());
+    p.setColor(QPalette::Dark, panel());
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, faint());
+    p.setColor(QPalette::Disabled, QPalette::Button, raised());
+    return p;
+}
+
+QString styleSheet()
+{
+    QString sheet = QStringLiteral(R"(
+QToolTip { color: %text; background: %panelAlt; border: 1px solid %line; padding: 4px 6px; }
+
+nomira--Card, nomira--StatTile { background: %panelAlt; border: 1px solid %line; border-radius: 10px; }
+nomira--Divider { background: %line; border: none; }
+#threePaneSide, #threePaneInspector { background: %panel; }
+#threePaneMain { background: %bg; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
+    color: %text; background: %bg; border: 1px solid %line; border-radius: 6px; padding: 5px 7px;
+    selection-background-color: %accentSoft; selection-color: %text;
+}
+QAbstractSpinBox > QLineEdit, QComboBox > QLineEdit { background: transparent; border: none; padding: 0; }
+QComboBox::drop-down { border: none; width: 18px; }
+QComboBox QAbstractItemView {
+    color: %text; background: %panelAlt; border: 1px solid %line;
+    selection-background-color: %accentSoft; selection-color: %accent;
+}
+*[chrome="plain"] { background: transparent; border: none; padding: 0; }
+
+nomira--SearchBox { background: %bg; border: 1px solid %line; border-radius: 7px; }
+
+nomira--SegmentedControl QPushButton {
+    color: %muted; background: %bg; border: 1px solid %line; border-radius: 0; padding: 3px 6px;
+}
+nomira--SegmentedControl QPushButton:checked { color: %text; background: %raised; }
+nomira--SegmentedControl QPushButton[segment="first"] {
+    border-top-left-radius: 6px; border-bottom-left-radius: 6px;
+}
+nomira--SegmentedControl QPushButton[segment="last"] {
+    border-top-right-radius: 6px; border-bottom-right-radius: 6px;
+}
+nomira--SegmentedControl QPushButton:focus { border-color: %accent; }
+
+QMenu { color: %text; background: %panelAlt; border: 1px solid %line; }
+QMenu::item:selected { background: %accentSoft; color: %accent; }
+)");
+    for (Tone tone : {Tone::text, Tone::muted, Tone::faint, Tone::accent, Tone::good, Tone::warn, Tone::bad})
+        sheet += QStringLiteral("*[tone=\"%1\"] { color: %2; }\n")
+                     .arg(QString::fromLatin1(toneName(tone)), css(color(tone)));
+
+    const std::pair<const char*, const QColor&> tokens[] = {
+        {"%panelAlt", panelAlt()}, {"%panel", panel()}, {"%bg", bg()},
+        {"%raised", raised()},     {"%line", line()},   {"%accentSoft", accentSoft()},
+        {"%accent", accent()},     {"%text", text()},   {"%muted", muted()},
+        {"%faint", faint()},
+    };
+    // Longer names first ("%panelAlt" before "%panel"), so no name is replaced inside another.
+    for (const auto& [name, value] : tokens)
+        sheet.replace(QLatin1String(name), css(value));
+    return sheet;
+}
+
+void apply(QApplication& app)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(palette());
+    QApplication::setFont(font(13));
+    app.setStyleSheet(styleSheet());
+}
+
+void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool bordered)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, radius, radius);
+    if (bordered) {
+        // The stroke's centre sits half a pixel inside, so the whole line stays within the shape.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(line(), 1.0));
+        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    }
+    painter.restore();
+}
+
+} // namespace nomira::Theme

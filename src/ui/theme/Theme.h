@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace nomira {
+
+// The colours of the dark interface. Each token is built once on first use and never changes; there is
+// no light variant. Opaque tokens are sRGB components, translucent ones white or accent at an opacity.
+namespace Theme {
+
+const QColor& bg();         // window, main pane, input fields
+const QColor& panel();      // side and inspector panes
+const QColor& panelAlt();   // cards and stat tiles
+const QColor& raised();     // ghost buttons, a disabled primary button
+const QColor& line();       // hairline borders and dividers
+const QColor& accent();     // primary buttons, selected items, the application's tint
+const QColor& accentSoft(); // behind selected items and active tool buttons
+const QColor& text();       // primary text
+const QColor& muted();      // secondary text and labels
+const QColor& faint();      // tertiary text, pane and section titles, counts
+const QColor& good();
+const QColor& warn();
+const QColor& bad();
+
+// Text colours that the style sheet gives a widget through its "tone" property.
+enum class Tone { text, muted, faint, accent, good, warn, bad };
+const QColor& color(Tone tone);
+void setTone(QWidget* widget, Tone tone);
+
+// The interface font (Inter) at a size in pixels, fractions kept.
+QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+// A caption shown in capitals with extra letter spacing; the text itself is not changed.
+QFont capsFont(qreal pixelSize, QFont::Weight weight, qreal tracking);
+// The monospaced font (DejaVu Sans Mono) for figures that should line up.
+QFont monoFont(qreal pixelSize);
+// Pixel size of a symbol drawn beside text of the given size.
+int symbolSize(qreal fontPixelSize);
+
+QPalette palette();
+// The one style sheet of the application, generated from the tokens.
+QString styleSheet();
+// Fusion style, dark palette, the style sheet and the interface font for the whole application.
+void apply(QApplication& app);
+
+// A filled rounded rectangle with a 1-pixel border in line() lying inside its edge.
+void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool bordered);
+
+} // namespace Theme
+
+} // namespace nomira

@@ -1,0 +1,75 @@
+#include "theme/ThreePane.h"
+
+#include "theme/Divider.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+QWidget* makePane(const char* name, QWidget* parent)
+{
+    auto* pane = new QWidget(parent);
+    pane->setObjectName(QLatin1String(name));
+    pane->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return pane;
+}
+
+void replaceContent(QWidget* pane, QWidget* content)
+{
+    auto* layout = static_cast<QVBoxLayout*>(pane->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget(); old && old != content)
+            old->deleteLater();
+        delete item;
+    }
+    if (content)
+        layout->addWidget(content);
+}
+
+} // namespace
+
+ThreePane::ThreePane(int sideWidth, int inspWidth, QWidget* side, QWidget* main, QWidget* inspector,
+                     QWidget* parent)
+    : QWidget(parent), m_side(makePane("threePaneSide", this)), m_main(makePane("threePaneMain", this)),
+      m_inspector(makePane("threePaneInspector", this))
+{
+    m_side->setFixedWidth(sideWidth);
+    m_inspector->setFixedWidth(inspWidth);
+    m_main->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_side);
+    layout->addWidget(new Divider(Qt::Vertical, this));
+    layout->addWidget(m_main, 1);
+    layout->addWidget(new Divider(Qt::Vertical, this));
+    layout->addWidget(m_inspector);
+
+    setSide(side);
+    setMain(main);
+    setInspector(inspector);
+}
+
+void ThreePane::setSide(QWidget* content)
+{
+    replaceContent(m_side, content);
+}
+
+void ThreePane::setMain(QWidget* content)
+{
+    replaceContent(m_main, content);
+}
+
+void ThreePane::setInspector(QWidget* content)
+{
+    replaceContent(m_inspector, content);
+}
+
+} // namespace nomira
