@@ -1,0 +1,366 @@
+#include "theme/Card.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/Icons.h"
+#include "theme/PaneHeader.h"
+#include "theme/PermissionPicker.h"
+#include "theme/PrimaryButton.h"
+#include "theme/SearchBox.h"
+#include "theme/SideItem.h"
+#include "theme/StatTile.h"
+#include "theme/Tag.h"
+#include "theme/Theme.h"
+#include "theme/ThreePane.h"
+#include "theme/ToolButton.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace nomira;
+
+namespace {
+
+QWidget* fixedBox(int width, int height)
+{
+    auto* box = new QWidget;
+    box->setFixedSize(width, height);
+    return box;
+}
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+QAbstractButton* segmentButton(PermissionPicker& picker, Permission level)
+{
+    for (auto* button : picker.findChildren<QAbstractButton*>())
+        if (button->text() == PermissionPicker::label(level))
+            return button;
+    return nullptr;
+}
+
+Capability capability(bool acts)
+{
+    return Capability{QStringLiteral("mail.send"), QStringLiteral("Send replies"),
+                      QStringLiteral("Sends the replies you approve from your own address."), acts};
+}
+
+} // namespace
+
+// The shared components: the sizes and states screens rely on, the clicks they report, and the names
+// assistive technology reads.
+class tst_Components : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void primaryButtonSize_data();
+    void primaryButtonSize();
+    void disabledPrimaryButtonIgnoresClicks();
+    void ghostButtonIconAddsItsColumnOnly();
+    void toolButtonHasFixedSizeAndItsHelpAsName();
+    void tagDrawsCapitalsAndKeepsText();
+    void cardAndTileAddTheirPaddingOnly();
+    void emptyStateHidesEmptyDetail();
+
+    void threePaneKeepsSideWidths_data();
+    void threePaneKeepsSideWidths();
+    void threePaneCentresShortContent();
+    void paneHeaderIs36HighPlusHairline();
+    void sideItemClickLeavesSelectionToCaller();
+    void searchBoxClearButtonFollowsText();
+
+    void permissionPickerShowsDefaultWithoutWriting_data();
+    void permissionPickerShowsDefaultWithoutWriting();
+    void permissionPickerReportsOnlyNewChoices();
+
+    void everyControlHasAnAccessibleName();
+};
+
+void tst_Components::initTestCase()
+{
+    Theme::apply(*qApp);
+}
+
+void tst_Components::primaryButtonSize_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("two letters") << "OK";
+    QTest::newRow("long title") << "Download the model and start the engine now";
+}
+
+void tst_Components::primaryButtonSize()
+{
+    QFETCH(QString, title);
+    PrimaryButton button(title);
+    const int textWidth = QFontMetrics(button.font()).horizontalAdvance(title);
+    QCOMPARE(button.sizeHint().width(), qMax(120, textWidth) + 28);
+    QVERIFY(button.sizeHint().width() >= 148);
+}
+
+void tst_Components::disabledPrimaryButtonIgnoresClicks()
+{
+    PrimaryButton button(QStringLiteral("Continue"), true);
+    button.show();
+    QSignalSpy clicks(&button, &PrimaryButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 0);
+    button.setDisabled(false);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+}
+
+void tst_Components::ghostButtonIconAddsItsColumnOnly()
+{
+    GhostButton plain(QStringLiteral("Delete"), QString(), Theme::bad());
+    GhostButton withIcon(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad());
+    const int textWidth = QFontMetrics(plain.font()).horizontalAdvance(QStringLiteral("Delete"));
+    QCOMPARE(plain.sizeHint().width(), textWidth + 20);
+    QCOMPARE(withIcon.sizeHint().width(), textWidth + 20 + Theme::symbolSize(12) + 6);
+}
+
+void tst_Components::toolButtonHasFixedSizeAndItsHelpAsName()
+{
+    ToolButton settings(QStringLiteral("gearshape"), QStringLiteral("Settings and permissions"), false);
+    QCOMPARE(settings.size(), QSize(30, 26));
+    QCOMPARE(settings.toolTip(), QStringLiteral("Settings and permissions"));
+    QCOMPARE(accessibleName(&settings), QStringLiteral("Settings and permissions"));
+    settings.setActive(true);
+    QCOMPARE(settings.toolTip(), QStringLiteral("Settings and permissions"));
+
+    ToolButton next(QStringLiteral("chevron.right"), QString(), false);
+    QCOMPARE(next.toolTip(), QString());
+    QCOMPARE(accessibleName(&next), Icons::description(QStringLiteral("chevron.right")));
+}
+
+void tst_Components::tagDrawsCapitalsAndKeepsText()
+{
+    Tag lower(QStringLiteral("paid"), Theme::good());
+    Tag upper(QStringLiteral("PAID"), Theme::good());
+    QCOMPARE(lower.text(), QStringLiteral("paid"));
+    QCOMPARE(lower.sizeHint(), upper.sizeHint());
+    QVERIFY(lower.sizeHint().width() >
+            QFontMetrics(Theme::font(10.5, QFont::DemiBold)).horizontalAdvance(u"paid"_qs));
+}
+
+void tst_Components::cardAndTileAddTheirPaddingOnly()
+{
+    Card card;
+    card.contentLayout()->addWidget(fixedBox(100, 50));
+    card.show();
+    QCOMPARE(card.sizeHint(), QSize(132, 82));
+
+    StatTile tile(QStringLiteral("Spent this month"), QStringLiteral("$0.00"), QStringLiteral("creditcard"),
+                  Theme::accent());
+    tile.show();
+    auto* value = tile.findChildren<QLabel*>().last();
+    QCOMPARE(value->text(), QStringLiteral("$0.00"));
+    QCOMPARE(value->geometry().left(), 14);
+    QCOMPARE(tile.height() - value->geometry().bottom() - 1, 14);
+}
+
+void tst_Components::emptyStateHidesEmptyDetail()
+{
+    EmptyState state(QStringLiteral("tray"), QStringLiteral("Nothing here"), QString());
+    state.resize(600, 400);
+    state.show();
+    QStringList visible;
+    for (auto* label : state.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            visible << label->text();
+    QCOMPARE(visible, QStringList{QStringLiteral("Nothing here")});
+    state.setDetail(QStringLiteral("Connect a mailbox first."));
+    visible.clear();
+    for (auto* label : state.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            visible << label->text();
+    QCOMPARE(visible.size(), 2);
+}
+
+void tst_Components::threePaneKeepsSideWidths_data()
+{
+    QTest::addColumn<int>("inspWidth");
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("widest inspector at the minimum width") << 460 << 1100;
+    QTest::newRow("widest inspector, wide window") << 460 << 1680;
+    QTest::newRow("calendar") << 320 << 1300;
+}
+
+void tst_Components::threePaneKeepsSideWidths()
+{
+    QFETCH(int, inspWidth);
+    QFETCH(int, windowWidth);
+    // Contents that would like to be wider than their panes.
+    ThreePane pane(240, inspWidth, fixedBox(500, 10), new QWidget, fixedBox(900, 10));
+    pane.resize(windowWidth, 700);
+    pane.show();
+    QCOMPARE(pane.sidePane()->width(), 240);
+    QCOMPARE(pane.inspectorPane()->width(), inspWidth);
+    QCOMPARE(pane.mainPane()->width(), windowWidth - 240 - inspWidth - 2);
+    QCOMPARE(pane.mainPane()->height(), 700);
+}
+
+void tst_Components::threePaneCentresShortContent()
+{
+    auto* shortSide = fixedBox(240, 100);
+    ThreePane pane(240, 320, shortSide, new QWidget, new QWidget);
+    pane.resize(1200, 700);
+    pane.show();
+    QCOMPARE(shortSide->geometry().center().y(), QRect(0, 0, 240, 700).center().y());
+}
+
+void tst_Components::paneHeaderIs36HighPlusHairline()
+{
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bare = new PaneHeader(QStringLiteral("Mailbox"));
+    auto* withButton =
+        new PaneHeader(QStringLiteral("Rooms"), new PrimaryButton(QStringLiteral("A tall one")));
+    layout->addWidget(bare);
+    layout->addWidget(withButton);
+    layout->addStretch();
+    column.show();
+    QCOMPARE(bare->height(), 37);
+    QCOMPARE(withButton->height(), 37);
+    QCOMPARE(accessibleName(bare), QStringLiteral("Mailbox"));
+}
+
+void tst_Components::sideItemClickLeavesSelectionToCaller()
+{
+    SideItem item(QStringLiteral("Need a reply"), QStringLiteral("arrowshape.turn.up.left"), 0, false);
+    item.resize(240, item.sizeHint().height());
+    item.show();
+    QSignalSpy taps(&item, &SideItem::clicked);
+    // The empty middle between title and count is part of the row.
+    QTest::mouseClick(&item, Qt::LeftButton, {}, QPoint(160, item.height() / 2));
+    QCOMPARE(taps.count(), 1);
+    QVERIFY(!item.isSelected());
+    item.setSelected(true);
+    QTest::mouseClick(&item, Qt::LeftButton);
+    QCOMPARE(taps.count(), 2);
+    QVERIFY(item.isSelected());
+    QCOMPARE(item.count(), std::optional<int>(0));
+
+    SideItem noCount(QStringLiteral("Clients"), QString(), std::nullopt, false);
+    QVERIFY(noCount.sizeHint().width() < item.sizeHint().width());
+}
+
+void tst_Components::searchBoxClearButtonFollowsText()
+{
+    SearchBox box(QStringLiteral("Search clients"));
+    box.resize(320, 26);
+    box.show();
+    auto* clear = box.findChild<SymbolButton*>();
+    QVERIFY(clear);
+    QVERIFY(!clear->isVisible());
+    QSignalSpy edits(&box, &SearchBox::edited);
+
+    QTest::keyClicks(box.field(), QStringLiteral(" a"));
+    QCOMPARE(edits.count(), 2);
+    QCOMPARE(edits.last().first().toString(), QStringLiteral(" a"));
+    QVERIFY(clear->isVisible());
+
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QCOMPARE(edits.last().first().toString(), QString());
+    QCOMPARE(box.text(), QString());
+    QVERIFY(!clear->isVisible());
+
+    box.setText(QStringLiteral("from the owner"));
+    QCOMPARE(edits.count(), 3);
+    QVERIFY(clear->isVisible());
+}
+
+void tst_Components::permissionPickerShowsDefaultWithoutWriting_data()
+{
+    QTest::addColumn<bool>("acts");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("acting capability") << true << "Ask me";
+    QTest::newRow("reading capability") << false << "Free";
+}
+
+void tst_Components::permissionPickerShowsDefaultWithoutWriting()
+{
+    QFETCH(bool, acts);
+    QFETCH(QString, shown);
+    const Capability cap = capability(acts);
+    // What the owner shows for a capability with nothing stored.
+    PermissionPicker picker(cap, Permissions::defaultLevel(cap));
+    QSignalSpy picks(&picker, &PermissionPicker::levelPicked);
+    picker.resize(640, 60);
+    picker.show();
+    picker.grab();
+    picker.setLevel(Permissions::defaultLevel(cap));
+    picker.repaint();
+    QCOMPARE(picks.count(), 0);
+    QCOMPARE(PermissionPicker::label(picker.level()), shown);
+    QVERIFY(segmentButton(picker, picker.level())->isChecked());
+}
+
+void tst_Components::permissionPickerReportsOnlyNewChoices()
+{
+    const Capability cap = capability(true);
+    PermissionPicker picker(cap, Permission::ask);
+    picker.resize(640, 60);
+    picker.show();
+    QSignalSpy picks(&picker, &PermissionPicker::levelPicked);
+
+    QTest::mouseClick(segmentButton(picker, Permission::ask), Qt::LeftButton);
+    QCOMPARE(picks.count(), 0);
+
+    QTest::mouseClick(segmentButton(picker, Permission::off), Qt::LeftButton);
+    QCOMPARE(picks.count(), 1);
+    QCOMPARE(picks.last().first().value<Permission>(), Permission::off);
+
+    QTest::mouseClick(segmentButton(picker, Permission::free), Qt::LeftButton);
+    QTest::mouseClick(segmentButton(picker, Permission::ask), Qt::LeftButton);
+    QCOMPARE(picks.count(), 3);
+    QCOMPARE(picks.last().first().value<Permission>(), Permission::ask);
+    QCOMPARE(picker.level(), Permission::ask);
+
+    // A long explanation wraps; the control keeps its width at the right end.
+    QWidget* control = segmentButton(picker, Permission::off)->parentWidget();
+    QCOMPARE(control->width(), 260);
+    QCOMPARE(control->geometry().right(), picker.width() - 1);
+}
+
+void tst_Components::everyControlHasAnAccessibleName()
+{
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    layout->addWidget(new PrimaryButton(QStringLiteral("Download the model")));
+    layout->addWidget(
+        new GhostButton(QStringLiteral("Use a model file…"), QStringLiteral("folder"), Theme::text()));
+    layout->addWidget(
+        new ToolButton(QStringLiteral("gearshape"), QStringLiteral("Settings and permissions"), false));
+    layout->addWidget(new ToolButton(QStringLiteral("chevron.left"), QString(), false));
+    layout->addWidget(
+        new SymbolButton(QStringLiteral("plus"), 12, Theme::muted(), QStringLiteral("New room")));
+    layout->addWidget(new SideItem(QStringLiteral("All mail"), QStringLiteral("tray"), 3, true));
+    auto* search = new SearchBox(QStringLiteral("Search mail"));
+    search->setText(QStringLiteral("x"));
+    layout->addWidget(search);
+    layout->addWidget(new PermissionPicker(capability(true), Permission::ask));
+    panel.show();
+
+    const auto controls = panel.findChildren<QWidget*>();
+    int checked = 0;
+    for (QWidget* control : controls) {
+        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control))
+            continue;
+        ++checked;
+        QVERIFY2(!accessibleName(control).isEmpty(), control->metaObject()->className());
+    }
+    QVERIFY(checked >= 11);
+}
+
+QTEST_MAIN(tst_Components)
+#include "tst_components.moc"

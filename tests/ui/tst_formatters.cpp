@@ -27,20 +27,30 @@ void tst_Formatters::money_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("grouping and two decimals") << "en_US" << 1234.5 << "USD" << "$1,234.50";
-    QTest::newRow("negative") << "en_US" << -20.0 << "USD" << "-$20.00";
-    QTest::newRow("zero") << "en_US" << 0.0 << "USD" << "$0.00";
-    QTest::newRow("more decimals are rounded") << "en_US" << 1234.567 << "USD" << "$1,234.57";
-    QTest::newRow("another currency's sign") << "en_US" << 1234.5 << "EUR" << "€1,234.50";
-    QTest::newRow("no minimum for a whole-number currency") << "en_US" << 1234.0 << "JPY" << "¥1,234";
+    QTest::newRow("grouping and two decimals") << "en_US" << 1234.5 << "USD"
+                                               << "$1,234.50";
+    QTest::newRow("negative") << "en_US" << -20.0 << "USD"
+                              << "-$20.00";
+    QTest::newRow("zero") << "en_US" << 0.0 << "USD"
+                          << "$0.00";
+    QTest::newRow("more decimals are rounded") << "en_US" << 1234.567 << "USD"
+                                               << "$1,234.57";
+    QTest::newRow("another currency's sign") << "en_US" << 1234.5 << "EUR"
+                                             << "€1,234.50";
+    QTest::newRow("no minimum for a whole-number currency") << "en_US" << 1234.0 << "JPY"
+                                                            << "¥1,234";
     QTest::newRow("at most two digits for a whole-number currency") << "en_US" << 1234.567 << "JPY"
                                                                     << "¥1,234.57";
     QTest::newRow("at most two digits for a three-digit currency") << "en_US" << 1.2345 << "KWD"
                                                                    << "KWD\u00a01.23";
-    QTest::newRow("German order and separators") << "de_DE" << 1234.5 << "USD" << "1.234,50\u00a0$";
-    QTest::newRow("German negative") << "de_DE" << -20.0 << "EUR" << "-20,00\u00a0€";
-    QTest::newRow("refused code falls back") << "en_US" << 1234.5 << "US" << "1234.50";
-    QTest::newRow("fallback ignores the locale") << "de_DE" << -3.1 << "€" << "-3.10";
+    QTest::newRow("German order and separators") << "de_DE" << 1234.5 << "USD"
+                                                 << "1.234,50\u00a0$";
+    QTest::newRow("German negative") << "de_DE" << -20.0 << "EUR"
+                                     << "-20,00\u00a0€";
+    QTest::newRow("refused code falls back") << "en_US" << 1234.5 << "US"
+                                             << "1234.50";
+    QTest::newRow("fallback ignores the locale") << "de_DE" << -3.1 << "€"
+                                                 << "-3.10";
 }
 
 void tst_Formatters::money()

@@ -1,0 +1,305 @@
+#include "theme/InspectorRows.h"
+#include "theme/PrimaryButton.h"
+#include "theme/Theme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace nomira;
+
+// The rows report only what the user does, in the form the owner stores, and show what the owner sets
+// without reporting it back.
+class tst_InspectorRows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void fieldReportsEveryKeystroke();
+    void fieldSetterKeepsTheCursorAndStaysQuiet();
+    void returnInOneLineFieldDoesNotReachTheDialog();
+    void multilineEditorIsAtLeast70High();
+
+    void moneyShowsTwoDecimals_data();
+    void moneyShowsTwoDecimals();
+    void moneyCommits_data();
+    void moneyCommits();
+
+    void dateWithoutTimeKeepsTheHour();
+    void dateWithTimeOffersHourAndMinuteOnly();
+
+    void pickerKeepsOrderAndReportsUserChoice();
+    void pickerWithUnknownSelectionShowsNothing();
+
+    void rowValueIsSelectableNotEditable();
+    void sectionSpacesRows8Apart();
+};
+
+void tst_InspectorRows::initTestCase()
+{
+    Theme::apply(*qApp);
+}
+
+void tst_InspectorRows::init()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+}
+
+void tst_InspectorRows::fieldReportsEveryKeystroke()
+{
+    IField field(QStringLiteral("Name"), false);
+    field.show();
+    QSignalSpy edits(&field, &IField::edited);
+    QTest::keyClicks(field.editor(), QStringLiteral("Ada"));
+    QCOMPARE(edits.count(), 3);
+    QCOMPARE(edits.at(0).first().toString(), QStringLiteral("A"));
+    QCOMPARE(edits.at(2).first().toString(), QStringLiteral("Ada"));
+
+    IField notes(QStringLiteral("Notes"), true);
+    notes.show();
+    QSignalSpy noteEdits(&notes, &IField::edited);
+    QTest::keyClicks(notes.editor(), QStringLiteral("ab"));
+    QTest::keyClick(notes.editor(), Qt::Key_Return);
+    QCOMPARE(noteEdits.count(), 3);
+    QCOMPARE(noteEdits.last().first().toString(), QStringLiteral("ab\n"));
+}
+
+void tst_InspectorRows::fieldSetterKeepsTheCursorAndStaysQuiet()
+{
+    IField field(QStringLiteral("Name"), false);
+    field.show();
+    auto* line = static_cast<QLineEdit*>(field.editor());
+    QSignalSpy edits(&field, &IField::edited);
+    field.setText(QStringLiteral("Grace Hopper"));
+    QCOMPARE(edits.count(), 0);
+    line->setCursorPosition(5);
+    // The owner shows the value it just stored: the same text, so nothing moves under the cursor.
+    field.setText(QStringLiteral("Grace Hopper"));
+    QCOMPARE(line->cursorPosition(), 5);
+
+    IField notes(QStringLiteral("Notes"), true);
+    QSignalSpy noteEdits(&notes, &IField::edited);
+    notes.setText(QStringLiteral("first line\nsecond"));
+    QCOMPARE(noteEdits.count(), 0);
+    QCOMPARE(notes.text(), QStringLiteral("first line\nsecond"));
+}
+
+void tst_InspectorRows::returnInOneLineFieldDoesNotReachTheDialog()
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new IField(QStringLiteral("Subject"), false);
+    auto* done = new QPushButton(QStringLiteral("Done"));
+    done->setDefault(true);
+    layout->addWidget(field);
+    layout->addWidget(done);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.open();
+    field->editor()->setFocus();
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(dialog.isVisible());
+}
+
+void tst_InspectorRows::multilineEditorIsAtLeast70High()
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* notes = new IField(QStringLiteral("A label longer than the column can hold"), true);
+    layout->addWidget(notes);
+    form.resize(380, 40);
+    form.show();
+    QVERIFY(notes->editor()->height() >= 70);
+    auto* label = notes->findChild<QLabel*>();
+    QCOMPARE(label->width(), 84);
+    QVERIFY(label->height() > QFontMetrics(label->font()).height());
+    QCOMPARE(notes->editor()->y(), 0);
+}
+
+void tst_InspectorRows::moneyShowsTwoDecimals_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << "en_US" << 0.0 << "0.00";
+    QTest::newRow("one fraction digit") << "en_US" << 12.5 << "12.50";
+    QTest::newRow("grouping") << "en_US" << 1000.0 << "1,000.00";
+    QTest::newRow("negative") << "en_US" << -20.0 << "-20.00";
+    QTest::newRow("German") << "de_DE" << 1234.5 << "1.234,50";
+}
+
+void tst_InspectorRows::moneyShowsTwoDecimals()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(locale));
+    IMoney money(QStringLiteral("Amount"));
+    QSignalSpy edits(&money, &IMoney::edited);
+    money.setValue(value);
+    QCOMPARE(money.field()->text(), shown);
+    QCOMPARE(edits.count(), 0);
+}
+
+void tst_InspectorRows::moneyCommits_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byReturn");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Return") << "1,234.5" << true << true << 1234.5 << "1,234.50";
+    QTest::newRow("leaving the field") << "-7" << false << true << -7.0 << "-7.00";
+    QTest::newRow("letters keep the amount") << "abc" << true << false << 42.0 << "42.00";
+    QTest::newRow("empty keeps the amount") << "" << false << false << 42.0 << "42.00";
+    QTest::newRow("stored to the cent") << "19.999" << true << true << 20.0 << "20.00";
+}
+
+void tst_InspectorRows::moneyCommits()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byReturn);
+    QFETCH(bool, reported);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* money = new IMoney(QStringLiteral("Amount"));
+    auto* other = new QLineEdit;
+    layout->addWidget(money);
+    layout->addWidget(other);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    money->setValue(42);
+    QSignalSpy edits(money, &IMoney::edited);
+
+    money->field()->setFocus();
+    money->field()->selectAll();
+    QTest::keyClick(money->field(), Qt::Key_Backspace);
+    QTest::keyClicks(money->field(), typed);
+    QCOMPARE(edits.count(), 0);
+    if (byReturn)
+        QTest::keyClick(money->field(), Qt::Key_Return);
+    else
+        other->setFocus();
+    QTRY_COMPARE(money->field()->text(), shown);
+    QCOMPARE(edits.count(), reported ? 1 : 0);
+    if (reported)
+        QCOMPARE(edits.first().first().toDouble(), stored);
+    QCOMPARE(money->value(), stored);
+}
+
+void tst_InspectorRows::dateWithoutTimeKeepsTheHour()
+{
+    IDate date(QStringLiteral("Due"), false);
+    date.show();
+    QVERIFY(!(date.picker()->displayedSections() &
+              (QDateTimeEdit::HourSection | QDateTimeEdit::MinuteSection | QDateTimeEdit::SecondSection)));
+    const QDateTime start(QDate(2025, 3, 5), QTime(15, 15, 30));
+    QSignalSpy edits(&date, &IDate::edited);
+    date.setDateTime(start);
+    QCOMPARE(edits.count(), 0);
+
+    date.picker()->setFocus();
+    date.picker()->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(date.picker(), Qt::Key_Up);
+    QCOMPARE(edits.count(), 1);
+    const QDateTime changed = edits.first().first().toDateTime();
+    QCOMPARE(changed.date(), QDate(2025, 3, 6));
+    QCOMPARE(changed.time(), QTime(15, 15, 30));
+}
+
+void tst_InspectorRows::dateWithTimeOffersHourAndMinuteOnly()
+{
+    IDate date(QStringLiteral("Starts"), true);
+    date.show();
+    const auto sections = date.picker()->displayedSections();
+    QVERIFY(sections & QDateTimeEdit::HourSection);
+    QVERIFY(sections & QDateTimeEdit::MinuteSection);
+    QVERIFY(!(sections & QDateTimeEdit::SecondSection));
+
+    date.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+    QSignalSpy edits(&date, &IDate::edited);
+    date.picker()->setFocus();
+    date.picker()->setCurrentSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClick(date.picker(), Qt::Key_Up);
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(edits.first().first().toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(9, 1)));
+}
+
+void tst_InspectorRows::pickerKeepsOrderAndReportsUserChoice()
+{
+    const QList<IPicker::Option> stages = {{QStringLiteral("lead"), QStringLiteral("Lead")},
+                                           {QStringLiteral("active"), QStringLiteral("Active client")},
+                                           {QStringLiteral("past"), QStringLiteral("Past client")},
+                                           {QStringLiteral("former"), QStringLiteral("Past client")}};
+    IPicker picker(QStringLiteral("Stage"), stages);
+    picker.show();
+    QSignalSpy picks(&picker, &IPicker::picked);
+    picker.setSelection(QStringLiteral("active"));
+    QCOMPARE(picks.count(), 0);
+    QCOMPARE(picker.menu()->count(), 4);
+    for (int i = 0; i < stages.size(); ++i)
+        QCOMPARE(picker.menu()->itemText(i), stages.at(i).label);
+    QCOMPARE(picker.menu()->currentText(), QStringLiteral("Active client"));
+
+    picker.menu()->setFocus();
+    QTest::keyClick(picker.menu(), Qt::Key_Down);
+    QCOMPARE(picks.count(), 1);
+    QCOMPARE(picks.first().first().toString(), QStringLiteral("past"));
+}
+
+void tst_InspectorRows::pickerWithUnknownSelectionShowsNothing()
+{
+    IPicker picker(QStringLiteral("Client"), {{QStringLiteral("a"), QStringLiteral("Acme")}});
+    picker.setSelection(QStringLiteral("gone"));
+    QCOMPARE(picker.menu()->currentIndex(), -1);
+    QVERIFY(!picker.selection().isValid());
+
+    IPicker empty(QStringLiteral("Client"), {});
+    empty.show();
+    QCOMPARE(empty.menu()->count(), 0);
+}
+
+void tst_InspectorRows::rowValueIsSelectableNotEditable()
+{
+    IRow row(QStringLiteral("Created"), QStringLiteral("Mar 5, 2025"));
+    QLabel* value = nullptr;
+    for (auto* label : row.findChildren<QLabel*>())
+        if (label->text() != QStringLiteral("Created"))
+            value = label;
+    QVERIFY(value);
+    QCOMPARE(value->text(), QStringLiteral("Mar 5, 2025"));
+    QVERIFY(value->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(!(value->textInteractionFlags() & Qt::TextEditable));
+    row.setValue(QString());
+    QCOMPARE(row.value(), QString());
+}
+
+void tst_InspectorRows::sectionSpacesRows8Apart()
+{
+    ISection section(QStringLiteral("Details"));
+    auto* first = section.addRow(new IRow(QStringLiteral("One"), QStringLiteral("1")));
+    auto* second = section.addRow(new IRow(QStringLiteral("Two"), QStringLiteral("2")));
+    section.resize(380, section.sizeHint().height());
+    section.show();
+    QCOMPARE(second->y() - (first->y() + first->height()), 8);
+    QCOMPARE(first->x(), 14);
+    // The hairline at the bottom spans the whole width.
+    QWidget* hairline = section.findChildren<QFrame*>().last();
+    QCOMPARE(hairline->width(), section.width());
+    QCOMPARE(hairline->geometry().bottom(), section.height() - 1);
+}
+
+QTEST_MAIN(tst_InspectorRows)
+#include "tst_inspector_rows.moc"

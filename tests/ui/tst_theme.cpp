@@ -89,7 +89,8 @@ void tst_Theme::monospacedFontResolves()
     QCOMPARE(info.family(), QStringLiteral("DejaVu Sans Mono"));
     QVERIFY(info.fixedPitch());
     const QFontMetrics metrics(Theme::monoFont(12));
-    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("1111")), metrics.horizontalAdvance(QStringLiteral("8888")));
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("1111")),
+             metrics.horizontalAdvance(QStringLiteral("8888")));
 }
 
 void tst_Theme::everySymbolDrawsInTheAskedColour()
@@ -98,7 +99,8 @@ void tst_Theme::everySymbolDrawsInTheAskedColour()
     const QStringList symbols = Icons::symbols();
     QVERIFY(!symbols.isEmpty());
     for (const QString& symbol : symbols) {
-        const QImage image = Icons::pixmap(symbol, 24, colour).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image =
+            Icons::pixmap(symbol, 24, colour).toImage().convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(!image.isNull(), qPrintable(symbol));
         int covered = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -106,7 +108,8 @@ void tst_Theme::everySymbolDrawsInTheAskedColour()
                 const QColor pixel = image.pixelColor(x, y);
                 if (pixel.alpha() == 255) {
                     ++covered;
-                    QVERIFY2(qAbs(pixel.red() - colour.red()) <= 1 && qAbs(pixel.green() - colour.green()) <= 1 &&
+                    QVERIFY2(qAbs(pixel.red() - colour.red()) <= 1 &&
+                                 qAbs(pixel.green() - colour.green()) <= 1 &&
                                  qAbs(pixel.blue() - colour.blue()) <= 1,
                              qPrintable(symbol));
                 }
