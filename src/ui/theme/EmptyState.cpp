@@ -3,6 +3,7 @@
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -28,7 +29,13 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
     layout->addStretch();
     layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    layout->addWidget(m_detail, 0, Qt::AlignHCenter);
+    // A wrapping label gets its height for the width it is given only without an alignment of its own,
+    // so the line is centred by stretches on either side.
+    auto* detailRow = new QHBoxLayout;
+    detailRow->addStretch();
+    detailRow->addWidget(m_detail, 1);
+    detailRow->addStretch();
+    layout->addLayout(detailRow);
     layout->addStretch();
 
     setSymbol(symbol);

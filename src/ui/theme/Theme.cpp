@@ -226,7 +226,6 @@ QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
     selection-background-color: %accentSoft; selection-color: %text;
 }
 QAbstractSpinBox > QLineEdit, QComboBox > QLineEdit { background: transparent; border: none; padding: 0; }
-QComboBox::drop-down { border: none; width: 18px; }
 QComboBox QAbstractItemView {
     color: %text; background: %panelAlt; border: 1px solid %line;
     selection-background-color: %accentSoft; selection-color: %accent;
