@@ -2,6 +2,7 @@
 
 #include "theme/Divider.h"
 #include "theme/Theme.h"
+#include "util/Clock.h"
 #include "util/Format.h"
 
 #include <QComboBox>
@@ -152,7 +153,8 @@ IMoney::IMoney(const QString& label, QWidget* parent) : QWidget(parent), m_field
 
 void IMoney::setValue(double value)
 {
-    if (value == m_value && !m_field->isModified())
+    // The owner showing the amount it already has must not undo what the user is typing.
+    if (value == m_value)
         return;
     m_value = value;
     showValue();
@@ -213,7 +215,7 @@ IDate::IDate(const QString& label, bool time, QWidget* parent)
     layout->addWidget(m_picker, 0, Qt::AlignVCenter);
     layout->addStretch();
     applyFormat();
-    setDateTime(QDateTime::currentDateTime());
+    setDateTime(Clock::now());
 
     connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& shown) {
         if (m_updating)
@@ -229,6 +231,8 @@ IDate::IDate(const QString& label, bool time, QWidget* parent)
 
 void IDate::setDateTime(const QDateTime& value)
 {
+    if (value == m_value)
+        return;
     m_value = value.toLocalTime();
     m_updating = true;
     m_picker->setDateTime(m_value);

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void moneyCommits_data();
     void moneyCommits();
 
+    void moneyBeingTypedIsNotRewritten();
     void dateWithoutTimeKeepsTheHour();
     void dateWithTimeOffersHourAndMinuteOnly();
 
@@ -197,6 +198,21 @@ void tst_InspectorRows::moneyCommits()
     if (reported)
         QCOMPARE(edits.first().first().toDouble(), stored);
     QCOMPARE(money->value(), stored);
+}
+
+void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
+{
+    IMoney money(QStringLiteral("Amount"));
+    money.show();
+    money.setValue(42);
+    money.field()->setFocus();
+    money.field()->selectAll();
+    QTest::keyClicks(money.field(), QStringLiteral("17"));
+    // Something else in the profile changed and the owner shows every row again.
+    money.setValue(42);
+    QCOMPARE(money.field()->text(), QStringLiteral("17"));
+    money.setValue(50);
+    QCOMPARE(money.field()->text(), QStringLiteral("50.00"));
 }
 
 void tst_InspectorRows::dateWithoutTimeKeepsTheHour()
