@@ -1,6 +1,7 @@
 #include "model/AppState.h"
 
 #include "services/localai/Engine.h"
+#include "services/localai/LocalAI.h"
 
 #include <QTimer>
 
@@ -17,10 +18,20 @@ AppState::AppState(QObject* parent) : QObject(parent), m_engine(new Engine(this)
     // Loading writes nothing: a damaged file stays until the first change replaces it (and is kept aside).
     m_profile = SecureStore::load().value_or(Profile());
     m_engine->boot();
+    checkModel();
     startAccountTimer();
+    connect(m_engine, &Engine::stateChanged, this, [this] { checkModel(); });
 }
 
 AppState::~AppState() = default;
+
+QCoro::Task<void> AppState::checkModel()
+{
+    QPointer<AppState> self(this);
+    const bool online = co_await LocalAI::hasModel(QStringLiteral("nomira"));
+    if (self)
+        self->setAiOnline(online);
+}
 
 void AppState::setProfile(Profile profile)
 {

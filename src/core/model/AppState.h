@@ -3,6 +3,7 @@
 #include "model/Profile.h"
 #include "model/RecordRef.h"
 #include "services/SecureStore.h"
+#include "services/mail/TlsLine.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,10 +21,12 @@ class Engine;
 class AppState : public QObject {
     Q_OBJECT
 public:
-    // Timer lengths; tests shorten them before building a state.
+    // Timer lengths and mail connection limits; tests shorten them (and trust their own CA) before
+    // building a state.
     struct Timings {
         int noticeMilliseconds = 3500;
         int accountSyncMilliseconds = 300 * 1000;
+        MailConnectionSettings mail;
     };
     static Timings& timings();
 
@@ -68,6 +71,9 @@ public:
     Permission permission(QStringView capabilityId) const;
     // Deletes all stored data and starts over with a saved default profile; says what could not be removed.
     SecureStore::EraseResult eraseEverything();
+
+    // Asks whether the local model answers and publishes the result in `aiOnline`.
+    QCoro::Task<void> checkModel();
 
     // Invoices and ledger.
     Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);
