@@ -47,6 +47,8 @@ void tst_Formatters::money_data()
                                                  << "1.234,50\u00a0$";
     QTest::newRow("German negative") << "de_DE" << -20.0 << "EUR"
                                      << "-20,00\u00a0€";
+    QTest::newRow("C locale") << "C" << 1234.5 << "USD"
+                              << "$\u00a01234.50";
     QTest::newRow("refused code falls back") << "en_US" << 1234.5 << "US"
                                              << "1234.50";
     QTest::newRow("fallback ignores the locale") << "de_DE" << -3.1 << "€"
@@ -72,6 +74,7 @@ void tst_Formatters::shortDate_data()
     QTest::newRow("en_US") << "en_US" << march5 << "Mar 5, 2025";
     QTest::newRow("de_DE") << "de_DE" << march5 << "5. März 2025";
     QTest::newRow("quoted words in the pattern") << "pt_BR" << march5 << "5 de mar. de 2025";
+    QTest::newRow("C locale") << "C" << march5 << "Mar 5, 2025";
     // 23:59 in New York is already the next day in UTC.
     QTest::newRow("just before midnight, local day")
         << "en_US" << QDateTime(QDate(2025, 3, 6), QTime(4, 59), Qt::UTC) << "Mar 5, 2025";

@@ -117,11 +117,20 @@ QString qtPattern(const QString& icuPattern)
     return result + quoted(literal);
 }
 
+// ICU's name for the locale. Qt's "C" locale reads as American English without grouping; ICU would take
+// "C" for its root locale, whose patterns nobody uses.
+QByteArray icuLocaleId(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C)
+        return QByteArrayLiteral("en_US_POSIX");
+    return locale.name().toLatin1();
+}
+
 } // namespace
 
 QString money(double amount, const QString& currencyCode, const QLocale& locale)
 {
-    const QByteArray localeId = locale.name().toLatin1();
+    const QByteArray localeId = icuLocaleId(locale);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UNumberFormat, NumberFormatCloser> format(
         unum_open(UNUM_CURRENCY, nullptr, 0, localeId.constData(), nullptr, &status));
@@ -147,7 +156,7 @@ QString localDatePattern(const QString& skeleton, const QLocale& locale)
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
 
-    const QByteArray localeId = locale.name().toLatin1();
+    const QByteArray localeId = icuLocaleId(locale);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UDateTimePatternGenerator, PatternGeneratorCloser> generator(
         udatpg_open(localeId.constData(), &status));
