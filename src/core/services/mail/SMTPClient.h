@@ -1,0 +1,32 @@
+#pragma once
+
+#include "services/mail/MailRecords.h"
+#include "services/mail/OutgoingMessage.h"
+#include "services/mail/TlsLine.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace nomira {
+
+// Sends one e-mail to one recipient through the account's SMTP server: implicit TLS on port 465 and
+// AUTH PLAIN. Each send opens its own connection and closes it; any other port is refused before the
+// password could be sent.
+class SMTPClient {
+public:
+    explicit SMTPClient(const MailAccount& account, MailConnectionSettings settings = {});
+
+    // `to` is a bare address. Values holding CR, LF or NUL are refused before anything is sent.
+    QCoro::Task<> send(const QString& to, const QString& subject, const QString& body,
+                       const std::optional<QString>& inReplyTo,
+                       const std::optional<MailAttachment>& attachment, const QString& password);
+
+private:
+    MailAccount m_account;
+    MailConnectionSettings m_settings;
+};
+
+} // namespace nomira
