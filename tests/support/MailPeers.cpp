@@ -16,11 +16,6 @@ namespace nomira::test {
 
 namespace {
 
-QString peersDir()
-{
-    return QStringLiteral(NOMIRA_PEERS_DIR);
-}
-
 // Reads one group of a peer's settings file; a missing file means the test forgot its fixture.
 QSettings& peerSettings(QSettings& settings, const QString& group)
 {
@@ -41,7 +36,23 @@ void handToDovecot(const QString& path)
         qFatal("cannot hand %s to the Dovecot user", qPrintable(path));
 }
 
+QString& peersDirectory()
+{
+    static QString dir = QStringLiteral(NOMIRA_PEERS_DIR);
+    return dir;
+}
+
 } // namespace
+
+QString peersDir()
+{
+    return peersDirectory();
+}
+
+void setPeersDir(const QString& dir)
+{
+    peersDirectory() = dir;
+}
 
 QString peerCertificatePath(const QString& fileName)
 {

@@ -14,6 +14,11 @@ namespace nomira::test {
 // The shared mail peers that the CTest fixtures `mailcerts`, `dovecot` and `smtp` start (tests/peers).
 // A test that uses them names those fixtures in its nomira_test(... FIXTURES ...) line.
 
+// The folder the fixtures write to (the build's peers folder); a benchmark that starts its own peers
+// elsewhere points the helpers there.
+QString peersDir();
+void setPeersDir(const QString& dir);
+
 // A file of the `mailcerts` fixture: "ca.pem", "server.pem"/"server.key", "wronghost.*", "rogue.*".
 QString peerCertificatePath(const QString& fileName);
 // The test CA, the only root the tests' mail connections trust.
