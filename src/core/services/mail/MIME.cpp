@@ -200,6 +200,8 @@ QString reduceHtml(QString text)
     text.replace(script, QStringLiteral(" "));
     text.replace(breaks, QStringLiteral("\n"));
     text.replace(tag, QStringLiteral(" "));
+    if (!text.contains(u'&'))
+        return text;
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
@@ -209,13 +211,28 @@ QString reduceHtml(QString text)
     return text;
 }
 
-QString tidyWhitespace(QString text)
+// Runs of spaces and tabs become one space and more than two line feeds in a row become two, then white
+// space is trimmed from both ends. One pass: most runs are a single space and need no replacing.
+QString tidyWhitespace(const QString& text)
 {
-    static const QRegularExpression spaces(QStringLiteral("[ \\t]+"));
-    static const QRegularExpression blankLines(QStringLiteral("\\n{3,}"));
-    text.replace(spaces, QStringLiteral(" "));
-    text.replace(blankLines, QStringLiteral("\n\n"));
-    return text.trimmed();
+    QString tidy;
+    tidy.reserve(text.size());
+    bool inSpaces = false;
+    int lineFeeds = 0;
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\t') {
+            if (!inSpaces)
+                tidy.append(u' ');
+            inSpaces = true;
+            lineFeeds = 0;
+            continue;
+        }
+        inSpaces = false;
+        lineFeeds = c == u'\n' ? lineFeeds + 1 : 0;
+        if (lineFeeds <= 2)
+            tidy.append(c);
+    }
+    return tidy.trimmed();
 }
 
 } // namespace
@@ -320,7 +337,7 @@ QString readableText(const QByteArray& raw, const QString& contentType, const QS
     if (chosen.type().contains(u"text/html") || text.contains(QStringLiteral("<html")) ||
         text.contains(QStringLiteral("<div")))
         text = reduceHtml(std::move(text));
-    return tidyWhitespace(std::move(text));
+    return tidyWhitespace(text);
 }
 
 QString encodeWord(const QString& value, int lineUsed)
