@@ -3,6 +3,7 @@
 #include "services/Crypto.h"
 #include "services/SecureStore.h"
 #include "services/localai/LocalAIConfig.h"
+#include "services/localai/ModelDownload.h"
 #include "services/localai/Networks.h"
 
 #include <QCoreApplication>
@@ -249,6 +250,52 @@ void Engine::useModelFile(const QString& path)
 {
     userDefaults().setValue(modelPathKey, path);
     boot();
+}
+
+void Engine::download()
+{
+    if (m_state != State::noModel())
+        return;
+    setState(State::downloading(0));
+    const LocalAI::Config& config = LocalAI::Config::current();
+    m_download = new ModelDownload(config.modelUrl, defaultModelPath(), config.modelSha256, this);
+    connect(m_download, &ModelDownload::progress, this, [this](double fraction) {
+        if (m_state.is(State::Kind::downloading))
+            setState(State::downloading(fraction));
+    });
+    connect(m_download, &ModelDownload::succeeded, this, &Engine::downloadSucceeded);
+    connect(m_download, &ModelDownload::failed, this, &Engine::downloadFailed);
+    m_download->start();
+}
+
+void Engine::cancelDownload()
+{
+    endDownload();
+    setState(State::noModel());
+}
+
+void Engine::downloadSucceeded()
+{
+    endDownload();
+    // A file picked earlier is forgotten, so the downloaded one is used from now on.
+    userDefaults().remove(modelPathKey);
+    boot();
+}
+
+void Engine::downloadFailed(const QString& message)
+{
+    endDownload();
+    setState(State::failed(message));
+}
+
+void Engine::endDownload()
+{
+    if (m_download) {
+        m_download->disconnect(this);
+        m_download->cancel();
+        m_download->deleteLater();
+        m_download = nullptr;
+    }
 }
 
 void Engine::setState(State state)

@@ -14,6 +14,8 @@ class QProcess;
 
 namespace nomira {
 
+class ModelDownload;
+
 // Runs the built-in language model: finds the `llama-server` executable in the application's own folder
 // and a model file, starts the server on loopback, polls its health until it answers, and reports all of
 // it through one state. The application owns one engine; the model client asks `Engine::current()`
@@ -58,6 +60,11 @@ public:
     // Remembers a model file the user picked and boots with it.
     void useModelFile(const QString& path);
 
+    // Downloads the model, only from noModel; boots with it once it is complete.
+    void download();
+    // Stops a download and returns to noModel.
+    void cancelDownload();
+
 Q_SIGNALS:
     // Emitted on every assignment of the state, also when it equals the old one.
     void stateChanged(const nomira::EngineState& state);
@@ -71,7 +78,12 @@ private:
     void retire(QProcess* process);
     void endAllNow();
 
+    void downloadSucceeded();
+    void downloadFailed(const QString& message);
+    void endDownload();
+
     State m_state = State::noModel();
+    QPointer<ModelDownload> m_download;
     QPointer<QProcess> m_process;
     QByteArray m_apiKey;
     // Counts launches, so that a health reply or exit from an earlier launch changes nothing.
