@@ -13,13 +13,6 @@ using namespace nomira::test;
 
 namespace {
 
-MailConnectionSettings quickSettings()
-{
-    MailConnectionSettings settings = testConnectionSettings();
-    settings.readTimeout = std::chrono::milliseconds(300);
-    return settings;
-}
-
 QCoro::Task<QStringList> readLines(TlsLine& line, int count)
 {
     co_await line.connect();
@@ -74,7 +67,8 @@ void TestTlsLine::readsLines()
     QVERIFY(server.listen());
     for (const QByteArray& piece : pieces)
         server.send(piece).pause();
-    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::ImplicitTls, quickSettings());
+    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::ImplicitTls,
+                 testConnectionSettings());
     const auto outcome = run(readLines(line, int(expected.size())));
     QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
     QCOMPARE(*outcome.value, expected);
@@ -85,7 +79,8 @@ void TestTlsLine::readsByteRunsAndLeavesTheRest()
     ScriptedMailServer server;
     QVERIFY(server.listen());
     server.send("1234567\r\nnext\r\n");
-    TlsLine line(QStringLiteral("localhost"), server.port(), MailTransport::ImplicitTls, quickSettings());
+    TlsLine line(QStringLiteral("localhost"), server.port(), MailTransport::ImplicitTls,
+                 testConnectionSettings());
     const auto outcome = run([](TlsLine& line) -> QCoro::Task<QList<QByteArray>> {
         co_await line.connect();
         QList<QByteArray> parts;
@@ -115,7 +110,8 @@ void TestTlsLine::reportsTheEndOfTheStream()
     ScriptedMailServer server;
     QVERIFY(server.listen());
     server.send(sent).hangUp();
-    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::ImplicitTls, quickSettings());
+    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::ImplicitTls,
+                 testConnectionSettings());
     QStringList lines;
     const auto outcome = run([](TlsLine& line, QStringList& lines) -> QCoro::Task<> {
         co_await line.connect();
@@ -134,7 +130,8 @@ void TestTlsLine::sendsTextAsItIsOverPlainTcp()
     ScriptedMailServer server(ScriptedMailServer::Transport::Plain);
     QVERIFY(server.listen());
     server.send("220 ready\r\n").expectLine().send("250 ok\r\n");
-    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::PlainTcp, quickSettings());
+    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::PlainTcp,
+                 testConnectionSettings());
     const auto outcome = run([](TlsLine& line) -> QCoro::Task<QStringList> {
         co_await line.connect();
         QStringList replies;
@@ -179,7 +176,7 @@ void TestTlsLine::refusesCertificates()
     QVERIFY(server.listen());
     server.send("* OK ready\r\n");
     TlsLine line(host, server.port(), MailTransport::ImplicitTls,
-                 trustTestCa ? quickSettings() : MailConnectionSettings{});
+                 trustTestCa ? testConnectionSettings() : MailConnectionSettings{});
     const auto outcome = run([](TlsLine& line) -> QCoro::Task<QString> {
         co_await line.connect();
         co_await line.send(QByteArrayLiteral("A1 LOGIN user secret\r\n"));
@@ -202,7 +199,7 @@ void TestTlsLine::failsAtOnceWhenNothingListens()
     QVERIFY(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
-    MailConnectionSettings settings = quickSettings();
+    MailConnectionSettings settings = testConnectionSettings();
     settings.connectTimeout = std::chrono::minutes(5); // a refusal must not wait for the time limit
     TlsLine line(QStringLiteral("127.0.0.1"), port, MailTransport::ImplicitTls, settings);
     const auto outcome = run(line.connect());
@@ -213,7 +210,7 @@ void TestTlsLine::failsAtOnceWhenNothingListens()
 
 void TestTlsLine::refusesAPortOutOfRange()
 {
-    TlsLine line(QStringLiteral("127.0.0.1"), 70000, MailTransport::ImplicitTls, quickSettings());
+    TlsLine line(QStringLiteral("127.0.0.1"), 70000, MailTransport::ImplicitTls, testConnectionSettings());
     const auto outcome = run(line.connect());
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->code(), int(MailError::InvalidPort));
@@ -226,7 +223,9 @@ void TestTlsLine::givesUpOnASilentServer()
     ScriptedMailServer server;
     QVERIFY(server.listen());
     server.send("* OK half a gree");
-    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::ImplicitTls, quickSettings());
+    MailConnectionSettings settings = testConnectionSettings();
+    settings.readTimeout = std::chrono::milliseconds(300);
+    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::ImplicitTls, settings);
     const auto outcome = run(readLines(line, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->code(), int(MailError::TimedOut));
@@ -241,7 +240,8 @@ void TestTlsLine::refusesLinesAndRunsOverTheCap()
     ScriptedMailServer server;
     QVERIFY(server.listen());
     server.send(QByteArray(TlsLine::maxChunk + 2, 'x') + "\r\n");
-    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::ImplicitTls, quickSettings());
+    TlsLine line(QStringLiteral("127.0.0.1"), server.port(), MailTransport::ImplicitTls,
+                 testConnectionSettings());
     const auto outcome = run(readLines(line, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->code(), int(MailError::TooLong));
@@ -249,7 +249,8 @@ void TestTlsLine::refusesLinesAndRunsOverTheCap()
     ScriptedMailServer second;
     QVERIFY(second.listen());
     second.send("short\r\n");
-    TlsLine other(QStringLiteral("127.0.0.1"), second.port(), MailTransport::ImplicitTls, quickSettings());
+    TlsLine other(QStringLiteral("127.0.0.1"), second.port(), MailTransport::ImplicitTls,
+                  testConnectionSettings());
     const auto run2 = run([](TlsLine& line) -> QCoro::Task<QByteArray> {
         co_await line.connect();
         co_return co_await line.readBytes(TlsLine::maxChunk + 1);
