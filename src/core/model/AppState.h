@@ -75,6 +75,15 @@ public:
     // Asks whether the local model answers and publishes the result in `aiOnline`.
     QCoro::Task<void> checkModel();
 
+    // Mail: reads the newest inbox messages and rates the new ones (failures end in `mailError`); drafts a
+    // reply with the model (an empty draft when it fails); sends a reply, throwing when nothing was sent.
+    QCoro::Task<void> syncMail();
+    QCoro::Task<void> draft(qint64 uid);
+    QCoro::Task<void> send(qint64 uid, QString text);
+    // The one address a reply goes to, from a From text; none when it is not one plain address.
+    static std::optional<QString> replyRecipient(const QString& from);
+    static QString replySubject(const QString& subject);
+
     // Invoices and ledger.
     Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);
     void rebuildLedger();

@@ -1,0 +1,272 @@
+#include "AsyncTest.h"
+#include "MailPeers.h"
+#include "StandIn.h"
+#include "model/AppState.h"
+#include "services/localai/Engine.h"
+#include "util/Clock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nomira;
+using namespace nomira::test;
+
+namespace {
+
+QByteArray message(int n, const QByteArray& from = "Jo Baker <jo@example.com>")
+{
+    return "From: " + from + "\r\nTo: me@example.org\r\nSubject: Question " + QByteArray::number(n) +
+           "\r\nDate: Mon, 7 Dec 2026 09:0" + QByteArray::number(n % 10) + ":00 +0100\r\n" +
+           "Content-Type: text/plain; charset=utf-8\r\n\r\nCould you send a quote for item " +
+           QByteArray::number(n) + "?\r\n";
+}
+
+const QByteArray triageReply =
+    R"({"importance":4,"category":"client","summary":"Asks for a quote.","needsReply":true})";
+
+} // namespace
+
+class TestMailOps : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StandIn> m_standIn;
+    std::unique_ptr<AppState> m_state;
+
+    void startState(const QJsonObject& model)
+    {
+        m_standIn->setBehaviour(model);
+        StandIn::writeModel(Engine::defaultModelPath());
+        m_state = std::make_unique<AppState>();
+        QTRY_VERIFY(m_state->engine().state().is(EngineState::Kind::ready));
+    }
+
+    void connectMailbox(const DovecotMailbox& box, const SmtpPeer& smtp)
+    {
+        m_state->updateProfile([&](Profile& p) {
+            p.userName = QStringLiteral("Mira");
+            p.business = QStringLiteral("Brand strategy");
+            p.mail = box.account();
+            p.mail.email = QStringLiteral("mira@example.org");
+            p.mail.smtpHost = smtp.host;
+            p.mail.smtpPort = smtp.port;
+        });
+        SecureStore::setSecret(box.password, SecureStore::mailPasswordAccount);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppState::timings().mail = testConnectionSettings(); }
+
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        m_standIn = std::make_unique<StandIn>();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_standIn.reset();
+    }
+
+    void syncStoresRatesAndKeepsWhatIsKnown()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("sync"));
+        for (int n = 1; n <= 3; ++n)
+            box.drop(message(n));
+        startState({{QStringLiteral("content"), QString::fromUtf8(triageReply)}});
+        connectMailbox(box, SmtpPeer::fromFixture());
+
+        QSignalSpy busy(m_state.get(), &AppState::mailBusyChanged);
+        QVERIFY(run(m_state->syncMail()).ok());
+        QVERIFY2(!m_state->mailError(), qPrintable(m_state->mailError().value_or(QString())));
+        QCOMPARE(busy.size(), 2);
+        const auto& messages = m_state->profile().messages;
+        QCOMPARE(messages.size(), size_t(3));
+        QCOMPARE(messages[0].subject, QStringLiteral("Question 3"));
+        QCOMPARE(messages[2].subject, QStringLiteral("Question 1"));
+        QCOMPARE(messages[0].triage->summary, QStringLiteral("Asks for a quote."));
+        QVERIFY(m_state->profile().lastMailSync);
+
+        // A stored draft survives the next sync; only the new message is fetched and rated.
+        m_state->updateProfile([](Profile& p) { p.messages[1].draft = QStringLiteral("Kept"); });
+        box.drop(message(4));
+        const int ratingsBefore = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size();
+        QVERIFY(run(m_state->syncMail()).ok());
+        QCOMPARE(m_state->profile().messages.size(), size_t(4));
+        QCOMPARE(m_state->profile().messages[0].subject, QStringLiteral("Question 4"));
+        QCOMPARE(*m_state->profile().messages[2].draft, QStringLiteral("Kept"));
+        QCOMPARE(m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size(), ratingsBefore + 1);
+    }
+
+    void syncFailureKeepsTheListAndShowsTheError()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("fail"));
+        box.drop(message(1));
+        startState({});
+        connectMailbox(box, SmtpPeer::fromFixture());
+        const MailMessage kept{.uid = 99, .subject = QStringLiteral("Old")};
+        m_state->updateProfile([&](Profile& p) { p.messages = {kept}; });
+        SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
+
+        QVERIFY(run(m_state->syncMail()).ok());
+        QVERIFY(m_state->mailError());
+        QVERIFY(!m_state->mailBusy());
+        QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
+        QVERIFY(!m_state->profile().lastMailSync);
+    }
+
+    void syncStopsSilentlyWithoutWhatItNeeds_data()
+    {
+        QTest::addColumn<bool>("readAllowed");
+        QTest::addColumn<bool>("hasPassword");
+        QTest::newRow("reading off") << false << true;
+        QTest::newRow("no password") << true << false;
+    }
+    void syncStopsSilentlyWithoutWhatItNeeds()
+    {
+        QFETCH(bool, readAllowed);
+        QFETCH(bool, hasPassword);
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("stop"));
+        startState({});
+        connectMailbox(box, SmtpPeer::fromFixture());
+        if (!readAllowed)
+            m_state->setPermission(*Modules::capability(u"mail.read"), Permission::off);
+        if (!hasPassword)
+            SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+        QSignalSpy busy(m_state.get(), &AppState::mailBusyChanged);
+        QVERIFY(run(m_state->syncMail()).ok());
+        QCOMPARE(busy.size(), 0);
+        QVERIFY(!m_state->mailError());
+        QVERIFY(!m_state->profile().lastMailSync);
+    }
+
+    void draftStoresTheModelsTextOrNothing()
+    {
+        startState({{QStringLiteral("content"), QStringLiteral("Happy to send it tomorrow.")}});
+        m_state->updateProfile([](Profile& p) {
+            p.messages = {MailMessage{.uid = 7,
+                                      .from = QStringLiteral("jo@example.com"),
+                                      .subject = QStringLiteral("Quote"),
+                                      .body = QString(5000, u'x')}};
+        });
+        QVERIFY(run(m_state->draft(7)).ok());
+        QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
+        const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
+        QVERIFY(!request.value(QStringLiteral("body")).toString().contains(QString(3001, u'x')));
+
+        m_standIn->setBehaviour({{QStringLiteral("chatStatus"), 500},
+                                 {QStringLiteral("chatBody"), QStringLiteral("{\"error\":{\"code\":500}}")}});
+        QVERIFY(run(m_state->draft(7)).ok());
+        QCOMPARE(*m_state->profile().messages[0].draft, QString());
+    }
+
+    void replyArrivesAtTheSmtpServer()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("reply"));
+        startState({});
+        connectMailbox(box, smtp);
+        m_state->updateProfile([&](Profile& p) {
+            p.mail.username = smtp.user;
+            p.messages = {
+                MailMessage{.uid = 5,
+                            .from = QStringLiteral("Jo Baker <jo.reply@example.com>"),
+                            .subject = QStringLiteral("Quote"),
+                            .triage = LocalAI::Triage{4, QStringLiteral("client"), QStringLiteral("s"), true},
+                            .draft = QStringLiteral("draft")}};
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+
+        const auto outcome = run(m_state->send(5, QStringLiteral("Here it is.\nMira")));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+        const QList<ReceivedMail> received = smtp.receivedFor(QStringLiteral("jo.reply@example.com"));
+        QCOMPARE(received.size(), 1);
+        QVERIFY(received[0].data.contains("Subject: Re: Quote"));
+        QVERIFY(received[0].data.contains("Here it is.\r\nMira"));
+        QVERIFY(!m_state->profile().messages[0].draft);
+        QVERIFY(!m_state->profile().messages[0].triage->needsReply);
+    }
+
+    void sendFailsClearlyWhenNothingIsSent_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<qint64>("uid");
+        QTest::addColumn<bool>("sendingOn");
+        QTest::addColumn<bool>("hasPassword");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no password") << "a@example.com" << qint64(5) << true << false
+                                     << "No mail account connected. Add one in Settings.";
+        QTest::newRow("sending off") << "a@example.com" << qint64(5) << false << true
+                                     << "Sending is off in your permissions.";
+        QTest::newRow("message gone")
+            << "a@example.com" << qint64(6) << true << true
+            << "This message is no longer in your inbox, so the reply was not sent.";
+        QTest::newRow("two addresses")
+            << "a@example.com, b@example.com" << qint64(5) << true << true
+            << "The sender's address could not be read, so the reply was not sent.";
+        QTest::newRow("line break") << "<a@example.com\r\nBcc: x@example.com>" << qint64(5) << true << true
+                                    << "The sender's address could not be read, so the reply was not sent.";
+    }
+    void sendFailsClearlyWhenNothingIsSent()
+    {
+        QFETCH(QString, from);
+        QFETCH(qint64, uid);
+        QFETCH(bool, sendingOn);
+        QFETCH(bool, hasPassword);
+        startState({});
+        m_state->updateProfile([&](Profile& p) {
+            p.messages = {MailMessage{.uid = 5, .from = from, .draft = QStringLiteral("d")}};
+            p.mail.smtpHost = QStringLiteral("127.0.0.1");
+        });
+        if (hasPassword)
+            SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        if (!sendingOn)
+            m_state->setPermission(*Modules::capability(u"mail.send"), Permission::off);
+        const auto outcome = run(m_state->send(uid, QStringLiteral("text")));
+        QVERIFY(!outcome.ok());
+        QTEST(outcome.error->message(), "error");
+        QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("d"));
+    }
+
+    void replyAddressing_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("recipient");
+        QTest::newRow("name and address") << "Jo Baker <jo@example.com>"
+                                          << "jo@example.com";
+        QTest::newRow("plain address") << "jo@example.com"
+                                       << "jo@example.com";
+        QTest::newRow("> before <") << "a>b <jo@example.com>"
+                                    << "jo@example.com";
+        QTest::newRow("< without >") << "Jo <jo@example.com"
+                                     << "";
+        QTest::newRow("no at sign") << "Jo Baker"
+                                    << "";
+    }
+    void replyAddressing()
+    {
+        QFETCH(QString, from);
+        QTEST(AppState::replyRecipient(from).value_or(QString()), "recipient");
+    }
+
+    void replySubjects_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("plain") << "Quote"
+                               << "Re: Quote";
+        QTest::newRow("already re") << "RE:Quote"
+                                    << "RE:Quote";
+        QTest::newRow("re with space") << "re: Quote"
+                                       << "re: Quote";
+        QTest::newRow("empty") << ""
+                               << "Re: ";
+    }
+    void replySubjects()
+    {
+        QFETCH(QString, subject);
+        QTEST(AppState::replySubject(subject), "reply");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMailOps)
+#include "tst_mailops.moc"
