@@ -1,0 +1,296 @@
+#include "modules/CalendarView.h"
+
+#include "model/AppState.h"
+#include "modules/CalendarDays.h"
+#include "modules/EventInspector.h"
+#include "modules/EventRow.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/MonthGrid.h"
+#include "modules/QuickEntry.h"
+#include "services/localai/Tasks.h"
+#include "theme/Divider.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/PaneHeader.h"
+#include "theme/ThreePane.h"
+#include "theme/ToolButton.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+QDate firstOfMonth(QDate day)
+{
+    return QDate(day.year(), day.month(), 1);
+}
+
+} // namespace
+
+CalendarView::CalendarView(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_month(firstOfMonth(Clock::today())), m_day(Clock::today())
+{
+    auto* inspectorHost = new QWidget;
+    m_inspectorLayout = new QVBoxLayout(inspectorHost);
+    m_inspectorLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ThreePane(240, 320, buildSide(), buildMain(), inspectorHost));
+
+    connect(m_state, &AppState::profileChanged, this, &CalendarView::refresh);
+    refresh();
+}
+
+QWidget* CalendarView::buildSide()
+{
+    auto* side = new QWidget;
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Upcoming")));
+    m_nothingScheduled =
+        plainLabel(QStringLiteral("Nothing scheduled."), 12, QFont::Normal, Theme::Tone::muted);
+    m_nothingScheduled->setContentsMargins(14, 14, 14, 14);
+    layout->addWidget(m_nothingScheduled);
+
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(8, 6, 8, 6);
+    rowsLayout->setSpacing(2);
+    rowsLayout->addStretch();
+    m_upcoming.emplace(rowsLayout, 0, [this] {
+        auto* row = new EventRow(EventRow::Look::upcoming);
+        connect(row, &EventRow::clicked, this, [this, row] { select(row->eventId()); });
+        return row;
+    });
+    layout->addWidget(paneScrollArea(rows, false, side), 1);
+    return side;
+}
+
+QWidget* CalendarView::buildMain()
+{
+    auto* main = new QWidget;
+    auto* layout = new QVBoxLayout(main);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 14, 14, 14);
+    header->setSpacing(10);
+    m_previous = new ToolButton(QStringLiteral("chevron.left"), QString(), false);
+    m_monthTitle = plainLabel(QString(), 16, QFont::DemiBold, Theme::Tone::text);
+    m_monthTitle->setFixedWidth(190);
+    m_monthTitle->setAlignment(Qt::AlignCenter);
+    m_next = new ToolButton(QStringLiteral("chevron.right"), QString(), false);
+    m_today = new GhostButton(QStringLiteral("Today"), QString(), Theme::text());
+    m_quick = new QuickEntry;
+    m_newEvent = new GhostButton(QStringLiteral("New event"), QStringLiteral("plus"), Theme::text());
+    header->addWidget(m_previous);
+    header->addWidget(m_monthTitle);
+    header->addWidget(m_next);
+    header->addWidget(m_today);
+    header->addStretch();
+    header->addWidget(m_quick, 1);
+    header->addWidget(m_newEvent);
+    layout->addLayout(header);
+    layout->addWidget(new Divider);
+
+    m_grid = new MonthGrid;
+    auto* gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(14, 14, 14, 14);
+    gridBox->addWidget(m_grid);
+    layout->addLayout(gridBox);
+    layout->addWidget(new Divider);
+
+    auto* dayList = new QVBoxLayout;
+    dayList->setContentsMargins(14, 14, 14, 14);
+    dayList->setSpacing(6);
+    m_dayHeading = plainLabel(QString(), 13, QFont::DemiBold, Theme::Tone::text);
+    m_dayHeading->setContentsMargins(0, 0, 0, 4);
+    m_free = plainLabel(QStringLiteral("Free."), 12, QFont::Normal, Theme::Tone::muted);
+    dayList->addWidget(m_dayHeading);
+    dayList->addWidget(m_free);
+    dayList->addStretch();
+    m_dayRows.emplace(dayList, 2, [this] {
+        auto* row = new EventRow(EventRow::Look::day);
+        connect(row, &EventRow::clicked, this, [this, row] { select(row->eventId()); });
+        return row;
+    });
+    layout->addLayout(dayList, 1);
+
+    connect(m_previous, &ToolButton::clicked, this, [this] {
+        m_month = m_month.addMonths(-1);
+        refreshMonth();
+    });
+    connect(m_next, &ToolButton::clicked, this, [this] {
+        m_month = m_month.addMonths(1);
+        refreshMonth();
+    });
+    connect(m_today, &GhostButton::clicked, this, [this] {
+        m_day = Clock::today();
+        m_month = firstOfMonth(m_day);
+        refreshMonth();
+        refreshDayList();
+    });
+    connect(m_grid, &MonthGrid::dayPicked, this, [this](QDate day) {
+        m_day = day;
+        refreshMonth();
+        refreshDayList();
+    });
+    connect(m_newEvent, &GhostButton::clicked, this, [this] {
+        const Date dayStart = CalendarDays::startOf(m_day);
+        // Elapsed seconds from the start of the day, not clock times: 9 and 10 hours later.
+        CalEvent event;
+        event.title = QStringLiteral("New event");
+        event.start = dayStart.addingSeconds(32400);
+        event.end = dayStart.addingSeconds(36000);
+        add(event);
+    });
+    connect(m_quick, &QuickEntry::submitted, this, [this] { addQuick(); });
+    return main;
+}
+
+void CalendarView::refresh()
+{
+    refreshUpcoming();
+    refreshMonth();
+    refreshDayList();
+    refreshInspector();
+}
+
+void CalendarView::refreshUpcoming()
+{
+    const auto list = CalendarDays::upcoming(m_state->profile().events, Date::now());
+    m_nothingScheduled->setVisible(list.empty());
+    const int shown = int(qMin<size_t>(list.size(), upcomingLimit));
+    for (int i = 0; i < shown; ++i)
+        m_upcoming->at(i)->setEvent(*list[i], list[i]->id == m_selectedId);
+    m_upcoming->trim(shown);
+}
+
+void CalendarView::refreshMonth()
+{
+    const QLocale locale;
+    m_monthTitle->setText(locale.toString(m_month, localDatePattern(QStringLiteral("yMMMM"), locale)));
+    m_grid->showMonth(m_month, m_day, Clock::today(), m_state->profile().events);
+}
+
+void CalendarView::refreshDayList()
+{
+    const QLocale locale;
+    m_dayHeading->setText(locale.toString(m_day, localDatePattern(QStringLiteral("EEEEMMMMd"), locale)));
+    const auto list = CalendarDays::eventsOn(m_state->profile().events, m_day);
+    m_free->setVisible(list.empty());
+    for (int i = 0; i < int(list.size()); ++i)
+        m_dayRows->at(i)->setEvent(*list[i], list[i]->id == m_selectedId);
+    m_dayRows->trim(int(list.size()));
+}
+
+void CalendarView::refreshInspector()
+{
+    auto binding = m_selectedId ? m_state->binding(&Profile::events, *m_selectedId) : std::nullopt;
+    if (binding && m_inspector && m_inspector->eventId() == binding->id()) {
+        m_inspector->refresh();
+        return;
+    }
+    if (!binding && m_placeholder)
+        return;
+    // The pane changes what it shows: the old content may be the sender of the click that led here.
+    clearLayout(m_inspectorLayout);
+    m_inspector = nullptr;
+    m_placeholder = nullptr;
+    if (binding) {
+        const QUuid id = binding->id();
+        m_inspector = new EventInspector(m_state, std::move(*binding), [this, id] {
+            m_state->remove(&Profile::events, id);
+            m_selectedId.reset();
+            refreshInspector();
+        });
+        m_inspectorLayout->addWidget(paneScrollArea(m_inspector, true));
+    } else {
+        m_placeholder = new EmptyState(QStringLiteral("calendar"), QStringLiteral("Pick an event"),
+                                       QStringLiteral("Or type one in plain words at the top."));
+        m_inspectorLayout->addWidget(m_placeholder);
+    }
+}
+
+void CalendarView::select(const QUuid& id)
+{
+    m_selectedId = id;
+    refreshUpcoming();
+    refreshDayList();
+    refreshInspector();
+}
+
+void CalendarView::add(const CalEvent& event)
+{
+    m_state->updateProfile([&](Profile& profile) { profile.events.push_back(event); });
+    m_selectedId = event.id;
+    m_day = CalendarDays::dayOf(event.start);
+    m_month = firstOfMonth(m_day);
+    refresh();
+}
+
+void CalendarView::setParsing(bool parsing)
+{
+    m_parsing = parsing;
+    m_quick->setBusy(parsing);
+}
+
+QCoro::Task<void> CalendarView::addQuick()
+{
+    const QString text = m_quick->text();
+    if (text.isEmpty() || m_parsing)
+        co_return;
+    setParsing(true);
+    QPointer<CalendarView> self(this);
+    QPointer<AppState> state(m_state);
+    // The request is made before it is awaited: GCC 12 mishandles temporaries inside a co_await.
+    QCoro::Task<std::optional<CalEvent>> request = LocalAI::parseEvent(text, Clock::now());
+    const std::optional<CalEvent> event = co_await std::move(request);
+    if (!state)
+        co_return;
+    if (event) {
+        // The result counts even when the screen has gone: the event is stored and announced.
+        if (self)
+            self->add(*event);
+        else
+            state->updateProfile([&](Profile& profile) { profile.events.push_back(*event); });
+        // Text typed since the request started is the user's next entry: only the sent text is cleared.
+        if (self && self->m_quick->text() == text)
+            self->m_quick->setText(QString());
+        state->notify(QStringLiteral("Added %1, %2 %3.")
+                          .arg(event->title, shortDate(event->start), shortTime(event->start)));
+    } else {
+        state->notify(state->aiOnline() ? QStringLiteral("Couldn't find a date in that.")
+                                        : QStringLiteral("The AI is offline. Open Ollama and try again."));
+    }
+    if (self)
+        self->setParsing(false);
+}
+
+QList<EventRow*> CalendarView::upcomingRows() const
+{
+    QList<EventRow*> rows;
+    for (int i = 0; i < m_upcoming->shown(); ++i)
+        rows.append(m_upcoming->row(i));
+    return rows;
+}
+
+QList<EventRow*> CalendarView::dayRows() const
+{
+    QList<EventRow*> rows;
+    for (int i = 0; i < m_dayRows->shown(); ++i)
+        rows.append(m_dayRows->row(i));
+    return rows;
+}
+
+} // namespace nomira

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "model/Records.h"
+#include "modules/RowPool.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace nomira {
+
+class AppState;
+class EmptyState;
+class EventInspector;
+class EventRow;
+class GhostButton;
+class MonthGrid;
+class QuickEntry;
+class ToolButton;
+
+// The Calendar module: the events still to come on the left; the month grid, the plain-words entry and
+// the selected day's events in the middle; the selected event's inspector on the right. Everything shown
+// is worked out from the profile at every redraw; the month, day, selection and typed text live only as
+// long as the screen.
+class CalendarView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int upcomingLimit = 40;
+
+    explicit CalendarView(AppState* state, QWidget* parent = nullptr);
+
+    QDate month() const { return m_month; }
+    QDate day() const { return m_day; }
+    std::optional<QUuid> selectedId() const { return m_selectedId; }
+
+    // Appends the event to the profile, selects it and moves the grid and the day list to its start.
+    void add(const CalEvent& event);
+    // Reads the entry field's text as an event with the local model and adds it.
+    QCoro::Task<void> addQuick();
+
+    // The parts, for tests and the screenshot script.
+    MonthGrid* grid() const { return m_grid; }
+    QuickEntry* quickEntry() const { return m_quick; }
+    EventInspector* inspector() const { return m_inspector; }
+    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    QLabel* monthTitle() const { return m_monthTitle; }
+    QLabel* dayHeading() const { return m_dayHeading; }
+    QLabel* nothingScheduled() const { return m_nothingScheduled; }
+    QLabel* freeDay() const { return m_free; }
+    // The rows shown, in order.
+    QList<EventRow*> upcomingRows() const;
+    QList<EventRow*> dayRows() const;
+    ToolButton* previousButton() const { return m_previous; }
+    ToolButton* nextButton() const { return m_next; }
+    GhostButton* todayButton() const { return m_today; }
+    GhostButton* newEventButton() const { return m_newEvent; }
+
+private:
+    QWidget* buildSide();
+    QWidget* buildMain();
+    void refresh();
+    void refreshUpcoming();
+    void refreshMonth();
+    void refreshDayList();
+    void refreshInspector();
+    void select(const QUuid& id);
+    void showMonthOf(QDate day);
+    void setParsing(bool parsing);
+
+    AppState* m_state;
+    QDate m_month;
+    QDate m_day;
+    std::optional<QUuid> m_selectedId;
+    bool m_parsing = false;
+
+    QLabel* m_nothingScheduled = nullptr;
+    std::optional<RowPool<EventRow>> m_upcoming;
+    ToolButton* m_previous = nullptr;
+    QLabel* m_monthTitle = nullptr;
+    ToolButton* m_next = nullptr;
+    GhostButton* m_today = nullptr;
+    QuickEntry* m_quick = nullptr;
+    GhostButton* m_newEvent = nullptr;
+    MonthGrid* m_grid = nullptr;
+    QLabel* m_dayHeading = nullptr;
+    QLabel* m_free = nullptr;
+    std::optional<RowPool<EventRow>> m_dayRows;
+    QVBoxLayout* m_inspectorLayout = nullptr;
+    EventInspector* m_inspector = nullptr;
+    EmptyState* m_placeholder = nullptr;
+};
+
+} // namespace nomira

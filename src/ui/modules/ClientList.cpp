@@ -1,0 +1,111 @@
+#include "modules/ClientList.h"
+
+#include "modules/MailList.h"
+#include "theme/Theme.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+namespace nomira::ClientList {
+
+const std::vector<Stage>& stages()
+{
+    static const std::vector<Stage> table = {{QStringLiteral("lead"), QStringLiteral("Lead")},
+                                             {QStringLiteral("active"), QStringLiteral("Active client")},
+                                             {QStringLiteral("past"), QStringLiteral("Past client")}};
+    return table;
+}
+
+std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QString& stage,
+                                 const QString& query)
+{
+    std::vector<const Contact*> kept;
+    for (const Contact& contact : contacts) {
+        if (stage != everyone && contact.stage != stage)
+            continue;
+        if (!query.isEmpty() && !contact.name.contains(query, Qt::CaseInsensitive) &&
+            !contact.company.contains(query, Qt::CaseInsensitive) &&
+            !contact.email.contains(query, Qt::CaseInsensitive))
+            continue;
+        kept.push_back(&contact);
+    }
+    const QCollator collator;
+    std::stable_sort(kept.begin(), kept.end(), [&collator](const Contact* a, const Contact* b) {
+        return collator.compare(a->name, b->name) < 0;
+    });
+    return kept;
+}
+
+int count(const std::vector<Contact>& contacts, const QString& stage)
+{
+    if (stage == everyone)
+        return int(contacts.size());
+    return int(std::count_if(contacts.begin(), contacts.end(),
+                             [&](const Contact& contact) { return contact.stage == stage; }));
+}
+
+double billed(const std::vector<Invoice>& invoices, const QUuid& contactId)
+{
+    double sum = 0;
+    for (const Invoice& invoice : invoices) {
+        if (invoice.contactID == contactId && invoice.status == u"paid")
+            sum += invoice.total();
+    }
+    return sum;
+}
+
+std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, const QUuid& contactId)
+{
+    std::vector<const Invoice*> list;
+    for (const Invoice& invoice : invoices) {
+        if (invoice.contactID == contactId)
+            list.push_back(&invoice);
+    }
+    return list;
+}
+
+std::vector<const CalEvent*> eventsOf(const std::vector<CalEvent>& events, const QUuid& contactId)
+{
+    std::vector<const CalEvent*> list;
+    for (const CalEvent& event : events) {
+        if (event.contactID == contactId)
+            list.push_back(&event);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CalEvent* a, const CalEvent* b) { return a->start > b->start; });
+    return list;
+}
+
+std::vector<const MailMessage*> mailsOf(const std::vector<MailMessage>& messages, const QString& email)
+{
+    std::vector<const MailMessage*> list;
+    const QString address = email.trimmed();
+    if (address.isEmpty())
+        return list;
+    for (const MailMessage& message : messages) {
+        if (MailList::senderAddress(message.from).compare(address, Qt::CaseInsensitive) == 0)
+            list.push_back(&message);
+    }
+    return list;
+}
+
+QColor statusColor(const Invoice& invoice, Date now)
+{
+    if (invoice.status == u"paid")
+        return Theme::good();
+    if (invoice.status == u"sent" && invoice.due < now)
+        return Theme::bad();
+    return Theme::warn();
+}
+
+QColor stageColor(const QString& stage)
+{
+    if (stage == u"active")
+        return Theme::good();
+    if (stage == u"lead")
+        return Theme::accent();
+    return Theme::muted();
+}
+
+} // namespace nomira::ClientList

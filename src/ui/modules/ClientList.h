@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/Records.h"
+#include "services/mail/MailRecords.h"
+
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+// What the client pipeline and the contact inspector derive from the profile, afresh at every redraw.
+namespace nomira::ClientList {
+
+inline const QString everyone = QStringLiteral("all");
+
+// The pipeline stages as (stored value, label), in order.
+struct Stage {
+    QString value;
+    QString label;
+};
+const std::vector<Stage>& stages();
+
+// Clients of the stage ("all" for every one) whose name, company or address contains the query (case
+// folded, not trimmed), ordered by name in the current locale; equal names keep stored order.
+std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QString& stage,
+                                 const QString& query);
+int count(const std::vector<Contact>& contacts, const QString& stage);
+
+// The sum of the totals of the client's paid invoices (linked by id only).
+double billed(const std::vector<Invoice>& invoices, const QUuid& contactId);
+
+// The client's invoices in stored order.
+std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, const QUuid& contactId);
+// The client's events, latest start first; equal starts keep stored order.
+std::vector<const CalEvent*> eventsOf(const std::vector<CalEvent>& events, const QUuid& contactId);
+// Messages whose sender address is the client's address (case-insensitive); none for an empty address.
+std::vector<const MailMessage*> mailsOf(const std::vector<MailMessage>& messages, const QString& email);
+
+// The colour of an invoice's status tag: paid is good, sent past its due date is bad, the rest warn.
+QColor statusColor(const Invoice& invoice, Date now);
+// The colour of a client's stage tag.
+QColor stageColor(const QString& stage);
+
+} // namespace nomira::ClientList

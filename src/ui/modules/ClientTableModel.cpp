@@ -1,0 +1,86 @@
+#include "modules/ClientTableModel.h"
+
+#include "modules/ClientList.h"
+#include "theme/Theme.h"
+
+namespace nomira {
+
+void ClientTableModel::setRows(std::vector<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ClientTableModel::rowOf(const QUuid& id) const
+{
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (m_rows[row].id == id)
+            return row;
+    }
+    return -1;
+}
+
+int ClientTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ClientTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Column::columns;
+}
+
+QVariant ClientTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const Row& row = m_rows[index.row()];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (column) {
+        case Column::name:
+            return row.name.isEmpty() ? QStringLiteral("Unnamed") : row.name;
+        case Column::company:
+            return row.company;
+        case Column::email:
+            return row.email;
+        case Column::stage:
+            return row.stage;
+        case Column::billed:
+            return row.billed;
+        }
+        return {};
+    case Qt::FontRole:
+        switch (column) {
+        case Column::name:
+            return Theme::font(12.5, QFont::Medium);
+        case Column::company:
+            return Theme::font(12.5);
+        case Column::billed:
+            return Theme::monoFont(12);
+        default:
+            return Theme::font(12);
+        }
+    case Qt::ForegroundRole:
+        return (column == Column::company || column == Column::email) ? Theme::muted() : Theme::text();
+    case TagColorRole:
+        return column == Column::stage ? QVariant(ClientList::stageColor(row.stage)) : QVariant();
+    case IdRole:
+        return row.id;
+    default:
+        return {};
+    }
+}
+
+QVariant ClientTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* titles[] = {"Name", "Company", "Email", "Stage", "Billed"};
+    return section >= 0 && section < Column::columns ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+} // namespace nomira

@@ -1,0 +1,246 @@
+#include "modules/ClientsView.h"
+
+#include "model/AppState.h"
+#include "modules/ClientList.h"
+#include "modules/ClientTableModel.h"
+#include "modules/ContactInspector.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/TableRowDelegate.h"
+#include "theme/Divider.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/PaneHeader.h"
+#include "theme/SearchBox.h"
+#include "theme/SideItem.h"
+#include "theme/ThreePane.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+QString stageSymbol(const QString& stage)
+{
+    if (stage == u"lead")
+        return QStringLiteral("sparkle");
+    if (stage == u"active")
+        return QStringLiteral("checkmark.circle");
+    return QStringLiteral("clock.arrow.circlepath");
+}
+
+} // namespace
+
+ClientsView::ClientsView(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_stage(ClientList::everyone)
+{
+    auto* inspectorHost = new QWidget;
+    m_inspectorLayout = new QVBoxLayout(inspectorHost);
+    m_inspectorLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ThreePane(240, 380, buildSide(), buildMain(), inspectorHost));
+
+    connect(m_state, &AppState::profileChanged, this, &ClientsView::refresh);
+    refresh();
+}
+
+QWidget* ClientsView::buildSide()
+{
+    auto* side = new QWidget;
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Pipeline")));
+    auto* items = new QVBoxLayout;
+    items->setContentsMargins(8, 8, 8, 8);
+    items->setSpacing(2);
+    const auto addItem = [&](const QString& stage, const QString& title, const QString& symbol) {
+        auto* item = new SideItem(title, symbol, 0, false);
+        connect(item, &SideItem::clicked, this, [this, stage] { setStage(stage); });
+        items->addWidget(item);
+        m_stageItems.emplace_back(stage, item);
+    };
+    addItem(ClientList::everyone, QStringLiteral("Everyone"), QStringLiteral("person.2"));
+    for (const auto& stage : ClientList::stages())
+        addItem(stage.value, stage.label, stageSymbol(stage.value));
+    layout->addLayout(items);
+    layout->addStretch();
+    return side;
+}
+
+QWidget* ClientsView::buildMain()
+{
+    auto* main = new QWidget;
+    auto* layout = new QVBoxLayout(main);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 10, 10, 10);
+    m_search = new SearchBox(QStringLiteral("Search clients"));
+    m_search->setMaximumWidth(320);
+    m_newClient = new GhostButton(QStringLiteral("New client"), QStringLiteral("plus"), Theme::text());
+    toolbar->addWidget(m_search, 1);
+    toolbar->addStretch();
+    toolbar->addWidget(m_newClient);
+    layout->addLayout(toolbar);
+    layout->addWidget(new Divider);
+
+    m_empty = new EmptyState(QStringLiteral("person.2"), QStringLiteral("No clients yet"),
+                             QStringLiteral("Add one, or let Acquisition and Mail feed this list."));
+    m_model = new ClientTableModel(this);
+    m_table = new QTableView;
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new TableRowDelegate(ClientTableModel::TagColorRole, m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(32);
+    m_table->viewport()->setAutoFillBackground(false);
+    m_table->setAccessibleName(QStringLiteral("Clients"));
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column : {ClientTableModel::name, ClientTableModel::company, ClientTableModel::email})
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    for (int column : {ClientTableModel::stage, ClientTableModel::billed}) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, 110);
+    }
+
+    m_listStack = new QStackedWidget;
+    m_listStack->addWidget(m_empty);
+    m_listStack->addWidget(m_table);
+    layout->addWidget(m_listStack, 1);
+
+    connect(m_search, &SearchBox::edited, this, [this](const QString& text) {
+        m_query = text;
+        refreshList();
+    });
+    connect(m_newClient, &GhostButton::clicked, this, &ClientsView::addClient);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    select(m_model->idAt(current.row()));
+            });
+    return main;
+}
+
+void ClientsView::setStage(const QString& stage)
+{
+    m_stage = stage;
+    refreshSide();
+    refreshList();
+}
+
+void ClientsView::select(const QUuid& id)
+{
+    if (m_selectedId == id)
+        return;
+    m_selectedId = id;
+    refreshList();
+    refreshInspector();
+}
+
+void ClientsView::addClient()
+{
+    Contact contact;
+    contact.stage = QStringLiteral("lead");
+    m_state->updateProfile(
+        [&](Profile& profile) { profile.contacts.insert(profile.contacts.begin(), contact); });
+    select(contact.id);
+}
+
+void ClientsView::refresh()
+{
+    refreshSide();
+    refreshList();
+    refreshInspector();
+}
+
+void ClientsView::refreshSide()
+{
+    const auto& contacts = m_state->profile().contacts;
+    for (const auto& [stage, item] : m_stageItems) {
+        item->setCount(ClientList::count(contacts, stage));
+        item->setSelected(stage == m_stage);
+    }
+}
+
+void ClientsView::refreshList()
+{
+    const Profile& profile = m_state->profile();
+    const auto clients = ClientList::list(profile.contacts, m_stage, m_query);
+    std::vector<ClientTableModel::Row> rows;
+    rows.reserve(clients.size());
+    for (const Contact* contact : clients)
+        rows.push_back({contact->id, contact->name, contact->company, contact->email, contact->stage,
+                        money(ClientList::billed(profile.invoices, contact->id), profile.currency)});
+    const QSignalBlocker blocker(m_table->selectionModel());
+    m_model->setRows(std::move(rows));
+    const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
+    if (row >= 0)
+        m_table->selectionModel()->setCurrentIndex(
+            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        m_table->selectionModel()->clear();
+    m_table->viewport()->update();
+    m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+void ClientsView::refreshInspector()
+{
+    auto binding = m_selectedId ? m_state->binding(&Profile::contacts, *m_selectedId) : std::nullopt;
+    if (binding && m_inspector && m_inspector->contactId() == binding->id()) {
+        m_inspector->refresh();
+        return;
+    }
+    if (!binding && m_placeholder)
+        return;
+    clearLayout(m_inspectorLayout);
+    m_inspector = nullptr;
+    m_placeholder = nullptr;
+    if (binding) {
+        const QUuid id = binding->id();
+        m_inspector = new ContactInspector(m_state, std::move(*binding), [this, id] {
+            m_selectedId.reset();
+            m_state->remove(&Profile::contacts, id);
+        });
+        m_inspectorLayout->addWidget(paneScrollArea(m_inspector, true));
+    } else {
+        m_placeholder = new EmptyState(QStringLiteral("person.crop.rectangle"),
+                                       QStringLiteral("Pick a client"), QString());
+        m_inspectorLayout->addWidget(m_placeholder);
+    }
+}
+
+bool ClientsView::showsEmptyList() const
+{
+    return m_listStack->currentWidget() == m_empty;
+}
+
+SideItem* ClientsView::stageItem(const QString& stage) const
+{
+    for (const auto& [value, item] : m_stageItems) {
+        if (value == stage)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace nomira

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+class QTableView;
+class QVBoxLayout;
+
+namespace nomira {
+
+class AppState;
+class ClientTableModel;
+class ContactInspector;
+class EmptyState;
+class GhostButton;
+class SearchBox;
+class SideItem;
+
+// The Clients module: stage filters with counts on the left, the searchable client table with each
+// client's billed total in the middle, the selected client's inspector on the right. The filter, search
+// and selection live only as long as the screen; the rest is worked out from the profile at each redraw.
+class ClientsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClientsView(AppState* state, QWidget* parent = nullptr);
+
+    QString stage() const { return m_stage; }
+    void setStage(const QString& stage);
+    std::optional<QUuid> selectedId() const { return m_selectedId; }
+    void select(const QUuid& id);
+    void addClient();
+
+    // The parts, for tests and the screenshot script.
+    SideItem* stageItem(const QString& stage) const;
+    SearchBox* searchBox() const { return m_search; }
+    GhostButton* newClientButton() const { return m_newClient; }
+    QTableView* table() const { return m_table; }
+    ClientTableModel* tableModel() const { return m_model; }
+    EmptyState* emptyList() const { return m_empty; }
+    bool showsEmptyList() const;
+    ContactInspector* inspector() const { return m_inspector; }
+    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+
+private:
+    QWidget* buildSide();
+    QWidget* buildMain();
+    void refresh();
+    void refreshSide();
+    void refreshList();
+    void refreshInspector();
+
+    AppState* m_state;
+    QString m_stage;
+    QString m_query;
+    std::optional<QUuid> m_selectedId;
+
+    std::vector<std::pair<QString, SideItem*>> m_stageItems;
+    SearchBox* m_search = nullptr;
+    GhostButton* m_newClient = nullptr;
+    QStackedWidget* m_listStack = nullptr;
+    EmptyState* m_empty = nullptr;
+    QTableView* m_table = nullptr;
+    ClientTableModel* m_model = nullptr;
+    QVBoxLayout* m_inspectorLayout = nullptr;
+    ContactInspector* m_inspector = nullptr;
+    EmptyState* m_placeholder = nullptr;
+};
+
+} // namespace nomira

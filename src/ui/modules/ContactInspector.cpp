@@ -1,0 +1,260 @@
+#include "modules/ContactInspector.h"
+
+#include "model/AppState.h"
+#include "modules/ClientList.h"
+#include "modules/ModuleWidgets.h"
+#include "services/localai/Tasks.h"
+#include "theme/GhostButton.h"
+#include "theme/Icons.h"
+#include "theme/InspectorRows.h"
+#include "theme/PaneHeader.h"
+#include "theme/Tag.h"
+#include "theme/Theme.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+const QString briefPlaceholder = QStringLiteral("Ask Nomira to sum up where things stand.");
+
+void showText(IField* field, const QString& text)
+{
+    if (!field->editor()->hasFocus())
+        field->setText(text);
+}
+
+QList<IPicker::Option> stageOptions()
+{
+    QList<IPicker::Option> options;
+    for (const auto& stage : ClientList::stages())
+        options.append({stage.value, stage.label});
+    return options;
+}
+
+QLabel* symbolLabel(const QString& symbol, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(
+        Icons::pixmap(symbol, Theme::symbolSize(12), Theme::faint(), parent->devicePixelRatioF()));
+    return label;
+}
+
+// One line of the Money or Activity section; screen readers read it by its text.
+QWidget* sectionRow(const QString& accessibleName, QHBoxLayout*& layout)
+{
+    auto* row = new QWidget;
+    row->setAccessibleName(accessibleName);
+    layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QWidget* rowsBox(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    return box;
+}
+
+} // namespace
+
+ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
+                                   std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_state(state), m_contact(std::move(contact)),
+      m_name(new IField(QStringLiteral("Name"), false)),
+      m_company(new IField(QStringLiteral("Company"), false)),
+      m_email(new IField(QStringLiteral("Email"), false)),
+      m_phone(new IField(QStringLiteral("Phone"), false)),
+      m_stage(new IPicker(QStringLiteral("Stage"), stageOptions())),
+      m_brief(plainLabel(QString(), 12, QFont::Normal, Theme::Tone::muted)),
+      m_summarize(new GhostButton(QStringLiteral("Summarize relationship"), QStringLiteral("sparkles"),
+                                  Theme::accent())),
+      m_money(rowsBox(this)), m_newInvoice(new GhostButton(QStringLiteral("New invoice"),
+                                                           QStringLiteral("doc.badge.plus"), Theme::text())),
+      m_activity(rowsBox(this)), m_notes(new IField(QStringLiteral("Notes"), true)),
+      m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Client"), m_delete));
+
+    auto* identity = new ISection(QStringLiteral("Identity"));
+    for (QWidget* row :
+         {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_company), static_cast<QWidget*>(m_email),
+          static_cast<QWidget*>(m_phone), static_cast<QWidget*>(m_stage)})
+        identity->addRow(row);
+    layout->addWidget(identity);
+
+    auto* read = new ISection(QStringLiteral("Nomira's read"));
+    m_brief->setWordWrap(true);
+    m_brief->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    read->addRow(m_brief);
+    read->rowsLayout()->addWidget(m_summarize, 0, Qt::AlignLeft);
+    layout->addWidget(read);
+
+    auto* money = new ISection(QStringLiteral("Money"));
+    money->addRow(m_money);
+    money->rowsLayout()->addWidget(m_newInvoice, 0, Qt::AlignLeft);
+    layout->addWidget(money);
+
+    auto* activity = new ISection(QStringLiteral("Activity"));
+    activity->addRow(m_activity);
+    layout->addWidget(activity);
+
+    auto* notes = new ISection(QStringLiteral("Notes"));
+    notes->addRow(m_notes);
+    layout->addWidget(notes);
+    layout->addStretch();
+
+    const auto edit = [this](IField* field, QString Contact::*member) {
+        connect(field, &IField::edited, this, [this, member](const QString& text) {
+            m_contact.update([&](Contact& c) { c.*member = text; });
+        });
+    };
+    edit(m_name, &Contact::name);
+    edit(m_company, &Contact::company);
+    edit(m_email, &Contact::email);
+    edit(m_phone, &Contact::phone);
+    edit(m_notes, &Contact::notes);
+    connect(m_stage, &IPicker::picked, this, [this](const QVariant& value) {
+        m_contact.update([&](Contact& c) { c.stage = value.toString(); });
+    });
+    connect(m_summarize, &GhostButton::clicked, this, [this] { summarize(); });
+    connect(m_newInvoice, &GhostButton::clicked, this, [this] {
+        m_state->newInvoice(m_contact.get());
+        m_state->setSelected(Module::invoicing);
+    });
+    connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+
+    showBrief();
+    refresh();
+}
+
+void ContactInspector::refresh()
+{
+    const Contact& contact = m_contact.get();
+    showText(m_name, contact.name);
+    showText(m_company, contact.company);
+    showText(m_email, contact.email);
+    showText(m_phone, contact.phone);
+    showText(m_notes, contact.notes);
+    // A stage outside the table shows no chosen option.
+    m_stage->setSelection(contact.stage);
+    refreshMoney();
+    refreshActivity();
+}
+
+void ContactInspector::refreshMoney()
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_money->layout());
+    clearLayout(layout);
+    const Profile& profile = m_state->profile();
+    const auto invoices = ClientList::invoicesOf(profile.invoices, m_contact.id());
+    if (invoices.empty()) {
+        QLabel* none = plainLabel(QStringLiteral("No invoices."), 12, QFont::Normal, Theme::Tone::muted);
+        none->setAccessibleName(none->text());
+        layout->addWidget(none);
+    }
+    const Date now = Date::now();
+    for (const Invoice* invoice : invoices) {
+        const QString total = money(invoice->total(), profile.currency);
+        QHBoxLayout* line = nullptr;
+        QWidget* row = sectionRow(QStringList{invoice->number, invoice->status, total}.join(u", "), line);
+        QLabel* number = plainLabel(invoice->number, 12, QFont::Normal, Theme::Tone::text);
+        number->setFont(Theme::monoFont(12));
+        line->addWidget(number);
+        line->addWidget(new Tag(invoice->status, ClientList::statusColor(*invoice, now)));
+        line->addStretch();
+        line->addWidget(plainLabel(total, 12, QFont::Normal, Theme::Tone::text));
+        layout->addWidget(row);
+    }
+}
+
+void ContactInspector::refreshActivity()
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_activity->layout());
+    clearLayout(layout);
+    const Profile& profile = m_state->profile();
+    const Contact& contact = m_contact.get();
+    const auto events = ClientList::eventsOf(profile.events, contact.id);
+    const auto mails = ClientList::mailsOf(profile.messages, contact.email);
+    if (events.empty() && mails.empty()) {
+        QLabel* none = plainLabel(QStringLiteral("No emails or meetings linked yet."), 12, QFont::Normal,
+                                  Theme::Tone::muted);
+        none->setAccessibleName(none->text());
+        layout->addWidget(none);
+        return;
+    }
+    for (size_t i = 0; i < events.size() && i < activityLimit; ++i) {
+        const QString text = shortDate(events[i]->start) + QStringLiteral(" · ") + events[i]->title;
+        QHBoxLayout* line = nullptr;
+        QWidget* row = sectionRow(text, line);
+        line->addWidget(symbolLabel(QStringLiteral("calendar"), row), 0, Qt::AlignVCenter);
+        line->addWidget(plainLabel(text, 12, QFont::Normal, Theme::Tone::text), 1);
+        layout->addWidget(row);
+    }
+    for (size_t i = 0; i < mails.size() && i < activityLimit; ++i) {
+        const MailMessage& mail = *mails[i];
+        const QString text = mail.triage ? mail.triage->summary : mail.subject;
+        QHBoxLayout* line = nullptr;
+        QWidget* row = sectionRow(text, line);
+        line->addWidget(symbolLabel(QStringLiteral("envelope"), row), 0, Qt::AlignTop);
+        QLabel* label = plainLabel(text, 12, QFont::Normal, Theme::Tone::text);
+        label->setWordWrap(true);
+        // At most two lines.
+        label->setMaximumHeight(2 * label->fontMetrics().lineSpacing());
+        line->addWidget(label, 1);
+        layout->addWidget(row);
+    }
+}
+
+void ContactInspector::showBrief()
+{
+    const bool empty = m_briefText.isEmpty();
+    m_brief->setText(empty ? briefPlaceholder : m_briefText);
+    m_brief->setFont(Theme::font(empty ? 12 : 12.5));
+    Theme::setTone(m_brief, empty ? Theme::Tone::muted : Theme::Tone::text);
+    m_summarize->setText(m_busy ? QStringLiteral("Thinking…") : QStringLiteral("Summarize relationship"));
+    m_summarize->updateGeometry();
+}
+
+QCoro::Task<void> ContactInspector::summarize()
+{
+    if (m_state->permission(u"crm.read") == Permission::off)
+        co_return;
+    m_busy = true;
+    showBrief();
+    const Profile& profile = m_state->profile();
+    const Contact contact = m_contact.get();
+    std::vector<MailMessage> mails;
+    for (const MailMessage* mail : ClientList::mailsOf(profile.messages, contact.email))
+        mails.push_back(*mail);
+    std::vector<Invoice> invoices;
+    for (const Invoice* invoice : ClientList::invoicesOf(profile.invoices, contact.id))
+        invoices.push_back(*invoice);
+
+    QPointer<ContactInspector> self(this);
+    // Amounts go to the model in the user's own currency, as every screen shows them.
+    const QString currency = profile.currency;
+    // The request is made before it is awaited: GCC 12 mishandles temporaries inside a co_await.
+    LocalAI::MoneyFormat format = [currency](double amount) { return money(amount, currency); };
+    QCoro::Task<QString> request =
+        LocalAI::contactBrief(contact, std::move(mails), std::move(invoices), format);
+    const QString brief = co_await std::move(request);
+    if (!self)
+        co_return;
+    m_briefText = brief;
+    m_busy = false;
+    showBrief();
+}
+
+} // namespace nomira

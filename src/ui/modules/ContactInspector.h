@@ -1,0 +1,75 @@
+#pragma once
+
+#include "model/RecordRef.h"
+#include "model/Records.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace nomira {
+
+class AppState;
+class GhostButton;
+class IField;
+class IPicker;
+
+// Edits one client in place (every keystroke is written through the binding and saved), asks the local
+// model for a short read of the relationship, lists the client's invoices and latest meetings and
+// mail, starts a new invoice for the client, and deletes it. The read belongs to this pane: a pane for
+// another client starts without it, and a read that ends after its pane is gone is dropped.
+class ContactInspector : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int activityLimit = 5;
+
+    ContactInspector(AppState* state, RecordRef<Contact> contact, std::function<void()> onDelete,
+                     QWidget* parent = nullptr);
+
+    QUuid contactId() const { return m_contact.id(); }
+    // Shows the stored client and what links to it; a field being edited keeps its text.
+    void refresh();
+    QCoro::Task<void> summarize();
+
+    IField* nameField() const { return m_name; }
+    IField* companyField() const { return m_company; }
+    IField* emailField() const { return m_email; }
+    IField* phoneField() const { return m_phone; }
+    IPicker* stagePicker() const { return m_stage; }
+    IField* notesField() const { return m_notes; }
+    QLabel* briefLabel() const { return m_brief; }
+    GhostButton* summarizeButton() const { return m_summarize; }
+    GhostButton* newInvoiceButton() const { return m_newInvoice; }
+    GhostButton* deleteButton() const { return m_delete; }
+    QWidget* moneyRows() const { return m_money; }
+    QWidget* activityRows() const { return m_activity; }
+
+private:
+    void refreshMoney();
+    void refreshActivity();
+    void showBrief();
+
+    AppState* m_state;
+    RecordRef<Contact> m_contact;
+    QString m_briefText;
+    bool m_busy = false;
+
+    IField* m_name;
+    IField* m_company;
+    IField* m_email;
+    IField* m_phone;
+    IPicker* m_stage;
+    QLabel* m_brief;
+    GhostButton* m_summarize;
+    QWidget* m_money;
+    GhostButton* m_newInvoice;
+    QWidget* m_activity;
+    IField* m_notes;
+    GhostButton* m_delete;
+};
+
+} // namespace nomira

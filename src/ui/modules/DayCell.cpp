@@ -1,0 +1,141 @@
+#include "modules/DayCell.h"
+
+#include "theme/Theme.h"
+
+#include <QLocale>
+#include <QPainter>
+
+namespace nomira {
+
+namespace {
+constexpr int padding = 6;
+constexpr int spacing = 3;
+constexpr int cellMinimumHeight = 64;
+constexpr int chipPaddingX = 5;
+constexpr int chipPaddingY = 1;
+constexpr qreal radius = 7;
+
+QFont numberFont(bool today)
+{
+    return Theme::font(12, today ? QFont::Bold : QFont::Normal);
+}
+
+QFont chipFont()
+{
+    return Theme::font(10.5);
+}
+
+QFont moreFont()
+{
+    return Theme::font(10);
+}
+} // namespace
+
+DayCell::DayCell(QWidget* parent) : PlainButton(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+void DayCell::setDay(QDate date, const QStringList& titles, bool today, bool selected)
+{
+    const bool grows = titles.size() != m_titles.size();
+    setEnabled(true);
+    setFocusPolicy(Qt::TabFocus);
+    m_date = date;
+    m_titles = titles;
+    m_today = today;
+    m_selected = selected;
+    QString name = QLocale().toString(date, QLocale::LongFormat);
+    if (!titles.isEmpty())
+        name += QStringLiteral(", %1").arg(titles.join(QStringLiteral(", ")));
+    setAccessibleName(name);
+    setText(QString::number(date.day()));
+    if (grows)
+        updateGeometry();
+    update();
+}
+
+void DayCell::setBlank()
+{
+    m_date = QDate();
+    m_titles.clear();
+    m_today = m_selected = false;
+    setText(QString());
+    setAccessibleName(QString());
+    setEnabled(false);
+    setFocusPolicy(Qt::NoFocus);
+    updateGeometry();
+    update();
+}
+
+QString DayCell::moreText() const
+{
+    return m_titles.size() > 2 ? QStringLiteral("+%1").arg(m_titles.size() - 2) : QString();
+}
+
+QSize DayCell::minimumSizeHint() const
+{
+    return {10, cellMinimumHeight};
+}
+
+QSize DayCell::sizeHint() const
+{
+    int height = 2 * padding + QFontMetrics(numberFont(true)).height();
+    const int chipCount = int(chips().size());
+    height += chipCount * (spacing + QFontMetrics(chipFont()).height() + 2 * chipPaddingY);
+    if (m_titles.size() > 2)
+        height += spacing + QFontMetrics(moreFont()).height();
+    return {10, qMax(cellMinimumHeight, height)};
+}
+
+void DayCell::paintEvent(QPaintEvent*)
+{
+    if (isBlank())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect());
+    Theme::paintSurface(painter, frame, radius, m_selected ? Theme::raised() : Theme::panel(), !m_selected);
+    if (m_selected) {
+        QColor ring = Theme::accent();
+        ring.setAlphaF(0.6f);
+        painter.setPen(QPen(ring, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    }
+    painter.setOpacity(contentOpacity());
+
+    const int width = this->width() - 2 * padding;
+    int y = padding;
+    painter.setFont(numberFont(m_today));
+    painter.setPen(m_today ? Theme::accent() : Theme::text());
+    const int numberHeight = QFontMetrics(painter.font()).height();
+    painter.drawText(QRect(padding, y, width, numberHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
+    y += numberHeight;
+
+    const QFontMetrics chipMetrics(chipFont());
+    painter.setFont(chipFont());
+    for (const QString& title : chips()) {
+        y += spacing;
+        const int chipHeight = chipMetrics.height() + 2 * chipPaddingY;
+        const QString shown = chipMetrics.elidedText(title, Qt::ElideRight, width - 2 * chipPaddingX);
+        const int chipWidth = qMin(width, chipMetrics.horizontalAdvance(shown) + 2 * chipPaddingX);
+        const QRectF chip(padding, y, chipWidth, chipHeight);
+        Theme::paintSurface(painter, chip, 4, Theme::accentSoft(), false);
+        painter.setPen(Theme::accent());
+        painter.drawText(chip.adjusted(chipPaddingX, chipPaddingY, -chipPaddingX, -chipPaddingY),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        y += chipHeight;
+    }
+    if (const QString more = moreText(); !more.isEmpty()) {
+        y += spacing;
+        painter.setFont(moreFont());
+        painter.setPen(Theme::faint());
+        painter.drawText(QRect(padding, y, width, QFontMetrics(moreFont()).height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, more);
+    }
+    painter.setOpacity(1.0);
+    paintFocusRing(painter, radius);
+}
+
+} // namespace nomira

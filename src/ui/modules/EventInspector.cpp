@@ -1,0 +1,131 @@
+#include "modules/EventInspector.h"
+
+#include "model/AppState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PaneHeader.h"
+#include "theme/Theme.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+// The picker's value for a link: the all-zero id stands for "None".
+QVariant linkValue(const std::optional<QUuid>& contactID)
+{
+    return QVariant::fromValue(contactID.value_or(QUuid()));
+}
+
+QList<IPicker::Option> clientOptions(const std::vector<Contact>& contacts)
+{
+    QList<IPicker::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("None")}};
+    for (const Contact& contact : contacts)
+        options.append({QVariant::fromValue(contact.id), contact.name});
+    return options;
+}
+
+bool sameOptions(const IPicker* picker, const QList<IPicker::Option>& options)
+{
+    const QComboBox* menu = picker->menu();
+    if (menu->count() != options.size())
+        return false;
+    for (int i = 0; i < options.size(); ++i) {
+        if (menu->itemData(i) != options[i].value || menu->itemText(i) != options[i].label)
+            return false;
+    }
+    return true;
+}
+
+// A field being edited keeps its text: the user's cursor is never moved by a redraw.
+void showText(IField* field, const QString& text)
+{
+    if (!field->editor()->hasFocus())
+        field->setText(text);
+}
+
+void showDate(IDate* field, Date date)
+{
+    if (!field->picker()->hasFocus())
+        field->setDateTime(date.toDateTime());
+}
+
+} // namespace
+
+EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::function<void()> onDelete,
+                               QWidget* parent)
+    : QWidget(parent), m_state(state), m_event(std::move(event)),
+      m_title(new IField(QStringLiteral("Title"), false)), m_start(new IDate(QStringLiteral("Starts"), true)),
+      m_end(new IDate(QStringLiteral("Ends"), true)),
+      m_location(new IField(QStringLiteral("Location"), false)),
+      m_client(new IPicker(QStringLiteral("Linked to"), {})),
+      m_notes(new IField(QStringLiteral("Notes"), true)),
+      m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Event")));
+
+    auto* details = new ISection(QStringLiteral("Details"));
+    details->addRow(m_title);
+    details->addRow(m_start);
+    details->addRow(m_end);
+    details->addRow(m_location);
+    layout->addWidget(details);
+
+    auto* client = new ISection(QStringLiteral("Client"));
+    client->addRow(m_client);
+    layout->addWidget(client);
+
+    auto* notes = new ISection(QStringLiteral("Notes"));
+    notes->addRow(m_notes);
+    layout->addWidget(notes);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(14, 14, 14, 14);
+    actions->addStretch();
+    actions->addWidget(m_delete);
+    layout->addLayout(actions);
+    layout->addStretch();
+
+    connect(m_title, &IField::edited, this,
+            [this](const QString& text) { m_event.update([&](CalEvent& e) { e.title = text; }); });
+    connect(m_start, &IDate::edited, this, [this](const QDateTime& value) {
+        m_event.update([&](CalEvent& e) { e.start = Date::fromDateTime(value); });
+    });
+    connect(m_end, &IDate::edited, this, [this](const QDateTime& value) {
+        m_event.update([&](CalEvent& e) { e.end = Date::fromDateTime(value); });
+    });
+    connect(m_location, &IField::edited, this,
+            [this](const QString& text) { m_event.update([&](CalEvent& e) { e.location = text; }); });
+    connect(m_client, &IPicker::picked, this, [this](const QVariant& value) {
+        const QUuid id = value.toUuid();
+        m_event.update([&](CalEvent& e) { e.contactID = id.isNull() ? std::nullopt : std::optional(id); });
+    });
+    connect(m_notes, &IField::edited, this,
+            [this](const QString& text) { m_event.update([&](CalEvent& e) { e.notes = text; }); });
+    connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+
+    refresh();
+}
+
+void EventInspector::refresh()
+{
+    const CalEvent& event = m_event.get();
+    showText(m_title, event.title);
+    showDate(m_start, event.start);
+    showDate(m_end, event.end);
+    showText(m_location, event.location);
+    showText(m_notes, event.notes);
+    const auto options = clientOptions(m_state->profile().contacts);
+    if (!sameOptions(m_client, options))
+        m_client->setOptions(options);
+    m_client->setSelection(linkValue(event.contactID));
+}
+
+} // namespace nomira

@@ -1,0 +1,138 @@
+#include "modules/EventRow.h"
+
+#include "model/Records.h"
+#include "theme/Theme.h"
+#include "util/Format.h"
+
+#include <QPainter>
+
+namespace nomira {
+
+namespace {
+constexpr qreal radius = 7;
+constexpr int timeColumn = 120;
+constexpr int daySpacing = 10;
+
+QFont titleFont()
+{
+    return Theme::font(12.5, QFont::Medium);
+}
+QFont whenFont()
+{
+    return Theme::font(11);
+}
+QFont rangeFont()
+{
+    return Theme::monoFont(12);
+}
+QFont locationFont()
+{
+    return Theme::font(12);
+}
+
+QMargins paddingOf(EventRow::Look look)
+{
+    return look == EventRow::Look::day ? QMargins(10, 7, 10, 7) : QMargins(10, 5, 10, 5);
+}
+} // namespace
+
+EventRow::EventRow(Look look, QWidget* parent) : PlainButton(parent), m_look(look)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void EventRow::setEvent(const CalEvent& event, bool selected)
+{
+    m_id = event.id;
+    m_title = event.title;
+    m_selected = selected;
+    if (m_look == Look::upcoming) {
+        m_when = shortDate(event.start) + QStringLiteral(" · ") + shortTime(event.start);
+        m_location.clear();
+    } else {
+        m_when = shortTime(event.start) + QStringLiteral(" – ") + shortTime(event.end);
+        m_location = event.location;
+    }
+    setText(m_title);
+    QString name = m_title + QStringLiteral(", ") + m_when;
+    if (!m_location.isEmpty())
+        name += QStringLiteral(", ") + m_location;
+    setAccessibleName(name);
+    update();
+}
+
+QStringList EventRow::texts() const
+{
+    if (m_look == Look::upcoming)
+        return {m_title, m_when};
+    return {m_when, m_title, m_location};
+}
+
+QSize EventRow::minimumSizeHint() const
+{
+    const QMargins padding = paddingOf(m_look);
+    int height = 0;
+    if (m_look == Look::upcoming)
+        height = QFontMetrics(titleFont()).height() + 2 + QFontMetrics(whenFont()).height();
+    else
+        height = qMax(QFontMetrics(titleFont()).height(), QFontMetrics(rangeFont()).height());
+    return {padding.left() + padding.right(), height + padding.top() + padding.bottom()};
+}
+
+QSize EventRow::sizeHint() const
+{
+    return {200, minimumSizeHint().height()};
+}
+
+void EventRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor& fill = m_selected ? Theme::accentSoft() : (m_look == Look::day ? Theme::panel() : QColor());
+    if (fill.isValid() && fill.alpha() > 0)
+        Theme::paintSurface(painter, rect(), radius, fill, false);
+    painter.setOpacity(contentOpacity());
+    const QRect area = rect().marginsRemoved(paddingOf(m_look));
+
+    if (m_look == Look::upcoming) {
+        const QFontMetrics titleMetrics(titleFont());
+        painter.setFont(titleFont());
+        painter.setPen(Theme::text());
+        const QRect titleRect(area.left(), area.top(), area.width(), titleMetrics.height());
+        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         titleMetrics.elidedText(m_title, Qt::ElideRight, area.width()));
+        painter.setFont(whenFont());
+        painter.setPen(Theme::muted());
+        const QRect whenRect(area.left(), titleRect.bottom() + 1 + 2, area.width(),
+                             QFontMetrics(whenFont()).height());
+        painter.drawText(whenRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetrics(whenFont()).elidedText(m_when, Qt::ElideRight, area.width()));
+    } else {
+        int x = area.left();
+        painter.setFont(rangeFont());
+        painter.setPen(Theme::accent());
+        painter.drawText(QRect(x, area.top(), timeColumn, area.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_when);
+        x += timeColumn + daySpacing;
+
+        const QFontMetrics titleMetrics(titleFont());
+        const int titleWidth = qMin(titleMetrics.horizontalAdvance(m_title), area.right() - x);
+        painter.setFont(titleFont());
+        painter.setPen(Theme::text());
+        painter.drawText(QRect(x, area.top(), titleWidth, area.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         titleMetrics.elidedText(m_title, Qt::ElideRight, titleWidth));
+        x += titleWidth + daySpacing;
+        if (!m_location.isEmpty() && x < area.right()) {
+            painter.setFont(locationFont());
+            painter.setPen(Theme::muted());
+            painter.drawText(
+                QRect(x, area.top(), area.right() - x, area.height()),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                QFontMetrics(locationFont()).elidedText(m_location, Qt::ElideRight, area.right() - x));
+        }
+    }
+    painter.setOpacity(1.0);
+    paintFocusRing(painter, radius);
+}
+
+} // namespace nomira

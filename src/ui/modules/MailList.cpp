@@ -1,0 +1,98 @@
+#include "modules/MailList.h"
+
+#include <algorithm>
+
+namespace nomira::MailList {
+
+const std::vector<Filter>& filters()
+{
+    static const std::vector<Filter> table = {
+        {QStringLiteral("all"), QStringLiteral("All mail"), QStringLiteral("tray"), true},
+        {QStringLiteral("important"), QStringLiteral("Important"), QStringLiteral("exclamationmark.circle"),
+         true},
+        {QStringLiteral("reply"), QStringLiteral("Need a reply"), QStringLiteral("arrowshape.turn.up.left"),
+         true},
+        {QStringLiteral("client"), QStringLiteral("Clients"), QStringLiteral("person"), false},
+        {QStringLiteral("invoice"), QStringLiteral("Invoices"), QStringLiteral("doc.text"), false},
+        {QStringLiteral("meeting"), QStringLiteral("Meetings"), QStringLiteral("calendar"), false},
+        {QStringLiteral("newsletter"), QStringLiteral("Newsletters"), QStringLiteral("newspaper"), false},
+    };
+    return table;
+}
+
+bool keeps(const MailMessage& message, const QString& filter)
+{
+    const auto& triage = message.triage;
+    if (filter == u"important")
+        return triage && triage->importance >= 4;
+    if (filter == u"reply")
+        return triage && triage->needsReply;
+    if (filter == u"client" || filter == u"invoice" || filter == u"meeting" || filter == u"newsletter")
+        return triage && triage->category == filter;
+    return true;
+}
+
+std::vector<const MailMessage*> list(const std::vector<MailMessage>& messages, const QString& filter,
+                                     const QString& query)
+{
+    std::vector<const MailMessage*> kept;
+    for (const MailMessage& message : messages) {
+        if (!keeps(message, filter))
+            continue;
+        if (!query.isEmpty() && !message.subject.contains(query, Qt::CaseInsensitive) &&
+            !message.from.contains(query, Qt::CaseInsensitive) &&
+            !message.body.contains(query, Qt::CaseInsensitive))
+            continue;
+        kept.push_back(&message);
+    }
+    return kept;
+}
+
+int count(const std::vector<MailMessage>& messages, const QString& filter)
+{
+    return int(std::count_if(messages.begin(), messages.end(),
+                             [&](const MailMessage& message) { return keeps(message, filter); }));
+}
+
+QString senderName(const QString& from)
+{
+    const qsizetype open = from.indexOf(u'<');
+    if (open < 0)
+        return from;
+    QStringView name = QStringView(from).left(open);
+    const auto trimmable = [](QChar c) { return c == u' ' || c == u'"'; };
+    while (!name.isEmpty() && trimmable(name.front()))
+        name = name.mid(1);
+    while (!name.isEmpty() && trimmable(name.back()))
+        name.chop(1);
+    return name.isEmpty() ? from : name.toString();
+}
+
+QString senderAddress(const QString& from)
+{
+    const qsizetype open = from.indexOf(u'<');
+    const qsizetype close = open < 0 ? -1 : from.indexOf(u'>', open + 1);
+    if (close < 0)
+        return from.trimmed();
+    return from.mid(open + 1, close - open - 1).trimmed();
+}
+
+QString summaryLine(const MailMessage& message, bool syncing)
+{
+    if (message.triage)
+        return message.triage->summary;
+    if (syncing)
+        return QStringLiteral("Analyzing…");
+    // 120 characters, never half of one written as two UTF-16 units.
+    qsizetype length = qMin<qsizetype>(120, message.body.size());
+    if (length < message.body.size() && length > 0 && message.body.at(length - 1).isHighSurrogate())
+        ++length;
+    return message.body.left(length);
+}
+
+QString subjectLine(const MailMessage& message)
+{
+    return message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject;
+}
+
+} // namespace nomira::MailList

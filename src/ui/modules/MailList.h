@@ -1,0 +1,40 @@
+#pragma once
+
+#include "services/mail/MailRecords.h"
+
+#include <QString>
+
+#include <vector>
+
+// What the inbox derives from the stored messages, afresh at every redraw.
+namespace nomira::MailList {
+
+// A sidebar filter: its id, title, symbol and whether its row shows a count.
+struct Filter {
+    QString id;
+    QString title;
+    QString symbol;
+    bool counted = false;
+};
+// "all", "important", "reply", then the categories "client", "invoice", "meeting", "newsletter".
+const std::vector<Filter>& filters();
+// How many filters come before the "Categories" label.
+constexpr int unlabelledFilters = 3;
+
+bool keeps(const MailMessage& message, const QString& filter);
+// Messages the filter keeps whose subject, sender or body contains the query (case folded, not trimmed),
+// in stored order.
+std::vector<const MailMessage*> list(const std::vector<MailMessage>& messages, const QString& filter,
+                                     const QString& query);
+// The filter's count over all stored messages, whatever the search.
+int count(const std::vector<MailMessage>& messages, const QString& filter);
+
+// The name before the address with spaces and double quotes trimmed, else the whole From text.
+QString senderName(const QString& from);
+// The text between the first "<" and the first ">" after it, else the whole From text; trimmed.
+QString senderAddress(const QString& from);
+// The rating's summary; "Analyzing…" for an unrated message during a sync; else the body's start.
+QString summaryLine(const MailMessage& message, bool syncing);
+QString subjectLine(const MailMessage& message);
+
+} // namespace nomira::MailList

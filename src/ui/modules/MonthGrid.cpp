@@ -1,0 +1,68 @@
+#include "modules/MonthGrid.h"
+
+#include "modules/DayCell.h"
+#include "modules/ModuleWidgets.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace nomira {
+
+MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
+{
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(6);
+    m_grid->setVerticalSpacing(6);
+    // The labels are fixed and Sunday-first whatever the locale's first day of the week.
+    const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (int column = 0; column < 7; ++column) {
+        QLabel* label =
+            plainLabel(QString::fromLatin1(weekdays[column]), 11, QFont::DemiBold, Theme::Tone::faint, this);
+        label->setAlignment(Qt::AlignCenter);
+        m_grid->addWidget(label, 0, column);
+        m_grid->setColumnStretch(column, 1);
+        m_grid->setColumnMinimumWidth(column, 10);
+    }
+    for (int index = 0; index < maxCells; ++index) {
+        auto* cell = new DayCell(this);
+        m_cells[index] = cell;
+        m_grid->addWidget(cell, 1 + index / 7, index % 7);
+        connect(cell, &DayCell::clicked, this, [this, cell] {
+            if (!cell->isBlank())
+                Q_EMIT dayPicked(cell->date());
+        });
+    }
+}
+
+void MonthGrid::showMonth(QDate month, QDate selectedDay, QDate today, const std::vector<CalEvent>& events)
+{
+    const QDate first(month.year(), month.month(), 1);
+    m_shape = CalendarDays::shapeOf(first);
+    const auto byDay = CalendarDays::eventsByDay(events, first);
+    for (int index = 0; index < maxCells; ++index) {
+        DayCell* cell = m_cells[index];
+        if (index < m_shape.lead) {
+            cell->setBlank();
+        } else if (index < m_shape.cells()) {
+            const int offset = index - m_shape.lead;
+            const QDate date = first.addDays(offset);
+            QStringList titles;
+            titles.reserve(qsizetype(byDay[offset].size()));
+            for (const CalEvent* event : byDay[offset])
+                titles.append(event->title);
+            cell->setDay(date, titles, date == today, date == selectedDay);
+        }
+        cell->setVisible(index < m_shape.cells());
+    }
+}
+
+DayCell* MonthGrid::cellFor(QDate date) const
+{
+    for (DayCell* cell : m_cells) {
+        if (!cell->isHidden() && !cell->isBlank() && cell->date() == date)
+            return cell;
+    }
+    return nullptr;
+}
+
+} // namespace nomira

@@ -1,0 +1,455 @@
+#include "StandIn.h"
+
+#include "model/AppState.h"
+#include "modules/CalendarView.h"
+#include "modules/DayCell.h"
+#include "modules/EventInspector.h"
+#include "modules/EventRow.h"
+#include "modules/MonthGrid.h"
+#include "modules/QuickEntry.h"
+#include "modules/TextButton.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/Theme.h"
+#include "theme/ToolButton.h"
+#include "util/Clock.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <ctime>
+
+using namespace nomira;
+using namespace Qt::StringLiterals;
+using nomira::test::StandIn;
+
+namespace {
+
+// Thursday 12 March 2026, 10:00 in Berlin.
+QDateTime at(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime);
+}
+
+const QDateTime pinned = at(2026, 3, 12, 10);
+
+CalEvent calEvent(const QString& title, const QDateTime& start, const QDateTime& end)
+{
+    CalEvent e;
+    e.title = title;
+    e.start = Date::fromDateTime(start);
+    e.end = Date::fromDateTime(end);
+    return e;
+}
+
+CalEvent calEvent(const QString& title, const QDateTime& start)
+{
+    return calEvent(title, start, start.addSecs(3600));
+}
+
+QStringList titles(const QList<EventRow*>& rows)
+{
+    QStringList list;
+    for (EventRow* row : rows)
+        list.append(row->texts().value(row->texts().size() == 2 ? 0 : 1));
+    return list;
+}
+
+QString chatReply(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// The calendar screen, offscreen: grid shapes, the derived lists, entry of new events and the inspector.
+class tst_CalendarView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+
+    // Restarts the state with the stand-in model server running and answering.
+    void startWithModel()
+    {
+        m_state.reset();
+        StandIn::writeModel(Engine::defaultModelPath());
+        m_state = std::make_unique<AppState>();
+        QTRY_VERIFY(m_state->aiOnline());
+    }
+
+    void setEvents(std::vector<CalEvent> events)
+    {
+        m_state->updateProfile([&](Profile& p) { p.events = std::move(events); });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(pinned);
+        AppState::timings().noticeMilliseconds = 60000;
+        // No model anywhere unless a test starts the stand-in.
+        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        LocalAI::Config::reset();
+        QFile::remove(Engine::defaultModelPath());
+        Clock::unpin();
+    }
+
+    void monthGridShapes_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("lastRowCells");
+        QTest::newRow("February 2026 starts on Sunday") << QDate(2026, 2, 10) << 0 << 4 << 7;
+        QTest::newRow("August 2026 starts on Saturday") << QDate(2026, 8, 31) << 6 << 6 << 2;
+        QTest::newRow("November 2025, thirty days") << QDate(2025, 11, 1) << 6 << 6 << 1;
+        QTest::newRow("March 2026 across the clock change") << QDate(2026, 3, 29) << 0 << 5 << 3;
+    }
+    void monthGridShapes()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, lead);
+        QFETCH(int, rows);
+        QFETCH(int, lastRowCells);
+        Clock::pin(today.startOfDay().addSecs(8 * 3600));
+        CalendarView view(m_state.get());
+        MonthGrid* grid = view.grid();
+
+        QCOMPARE(grid->shape().lead, lead);
+        QCOMPARE(grid->shape().rows(), rows);
+        QCOMPARE(grid->shape().cells() - (rows - 1) * 7, lastRowCells);
+        for (int i = 0; i < MonthGrid::maxCells; ++i) {
+            DayCell* cell = grid->cell(i);
+            QCOMPARE(cell->isHidden(), i >= grid->shape().cells());
+            if (!cell->isHidden())
+                QCOMPARE(cell->isBlank(), i < lead);
+        }
+        DayCell* first = grid->cell(lead);
+        QCOMPARE(first->date(), QDate(today.year(), today.month(), 1));
+        DayCell* todayCell = grid->cellFor(today);
+        QVERIFY(todayCell->isToday() && todayCell->isSelected());
+        for (int i = lead; i < grid->shape().cells(); ++i)
+            QCOMPARE(grid->cell(i)->isToday(), grid->cell(i) == todayCell);
+    }
+
+    void weekStartsOnSundayInEveryLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        CalendarView view(m_state.get());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QStringList labels;
+        for (QLabel* label : view.grid()->findChildren<QLabel*>())
+            labels.append(label->text());
+        QCOMPARE(labels, (QStringList{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}));
+        // 1 March 2026 is a Sunday: no blank before it although the German week starts on Monday.
+        QCOMPARE(view.grid()->shape().lead, 0);
+    }
+
+    void navigationMovesOnlyTheMonth()
+    {
+        CalendarView view(m_state.get());
+        QCOMPARE(view.monthTitle()->text(), QStringLiteral("March 2026"));
+        QCOMPARE(view.dayHeading()->text(), QStringLiteral("Thursday, March 12"));
+
+        view.nextButton()->click();
+        QCOMPARE(view.monthTitle()->text(), QStringLiteral("April 2026"));
+        QCOMPARE(view.day(), QDate(2026, 3, 12));
+        QCOMPARE(view.dayHeading()->text(), QStringLiteral("Thursday, March 12"));
+        for (int i = 0; i < view.grid()->shape().cells(); ++i)
+            QVERIFY(!view.grid()->cell(i)->isSelected() && !view.grid()->cell(i)->isToday());
+
+        view.previousButton()->click();
+        view.previousButton()->click();
+        QCOMPARE(view.monthTitle()->text(), QStringLiteral("February 2026"));
+        view.grid()->cellFor(QDate(2026, 2, 20))->click();
+        QCOMPARE(view.day(), QDate(2026, 2, 20));
+        QCOMPARE(view.dayHeading()->text(), QStringLiteral("Friday, February 20"));
+
+        view.todayButton()->click();
+        QCOMPARE(view.month(), QDate(2026, 3, 1));
+        QCOMPARE(view.day(), QDate(2026, 3, 12));
+        // Blanks before day 1 ignore clicks.
+        view.nextButton()->click();
+        QVERIFY(view.grid()->cell(0)->isBlank());
+        view.grid()->cell(0)->click();
+        QCOMPARE(view.day(), QDate(2026, 3, 12));
+    }
+
+    void emptyCalendar()
+    {
+        CalendarView view(m_state.get());
+        QVERIFY(!view.nothingScheduled()->isHidden());
+        QVERIFY(view.upcomingRows().isEmpty());
+        QVERIFY(!view.freeDay()->isHidden());
+        QVERIFY(view.dayRows().isEmpty());
+        QVERIFY(!view.inspector());
+        QCOMPARE(view.inspectorPlaceholder()->findChildren<QLabel*>().at(1)->text(),
+                 QStringLiteral("Pick an event"));
+        for (int i = 0; i < view.grid()->shape().cells(); ++i)
+            QVERIFY(view.grid()->cell(i)->chips().isEmpty());
+    }
+
+    void daysListEventsByStart()
+    {
+        CalEvent late = calEvent("Late", at(2026, 3, 12, 17));
+        CalEvent firstAdded = calEvent("Standup A", at(2026, 3, 12, 9));
+        CalEvent secondAdded = calEvent("Standup B", at(2026, 3, 12, 9));
+        CalEvent overnight = calEvent("Overnight", at(2026, 3, 13, 23, 30), at(2026, 3, 14, 0, 30));
+        late.location = QStringLiteral("Studio");
+        setEvents({late, firstAdded, secondAdded, overnight});
+        CalendarView view(m_state.get());
+
+        DayCell* today = view.grid()->cellFor(QDate(2026, 3, 12));
+        QCOMPARE(today->chips(), (QStringList{"Standup A", "Standup B"}));
+        QCOMPARE(today->moreText(), QStringLiteral("+1"));
+        QCOMPARE(titles(view.dayRows()), (QStringList{"Standup A", "Standup B", "Late"}));
+        QCOMPARE(view.dayRows().at(2)->texts(),
+                 (QStringList{u"5:00\u202FPM – 6:00\u202FPM"_s, "Late", "Studio"}));
+
+        QCOMPARE(view.grid()->cellFor(QDate(2026, 3, 13))->chips(), QStringList{"Overnight"});
+        QVERIFY(view.grid()->cellFor(QDate(2026, 3, 14))->chips().isEmpty());
+        view.grid()->cellFor(QDate(2026, 3, 14))->click();
+        QVERIFY(!view.freeDay()->isHidden());
+    }
+
+    void upcomingList()
+    {
+        std::vector<CalEvent> events;
+        events.push_back(calEvent("Ends now", pinned.addSecs(-3600), pinned));
+        events.push_back(calEvent("Already over", pinned.addSecs(-7200), pinned.addSecs(-1)));
+        for (int i = 0; i < 40; ++i)
+            events.push_back(
+                calEvent(QStringLiteral("Later %1").arg(i, 2, 10, QChar(u'0')), pinned.addDays(40 - i)));
+        events.push_back(calEvent("Spans today", pinned.addDays(-1), pinned.addDays(1)));
+        setEvents(events);
+        CalendarView view(m_state.get());
+
+        const QStringList shown = titles(view.upcomingRows());
+        QCOMPARE(shown.size(), CalendarView::upcomingLimit);
+        QCOMPARE(shown.first(), QStringLiteral("Spans today"));
+        QCOMPARE(shown.at(1), QStringLiteral("Ends now"));
+        QVERIFY(!shown.contains(QStringLiteral("Already over")));
+        // 41 events still to come: the one starting latest is left out.
+        QVERIFY(!shown.contains(QStringLiteral("Later 00")));
+        QVERIFY(view.nothingScheduled()->isHidden());
+        QCOMPARE(view.upcomingRows().at(1)->texts().at(1), u"Mar 12, 2026 · 9:00\u202FAM"_s);
+
+        // Choosing an event of another month opens it without moving the grid.
+        view.upcomingRows().at(5)->click();
+        QCOMPARE(view.selectedId(), view.upcomingRows().at(5)->eventId());
+        QVERIFY(view.upcomingRows().at(5)->isSelected());
+        QVERIFY(view.inspector());
+        QCOMPARE(view.month(), QDate(2026, 3, 1));
+        QCOMPARE(view.day(), QDate(2026, 3, 12));
+    }
+
+    void newEventOnTheSelectedDay_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QTime>("end");
+        QTest::newRow("ordinary day") << QDate(2026, 3, 20) << QTime(9, 0) << QTime(10, 0);
+        // The clocks go forward at 02:00: nine elapsed hours after midnight read 10:00.
+        QTest::newRow("clocks go forward") << QDate(2026, 3, 29) << QTime(10, 0) << QTime(11, 0);
+    }
+    void newEventOnTheSelectedDay()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QTime, start);
+        QFETCH(QTime, end);
+        CalendarView view(m_state.get());
+        view.grid()->cellFor(day)->click();
+        view.nextButton()->click();
+        view.newEventButton()->click();
+
+        const CalEvent& added = m_state->profile().events.back();
+        QCOMPARE(added.title, QStringLiteral("New event"));
+        QCOMPARE(added.start.toDateTime().toLocalTime(), QDateTime(day, start, Qt::LocalTime));
+        QCOMPARE(added.end.toDateTime().toLocalTime(), QDateTime(day, end, Qt::LocalTime));
+        QCOMPARE(view.selectedId(), added.id);
+        QCOMPARE(view.month(), QDate(2026, 3, 1));
+        QCOMPARE(view.inspector()->eventId(), added.id);
+        QCOMPARE(view.inspector()->titleField()->text(), QStringLiteral("New event"));
+    }
+
+    void inspectorEditsInPlace()
+    {
+        Contact ann;
+        ann.name = QStringLiteral("Ann");
+        Contact otherAnn;
+        otherAnn.name = QStringLiteral("Ann");
+        m_state->updateProfile([&](Profile& p) { p.contacts = {ann, otherAnn}; });
+        setEvents({calEvent("Review", at(2026, 3, 12, 14))});
+        CalendarView view(m_state.get());
+        view.dayRows().at(0)->click();
+        EventInspector* inspector = view.inspector();
+        QVERIFY(inspector);
+
+        QComboBox* menu = inspector->clientPicker()->menu();
+        QCOMPARE(menu->count(), 3);
+        QCOMPARE(menu->currentText(), QStringLiteral("None"));
+        QCOMPARE(menu->itemText(1), menu->itemText(2));
+        menu->activated(2);
+        QCOMPARE(m_state->profile().events[0].contactID, std::optional(otherAnn.id));
+        menu->activated(0);
+        QCOMPARE(m_state->profile().events[0].contactID, std::nullopt);
+
+        // Every keystroke is one saved change and shows in the grid and the lists at once.
+        QSignalSpy saves(m_state.get(), &AppState::profileChanged);
+        QLineEdit* title = static_cast<QLineEdit*>(inspector->titleField()->editor());
+        title->setFocus();
+        title->end(false);
+        QTest::keyClicks(title, QStringLiteral("!!"));
+        QCOMPARE(saves.size(), 2);
+        QCOMPARE(m_state->profile().events[0].title, QStringLiteral("Review!!"));
+        QCOMPARE(view.grid()->cellFor(QDate(2026, 3, 12))->chips(), QStringList{"Review!!"});
+        QCOMPARE(titles(view.dayRows()), QStringList{"Review!!"});
+        QCOMPARE(titles(view.upcomingRows()), QStringList{"Review!!"});
+
+        // An end before the start is stored as given.
+        inspector->endField()->edited(at(2026, 3, 12, 13));
+        QCOMPARE(view.dayRows().at(0)->texts().at(0), u"2:00\u202FPM – 1:00\u202FPM"_s);
+
+        // A new client shows in the picker at once; the stale link of a removed one chooses nothing.
+        menu->activated(1);
+        m_state->remove(&Profile::contacts, ann.id);
+        QCOMPARE(menu->count(), 2);
+        QCOMPARE(menu->currentIndex(), -1);
+        QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
+
+        inspector->deleteButton()->click();
+        QVERIFY(m_state->profile().events.empty());
+        QVERIFY(!view.selectedId());
+        QVERIFY(!view.inspector());
+        QVERIFY(!view.freeDay()->isHidden());
+        QVERIFY(view.inspectorPlaceholder());
+    }
+
+    void focusedFieldIsNotRewritten()
+    {
+        setEvents({calEvent("Review", at(2026, 3, 12, 14))});
+        CalendarView view(m_state.get());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.dayRows().at(0)->click();
+        QLineEdit* title = static_cast<QLineEdit*>(view.inspector()->titleField()->editor());
+        title->setFocus();
+        QVERIFY(title->hasFocus());
+        title->setCursorPosition(2);
+        m_state->updateProfile([](Profile& p) { p.events[0].title = QStringLiteral("Changed elsewhere"); });
+        QCOMPARE(title->text(), QStringLiteral("Review"));
+        QCOMPARE(title->cursorPosition(), 2);
+        QCOMPARE(static_cast<QLineEdit*>(view.inspector()->locationField()->editor())->text(), QString());
+    }
+
+    void quickEntryAddsTheEvent()
+    {
+        StandIn standIn;
+        startWithModel();
+        standIn.setBehaviour(
+            {{"content", chatReply({{"title", "Lunch with Sam"}, {"start", "2026-04-02T12:30:00"}})}});
+        CalendarView view(m_state.get());
+        QSignalSpy notices(m_state.get(), &AppState::toastChanged);
+
+        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("lunch with Sam next thu 12:30"));
+        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
+        QVERIFY(view.quickEntry()->isBusy());
+        QTRY_VERIFY(!view.quickEntry()->isBusy());
+
+        const CalEvent& added = m_state->profile().events.back();
+        QCOMPARE(added.title, QStringLiteral("Lunch with Sam"));
+        QCOMPARE(added.start.toDateTime().toLocalTime(), at(2026, 4, 2, 12, 30));
+        QCOMPARE(view.selectedId(), added.id);
+        QCOMPARE(view.month(), QDate(2026, 4, 1));
+        QCOMPARE(view.day(), QDate(2026, 4, 2));
+        QCOMPARE(view.quickEntry()->text(), QString());
+        QCOMPARE(m_state->toast(), std::optional(u"Added Lunch with Sam, Apr 2, 2026 12:30\u202FPM."_s));
+        const QJsonObject sent = standIn.requestsTo("/v1/chat/completions").constLast();
+        QVERIFY(QJsonDocument::fromJson(sent["body"].toString().toUtf8())
+                    .toJson()
+                    .contains("lunch with Sam next thu 12:30"));
+    }
+
+    void quickEntryKeepsTextTypedMeanwhile()
+    {
+        StandIn standIn;
+        startWithModel();
+        standIn.setBehaviour(
+            {{"chatDelayMs", 300}, {"content", chatReply({{"start", "2026-03-13T08:00:00"}})}});
+        CalendarView view(m_state.get());
+        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("gym tomorrow 8"));
+        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
+        // Return while the request runs sends nothing more.
+        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
+        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral(" and sauna"));
+        QTRY_VERIFY(!view.quickEntry()->isBusy());
+        QCOMPARE(m_state->profile().events.size(), size_t(1));
+        QCOMPARE(m_state->profile().events[0].title, QStringLiteral("Event"));
+        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), 1);
+        QCOMPARE(view.quickEntry()->text(), QStringLiteral("gym tomorrow 8 and sauna"));
+    }
+
+    void quickEntryNotices_data()
+    {
+        QTest::addColumn<bool>("modelRunning");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("model read no date") << true << "Couldn't find a date in that.";
+        QTest::newRow("no model") << false << "The AI is offline. Open Ollama and try again.";
+    }
+    void quickEntryNotices()
+    {
+        QFETCH(bool, modelRunning);
+        QFETCH(QString, notice);
+        std::optional<StandIn> standIn;
+        if (modelRunning) {
+            standIn.emplace();
+            startWithModel();
+            standIn->setBehaviour({{"content", chatReply({{"title", "Gym"}, {"start", "whenever"}})}});
+        }
+        // Not gated: even with event creation switched off the entry goes on.
+        m_state->updateProfile(
+            [](Profile& p) { p.permissions.insert(QStringLiteral("cal.create"), Permission::off); });
+        CalendarView view(m_state.get());
+        QVERIFY(!view.quickEntry()->addButton()->isEnabled());
+        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
+        QVERIFY(!view.quickEntry()->isBusy());
+
+        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("gym sometime"));
+        QVERIFY(view.quickEntry()->addButton()->isEnabled());
+        view.quickEntry()->addButton()->click();
+        QTRY_VERIFY(!view.quickEntry()->isBusy());
+        QCOMPARE(m_state->toast(), std::optional(notice));
+        QCOMPARE(view.quickEntry()->text(), QStringLiteral("gym sometime"));
+        QVERIFY(m_state->profile().events.empty());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    // Days and clock changes of one fixed zone, texts of one fixed locale.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    tst_CalendarView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_calendarview.moc"

@@ -1,0 +1,468 @@
+#include "StandIn.h"
+
+#include "model/AppState.h"
+#include "modules/ClientTableModel.h"
+#include "modules/ClientsView.h"
+#include "modules/ContactInspector.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/SearchBox.h"
+#include "theme/SideItem.h"
+#include "theme/Tag.h"
+#include "theme/Theme.h"
+#include "util/Clock.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace nomira;
+using nomira::test::StandIn;
+
+namespace {
+
+const QDateTime pinned(QDate(2026, 3, 12), QTime(10, 0), Qt::UTC);
+
+Contact client(const QString& name, const QString& stage = QStringLiteral("lead"),
+               const QString& company = {}, const QString& email = {})
+{
+    Contact c;
+    c.name = name;
+    c.stage = stage;
+    c.company = company;
+    c.email = email;
+    return c;
+}
+
+Invoice invoice(const QString& number, const std::optional<QUuid>& contactId, const QString& status,
+                double amount, double taxRate = 0, int dueInDays = 30)
+{
+    Invoice i;
+    i.number = number;
+    i.contactID = contactId;
+    i.status = status;
+    i.items = {LineItem{.desc = QStringLiteral("Work"), .qty = 1, .unitPrice = amount}};
+    i.taxRate = taxRate;
+    i.due = Date::fromDateTime(pinned.addDays(dueInDays));
+    return i;
+}
+
+MailMessage mail(qint64 uid, const QString& from, const QString& subject)
+{
+    MailMessage m;
+    m.uid = uid;
+    m.from = from;
+    m.subject = subject;
+    return m;
+}
+
+QStringList column(const ClientTableModel* model, int column)
+{
+    QStringList values;
+    for (int row = 0; row < model->rowCount(); ++row)
+        values.append(model->index(row, column).data().toString());
+    return values;
+}
+
+// The rows of an inspector section, by the names screen readers read.
+QStringList rowTexts(QWidget* box)
+{
+    QStringList rows;
+    QLayout* layout = box->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        rows.append(layout->itemAt(i)->widget()->accessibleName());
+    return rows;
+}
+
+Tag* tagInRow(QWidget* box, int row)
+{
+    return box->layout()->itemAt(row)->widget()->findChild<Tag*>();
+}
+
+QString chatContent(const QJsonObject& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request["body"].toString().toUtf8()).object();
+    QString all;
+    for (const QJsonValue& message : body["messages"].toArray())
+        all += message["content"].toString() + u'\n';
+    return all;
+}
+
+} // namespace
+
+// The client pipeline and its inspector, offscreen.
+class tst_ClientsView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+
+    void setProfile(std::vector<Contact> contacts, std::vector<Invoice> invoices = {})
+    {
+        m_state->updateProfile([&](Profile& p) {
+            p.contacts = std::move(contacts);
+            p.invoices = std::move(invoices);
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(pinned);
+        AppState::timings().noticeMilliseconds = 60000;
+        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        LocalAI::Config::reset();
+        QFile::remove(Engine::defaultModelPath());
+        Clock::unpin();
+    }
+
+    void pipeline_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("everyone, in the locale's order")
+            << "all"
+            << "" << QStringList{"Unnamed", "alice", "bob", "Bob", "Émile", "Zed"};
+        QTest::newRow("one stage, exact value") << "active"
+                                                << "" << QStringList{"bob", "Zed"};
+        QTest::newRow("a stage outside the table is only under everyone") << "past"
+                                                                          << "" << QStringList{};
+        QTest::newRow("company or address, any case") << "all"
+                                                      << "ACME" << QStringList{"alice", "Bob"};
+        QTest::newRow("a space is a search too") << "all"
+                                                 << " " << QStringList{"Bob"};
+        QTest::newRow("accents are not folded") << "all"
+                                                << "emile" << QStringList{};
+        QTest::newRow("stage and search together") << "active"
+                                                   << "acme" << QStringList{};
+    }
+    void pipeline()
+    {
+        QFETCH(QString, stage);
+        QFETCH(QString, query);
+        QFETCH(QStringList, names);
+        setProfile({client("Zed", "active"), client("Bob", "lead", "Acme Ltd", "bob@example.com"),
+                    client("bob", "active"), client("", "lead"), client("Émile", "prospect"),
+                    client("alice", "lead", "", "alice@acme.io")});
+        ClientsView view(m_state.get());
+        view.stageItem(stage)->click();
+        QTest::keyClicks(view.searchBox()->field(), query);
+
+        QCOMPARE(column(view.tableModel(), ClientTableModel::name), names);
+        QCOMPARE(view.showsEmptyList(), names.isEmpty());
+        // Counts cover all clients whatever the filter and search.
+        QCOMPARE(view.stageItem("all")->count(), std::optional(6));
+        QCOMPARE(view.stageItem("lead")->count(), std::optional(3));
+        QCOMPARE(view.stageItem("active")->count(), std::optional(2));
+        QCOMPARE(view.stageItem("past")->count(), std::optional(0));
+        QVERIFY(view.stageItem(stage)->isSelected());
+    }
+
+    void equalNamesKeepStoredOrderAndStageShowsStoredValue()
+    {
+        Contact first = client("Kim", "lead");
+        Contact second = client("Kim", "prospect");
+        setProfile({first, second});
+        ClientsView view(m_state.get());
+        const ClientTableModel* model = view.tableModel();
+        QCOMPARE(model->idAt(0), first.id);
+        QCOMPARE(model->idAt(1), second.id);
+        QCOMPARE(column(model, ClientTableModel::stage), (QStringList{"lead", "prospect"}));
+        QCOMPARE(
+            model->index(0, ClientTableModel::stage).data(ClientTableModel::TagColorRole).value<QColor>(),
+            Theme::accent());
+        QCOMPARE(
+            model->index(1, ClientTableModel::stage).data(ClientTableModel::TagColorRole).value<QColor>(),
+            Theme::muted());
+    }
+
+    void emptyListLooksTheSame()
+    {
+        ClientsView view(m_state.get());
+        QVERIFY(view.showsEmptyList());
+        QCOMPARE(view.emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("No clients yet"));
+        QCOMPARE(view.inspectorPlaceholder()->findChildren<QLabel*>().at(1)->text(),
+                 QStringLiteral("Pick a client"));
+    }
+
+    void billedCountsPaidInvoicesLinkedById()
+    {
+        Contact ann = client("Ann", "active", "", "ann@example.com");
+        Invoice byName = invoice("INV-0003", std::nullopt, "paid", 500);
+        byName.clientName = QStringLiteral("Ann");
+        byName.clientEmail = QStringLiteral("ann@example.com");
+        setProfile({ann, client("Ben")}, {invoice("INV-0001", ann.id, "paid", 100, 20),
+                                          invoice("INV-0002", ann.id, "sent", 300), byName});
+        ClientsView view(m_state.get());
+        QCOMPARE(column(view.tableModel(), ClientTableModel::billed), (QStringList{"$120.00", "$0.00"}));
+
+        m_state->updateProfile([](Profile& p) { p.invoices[1].status = QStringLiteral("paid"); });
+        QCOMPARE(view.tableModel()->index(0, ClientTableModel::billed).data().toString(),
+                 QStringLiteral("$420.00"));
+    }
+
+    void newClientWhileFiltered()
+    {
+        setProfile({client("Ann", "active")});
+        ClientsView view(m_state.get());
+        view.stageItem("active")->click();
+        QTest::keyClicks(view.searchBox()->field(), QStringLiteral("An"));
+        view.newClientButton()->click();
+
+        const Contact& added = m_state->profile().contacts.front();
+        QCOMPARE(added.stage, QStringLiteral("lead"));
+        QVERIFY(added.name.isEmpty());
+        QCOMPARE(view.selectedId(), std::optional(added.id));
+        QCOMPARE(view.inspector()->contactId(), added.id);
+        QCOMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Ann"});
+        QCOMPARE(view.stageItem("all")->count(), std::optional(2));
+        QCOMPARE(view.stageItem("lead")->count(), std::optional(1));
+        QCOMPARE(view.stage(), QStringLiteral("active"));
+        QCOMPARE(view.searchBox()->text(), QStringLiteral("An"));
+    }
+
+    void selectionFollowsTheTableAndSurvivesFilters()
+    {
+        Contact ann = client("Ann", "active");
+        setProfile({ann, client("Ben", "lead")});
+        ClientsView view(m_state.get());
+        view.table()->selectRow(0);
+        QCOMPARE(view.selectedId(), std::optional(ann.id));
+        view.stageItem("lead")->click();
+        QCOMPARE(view.inspector()->contactId(), ann.id);
+        QVERIFY(!view.table()->selectionModel()->hasSelection());
+
+        // Removed elsewhere: back to "Pick a client".
+        m_state->remove(&Profile::contacts, ann.id);
+        QVERIFY(!view.inspector());
+        QVERIFY(view.inspectorPlaceholder());
+    }
+
+    void inspectorEditsEveryKeystroke()
+    {
+        setProfile({client("Ann", "prospect")});
+        ClientsView view(m_state.get());
+        view.table()->selectRow(0);
+        ContactInspector* inspector = view.inspector();
+        QCOMPARE(inspector->stagePicker()->menu()->currentIndex(), -1);
+
+        QSignalSpy saves(m_state.get(), &AppState::profileChanged);
+        auto* name = static_cast<QLineEdit*>(inspector->nameField()->editor());
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, QStringLiteral("ie"));
+        QCOMPARE(saves.size(), 2);
+        QCOMPARE(m_state->profile().contacts[0].name, QStringLiteral("Annie"));
+        QCOMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Annie"});
+
+        inspector->stagePicker()->menu()->activated(1);
+        QCOMPARE(m_state->profile().contacts[0].stage, QStringLiteral("active"));
+        QCOMPARE(view.stageItem("active")->count(), std::optional(1));
+        QCOMPARE(inspector->stagePicker()->menu()->currentText(), QStringLiteral("Active client"));
+    }
+
+    void inspectorMoneyRows()
+    {
+        Contact ann = client("Ann");
+        setProfile({ann},
+                   {invoice("INV-0004", ann.id, "sent", 50, 0, -1),
+                    invoice("INV-0003", ann.id, "sent", 60, 0, 1),
+                    invoice("INV-0002", ann.id, "paid", 100, 20), invoice("INV-0001", ann.id, "draft", 10),
+                    invoice("INV-0009", QUuid::createUuid(), "paid", 999)});
+        ClientsView view(m_state.get());
+        view.table()->selectRow(0);
+        QWidget* money = view.inspector()->moneyRows();
+        QCOMPARE(rowTexts(money), (QStringList{"INV-0004, sent, $50.00", "INV-0003, sent, $60.00",
+                                               "INV-0002, paid, $120.00", "INV-0001, draft, $10.00"}));
+        QCOMPARE(tagInRow(money, 0)->color(), Theme::bad());
+        QCOMPARE(tagInRow(money, 1)->color(), Theme::warn());
+        QCOMPARE(tagInRow(money, 2)->color(), Theme::good());
+        QCOMPARE(tagInRow(money, 3)->color(), Theme::warn());
+
+        setProfile({ann});
+        view.table()->selectRow(0);
+        QCOMPARE(rowTexts(view.inspector()->moneyRows()), QStringList{"No invoices."});
+    }
+
+    void inspectorActivity()
+    {
+        Contact ann = client("Ann", "lead", "", "Ann@Example.com");
+        std::vector<CalEvent> events;
+        for (int day = 1; day <= 7; ++day) {
+            CalEvent e;
+            e.title = QStringLiteral("Call %1").arg(day);
+            e.start = Date::fromDateTime(QDateTime(QDate(2026, 3, day), QTime(9, 0), Qt::LocalTime));
+            e.contactID = ann.id;
+            events.push_back(e);
+        }
+        std::vector<MailMessage> messages;
+        for (int i = 1; i <= 6; ++i)
+            messages.push_back(
+                mail(i, QStringLiteral("Ann <ann@example.com>"), QStringLiteral("Mail %1").arg(i)));
+        messages[1].triage =
+            LocalAI::Triage{4, QStringLiteral("client"), QStringLiteral("Wants a quote."), true};
+        messages.push_back(mail(20, QStringLiteral("ann@example.com"), QStringLiteral("Bare address")));
+        // Not the client's address, though it contains it.
+        messages.push_back(
+            mail(21, QStringLiteral("Joanne <joann@example.com.evil>"), QStringLiteral("Lookalike")));
+        messages.push_back(
+            mail(22, QStringLiteral("\"ann@example.com\" <other@example.org>"), QStringLiteral("Name only")));
+        m_state->updateProfile([&](Profile& p) {
+            p.contacts = {ann};
+            p.events = events;
+            p.messages = messages;
+        });
+        ClientsView view(m_state.get());
+        view.table()->selectRow(0);
+        QCOMPARE(rowTexts(view.inspector()->activityRows()),
+                 (QStringList{"Mar 7, 2026 · Call 7", "Mar 6, 2026 · Call 6", "Mar 5, 2026 · Call 5",
+                              "Mar 4, 2026 · Call 4", "Mar 3, 2026 · Call 3", "Mail 1", "Wants a quote.",
+                              "Mail 3", "Mail 4", "Mail 5"}));
+
+        // Without an address only events are linked.
+        m_state->updateProfile([](Profile& p) { p.contacts[0].email.clear(); });
+        QCOMPARE(rowTexts(view.inspector()->activityRows()).size(), 5);
+        m_state->updateProfile([](Profile& p) { p.events.clear(); });
+        QCOMPARE(rowTexts(view.inspector()->activityRows()),
+                 QStringList{"No emails or meetings linked yet."});
+    }
+
+    void subjectsAreShownAsPlainText()
+    {
+        Contact ann = client("<b>Ann</b>", "lead", "", "ann@example.com");
+        m_state->updateProfile([&](Profile& p) {
+            p.contacts = {ann};
+            p.messages = {
+                mail(1, QStringLiteral("ann@example.com"), QStringLiteral("<a href='x'>click</a>"))};
+        });
+        ClientsView view(m_state.get());
+        view.table()->selectRow(0);
+        QLabel* subject = nullptr;
+        for (QLabel* label : view.inspector()->activityRows()->findChildren<QLabel*>())
+            if (label->text() == u"<a href='x'>click</a>")
+                subject = label;
+        QVERIFY(subject);
+        QCOMPARE(subject->textFormat(), Qt::PlainText);
+        QCOMPARE(view.inspector()->briefLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void newInvoiceOpensInvoices()
+    {
+        Contact ann = client("Ann", "lead", "", "ann@example.com");
+        setProfile({ann});
+        ClientsView view(m_state.get());
+        view.table()->selectRow(0);
+        view.inspector()->newInvoiceButton()->click();
+        const Invoice& created = m_state->profile().invoices.front();
+        QCOMPARE(created.contactID, std::optional(ann.id));
+        QCOMPARE(created.clientName, QStringLiteral("Ann"));
+        QCOMPARE(created.clientEmail, QStringLiteral("ann@example.com"));
+        QCOMPARE(m_state->selected(), Module::invoicing);
+    }
+
+    void deleteRemovesOnlyTheClient()
+    {
+        Contact ann = client("Ann");
+        CalEvent meeting;
+        meeting.contactID = ann.id;
+        m_state->updateProfile([&](Profile& p) {
+            p.contacts = {ann, client("Ben")};
+            p.invoices = {invoice("INV-0001", ann.id, "paid", 10)};
+            p.events = {meeting};
+        });
+        ClientsView view(m_state.get());
+        view.table()->selectRow(0);
+        view.inspector()->deleteButton()->click();
+        QCOMPARE(m_state->profile().contacts.size(), size_t(1));
+        QCOMPARE(m_state->profile().invoices[0].contactID, std::optional(ann.id));
+        QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
+        QVERIFY(!view.selectedId());
+        QVERIFY(view.inspectorPlaceholder());
+    }
+
+    void brief()
+    {
+        StandIn standIn;
+        m_state.reset();
+        StandIn::writeModel(Engine::defaultModelPath());
+        m_state = std::make_unique<AppState>();
+        QTRY_VERIFY(m_state->aiOnline());
+        Contact ann = client("Ann", "active", "Acme", "ann@example.com");
+        Contact ben = client("Ben");
+        m_state->updateProfile([&](Profile& p) {
+            p.contacts = {ann, ben};
+            p.invoices = {invoice("INV-0001", ann.id, "paid", 100)};
+            p.messages = {
+                mail(1, QStringLiteral("Ann <ann@example.com>"), QStringLiteral("Quote for spring"))};
+            // Asking first changes nothing for a capability that does not act.
+            p.permissions.insert(QStringLiteral("crm.read"), Permission::ask);
+        });
+        ClientsView view(m_state.get());
+        view.select(ann.id);
+        ContactInspector* inspector = view.inspector();
+        QCOMPARE(inspector->briefLabel()->text(), QStringLiteral("Ask Nomira to sum up where things stand."));
+
+        standIn.setBehaviour({{"content", "<b>Steady</b> client, one paid invoice."}});
+        inspector->summarizeButton()->click();
+        QCOMPARE(inspector->summarizeButton()->text(), QStringLiteral("Thinking…"));
+        QTRY_COMPARE(inspector->summarizeButton()->text(), QStringLiteral("Summarize relationship"));
+        QCOMPARE(inspector->briefLabel()->text(), QStringLiteral("<b>Steady</b> client, one paid invoice."));
+        const QString prompt = chatContent(standIn.requestsTo("/v1/chat/completions").constLast());
+        QVERIFY(prompt.contains(QStringLiteral("Quote for spring")));
+        QVERIFY(prompt.contains(QStringLiteral("INV-0001")));
+
+        // A read that ends after the user moved to another client is dropped.
+        standIn.setBehaviour({{"chatDelayMs", 300}, {"content", "About Ann."}});
+        inspector->summarizeButton()->click();
+        const int requests = standIn.requestsTo("/v1/chat/completions").size();
+        view.select(ben.id);
+        QTRY_COMPARE(standIn.requestsTo("/v1/chat/completions").size(), requests);
+        QTest::qWait(500);
+        QCOMPARE(view.inspector()->briefLabel()->text(),
+                 QStringLiteral("Ask Nomira to sum up where things stand."));
+
+        // A failed read puts the placeholder back.
+        view.select(ann.id);
+        standIn.setBehaviour({{"chatStatus", 500}, {"chatBody", "{}"}});
+        view.inspector()->summarizeButton()->click();
+        QTRY_COMPARE(view.inspector()->summarizeButton()->text(), QStringLiteral("Summarize relationship"));
+        QCOMPARE(view.inspector()->briefLabel()->text(),
+                 QStringLiteral("Ask Nomira to sum up where things stand."));
+
+        // Switched off: nothing is asked.
+        m_state->updateProfile(
+            [](Profile& p) { p.permissions.insert(QStringLiteral("crm.read"), Permission::off); });
+        const int before = standIn.requestsTo("/v1/chat/completions").size();
+        view.inspector()->summarizeButton()->click();
+        QCOMPARE(view.inspector()->summarizeButton()->text(), QStringLiteral("Summarize relationship"));
+        QTest::qWait(100);
+        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), before);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    tst_ClientsView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_clientsview.moc"
