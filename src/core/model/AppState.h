@@ -65,6 +65,9 @@ public:
     // --- operations ----------------------------------------------------------------------------------------
     // Shows a short notice that clears itself unless a different one replaced it.
     void notify(const QString& text);
+    // Asks every view to read again what it shows (say, after a secret was stored), without changing or
+    // saving the profile.
+    void refreshViews() { Q_EMIT profileChanged(); }
     void toggle(Module module);
     Permission permission(const Capability& capability) const;
     void setPermission(const Capability& capability, Permission level);

@@ -1,0 +1,229 @@
+#include "main/GuidedSetup/ApolloSetupFlow.h"
+
+#include "main/GuidedSetup/SetupWidgets.h"
+#include "main/GuidedSetup/StepRow.h"
+#include "model/AppState.h"
+#include "services/Apollo.h"
+#include "services/SecureStore.h"
+#include "theme/GhostButton.h"
+#include "theme/PrimaryButton.h"
+#include "theme/Theme.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+const QUrl
+    ApolloSetupFlow::apiSettingsPage(QStringLiteral("https://app.apollo.io/#/settings/integrations/api"));
+
+namespace {
+
+QWidget* stepContent(QWidget* parent, QVBoxLayout** layout)
+{
+    auto* content = new QWidget(parent);
+    *layout = new QVBoxLayout(content);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(8);
+    return content;
+}
+
+QHBoxLayout* buttonRow(QVBoxLayout* into)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    into->addLayout(row);
+    return row;
+}
+
+GhostButton* backButton(QWidget* parent)
+{
+    auto* back = new GhostButton(QStringLiteral("Back"), QString(), Theme::text(), parent);
+    back->setObjectName(QStringLiteral("back"));
+    return back;
+}
+
+} // namespace
+
+ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    QVBoxLayout* column = SetupWidgets::flowColumn(
+        this, QStringLiteral(
+                  "Nomira searches Apollo with your own account, so your credits and your data stay yours."));
+    QWidget* inner = column->parentWidget();
+
+    // Step 1: open the API page.
+    QVBoxLayout* openLayout = nullptr;
+    QWidget* openContent = stepContent(inner, &openLayout);
+    auto* instruction = SetupWidgets::textLine(
+        QStringLiteral("Sign in to Apollo, go to Settings → Integrations → API, and click "
+                       "\"Create new key\". Name it \"Nomira\"."),
+        12.5, openContent);
+    Theme::setTone(instruction, Theme::Tone::muted);
+    openLayout->addWidget(instruction);
+    QHBoxLayout* openButtons = buttonRow(openLayout);
+    auto* openPage = new GhostButton(QStringLiteral("Open Apollo API settings"),
+                                     QStringLiteral("arrow.up.right.square"), Theme::accent(), openContent);
+    auto* openNext = new PrimaryButton(QStringLiteral("Next"), openContent);
+    openNext->setObjectName(QStringLiteral("next"));
+    openButtons->addWidget(openPage);
+    openButtons->addWidget(openNext);
+    openButtons->addStretch(1);
+    connect(openPage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(apiSettingsPage); });
+    connect(openNext, &QAbstractButton::clicked, this, [this] { setStep(2); });
+
+    // Step 2: paste the key.
+    QVBoxLayout* keyLayout = nullptr;
+    QWidget* keyContent = stepContent(inner, &keyLayout);
+    QHBoxLayout* keyRow = buttonRow(keyLayout);
+    m_key = new QLineEdit(keyContent);
+    m_key->setObjectName(QStringLiteral("apolloKey"));
+    m_key->setEchoMode(QLineEdit::Password);
+    m_key->setPlaceholderText(QStringLiteral("Apollo API key"));
+    m_key->setAccessibleName(QStringLiteral("Apollo API key"));
+    m_key->setMaximumWidth(380);
+    SetupWidgets::applyFieldLook(m_key, {});
+    auto* pasteButton = new GhostButton(QStringLiteral("Paste"), QStringLiteral("doc.on.clipboard"),
+                                        Theme::text(), keyContent);
+    keyRow->addWidget(m_key, 1);
+    keyRow->addWidget(pasteButton);
+    keyRow->addStretch(0);
+    QHBoxLayout* keyButtons = buttonRow(keyLayout);
+    m_keyNext = new PrimaryButton(QStringLiteral("Next"), keyContent);
+    m_keyNext->setObjectName(QStringLiteral("next"));
+    auto* keyBack = backButton(keyContent);
+    keyButtons->addWidget(m_keyNext);
+    keyButtons->addWidget(keyBack);
+    keyButtons->addStretch(1);
+    connect(m_key, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(pasteButton, &QAbstractButton::clicked, this, [this] { paste(); });
+    connect(m_keyNext, &QAbstractButton::clicked, this, [this] { setStep(3); });
+    connect(keyBack, &QAbstractButton::clicked, this, [this] { setStep(1); });
+
+    // Step 3: test and finish.
+    QVBoxLayout* testLayout = nullptr;
+    QWidget* testContent = stepContent(inner, &testLayout);
+    m_resultLine = SetupWidgets::textLine(QString(), 12.5, testContent);
+    m_resultLine->setObjectName(QStringLiteral("result"));
+    testLayout->addWidget(m_resultLine);
+    QHBoxLayout* testButtons = buttonRow(testLayout);
+    m_testButton = new PrimaryButton(QStringLiteral("Test key"), testContent);
+    m_testButton->setObjectName(QStringLiteral("test"));
+    m_doneButton = new PrimaryButton(QStringLiteral("Done"), testContent);
+    m_doneButton->setObjectName(QStringLiteral("done"));
+    auto* testBack = backButton(testContent);
+    testButtons->addWidget(m_testButton);
+    testButtons->addWidget(m_doneButton);
+    testButtons->addWidget(testBack);
+    testButtons->addStretch(1);
+    connect(m_testButton, &QAbstractButton::clicked, this, [this] { test(); });
+    connect(m_doneButton, &QAbstractButton::clicked, this, [this] { finish(); });
+    connect(testBack, &QAbstractButton::clicked, this, [this] { setStep(2); });
+
+    m_rows[0] = new StepRow(1, QStringLiteral("Open your Apollo API page"), openContent, inner);
+    m_rows[1] = new StepRow(2, QStringLiteral("Paste the key"), keyContent, inner);
+    m_rows[2] = new StepRow(3, QStringLiteral("Test and finish"), testContent, inner);
+    for (StepRow* row : m_rows)
+        column->addWidget(row);
+    column->addStretch(1);
+
+    refresh();
+}
+
+StepRow* ApolloSetupFlow::row(int n) const
+{
+    return m_rows[n - 1];
+}
+
+void ApolloSetupFlow::setStep(int step)
+{
+    m_step = step;
+    refresh();
+}
+
+void ApolloSetupFlow::paste()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText())
+        return;
+    m_key->setText(data->text().trimmed());
+}
+
+QCoro::Task<> ApolloSetupFlow::test()
+{
+    QPointer<ApolloSetupFlow> self(this);
+    QPointer<AppState> state(m_state);
+    const QString key = m_key->text();
+    m_testing = true;
+    m_result.reset();
+    refresh();
+
+    // One real search; the prospects it finds are not used. (The title list is built outside the
+    // co_await expression, where GCC 12 cannot hold an initializer list.)
+    std::vector<QString> titles;
+    titles.push_back(QStringLiteral("Founder"));
+    std::optional<QString> failure;
+    try {
+        co_await Apollo::search(key, std::move(titles), {}, QString(), 1);
+    } catch (const Error& error) {
+        failure = error.message();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+
+    QString result;
+    bool accepted = false;
+    if (failure) {
+        result = *failure;
+    } else if (!SecureStore::keychainSet(key.toUtf8(), SecureStore::apolloKeyAccount)) {
+        result = QStringLiteral("Apollo accepted the key, but the keyring could not save it. Unlock your "
+                                "keyring and test again.");
+    } else {
+        accepted = true;
+        result = QStringLiteral("✓ Apollo accepted the key. Saved to the keyring.");
+        if (state)
+            state->refreshViews();
+    }
+
+    if (!self)
+        co_return;
+    m_result = result;
+    if (accepted)
+        m_step = 4;
+    m_testing = false;
+    refresh();
+}
+
+void ApolloSetupFlow::finish()
+{
+    QPointer<AppState> state(m_state);
+    Q_EMIT done();
+    if (state)
+        state->notify(QStringLiteral("Apollo connected."));
+}
+
+void ApolloSetupFlow::refresh()
+{
+    for (int n = 1; n <= 3; ++n) {
+        // After a success the last row stays open, so its result line and Done remain in view.
+        const int shownStep = qMin(m_step, 3);
+        m_rows[n - 1]->setState(StepRow::stateFor(n, n == 3 ? shownStep : m_step));
+    }
+    m_keyNext->setDisabled(m_key->text().isEmpty());
+    m_resultLine->setVisible(m_result.has_value());
+    if (m_result)
+        SetupWidgets::showResult(m_resultLine, *m_result);
+    m_testButton->setText(m_testing ? QStringLiteral("Testing…") : QStringLiteral("Test key"));
+    m_testButton->updateGeometry();
+    m_testButton->setDisabled(m_testing);
+    m_doneButton->setVisible(m_result && m_result->startsWith(u'✓'));
+}
+
+} // namespace nomira

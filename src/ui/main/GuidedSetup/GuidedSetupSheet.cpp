@@ -1,0 +1,86 @@
+#include "main/GuidedSetup/GuidedSetupSheet.h"
+
+#include "main/GuidedSetup/ApolloSetupFlow.h"
+#include "main/GuidedSetup/MailSetupFlow.h"
+#include "main/GuidedSetup/SetupWidgets.h"
+#include "theme/Divider.h"
+#include "theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace SetupKinds {
+
+QString rawValue(SetupKind kind)
+{
+    return kind == SetupKind::mail ? QStringLiteral("mail") : QStringLiteral("apollo");
+}
+
+std::optional<SetupKind> fromRawValue(QStringView raw)
+{
+    if (raw == u"mail")
+        return SetupKind::mail;
+    if (raw == u"apollo")
+        return SetupKind::apollo;
+    return std::nullopt;
+}
+
+QString title(SetupKind kind)
+{
+    return kind == SetupKind::mail ? QStringLiteral("Connect your email") : QStringLiteral("Connect Apollo");
+}
+
+} // namespace SetupKinds
+
+GuidedSetupSheet::GuidedSetupSheet(SetupKind kind, AppState* state, QWidget* parent)
+    : QDialog(parent), m_kind(kind)
+{
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(720, 560);
+    setWindowTitle(SetupKinds::title(kind));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::bg());
+    setPalette(background);
+
+    auto* title = new QLabel(SetupKinds::title(kind), this);
+    title->setFont(Theme::font(15, QFont::DemiBold));
+    title->setObjectName(QStringLiteral("sheetTitle"));
+
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 16, 16, 16);
+    header->addWidget(SetupWidgets::wordmark(15, this));
+    header->addSpacing(10);
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(close);
+
+    if (kind == SetupKind::mail) {
+        auto* flow = new MailSetupFlow(state, this);
+        connect(flow, &MailSetupFlow::done, this, &QDialog::accept);
+        m_flow = flow;
+    } else {
+        auto* flow = new ApolloSetupFlow(state, this);
+        connect(flow, &ApolloSetupFlow::done, this, &QDialog::accept);
+        m_flow = flow;
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(new Divider(Qt::Horizontal, this));
+    layout->addWidget(m_flow, 1);
+}
+
+} // namespace nomira

@@ -1,0 +1,389 @@
+#include "main/GuidedSetup/MailSetupFlow.h"
+
+#include "main/GuidedSetup/SetupWidgets.h"
+#include "main/GuidedSetup/StepRow.h"
+#include "model/AppState.h"
+#include "services/Error.h"
+#include "services/SecureStore.h"
+#include "services/mail/IMAPClient.h"
+#include "services/mail/MailProviders.h"
+#include "theme/GhostButton.h"
+#include "theme/PrimaryButton.h"
+#include "theme/Theme.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+QWidget* stepContent(QWidget* parent, QVBoxLayout** layout)
+{
+    auto* content = new QWidget(parent);
+    *layout = new QVBoxLayout(content);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(8);
+    return content;
+}
+
+QHBoxLayout* buttonRow(QVBoxLayout* into, int spacing = -1)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        row->setSpacing(spacing);
+    into->addLayout(row);
+    return row;
+}
+
+GhostButton* backButton(QWidget* parent)
+{
+    auto* back = new GhostButton(QStringLiteral("Back"), QString(), Theme::text(), parent);
+    back->setObjectName(QStringLiteral("back"));
+    return back;
+}
+
+PrimaryButton* primary(const QString& title, const char* name, QWidget* parent)
+{
+    auto* button = new PrimaryButton(title, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QLineEdit* inputField(const QString& placeholder, const char* name, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setMaximumWidth(380);
+    SetupWidgets::applyFieldLook(field, {});
+    return field;
+}
+
+const QString defaultHint =
+    QStringLiteral("Use your normal mail password. If your provider uses two-factor sign-in, "
+                   "create an app password in its security settings.");
+
+} // namespace
+
+MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    QVBoxLayout* column = SetupWidgets::flowColumn(
+        this,
+        QStringLiteral("Four steps. Nomira finds the server settings, opens the page where your password "
+                       "lives, and tests everything. You only paste."));
+    QWidget* inner = column->parentWidget();
+
+    // Row 1: the address.
+    QVBoxLayout* addressLayout = nullptr;
+    QWidget* addressContent = stepContent(inner, &addressLayout);
+    m_email = inputField(QStringLiteral("you@example.com"), "email", addressContent);
+    m_email->setAccessibleName(QStringLiteral("Your email address"));
+    addressLayout->addWidget(m_email);
+    m_addressNext = primary(QStringLiteral("Next"), "next", addressContent);
+    buttonRow(addressLayout)->addWidget(m_addressNext, 0, Qt::AlignLeft);
+    connect(m_email, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_addressNext, &QAbstractButton::clicked, this, &MailSetupFlow::confirmAddress);
+
+    // Row 2: the server settings.
+    QVBoxLayout* serversLayout = nullptr;
+    QWidget* serversContent = stepContent(inner, &serversLayout);
+    m_foundLine = SetupWidgets::textLine(QString(), 12.5, serversContent);
+    m_foundLine->setObjectName(QStringLiteral("found"));
+    Theme::setTone(m_foundLine, Theme::Tone::good);
+    m_failedLine = SetupWidgets::textLine(QString(), 12.5, serversContent);
+    m_failedLine->setObjectName(QStringLiteral("lookupFailed"));
+    Theme::setTone(m_failedLine, Theme::Tone::warn);
+    // The consent text wraps beside its box; a click on the text toggles the box as a box label would.
+    m_consentRow = new QWidget(serversContent);
+    m_consent = new QCheckBox(m_consentRow);
+    m_consent->setObjectName(QStringLiteral("consent"));
+    m_consentText = SetupWidgets::textLine(QString(), 12.5, m_consentRow);
+    m_consentText->setObjectName(QStringLiteral("consentText"));
+    m_consentText->installEventFilter(this);
+    auto* consentLayout = new QHBoxLayout(m_consentRow);
+    consentLayout->setContentsMargins(0, 0, 0, 0);
+    consentLayout->addWidget(m_consent, 0, Qt::AlignTop);
+    consentLayout->addWidget(m_consentText, 1);
+    serversLayout->addWidget(m_foundLine);
+    serversLayout->addWidget(m_failedLine);
+    serversLayout->addWidget(m_consentRow);
+    QHBoxLayout* serverButtons = buttonRow(serversLayout);
+    m_lookUp = primary(QStringLiteral("Look it up"), "lookUp", serversContent);
+    m_serversNext = primary(QStringLiteral("Next"), "next", serversContent);
+    auto* serversBack = backButton(serversContent);
+    serverButtons->addWidget(m_lookUp);
+    serverButtons->addWidget(m_serversNext);
+    serverButtons->addWidget(serversBack);
+    serverButtons->addStretch(1);
+    connect(m_consent, &QCheckBox::toggled, this, [this] { refresh(); });
+    connect(m_lookUp, &QAbstractButton::clicked, this, [this] { lookup(); });
+    connect(m_serversNext, &QAbstractButton::clicked, this, [this] { setStep(3); });
+    connect(serversBack, &QAbstractButton::clicked, this, [this] { setStep(1); });
+
+    // Row 3: the app password.
+    QVBoxLayout* passwordLayout = nullptr;
+    QWidget* passwordContent = stepContent(inner, &passwordLayout);
+    m_hint = SetupWidgets::textLine(QString(), 12.5, passwordContent);
+    m_hint->setObjectName(QStringLiteral("hint"));
+    Theme::setTone(m_hint, Theme::Tone::muted);
+    passwordLayout->addWidget(m_hint);
+    QHBoxLayout* pageButtons = buttonRow(passwordLayout, 8);
+    m_openPage = new GhostButton(QStringLiteral("Open the page"), QStringLiteral("arrow.up.right.square"),
+                                 Theme::accent(), passwordContent);
+    m_openPage->setObjectName(QStringLiteral("openPage"));
+    auto* pasteButton = new GhostButton(QStringLiteral("Paste from clipboard"),
+                                        QStringLiteral("doc.on.clipboard"), Theme::text(), passwordContent);
+    pasteButton->setObjectName(QStringLiteral("paste"));
+    pageButtons->addWidget(m_openPage);
+    pageButtons->addWidget(pasteButton);
+    pageButtons->addStretch(1);
+    m_password = inputField(QStringLiteral("Password"), "password", passwordContent);
+    m_password->setEchoMode(QLineEdit::Password);
+    passwordLayout->addWidget(m_password);
+    auto* keyringNote = SetupWidgets::textLine(
+        QStringLiteral(
+            "Stored in your system keyring. Nomira never sends it anywhere except to your mail provider."),
+        11, passwordContent);
+    Theme::setTone(keyringNote, Theme::Tone::faint);
+    passwordLayout->addWidget(keyringNote);
+    QHBoxLayout* passwordButtons = buttonRow(passwordLayout);
+    m_passwordNext = primary(QStringLiteral("Next"), "next", passwordContent);
+    auto* passwordBack = backButton(passwordContent);
+    passwordButtons->addWidget(m_passwordNext);
+    passwordButtons->addWidget(passwordBack);
+    passwordButtons->addStretch(1);
+    connect(m_openPage, &QAbstractButton::clicked, this, [this] {
+        if (m_found && m_found->appPasswordURL)
+            QDesktopServices::openUrl(*m_found->appPasswordURL);
+    });
+    connect(pasteButton, &QAbstractButton::clicked, this, &MailSetupFlow::paste);
+    connect(m_password, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_passwordNext, &QAbstractButton::clicked, this, [this] { setStep(4); });
+    connect(passwordBack, &QAbstractButton::clicked, this, [this] { setStep(2); });
+
+    // Row 4: the test.
+    QVBoxLayout* testLayout = nullptr;
+    QWidget* testContent = stepContent(inner, &testLayout);
+    m_resultLine = SetupWidgets::textLine(QString(), 12.5, testContent);
+    m_resultLine->setObjectName(QStringLiteral("result"));
+    testLayout->addWidget(m_resultLine);
+    QHBoxLayout* testButtons = buttonRow(testLayout);
+    m_testButton = primary(QStringLiteral("Test connection"), "test", testContent);
+    m_doneButton = primary(QStringLiteral("Done"), "done", testContent);
+    auto* testBack = backButton(testContent);
+    testButtons->addWidget(m_testButton);
+    testButtons->addWidget(m_doneButton);
+    testButtons->addWidget(testBack);
+    testButtons->addStretch(1);
+    connect(m_testButton, &QAbstractButton::clicked, this, [this] { test(); });
+    connect(m_doneButton, &QAbstractButton::clicked, this, &MailSetupFlow::finish);
+    connect(testBack, &QAbstractButton::clicked, this, [this] { setStep(3); });
+
+    m_rows[0] = new StepRow(1, QStringLiteral("Your email address"), addressContent, inner);
+    m_rows[1] = new StepRow(2, QStringLiteral("Find the server settings"), serversContent, inner);
+    m_rows[2] = new StepRow(3, QStringLiteral("Get an app password"), passwordContent, inner);
+    m_rows[3] = new StepRow(4, QStringLiteral("Test and finish"), testContent, inner);
+    for (StepRow* row : m_rows)
+        column->addWidget(row);
+    column->addStretch(1);
+
+    // A second run starts from the address already saved.
+    m_email->setText(m_state->profile().mail.email);
+    refresh();
+}
+
+StepRow* MailSetupFlow::row(int n) const
+{
+    return m_rows[n - 1];
+}
+
+QString MailSetupFlow::address() const
+{
+    return SetupWidgets::horizontallyTrimmed(m_email->text());
+}
+
+QString MailSetupFlow::domain() const
+{
+    const QStringList pieces = address().split(u'@', Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? QString() : pieces.last();
+}
+
+bool MailSetupFlow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_consentText && event->type() == QEvent::MouseButtonRelease) {
+        m_consent->toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MailSetupFlow::setStep(int step)
+{
+    m_step = step;
+    refresh();
+}
+
+void MailSetupFlow::confirmAddress()
+{
+    const QString email = address();
+    m_state->updateProfile([&](Profile& profile) { profile.mail.email = email; });
+    m_state->updateProfile([](Profile& profile) { profile.mail.guessServers(); });
+    setStep(2);
+}
+
+QCoro::Task<> MailSetupFlow::lookup()
+{
+    QPointer<MailSetupFlow> self(this);
+    QPointer<AppState> state(m_state);
+    const QString looked = address();
+    m_looking = true;
+    refresh();
+
+    const std::optional<Autoconfig::Result> result = co_await Autoconfig::lookup(looked);
+
+    if (result && state) {
+        const Autoconfig::Result r = *result;
+        state->updateProfile([&](Profile& profile) { profile.mail.imapHost = r.imapHost; });
+        state->updateProfile([&](Profile& profile) { profile.mail.imapPort = r.imapPort; });
+        state->updateProfile([&](Profile& profile) { profile.mail.smtpHost = r.smtpHost; });
+        state->updateProfile(
+            [&](Profile& profile) { profile.mail.smtpPort = implicitTlsSmtpPort(r.smtpPort); });
+        state->updateProfile([&](Profile& profile) { profile.mail.username = looked; });
+        if (state->profile().mail.displayName.isEmpty())
+            state->updateProfile([](Profile& profile) { profile.mail.displayName = profile.userName; });
+    }
+    if (!self)
+        co_return;
+    m_found = result;
+    m_lookupFailed = !result;
+    m_looking = false;
+    refresh();
+}
+
+void MailSetupFlow::paste()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText())
+        return;
+    QString text = data->text();
+    // App passwords are often shown in space-separated groups.
+    text.remove(u' ');
+    m_password->setText(text.trimmed());
+}
+
+QCoro::Task<> MailSetupFlow::test()
+{
+    QPointer<MailSetupFlow> self(this);
+    QPointer<AppState> state(m_state);
+    const MailAccount account = m_state->profile().mail;
+    const QString password = m_password->text();
+    m_testing = true;
+    m_testResult.reset();
+    refresh();
+
+    QString result;
+    bool connected = false;
+    {
+        IMAPClient client(account, AppState::timings().mail);
+        try {
+            co_await client.connect(account.username, password);
+            const QList<qint64> uids = co_await client.latestUIDs(1);
+            client.close();
+            const QString host = state ? state->profile().mail.imapHost : account.imapHost;
+            if (SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount)) {
+                connected = true;
+                result = QStringLiteral("✓ Connected to ") + host + QStringLiteral(". ") +
+                         (uids.isEmpty() ? QStringLiteral("Inbox is empty.")
+                                         : QStringLiteral("Inbox reachable.")) +
+                         QStringLiteral(" Password saved to the keyring.");
+            } else {
+                result =
+                    QStringLiteral("Connected to ") + host +
+                    QStringLiteral(", but the keyring could not save the password. Unlock your keyring and "
+                                   "test again.");
+            }
+        } catch (const Error& error) {
+            client.close();
+            result = error.message();
+        } catch (const std::exception& error) {
+            client.close();
+            result = QString::fromUtf8(error.what());
+        }
+    }
+
+    if (!self)
+        co_return;
+    m_testResult = result;
+    if (connected)
+        m_step = 5;
+    m_testing = false;
+    refresh();
+}
+
+void MailSetupFlow::finish()
+{
+    QPointer<AppState> state(m_state);
+    Q_EMIT done();
+    if (!state)
+        return;
+    state->notify(QStringLiteral("Mail connected."));
+    state->syncMail();
+}
+
+void MailSetupFlow::refresh()
+{
+    for (int n = 1; n <= 4; ++n) {
+        // After a successful test the last row stays open with its result line and Done.
+        m_rows[n - 1]->setState(StepRow::stateFor(n, n == 4 ? qMin(m_step, 4) : m_step));
+    }
+
+    m_addressNext->setDisabled(!m_email->text().contains(u'@'));
+
+    const QString domainText = domain();
+    m_foundLine->setVisible(m_found.has_value());
+    if (m_found) {
+        m_foundLine->setText(m_found->provider + QStringLiteral(": ") + m_found->imapHost +
+                             QStringLiteral(" and ") + m_found->smtpHost + QStringLiteral(". Saved."));
+    }
+    m_failedLine->setVisible(!m_found && m_lookupFailed);
+    m_failedLine->setText(
+        QStringLiteral("Couldn't find settings for that domain automatically. Nomira guessed imap.") +
+        domainText + QStringLiteral(" and smtp.") + domainText +
+        QStringLiteral("; you can correct them later in Settings."));
+    m_consentRow->setVisible(!m_found && !m_lookupFailed);
+    m_consentText->setText(
+        QStringLiteral("Allow Nomira to look up ") + domainText +
+        QStringLiteral(" in Mozilla's public mail-settings database. Only the domain name is "
+                       "sent, never your address."));
+    m_consent->setAccessibleName(m_consentText->text());
+    const bool lookedUp = m_found || m_lookupFailed;
+    m_lookUp->setVisible(!lookedUp);
+    m_lookUp->setText(m_looking ? QStringLiteral("Looking…") : QStringLiteral("Look it up"));
+    m_lookUp->setDisabled(!m_consent->isChecked() || m_looking);
+    m_serversNext->setVisible(lookedUp);
+
+    m_hint->setText(m_found ? m_found->appPasswordHint : defaultHint);
+    m_openPage->setVisible(m_found && m_found->appPasswordURL);
+    m_passwordNext->setDisabled(m_password->text().isEmpty());
+
+    m_resultLine->setVisible(m_testResult.has_value());
+    if (m_testResult)
+        SetupWidgets::showResult(m_resultLine, *m_testResult);
+    m_testButton->setText(m_testing ? QStringLiteral("Connecting…") : QStringLiteral("Test connection"));
+    m_testButton->setDisabled(m_testing);
+    m_doneButton->setVisible(m_testResult && m_testResult->startsWith(u'✓'));
+}
+
+} // namespace nomira

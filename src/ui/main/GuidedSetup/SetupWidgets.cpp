@@ -1,0 +1,110 @@
+#include "main/GuidedSetup/SetupWidgets.h"
+
+#include "theme/Theme.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace nomira::SetupWidgets {
+
+namespace {
+
+bool isHorizontalBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString rgba(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+} // namespace
+
+QString horizontallyTrimmed(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isHorizontalBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void applyFieldLook(QWidget* field, const FieldLook& look)
+{
+    field->setFont(Theme::font(look.fontSize, look.weight));
+    const QString border =
+        look.bordered ? QStringLiteral("1px solid %1").arg(rgba(Theme::line())) : QStringLiteral("none");
+    // The selector names the field's own class, so a scroll bar inside an editor keeps the common look.
+    field->setStyleSheet(
+        QStringLiteral("%1 { background: %2; border: %3; border-radius: %4px; padding: %5px; }")
+            .arg(QString::fromLatin1(field->metaObject()->className()), rgba(Theme::bg()), border)
+            .arg(look.radius)
+            .arg(look.bordered ? look.padding - 1 : look.padding));
+}
+
+QLabel* wordmark(qreal fontSize, QWidget* parent)
+{
+    QColor soft = Theme::accent();
+    soft.setAlphaF(0.55f);
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<span style=\"color:%1\">nomira</span><span style=\"color:%2\"> ai</span>")
+                       .arg(Theme::accent().name(QColor::HexRgb), rgba(soft)));
+    label->setFont(Theme::font(fontSize, QFont::Bold));
+    label->setAccessibleName(QStringLiteral("nomira ai"));
+    return label;
+}
+
+QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction)
+{
+    auto* scroll = new QScrollArea(flow);
+    scroll->setObjectName(QStringLiteral("flowScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget(scroll);
+    inner->setObjectName(QStringLiteral("flowColumn"));
+    inner->setAutoFillBackground(false);
+    scroll->setWidget(inner);
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(6);
+    auto* intro = textLine(introduction, 12.5, inner);
+    intro->setObjectName(QStringLiteral("flowIntroduction"));
+    intro->setContentsMargins(14, 0, 14, 8);
+    Theme::setTone(intro, Theme::Tone::muted);
+    column->addWidget(intro);
+
+    auto* outer = new QVBoxLayout(flow);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    return column;
+}
+
+QLabel* textLine(const QString& text, qreal fontSize, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(Theme::font(fontSize));
+    return label;
+}
+
+void showResult(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    Theme::setTone(label, text.startsWith(u'✓') ? Theme::Tone::good : Theme::Tone::bad);
+}
+
+} // namespace nomira::SetupWidgets

@@ -1,0 +1,458 @@
+#include "GuidedSetupTestUtils.h"
+
+#include "main/GuidedSetup/MailSetupFlow.h"
+#include "model/AppState.h"
+#include "onboarding/EngineStatusView.h"
+#include "onboarding/OnboardingFormSteps.h"
+#include "onboarding/OnboardingSetupSteps.h"
+#include "onboarding/OnboardingView.h"
+#include "services/SecureStore.h"
+#include "theme/PermissionPicker.h"
+#include "theme/Tag.h"
+#include "theme/Theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace nomira;
+using nomira::test::canPress;
+using nomira::test::press;
+using nomira::test::visibleChild;
+using nomira::test::visibleTexts;
+
+namespace {
+
+using Modules_ = std::vector<Module>;
+
+QString pageTitle(OnboardingView& view)
+{
+    auto* title = view.page()->findChild<QLabel*>(QStringLiteral("pageTitle"));
+    return title ? title->text() : QString();
+}
+
+int reachedCapsules(OnboardingView& view)
+{
+    int reached = 0;
+    for (QWidget* widget : view.findChildren<QWidget*>()) {
+        if (widget->property("reached").toBool())
+            ++reached;
+    }
+    return reached;
+}
+
+QStringList moduleIds(const std::vector<Module>& modules)
+{
+    QStringList ids;
+    for (Module module : modules)
+        ids.append(Modules::rawValue(module));
+    return ids;
+}
+
+} // namespace
+
+// The first-run flow: its footer rules, header and the three form pages writing straight into the
+// profile, and the mail page's choice of block; all offscreen, with the real secret store.
+class tst_Onboarding : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void footerFollowsStepAndProfile_data();
+    void footerFollowsStepAndProfile();
+    void backFromPermissionsAndClearingHoldsTheUserOnModules();
+    void youWritesEveryKeystrokeAsTyped();
+    void modulesToggleSelectAllAndClear();
+    void moduleGridColumnsFollowTheWidth_data();
+    void moduleGridColumnsFollowTheWidth();
+    void permissionsFollowCatalogueOrderAndWriteOnlyWhenPicked();
+    void permissionNotes_data();
+    void permissionNotes();
+    void mailPageBlock_data();
+    void mailPageBlock();
+    void mailPageChangeForgetsThePasswordAndKeepsTheSettings();
+    void openNomiraCompletesSetupOnly();
+    void unfinishedProfileStartsAtWelcomeWithItsValues();
+
+private:
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<OnboardingView> m_view;
+
+    OnboardingView& view();
+    void walkTo(int step);
+};
+
+void tst_Onboarding::initTestCase()
+{
+    Theme::apply(*qApp);
+}
+
+void tst_Onboarding::init()
+{
+    QVERIFY(SecureStore::eraseAll().complete());
+    m_state = std::make_unique<AppState>();
+}
+
+void tst_Onboarding::cleanup()
+{
+    m_view.reset();
+    m_state.reset();
+}
+
+OnboardingView& tst_Onboarding::view()
+{
+    if (!m_view) {
+        m_view = std::make_unique<OnboardingView>(m_state.get());
+        m_view->resize(1400, 900);
+        m_view->show();
+    }
+    return *m_view;
+}
+
+// Walks from the welcome page to `step` with a name and a module, so every gate opens on the way.
+void tst_Onboarding::walkTo(int step)
+{
+    m_state->updateProfile([](Profile& p) {
+        p.userName = QStringLiteral("Ana");
+        p.enabledModules = {Module::mail};
+    });
+    while (view().step() < step)
+        QVERIFY(press(&view(), QStringLiteral("continue")));
+    QCOMPARE(view().step(), step);
+}
+
+void tst_Onboarding::footerFollowsStepAndProfile_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<Modules_>("modules");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("continueEnabled");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("title");
+
+    const Modules_ none;
+    const Modules_ mail{Module::mail};
+    QTest::newRow("welcome, new profile") << 0 << "" << none << false << true << false << "Hi, I'm Nomira.";
+    QTest::newRow("you, no name") << 1 << "" << mail << true << false << false << "Tell me about you.";
+    QTest::newRow("you, blanks only")
+        << 1 << " \t\u00a0 " << mail << true << false << false << "Tell me about you.";
+    QTest::newRow("you, name with blanks around")
+        << 1 << "\tAna " << none << true << true << false << "Tell me about you.";
+    QTest::newRow("modules, none") << 2 << "Ana" << none << true << false << false
+                                   << "What should I take care of?";
+    QTest::newRow("modules, one") << 2 << "Ana" << Modules_{Module::calls} << true << true << false
+                                  << "What should I take care of?";
+    QTest::newRow("permissions, no module")
+        << 3 << "" << none << true << true << false << "How far can I go?";
+    QTest::newRow("local AI, no engine")
+        << 4 << "" << none << true << true << false << "Let's put the AI on your computer.";
+    QTest::newRow("mail, no mailbox") << 5 << "" << mail << true << true << false << "Connect your inbox.";
+    QTest::newRow("ready") << 6 << "Ana" << none << true << false << true << "All set, Ana.";
+}
+
+void tst_Onboarding::footerFollowsStepAndProfile()
+{
+    QFETCH(int, step);
+    QFETCH(QString, userName);
+    QFETCH(Modules_, modules);
+    QFETCH(bool, back);
+    QFETCH(bool, continueEnabled);
+    QFETCH(bool, open);
+    QFETCH(QString, title);
+
+    walkTo(step);
+    m_state->updateProfile([&](Profile& p) {
+        p.userName = userName;
+        p.enabledModules = modules;
+    });
+
+    QCOMPARE(view().canContinue(), continueEnabled || step == 6);
+    QCOMPARE(bool(visibleChild<QAbstractButton>(&view(), QStringLiteral("back"))), back);
+    QCOMPARE(canPress(&view(), QStringLiteral("continue")), continueEnabled);
+    QCOMPARE(canPress(&view(), QStringLiteral("openNomira")), open);
+    QCOMPARE(view().findChild<QLabel*>(QStringLiteral("stepLabel"))->text(),
+             QStringLiteral("Step %1 of 7").arg(step + 1));
+    QCOMPARE(reachedCapsules(view()), step + 1);
+    if (step < 6)
+        QCOMPARE(pageTitle(view()), title);
+}
+
+void tst_Onboarding::backFromPermissionsAndClearingHoldsTheUserOnModules()
+{
+    walkTo(3);
+    QVERIFY(press(&view(), QStringLiteral("back")));
+    QCOMPARE(view().step(), 2);
+    QVERIFY(press(view().page(), QStringLiteral("clear")));
+    QVERIFY(m_state->profile().enabledModules.empty());
+    QVERIFY(!canPress(&view(), QStringLiteral("continue")));
+    QVERIFY(press(view().page(), QStringLiteral("crm")));
+    QVERIFY(press(&view(), QStringLiteral("continue")));
+    QCOMPARE(view().step(), 3);
+}
+
+void tst_Onboarding::youWritesEveryKeystrokeAsTyped()
+{
+    walkTo(1);
+    m_state->updateProfile([](Profile& p) { p.userName.clear(); });
+    auto* you = qobject_cast<YouStep*>(view().page());
+    QVERIFY(you);
+    QCOMPARE(you->nameField()->text(), QString());
+    QCOMPARE(you->nameField()->placeholderText(), QStringLiteral("Your first name"));
+    QCOMPARE(you->currencyField()->text(), QStringLiteral("USD"));
+    QVERIFY(you->businessField()->toPlainText().isEmpty());
+
+    QStringList seen;
+    connect(m_state.get(), &AppState::profileChanged, this,
+            [&] { seen.append(m_state->profile().userName); });
+    you->nameField()->setFocus();
+    QTest::keyClicks(you->nameField(), QStringLiteral(" Jo"));
+    QCOMPARE(seen, (QStringList{QStringLiteral(" "), QStringLiteral(" J"), QStringLiteral(" Jo")}));
+    QVERIFY(canPress(&view(), QStringLiteral("continue")));
+
+    you->currencyField()->selectAll();
+    QTest::keyClicks(you->currencyField(), QStringLiteral("eur!"));
+    QCOMPARE(m_state->profile().currency, QStringLiteral("eur!"));
+    you->businessField()->setFocus();
+    QTest::keyClicks(you->businessField(), QStringLiteral("I paint."));
+    QCOMPARE(m_state->profile().business, QStringLiteral("I paint."));
+
+    // Every keystroke was saved: the stored document holds the last values.
+    const std::optional<Profile> saved = SecureStore::load();
+    QVERIFY(saved);
+    QCOMPARE(saved->userName, QStringLiteral(" Jo"));
+    QCOMPARE(saved->currency, QStringLiteral("eur!"));
+
+    // The closing page joins the name as stored.
+    while (view().step() < 6)
+        QVERIFY(press(&view(), QStringLiteral("continue")));
+    QCOMPARE(pageTitle(view()), QStringLiteral("All set,  Jo."));
+}
+
+void tst_Onboarding::modulesToggleSelectAllAndClear()
+{
+    walkTo(2);
+    m_state->updateProfile([](Profile& p) { p.enabledModules.clear(); });
+    auto* step = qobject_cast<ModulesStep*>(view().page());
+    QVERIFY(step);
+    QCOMPARE(step->cards().size(), 12);
+    QStringList tagged;
+    for (ModuleCard* card : step->cards()) {
+        QVERIFY(!card->isOn());
+        if (card->findChild<Tag*>(QStringLiteral("needsService")))
+            tagged.append(Modules::rawValue(card->module()));
+    }
+    QCOMPARE(tagged, (QStringList{QStringLiteral("scheduler"), QStringLiteral("calls")}));
+
+    QVERIFY(press(step, QStringLiteral("calls")));
+    QVERIFY(press(step, QStringLiteral("mail")));
+    QCOMPARE(moduleIds(m_state->profile().enabledModules), (QStringList{"calls", "mail"}));
+    QVERIFY(step->findChild<ModuleCard*>(QStringLiteral("calls"))->isOn());
+
+    QVERIFY(press(step, QStringLiteral("selectAll")));
+    QCOMPARE(moduleIds(m_state->profile().enabledModules),
+             moduleIds({Modules::selectable().begin(), Modules::selectable().end()}));
+    for (ModuleCard* card : step->cards())
+        QVERIFY(card->isOn());
+
+    QVERIFY(press(step, QStringLiteral("clear")));
+    QVERIFY(m_state->profile().enabledModules.empty());
+    for (ModuleCard* card : step->cards())
+        QVERIFY(!card->isOn());
+
+    // A module stored twice: a click removes its first occurrence only, so the card stays on.
+    m_state->updateProfile([](Profile& p) { p.enabledModules = {Module::crm, Module::mail, Module::crm}; });
+    QVERIFY(press(step, QStringLiteral("crm")));
+    QCOMPARE(moduleIds(m_state->profile().enabledModules), (QStringList{"mail", "crm"}));
+    QVERIFY(step->findChild<ModuleCard*>(QStringLiteral("crm"))->isOn());
+}
+
+void tst_Onboarding::moduleGridColumnsFollowTheWidth_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("columns");
+    // The content column is at most 760 wide, with 48 on either side of it.
+    QTest::newRow("full content column") << 1400 << 3;
+    QTest::newRow("two fit") << 700 << 2;
+    QTest::newRow("one fits") << 400 << 1;
+}
+
+void tst_Onboarding::moduleGridColumnsFollowTheWidth()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(int, columns);
+    walkTo(2);
+    view().resize(windowWidth, 900);
+    auto* step = qobject_cast<ModulesStep*>(view().page());
+    QTRY_COMPARE(step->columnCount(), columns);
+    if (windowWidth == 1400)
+        QCOMPARE(step->width(), 760);
+    // A card is never shorter than 120 and never cuts its blurb.
+    for (ModuleCard* card : step->cards()) {
+        QVERIFY(card->height() >= 120);
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->wordWrap())
+                QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        }
+    }
+}
+
+void tst_Onboarding::permissionsFollowCatalogueOrderAndWriteOnlyWhenPicked()
+{
+    walkTo(3);
+    m_state->updateProfile([](Profile& p) {
+        p.enabledModules = {Module::calls, Module::mail, Module::calls};
+    });
+    auto* step = qobject_cast<PermissionsStep*>(view().page());
+    QVERIFY(step);
+    QCOMPARE(moduleIds(step->modules()), (QStringList{"mail", "calls"}));
+    QVERIFY(m_state->profile().permissions.isEmpty());
+
+    m_state->updateProfile([](Profile& p) { p.enabledModules = {Module::mail}; });
+    QCOMPARE(moduleIds(step->modules()), QStringList{"mail"});
+    const QList<PermissionPicker*> pickers = step->pickers();
+    QCOMPARE(pickers.size(), Modules::info(Module::mail).capabilities.size());
+    for (PermissionPicker* picker : pickers)
+        QCOMPARE(picker->level(), picker->capability().acts ? Permission::ask : Permission::free);
+    QVERIFY(m_state->profile().permissions.isEmpty());
+
+    // Only a level the user picks is stored; leaving the page stores nothing more.
+    auto* send = step->findChild<PermissionPicker*>(QStringLiteral("mail.send"));
+    QVERIFY(send);
+    for (QAbstractButton* segment : send->findChildren<QAbstractButton*>()) {
+        if (segment->text() == QStringLiteral("Free"))
+            segment->click();
+    }
+    QCOMPARE(m_state->profile().permissions,
+             (PermissionMap{{QStringLiteral("mail.send"), Permission::free}}));
+    QVERIFY(press(&view(), QStringLiteral("continue")));
+    QCOMPARE(m_state->profile().permissions.size(), 1);
+}
+
+void tst_Onboarding::permissionNotes_data()
+{
+    QTest::addColumn<Module>("module");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("booking") << Module::scheduler
+                             << "The booking page is hosted online so it works while your computer sleeps.";
+    QTest::newRow("calls") << Module::calls << "The video relay only ever sees encrypted data.";
+    QTest::newRow("campaigns") << Module::massmail << "Sends go through your own sending account.";
+    QTest::newRow("prospects") << Module::acquisition << "Searches go through your own Apollo account.";
+    QTest::newRow("mail has none") << Module::mail << QString();
+}
+
+void tst_Onboarding::permissionNotes()
+{
+    QFETCH(Module, module);
+    QFETCH(QString, note);
+    walkTo(3);
+    m_state->updateProfile([&](Profile& p) { p.enabledModules = {module}; });
+    auto* card = view().page()->findChild<QWidget*>(Modules::rawValue(module));
+    QVERIFY(card);
+    auto* line = card->findChild<QLabel*>(QStringLiteral("note"));
+    QCOMPARE(line ? line->text() : QString(), note);
+    if (line)
+        QCOMPARE(line->property("tone").toString(), QStringLiteral("warn"));
+}
+
+void tst_Onboarding::mailPageBlock_data()
+{
+    QTest::addColumn<bool>("mailChosen");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("hasPassword");
+    QTest::addColumn<int>("block");
+
+    using B = MailSetupStep::Block;
+    QTest::newRow("not chosen, password stored") << false << QByteArray("pw") << true << int(B::notChosen);
+    QTest::newRow("chosen, nothing stored") << true << QByteArray() << false << int(B::setup);
+    QTest::newRow("chosen, password stored") << true << QByteArray("pw") << true << int(B::connected);
+    QTest::newRow("chosen, empty password counts") << true << QByteArray("") << true << int(B::connected);
+    QTest::newRow("chosen, password not UTF-8") << true << QByteArray("\xff\xfe") << true << int(B::setup);
+}
+
+void tst_Onboarding::mailPageBlock()
+{
+    QFETCH(bool, mailChosen);
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, hasPassword);
+    QFETCH(int, block);
+
+    if (hasPassword)
+        QVERIFY(SecureStore::keychainSet(stored, SecureStore::mailPasswordAccount));
+    m_state->updateProfile([&](Profile& p) {
+        p.enabledModules = mailChosen ? std::vector<Module>{Module::mail} : std::vector<Module>{Module::crm};
+    });
+    MailSetupStep page(m_state.get());
+    page.show();
+    QCOMPARE(int(page.block()), block);
+    const QStringList texts = visibleTexts(&page);
+    switch (MailSetupStep::Block(block)) {
+    case MailSetupStep::Block::notChosen:
+        QVERIFY(texts.contains(QStringLiteral("The Mail module isn't enabled. Skip this step.")));
+        break;
+    case MailSetupStep::Block::connected:
+        // No address stored: the line starts with nothing.
+        QVERIFY(texts.contains(QStringLiteral(" is connected.")));
+        break;
+    case MailSetupStep::Block::setup:
+        QVERIFY(page.findChild<MailSetupFlow*>());
+        QVERIFY(page.blockWidget()->height() >= 420);
+        break;
+    }
+}
+
+void tst_Onboarding::mailPageChangeForgetsThePasswordAndKeepsTheSettings()
+{
+    SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+    m_state->updateProfile([](Profile& p) {
+        p.enabledModules = {Module::mail};
+        p.mail.email = QStringLiteral("ana@example.org");
+        p.mail.imapHost = QStringLiteral("imap.example.org");
+    });
+    MailSetupStep page(m_state.get());
+    page.show();
+    QVERIFY(visibleTexts(&page).contains(QStringLiteral("ana@example.org is connected.")));
+    QVERIFY(press(&page, QStringLiteral("change")));
+    QCOMPARE(page.block(), MailSetupStep::Block::setup);
+    QVERIFY(!SecureStore::keychainGet(SecureStore::mailPasswordAccount));
+    QCOMPARE(m_state->profile().mail.imapHost, QStringLiteral("imap.example.org"));
+    auto* flow = page.findChild<MailSetupFlow*>();
+    QVERIFY(flow);
+    QCOMPARE(flow->step(), 1);
+    QCOMPARE(flow->findChild<QLineEdit*>(QStringLiteral("email"))->text(), QStringLiteral("ana@example.org"));
+}
+
+void tst_Onboarding::openNomiraCompletesSetupOnly()
+{
+    walkTo(6);
+    const Profile before = m_state->profile();
+    QVERIFY(press(&view(), QStringLiteral("openNomira")));
+    QVERIFY(m_state->profile().setupComplete);
+    QCOMPARE(m_state->profile().userName, before.userName);
+    QCOMPARE(m_state->profile().enabledModules, before.enabledModules);
+    QCOMPARE(m_state->profile().mail, before.mail);
+    QVERIFY(m_state->profile().messages.empty());
+    QCOMPARE(m_state->selected(), Module::home);
+    const std::optional<Profile> saved = SecureStore::load();
+    QVERIFY(saved && saved->setupComplete);
+}
+
+void tst_Onboarding::unfinishedProfileStartsAtWelcomeWithItsValues()
+{
+    Profile profile;
+    profile.userName = QStringLiteral("Ana");
+    profile.enabledModules = {Module::crm};
+    QVERIFY(SecureStore::save(profile));
+    m_state = std::make_unique<AppState>();
+    QCOMPARE(view().step(), 0);
+    QVERIFY(press(&view(), QStringLiteral("continue")));
+    QCOMPARE(qobject_cast<YouStep*>(view().page())->nameField()->text(), QStringLiteral("Ana"));
+    QVERIFY(press(&view(), QStringLiteral("continue")));
+    QVERIFY(qobject_cast<ModulesStep*>(view().page())->findChild<ModuleCard*>(QStringLiteral("crm"))->isOn());
+}
+
+QTEST_MAIN(tst_Onboarding)
+#include "tst_onboarding.moc"
