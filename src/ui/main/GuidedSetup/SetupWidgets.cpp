@@ -73,8 +73,9 @@ QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("flowColumn"));
-    inner->setAutoFillBackground(false);
     scroll->setWidget(inner);
+    // The flow shows whatever it is placed on (the sheet, a card); setWidget() turned the fill on.
+    inner->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
 
     auto* column = new QVBoxLayout(inner);

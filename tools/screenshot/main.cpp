@@ -1,0 +1,94 @@
+#include "Screens.h"
+
+#include "model/AppState.h"
+#include "theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QTimer>
+
+namespace nomira {
+
+QList<Screen>& screens()
+{
+    static QList<Screen> all;
+    return all;
+}
+
+ScreenRegistration::ScreenRegistration(std::initializer_list<Screen> added)
+{
+    screens().append(added);
+}
+
+bool clickButton(QWidget* root, const QString& objectName)
+{
+    for (auto* button : root->findChildren<QAbstractButton*>(objectName)) {
+        if (button->isVisible() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace nomira
+
+namespace {
+
+void settle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int usage(QTextStream& err)
+{
+    err << "usage: nomira-screenshot <screen> <file.png>\n       nomira-screenshot --list\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Nomira"));
+    QApplication::setApplicationName(QStringLiteral("Nomira"));
+    nomira::Theme::apply(app);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    const QStringList args = QApplication::arguments().mid(1);
+    if (args.value(0) == QStringLiteral("--list")) {
+        for (const nomira::Screen& screen : nomira::screens())
+            out << screen.name << "\t" << screen.summary << "\n";
+        return 0;
+    }
+    if (args.size() != 2)
+        return usage(err);
+
+    const auto found = std::find_if(nomira::screens().begin(), nomira::screens().end(),
+                                    [&](const nomira::Screen& screen) { return screen.name == args[0]; });
+    if (found == nomira::screens().end()) {
+        err << "no screen named " << args[0] << "; --list shows them\n";
+        return 2;
+    }
+
+    nomira::AppState state;
+    QWidget* widget = found->build(state);
+    widget->resize(found->size);
+    widget->show();
+    settle(400);
+    QDir().mkpath(QFileInfo(args[1]).absolutePath());
+    if (!widget->grab().save(args[1])) {
+        err << "cannot write " << args[1] << "\n";
+        return 1;
+    }
+    out << args[1] << "\n";
+    return 0;
+}
