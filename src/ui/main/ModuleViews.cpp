@@ -1,20 +1,27 @@
 #include "main/ModuleViews.h"
 
+#include "main/HomeView.h"
 #include "modules/CalendarView.h"
 #include "modules/ClientsView.h"
+#include "theme/EmptyState.h"
 
 namespace nomira {
 
 QWidget* createModuleView(Module module, AppState* state, QWidget* parent)
 {
     switch (module) {
+    case Module::home:
+        return new HomeView(state, parent);
     case Module::calendar:
         return new CalendarView(state, parent);
     case Module::crm:
         return new ClientsView(state, parent);
     default:
-        return nullptr;
+        break;
     }
+    // Modules whose screens are still to come show their title and promise.
+    const ModuleInfo& info = Modules::info(module);
+    return new EmptyState(info.icon, info.title, info.blurb, parent);
 }
 
 } // namespace nomira

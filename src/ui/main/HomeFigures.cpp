@@ -1,0 +1,46 @@
+#include "main/HomeFigures.h"
+
+#include <algorithm>
+
+namespace nomira {
+
+HomeFigures HomeFigures::compute(const Profile& profile, const QDateTime& now)
+{
+    HomeFigures figures;
+    const QDateTime local = now.toLocalTime();
+    for (const MailMessage& message : profile.messages) {
+        if (!message.triage)
+            continue;
+        if (message.triage->importance > 3)
+            figures.important.push_back(&message);
+        if (message.triage->needsReply)
+            figures.toAnswer.push_back(&message);
+    }
+    for (const CalEvent& event : profile.events) {
+        if (event.start.toDateTime().toLocalTime().date() == local.date())
+            figures.today.push_back(&event);
+    }
+    std::stable_sort(figures.today.begin(), figures.today.end(),
+                     [](const CalEvent* a, const CalEvent* b) { return a->start < b->start; });
+    const Date nowDate = Date::fromDateTime(now);
+    for (const Invoice& invoice : profile.invoices) {
+        if (invoice.status != QStringLiteral("sent"))
+            continue;
+        figures.outstanding += invoice.total();
+        if (invoice.due < nowDate)
+            figures.overdue.push_back(&invoice);
+    }
+    for (const Expense& expense : profile.expenses) {
+        const QDate day = expense.date.toDateTime().toLocalTime().date();
+        if (day.year() == local.date().year() && day.month() == local.date().month())
+            figures.monthSpend += expense.amount;
+    }
+    const int hour = local.time().hour();
+    const QString part = hour < 12   ? QStringLiteral("Good morning")
+                         : hour < 18 ? QStringLiteral("Good afternoon")
+                                     : QStringLiteral("Good evening");
+    figures.greeting = part + QStringLiteral(", ") + profile.userName + u'.';
+    return figures;
+}
+
+} // namespace nomira

@@ -1,0 +1,231 @@
+#include "main/HomeView.h"
+
+#include "main/HomeFigures.h"
+#include "model/AppState.h"
+#include "theme/Card.h"
+#include "theme/GhostButton.h"
+#include "theme/StatTile.h"
+#include "theme/Theme.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, Theme::Tone tone, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::font(size, weight));
+    Theme::setTone(label, tone);
+    return label;
+}
+
+// A small filled circle, the importance mark of an inbox row.
+class Dot : public QWidget {
+public:
+    Dot(const QColor& colour, QWidget* parent) : QWidget(parent), m_colour(colour) { setFixedSize(7, 7); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_colour;
+};
+
+// A card with a title, a button that switches module, an empty text or its rows.
+Card* dashboardCard(const QString& title, const QString& button, const QString& name, std::function<void()> onButton,
+                    QWidget* parent)
+{
+    auto* card = new Card(parent);
+    card->setObjectName(name);
+    card->contentLayout()->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->addWidget(plainLabel(title, 14, QFont::DemiBold, Theme::Tone::text, card));
+    header->addStretch(1);
+    auto* open = new GhostButton(button, QString(), Theme::text(), card);
+    QObject::connect(open, &GhostButton::clicked, card, std::move(onButton));
+    header->addWidget(open);
+    card->contentLayout()->addLayout(header);
+    return card;
+}
+
+} // namespace
+
+HomeView::HomeView(AppState* state, QWidget* parent) : QScrollArea(parent), m_state(state)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(m_state, &AppState::profileChanged, this, &HomeView::rebuild);
+    rebuild();
+}
+
+void HomeView::rebuild()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("homeContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(18);
+    column->addWidget(buildHeader(content));
+    column->addWidget(buildFigures(content));
+
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(12);
+    cards->addWidget(buildInboxCard(content), 1, Qt::AlignTop);
+    auto* side = new QVBoxLayout;
+    side->setSpacing(12);
+    side->addWidget(buildTodayCard(content));
+    side->addWidget(buildMoneyCard(content));
+    side->addStretch(1);
+    auto* sideHolder = new QWidget(content);
+    sideHolder->setFixedWidth(360);
+    sideHolder->setLayout(side);
+    side->setContentsMargins(0, 0, 0, 0);
+    cards->addWidget(sideHolder, 0, Qt::AlignTop);
+    column->addLayout(cards);
+    column->addStretch(1);
+    setWidget(content);
+}
+
+QWidget* HomeView::buildHeader(QWidget* parent) const
+{
+    const HomeFigures figures = HomeFigures::compute(m_state->profile(), Clock::now());
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QLabel* greeting = plainLabel(figures.greeting, 28, QFont::Bold, Theme::Tone::text, row);
+    greeting->setObjectName(QStringLiteral("greeting"));
+    layout->addWidget(greeting, 0, Qt::AlignBaseline);
+    layout->addStretch(1);
+    const QString date = QLocale().toString(Clock::now().toLocalTime().date(), QStringLiteral("dddd d MMMM"));
+    const QString localised = QLocale().toString(Clock::now().toLocalTime().date(), QLocale::LongFormat);
+    // The long format carries the year; without it, the weekday, day and month read in the locale's order.
+    QString line = localised;
+    line.remove(QString::number(Clock::now().toLocalTime().date().year()));
+    line = line.trimmed();
+    while (line.endsWith(u',') || line.endsWith(u' '))
+        line.chop(1);
+    QLabel* dateLine = plainLabel(line.isEmpty() ? date : line, 13, QFont::Normal, Theme::Tone::muted, row);
+    dateLine->setObjectName(QStringLiteral("dateLine"));
+    layout->addWidget(dateLine, 0, Qt::AlignBaseline);
+    return row;
+}
+
+QWidget* HomeView::buildFigures(QWidget* parent) const
+{
+    const Profile& profile = m_state->profile();
+    const HomeFigures figures = HomeFigures::compute(profile, Clock::now());
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("figures"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const auto tile = [&](const QString& title, const QString& value, const char* symbol, const QColor& tint) {
+        auto* stat = new StatTile(title, value, QString::fromLatin1(symbol), tint, row);
+        layout->addWidget(stat, 1, Qt::AlignVCenter);
+    };
+    tile(QStringLiteral("Important emails"), QString::number(figures.important.size()), "envelope.badge", Theme::warn());
+    tile(QStringLiteral("Need a reply"), QString::number(figures.toAnswer.size()), "arrowshape.turn.up.left",
+         Theme::accent());
+    tile(QStringLiteral("Today's events"), QString::number(figures.today.size()), "calendar", Theme::good());
+    tile(QStringLiteral("Outstanding"), money(figures.outstanding, profile.currency), "doc.text",
+         figures.overdue.empty() ? Theme::accent() : Theme::bad());
+    tile(QStringLiteral("Spent this month"), money(figures.monthSpend, profile.currency), "creditcard",
+         Theme::accent());
+    return row;
+}
+
+QWidget* HomeView::buildInboxCard(QWidget* parent)
+{
+    const Profile& profile = m_state->profile();
+    const HomeFigures figures = HomeFigures::compute(profile, Clock::now());
+    Card* card = dashboardCard(QStringLiteral("What matters in your inbox"), QStringLiteral("Open Mail"),
+                               QStringLiteral("inboxCard"), [this] { m_state->setSelected(Module::mail); }, parent);
+    if (figures.important.empty()) {
+        card->contentLayout()->addWidget(plainLabel(profile.messages.empty() ? QStringLiteral("Nothing synced yet.")
+                                                                             : QStringLiteral("Nothing urgent."),
+                                                    12.5, QFont::Normal, Theme::Tone::muted, card));
+    }
+    for (size_t i = 0; i < figures.important.size() && i < 6; ++i) {
+        const MailMessage& message = *figures.important[i];
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto* dotColumn = new QVBoxLayout;
+        dotColumn->setContentsMargins(0, 6, 0, 0);
+        dotColumn->addWidget(new Dot(message.triage->importance == 5 ? Theme::bad() : Theme::warn(), card));
+        dotColumn->addStretch(1);
+        row->addLayout(dotColumn);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel* subject = plainLabel(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject, 12.5,
+                                     QFont::Medium, Theme::Tone::text, card);
+        texts->addWidget(subject);
+        QLabel* summary = plainLabel(message.triage->summary, 12, QFont::Normal, Theme::Tone::muted, card);
+        summary->setWordWrap(true);
+        summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2);
+        texts->addWidget(summary);
+        row->addLayout(texts, 1);
+        card->contentLayout()->addLayout(row);
+    }
+    return card;
+}
+
+QWidget* HomeView::buildTodayCard(QWidget* parent)
+{
+    const HomeFigures figures = HomeFigures::compute(m_state->profile(), Clock::now());
+    Card* card = dashboardCard(QStringLiteral("Today"), QStringLiteral("Calendar"), QStringLiteral("todayCard"),
+                               [this] { m_state->setSelected(Module::calendar); }, parent);
+    if (figures.today.empty())
+        card->contentLayout()->addWidget(plainLabel(QStringLiteral("No events."), 12.5, QFont::Normal, Theme::Tone::muted, card));
+    for (const CalEvent* event : figures.today) {
+        auto* row = new QHBoxLayout;
+        QLabel* time = plainLabel(shortTime(event->start), 12, QFont::Normal, Theme::Tone::accent, card);
+        time->setFont(Theme::monoFont(12));
+        row->addWidget(time);
+        row->addWidget(plainLabel(event->title, 12.5, QFont::Normal, Theme::Tone::text, card));
+        row->addStretch(1);
+        card->contentLayout()->addLayout(row);
+    }
+    return card;
+}
+
+QWidget* HomeView::buildMoneyCard(QWidget* parent)
+{
+    const Profile& profile = m_state->profile();
+    const HomeFigures figures = HomeFigures::compute(profile, Clock::now());
+    Card* card = dashboardCard(QStringLiteral("Money"), QStringLiteral("Invoices"), QStringLiteral("moneyCard"),
+                               [this] { m_state->setSelected(Module::invoicing); }, parent);
+    if (figures.overdue.empty())
+        card->contentLayout()->addWidget(
+            plainLabel(QStringLiteral("No overdue invoices."), 12.5, QFont::Normal, Theme::Tone::muted, card));
+    for (size_t i = 0; i < figures.overdue.size() && i < 4; ++i) {
+        const Invoice& invoice = *figures.overdue[i];
+        auto* row = new QHBoxLayout;
+        QLabel* number = plainLabel(invoice.number, 12, QFont::Normal, Theme::Tone::text, card);
+        number->setFont(Theme::monoFont(12));
+        row->addWidget(number);
+        row->addWidget(plainLabel(invoice.clientName, 12.5, QFont::Normal, Theme::Tone::text, card));
+        row->addStretch(1);
+        row->addWidget(plainLabel(money(invoice.total(), profile.currency), 12, QFont::DemiBold, Theme::Tone::bad, card));
+        card->contentLayout()->addLayout(row);
+    }
+    return card;
+}
+
+} // namespace nomira

@@ -1,0 +1,200 @@
+#include "main/MainView.h"
+
+#include "main/ModuleTab.h"
+#include "main/ModuleViews.h"
+#include "main/NoticeOverlay.h"
+#include "main/SettingsView.h"
+#include "main/StatusPill.h"
+#include "model/AppState.h"
+#include "theme/Divider.h"
+#include "theme/Icons.h"
+#include "theme/Theme.h"
+#include "theme/ToolButton.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+QWidget* panelStrip(int height, QWidget* parent)
+{
+    auto* strip = new QWidget(parent);
+    strip->setFixedHeight(height);
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, Theme::panel());
+    strip->setPalette(palette);
+    return strip;
+}
+
+QLabel* statusText(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::font(11));
+    Theme::setTone(label, Theme::Tone::faint);
+    return label;
+}
+
+} // namespace
+
+MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("mainView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopBar());
+    layout->addWidget(new Divider(Qt::Horizontal, this));
+    m_contentLayout = new QVBoxLayout;
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_contentLayout, 1);
+    layout->addWidget(new Divider(Qt::Horizontal, this));
+    layout->addWidget(buildStatusBar());
+
+    m_notice = new NoticeOverlay(this);
+
+    connect(m_state, &AppState::profileChanged, this, [this] {
+        rebuildTabs();
+        refreshStatusBar();
+    });
+    connect(m_state, &AppState::selectedChanged, this, [this] {
+        for (ModuleTab* tab : m_tabs)
+            tab->setSelected(tab->module() == m_state->selected());
+        showSelectedModule();
+    });
+    connect(m_state, &AppState::aiOnlineChanged, this, [this] { m_pill->setOnline(m_state->aiOnline()); });
+    connect(m_state, &AppState::toastChanged, this, [this] {
+        m_notice->present(m_state->toast());
+        placeNotice();
+    });
+
+    rebuildTabs();
+    refreshStatusBar();
+    showSelectedModule();
+    m_notice->present(m_state->toast());
+}
+
+QWidget* MainView::buildTopBar()
+{
+    QWidget* bar = panelStrip(52, this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+
+    auto* wordmark = new QLabel(bar);
+    wordmark->setObjectName(QStringLiteral("wordmark"));
+    wordmark->setTextFormat(Qt::RichText);
+    const QColor faded = QColor(Theme::accent().red(), Theme::accent().green(), Theme::accent().blue(), 140);
+    wordmark->setText(QStringLiteral("<span style=\"color:%1\">nomira</span><span style=\"color:%2\"> ai</span>")
+                          .arg(Theme::accent().name(), faded.name(QColor::HexArgb)));
+    wordmark->setFont(Theme::font(17, QFont::Bold));
+    wordmark->setAccessibleName(QStringLiteral("nomira ai"));
+    wordmark->setContentsMargins(84, 0, 18, 0);
+    row->addWidget(wordmark);
+
+    m_tabRow = new QHBoxLayout;
+    m_tabRow->setSpacing(2);
+    row->addLayout(m_tabRow);
+    row->addStretch(1);
+
+    m_pill = new StatusPill(bar);
+    m_pill->setObjectName(QStringLiteral("aiStatus"));
+    m_pill->setOnline(m_state->aiOnline());
+    connect(m_pill, &StatusPill::clicked, this, &MainView::recheckModel);
+    row->addWidget(m_pill);
+
+    row->addSpacing(8);
+    m_settingsButton = new ToolButton(QStringLiteral("gearshape"), QStringLiteral("Settings and permissions"), false, bar);
+    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    connect(m_settingsButton, &ToolButton::clicked, this, &MainView::openSettings);
+    row->addWidget(m_settingsButton);
+    row->addSpacing(14);
+    return bar;
+}
+
+QWidget* MainView::buildStatusBar()
+{
+    QWidget* bar = panelStrip(26, this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(14);
+
+    auto* lock = new QLabel(bar);
+    lock->setPixmap(Icons::pixmap(QStringLiteral("lock.fill"), 11, Theme::faint(), devicePixelRatioF()));
+    row->addWidget(lock);
+    row->addSpacing(-10);
+    row->addWidget(statusText(QStringLiteral("Everything on this computer. Nothing sent to any AI company."), bar));
+    row->addStretch(1);
+    m_lastSync = statusText(QString(), bar);
+    m_lastSync->setObjectName(QStringLiteral("lastSync"));
+    row->addWidget(m_lastSync);
+    row->addWidget(statusText(QStringLiteral("Model: nomira"), bar));
+    return bar;
+}
+
+void MainView::rebuildTabs()
+{
+    const QList<Module> tabs = m_state->tabs();
+    QList<Module> shown;
+    for (const ModuleTab* tab : m_tabs)
+        shown.append(tab->module());
+    if (shown == tabs)
+        return;
+    qDeleteAll(m_tabs);
+    m_tabs.clear();
+    for (Module module : tabs) {
+        auto* tab = new ModuleTab(module, this);
+        tab->setObjectName(QStringLiteral("tab-") + Modules::rawValue(module));
+        tab->setSelected(module == m_state->selected());
+        connect(tab, &ModuleTab::clicked, this, [this, module] { m_state->setSelected(module); });
+        m_tabRow->addWidget(tab);
+        m_tabs.append(tab);
+    }
+}
+
+void MainView::showSelectedModule()
+{
+    delete m_moduleView;
+    m_moduleView = createModuleView(m_state->selected(), m_state, this);
+    m_moduleView->setObjectName(QStringLiteral("moduleView"));
+    m_contentLayout->addWidget(m_moduleView);
+    m_notice->raise();
+}
+
+void MainView::refreshStatusBar()
+{
+    const auto& lastSync = m_state->profile().lastMailSync;
+    m_lastSync->setVisible(lastSync.has_value());
+    if (lastSync)
+        m_lastSync->setText(QStringLiteral("Mail synced ") + shortTime(*lastSync));
+}
+
+void MainView::placeNotice()
+{
+    m_notice->move(16, height() - 16 - m_notice->height());
+}
+
+void MainView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeNotice();
+}
+
+void MainView::recheckModel()
+{
+    m_state->checkModel();
+}
+
+void MainView::openSettings()
+{
+    auto* sheet = new SettingsView(m_state, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+} // namespace nomira

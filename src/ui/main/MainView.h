@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace nomira {
+
+class AppState;
+class ModuleTab;
+class NoticeOverlay;
+class StatusPill;
+class ToolButton;
+
+// The window's content once setup is complete: the top bar with the wordmark, one tab per available
+// module, the AI status pill and the settings button; the selected module's screen; the status bar; and
+// the notice floating at the bottom-left.
+class MainView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainView(AppState* state, QWidget* parent = nullptr);
+
+    QWidget* moduleView() const { return m_moduleView; }
+    // Opens the settings sheet over the window.
+    void openSettings();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildTopBar();
+    QWidget* buildStatusBar();
+    void rebuildTabs();
+    void showSelectedModule();
+    void refreshStatusBar();
+    void placeNotice();
+    void recheckModel();
+
+    AppState* m_state;
+    QHBoxLayout* m_tabRow = nullptr;
+    QList<ModuleTab*> m_tabs;
+    StatusPill* m_pill = nullptr;
+    ToolButton* m_settingsButton = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    QPointer<QWidget> m_moduleView;
+    QLabel* m_lastSync = nullptr;
+    NoticeOverlay* m_notice = nullptr;
+};
+
+} // namespace nomira

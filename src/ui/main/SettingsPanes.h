@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace nomira {
+
+class AppState;
+class GhostButton;
+class IField;
+class PrimaryButton;
+class IRow;
+
+// The panes of the settings sheet. Each reads the profile through the state, writes every edit back as
+// it is made, and refreshes in place on profile changes without touching the field being edited.
+
+class SettingsYouPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsYouPane(AppState* state, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppState* m_state;
+    IField* m_name;
+    IField* m_currency;
+    QPlainTextEdit* m_business;
+};
+
+class SettingsModulesPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsModulesPane(AppState* state, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppState* m_state;
+};
+
+class SettingsPermissionsPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsPermissionsPane(AppState* state, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+
+    AppState* m_state;
+    QVBoxLayout* m_cards;
+};
+
+class SettingsMailPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsMailPane(AppState* state, QWidget* parent = nullptr);
+
+    // Re-reads the keyring, e.g. after the guided setup stored a password.
+    void refresh();
+
+Q_SIGNALS:
+    void guidedSetupRequested();
+
+private:
+    void savePassword();
+
+    AppState* m_state;
+    QLabel* m_status;
+    PrimaryButton* m_guided;
+    IField* m_address;
+    IField* m_displayName;
+    IField* m_imapHost;
+    QLineEdit* m_imapPort;
+    IField* m_smtpHost;
+    QLineEdit* m_smtpPort;
+    IField* m_username;
+    QLineEdit* m_password;
+    GhostButton* m_savePassword;
+    QLabel* m_passwordStatus;
+    QLabel* m_passwordError;
+};
+
+class SettingsAIPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsAIPane(AppState* state, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppState* m_state;
+    IRow* m_fallback;
+};
+
+class SettingsDataPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsDataPane(AppState* state, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // Everything was erased; the sheet closes.
+    void erased();
+
+private:
+    void confirmErase();
+
+    AppState* m_state;
+    QLabel* m_leftOver;
+};
+
+} // namespace nomira

@@ -1,0 +1,316 @@
+#include "TestHttpServer.h"
+#include "main/HomeFigures.h"
+#include "main/MainView.h"
+#include "main/ModuleTab.h"
+#include "main/NoticeOverlay.h"
+#include "main/RootWindow.h"
+#include "main/SettingsPanes.h"
+#include "main/SettingsView.h"
+#include "main/StatusPill.h"
+#include "model/AppState.h"
+#include "services/localai/LocalAIConfig.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PermissionPicker.h"
+#include "theme/PrimaryButton.h"
+#include "theme/SideItem.h"
+#include "theme/Theme.h"
+#include "util/Clock.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nomira;
+using test::TestHttpServer;
+
+namespace {
+
+QList<Module> shownTabs(const MainView& view)
+{
+    QList<Module> modules;
+    for (const ModuleTab* tab : view.findChildren<ModuleTab*>())
+        modules.append(tab->module());
+    return modules;
+}
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClicks(field, text);
+}
+
+SettingsView* openSettings(MainView& view)
+{
+    view.openSettings();
+    auto* sheet = view.findChild<SettingsView*>();
+    if (sheet)
+        QApplication::processEvents();
+    return sheet;
+}
+
+MailMessage rated(qint64 uid, qint64 importance, bool needsReply, const QString& subject = QStringLiteral("Hello"))
+{
+    return MailMessage{.uid = uid, .subject = subject,
+                       .triage = LocalAI::Triage{importance, QStringLiteral("client"), QStringLiteral("Sum."), needsReply}};
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+    TestHttpServer m_ollama;
+    bool m_ollamaHasModel = false;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_ollama.listen());
+        m_ollama.setHandler([this](const TestHttpServer::Request&) {
+            return TestHttpServer::json(200, m_ollamaHasModel ? R"({"models":[{"name":"nomira:latest"}]})"
+                                                              : R"({"models":[]})");
+        });
+        LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
+        AppState::timings().noticeMilliseconds = 200;
+    }
+
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        m_ollamaHasModel = false;
+        Clock::unpin();
+    }
+
+    void tabsFollowEnabledModulesInCatalogueOrder()
+    {
+        AppState state;
+        MainView view(&state);
+        QCOMPARE(shownTabs(view), QList<Module>{Module::home});
+        state.updateProfile([](Profile& p) { p.enabledModules = {Module::acquisition, Module::mail, Module::crm}; });
+        QCOMPARE(shownTabs(view), (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
+
+        auto* crm = view.findChild<ModuleTab*>(QStringLiteral("tab-crm"));
+        QTest::mouseClick(crm, Qt::LeftButton);
+        QCOMPARE(state.selected(), Module::crm);
+        QVERIFY(crm->isSelected());
+        QVERIFY(!view.findChild<ModuleTab*>(QStringLiteral("tab-home"))->isSelected());
+        QVERIFY(view.moduleView());
+    }
+
+    void statusPillRechecksTheModel()
+    {
+        AppState state;
+        MainView view(&state);
+        auto* pill = view.findChild<StatusPill*>();
+        QTRY_COMPARE(m_ollama.requests().isEmpty(), false);
+        QVERIFY(!pill->isOnline());
+        QCOMPARE(pill->accessibleName(), QStringLiteral("AI offline"));
+
+        m_ollamaHasModel = true;
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QTRY_VERIFY(state.aiOnline());
+        QVERIFY(pill->isOnline());
+        QCOMPARE(pill->accessibleName(), QStringLiteral("On-device AI ready"));
+    }
+
+    void noticesAppearAndClear()
+    {
+        AppState state;
+        MainView view(&state);
+        view.resize(1200, 800);
+        auto* notice = view.findChild<NoticeOverlay*>();
+        state.notify(QStringLiteral("✓ Saved."));
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("✓ Saved."));
+        QCOMPARE(notice->geometry().left(), 16);
+        QCOMPARE(notice->geometry().bottom(), 800 - 16 - 1);
+        QTRY_VERIFY(!notice->isVisible());
+    }
+
+    void statusBarShowsTheLastSyncTimeOnly()
+    {
+        AppState state;
+        MainView view(&state);
+        auto* lastSync = view.findChild<QLabel*>(QStringLiteral("lastSync"));
+        QVERIFY(lastSync->isHidden());
+        state.updateProfile([](Profile& p) { p.lastMailSync = Date::now().addingSeconds(-3 * 86400); });
+        QVERIFY(!lastSync->isHidden());
+        QVERIFY(lastSync->text().startsWith(QStringLiteral("Mail synced ")));
+        QVERIFY(!lastSync->text().contains(QString::number(QDate::currentDate().year())));
+    }
+
+    void settingsOpenOnYouAndWriteAsTyped()
+    {
+        AppState state;
+        MainView view(&state);
+        SettingsView* sheet = openSettings(view);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->section(), QStringLiteral("you"));
+        QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("sectionTitle"))->text(), QStringLiteral("You"));
+
+        QSignalSpy saved(&state, &AppState::profileChanged);
+        auto* name = sheet->findChild<IField*>(QStringLiteral("userName"));
+        type(qobject_cast<QLineEdit*>(name->editor()), QStringLiteral("Maria"));
+        QCOMPARE(saved.size(), 5);
+        QCOMPARE(SecureStore::load()->userName, QStringLiteral("Maria"));
+
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!view.findChild<SettingsView*>());
+    }
+
+    void switchingOffTheShownModuleGoesHome()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) { p.enabledModules = {Module::mail, Module::crm}; });
+        state.setSelected(Module::mail);
+        MainView view(&state);
+        SettingsView* sheet = openSettings(view);
+        sheet->showSection(QStringLiteral("modules"));
+        auto* crm = sheet->findChild<QCheckBox*>(QStringLiteral("module-crm"));
+        auto* mail = sheet->findChild<QCheckBox*>(QStringLiteral("module-mail"));
+        QVERIFY(crm->isChecked());
+        crm->click();
+        QCOMPARE(state.selected(), Module::mail);
+        mail->click();
+        QCOMPARE(state.selected(), Module::home);
+        QCOMPARE(shownTabs(view), QList<Module>{Module::home});
+        mail->click();
+        QCOMPARE(state.profile().enabledModules, std::vector<Module>{Module::mail});
+        QVERIFY(mail->isChecked());
+    }
+
+    void permissionPickersWriteOnlyWhenPicked()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) { p.enabledModules = {Module::copywriting, Module::scheduler}; });
+        MainView view(&state);
+        SettingsView* sheet = openSettings(view);
+        QSignalSpy saved(&state, &AppState::profileChanged);
+        sheet->showSection(QStringLiteral("permissions"));
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(state.profile().permissions.isEmpty());
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("permissions-scheduler")));
+        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("permissions-mail")));
+
+        auto* picker = sheet->findChild<PermissionPicker*>(QStringLiteral("picker-copy.write"));
+        QCOMPARE(picker->level(), Permission::free);
+        picker->setLevel(Permission::off);
+        Q_EMIT picker->levelPicked(Permission::off);
+        QCOMPARE(state.permission(u"copy.write"), Permission::off);
+    }
+
+    void mailPaneGuessesServersAndShowsTheConnection()
+    {
+        AppState state;
+        MainView view(&state);
+        SettingsView* sheet = openSettings(view);
+        sheet->showSection(QStringLiteral("mail"));
+        auto* status = sheet->findChild<QLabel*>(QStringLiteral("mailStatus"));
+        auto* save = sheet->findChild<GhostButton*>(QStringLiteral("savePassword"));
+        QCOMPARE(status->text(), QStringLiteral("No mailbox connected."));
+        QCOMPARE(sheet->findChild<PrimaryButton*>(QStringLiteral("guidedSetup"))->text(),
+                 QStringLiteral("Set up step by step"));
+        QCOMPARE(save->text(), QStringLiteral("Save"));
+        QVERIFY(!save->isEnabled());
+
+        auto* address = sheet->findChild<IField*>(QStringLiteral("address"));
+        type(qobject_cast<QLineEdit*>(address->editor()), QStringLiteral("ann@gmail.com"));
+        const MailAccount& mail = state.profile().mail;
+        QCOMPARE(mail.imapHost, QStringLiteral("imap.gmail.com"));
+        QCOMPARE(mail.smtpHost, QStringLiteral("smtp.gmail.com"));
+        QCOMPARE(mail.username, QStringLiteral("a"));
+        QCOMPARE(address->text(), QStringLiteral("ann@gmail.com"));
+
+        auto* port = sheet->findChild<QLineEdit*>(QStringLiteral("imapPort"));
+        port->selectAll();
+        type(port, QStringLiteral("1993x"));
+        QCOMPARE(state.profile().mail.imapPort, 1993);
+
+        auto* password = sheet->findChild<QLineEdit*>(QStringLiteral("password"));
+        type(password, QStringLiteral(" secret "));
+        QVERIFY(save->isEnabled());
+        save->click();
+        QCOMPARE(*SecureStore::keychainGet(SecureStore::mailPasswordAccount), QByteArray(" secret "));
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(status->text(), QStringLiteral("Connected: ann@gmail.com"));
+        QCOMPARE(save->text(), QStringLiteral("Replace"));
+        QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("passwordStatus"))->text(),
+                 QStringLiteral("Password present in the system keyring."));
+    }
+
+    void eraseReturnsToOnboarding()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) { p.setupComplete = true; });
+        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        RootWindow window(&state);
+        QVERIFY(!window.showsOnboarding());
+        auto* view = qobject_cast<MainView*>(window.centralWidget());
+        SettingsView* sheet = openSettings(*view);
+        sheet->showSection(QStringLiteral("data"));
+        sheet->findChild<GhostButton*>(QStringLiteral("erase"))->click();
+        auto* confirm = window.findChild<QPushButton*>(QStringLiteral("confirmErase"));
+        QVERIFY(confirm);
+        confirm->click();
+        QTRY_VERIFY(window.showsOnboarding());
+        QVERIFY(!SecureStore::keychainGet(SecureStore::mailPasswordAccount));
+        QCOMPARE(state.selected(), Module::home);
+    }
+
+    void greetingFollowsTheHour_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("greeting");
+        QTest::newRow("11:59") << QTime(11, 59) << "Good morning, .";
+        QTest::newRow("12:00") << QTime(12, 0) << "Good afternoon, .";
+        QTest::newRow("17:59") << QTime(17, 59) << "Good afternoon, .";
+        QTest::newRow("18:00") << QTime(18, 0) << "Good evening, .";
+    }
+    void greetingFollowsTheHour()
+    {
+        QFETCH(QTime, time);
+        const QDateTime now(QDate(2026, 12, 14), time, Qt::LocalTime);
+        QTEST(HomeFigures::compute(Profile(), now).greeting, "greeting");
+    }
+
+    void dashboardFigures()
+    {
+        const QDateTime now(QDate(2026, 12, 14), QTime(10, 0), Qt::LocalTime);
+        const auto at = [&](int days, int hour) {
+            return Date::fromDateTime(QDateTime(now.date().addDays(days), QTime(hour, 0), Qt::LocalTime));
+        };
+        Profile profile;
+        for (int i = 0; i < 7; ++i)
+            profile.messages.push_back(rated(i, 4, false));
+        profile.messages.push_back(rated(10, 5, false));
+        profile.messages.push_back(rated(11, 3, false));
+        profile.messages.push_back(rated(12, 2, true));
+        profile.messages.push_back(MailMessage{.uid = 13});
+        profile.events = {CalEvent{.title = QStringLiteral("Late"), .start = at(0, 16)},
+                          CalEvent{.title = QStringLiteral("Yesterday"), .start = at(-1, 23), .end = at(0, 1)},
+                          CalEvent{.title = QStringLiteral("Early"), .start = at(0, 8)}};
+        profile.invoices = {Invoice{.items = {LineItem{.unitPrice = 100}}, .due = at(-1, 9), .status = QStringLiteral("sent"), .taxRate = 10},
+                            Invoice{.items = {LineItem{.unitPrice = 50}}, .due = at(1, 9), .status = QStringLiteral("sent")},
+                            Invoice{.items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = QStringLiteral("draft")},
+                            Invoice{.items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = QStringLiteral("paid")}};
+        profile.expenses = {Expense{.date = at(-3, 9), .amount = 20}, Expense{.date = at(-365, 9), .amount = 500},
+                            Expense{.date = at(0, 9), .amount = 5}};
+
+        const HomeFigures figures = HomeFigures::compute(profile, now);
+        QCOMPARE(figures.important.size(), size_t(8));
+        QCOMPARE(figures.toAnswer.size(), size_t(1));
+        QCOMPARE(figures.today.size(), size_t(2));
+        QCOMPARE(figures.today.front()->title, QStringLiteral("Early"));
+        QCOMPARE(figures.overdue.size(), size_t(1));
+        QCOMPARE(figures.outstanding, 160.0);
+        QCOMPARE(figures.monthSpend, 25.0);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
