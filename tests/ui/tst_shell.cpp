@@ -123,6 +123,8 @@ private Q_SLOTS:
         AppState state;
         MainView view(&state);
         view.resize(1200, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto* notice = view.findChild<NoticeOverlay*>();
         state.notify(QStringLiteral("✓ Saved."));
         QVERIFY(notice->isVisible());
