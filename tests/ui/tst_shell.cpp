@@ -54,10 +54,13 @@ SettingsView* openSettings(MainView& view)
     return sheet;
 }
 
-MailMessage rated(qint64 uid, qint64 importance, bool needsReply, const QString& subject = QStringLiteral("Hello"))
+MailMessage rated(qint64 uid, qint64 importance, bool needsReply,
+                  const QString& subject = QStringLiteral("Hello"))
 {
-    return MailMessage{.uid = uid, .subject = subject,
-                       .triage = LocalAI::Triage{importance, QStringLiteral("client"), QStringLiteral("Sum."), needsReply}};
+    return MailMessage{
+        .uid = uid,
+        .subject = subject,
+        .triage = LocalAI::Triage{importance, QStringLiteral("client"), QStringLiteral("Sum."), needsReply}};
 }
 
 } // namespace
@@ -91,8 +94,11 @@ private Q_SLOTS:
         AppState state;
         MainView view(&state);
         QCOMPARE(shownTabs(view), QList<Module>{Module::home});
-        state.updateProfile([](Profile& p) { p.enabledModules = {Module::acquisition, Module::mail, Module::crm}; });
-        QCOMPARE(shownTabs(view), (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
+        state.updateProfile([](Profile& p) {
+            p.enabledModules = {Module::acquisition, Module::mail, Module::crm};
+        });
+        QCOMPARE(shownTabs(view),
+                 (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
 
         auto* crm = view.findChild<ModuleTab*>(QStringLiteral("tab-crm"));
         QTest::mouseClick(crm, Qt::LeftButton);
@@ -293,14 +299,22 @@ private Q_SLOTS:
         profile.messages.push_back(rated(11, 3, false));
         profile.messages.push_back(rated(12, 2, true));
         profile.messages.push_back(MailMessage{.uid = 13});
-        profile.events = {CalEvent{.title = QStringLiteral("Late"), .start = at(0, 16)},
-                          CalEvent{.title = QStringLiteral("Yesterday"), .start = at(-1, 23), .end = at(0, 1)},
-                          CalEvent{.title = QStringLiteral("Early"), .start = at(0, 8)}};
-        profile.invoices = {Invoice{.items = {LineItem{.unitPrice = 100}}, .due = at(-1, 9), .status = QStringLiteral("sent"), .taxRate = 10},
-                            Invoice{.items = {LineItem{.unitPrice = 50}}, .due = at(1, 9), .status = QStringLiteral("sent")},
-                            Invoice{.items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = QStringLiteral("draft")},
-                            Invoice{.items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = QStringLiteral("paid")}};
-        profile.expenses = {Expense{.date = at(-3, 9), .amount = 20}, Expense{.date = at(-365, 9), .amount = 500},
+        profile.events = {
+            CalEvent{.title = QStringLiteral("Late"), .start = at(0, 16)},
+            CalEvent{.title = QStringLiteral("Yesterday"), .start = at(-1, 23), .end = at(0, 1)},
+            CalEvent{.title = QStringLiteral("Early"), .start = at(0, 8)}};
+        profile.invoices = {
+            Invoice{.items = {LineItem{.unitPrice = 100}},
+                    .due = at(-1, 9),
+                    .status = QStringLiteral("sent"),
+                    .taxRate = 10},
+            Invoice{.items = {LineItem{.unitPrice = 50}}, .due = at(1, 9), .status = QStringLiteral("sent")},
+            Invoice{
+                .items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = QStringLiteral("draft")},
+            Invoice{
+                .items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = QStringLiteral("paid")}};
+        profile.expenses = {Expense{.date = at(-3, 9), .amount = 20},
+                            Expense{.date = at(-365, 9), .amount = 500},
                             Expense{.date = at(0, 9), .amount = 5}};
 
         const HomeFigures figures = HomeFigures::compute(profile, now);

@@ -48,8 +48,8 @@ private:
 };
 
 // A card with a title, a button that switches module, an empty text or its rows.
-Card* dashboardCard(const QString& title, const QString& button, const QString& name, std::function<void()> onButton,
-                    QWidget* parent)
+Card* dashboardCard(const QString& title, const QString& button, const QString& name,
+                    std::function<void()> onButton, QWidget* parent)
 {
     auto* card = new Card(parent);
     card->setObjectName(name);
@@ -136,11 +136,13 @@ QWidget* HomeView::buildFigures(QWidget* parent) const
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    const auto tile = [&](const QString& title, const QString& value, const char* symbol, const QColor& tint) {
+    const auto tile = [&](const QString& title, const QString& value, const char* symbol,
+                          const QColor& tint) {
         auto* stat = new StatTile(title, value, QString::fromLatin1(symbol), tint, row);
         layout->addWidget(stat, 1, Qt::AlignVCenter);
     };
-    tile(QStringLiteral("Important emails"), QString::number(figures.important.size()), "envelope.badge", Theme::warn());
+    tile(QStringLiteral("Important emails"), QString::number(figures.important.size()), "envelope.badge",
+         Theme::warn());
     tile(QStringLiteral("Need a reply"), QString::number(figures.toAnswer.size()), "arrowshape.turn.up.left",
          Theme::accent());
     tile(QStringLiteral("Today's events"), QString::number(figures.today.size()), "calendar", Theme::good());
@@ -155,11 +157,13 @@ QWidget* HomeView::buildInboxCard(QWidget* parent)
 {
     const Profile& profile = m_state->profile();
     const HomeFigures figures = HomeFigures::compute(profile, Clock::now());
-    Card* card = dashboardCard(QStringLiteral("What matters in your inbox"), QStringLiteral("Open Mail"),
-                               QStringLiteral("inboxCard"), [this] { m_state->setSelected(Module::mail); }, parent);
+    Card* card = dashboardCard(
+        QStringLiteral("What matters in your inbox"), QStringLiteral("Open Mail"),
+        QStringLiteral("inboxCard"), [this] { m_state->setSelected(Module::mail); }, parent);
     if (figures.important.empty()) {
-        card->contentLayout()->addWidget(plainLabel(profile.messages.empty() ? QStringLiteral("Nothing synced yet.")
-                                                                             : QStringLiteral("Nothing urgent."),
+        card->contentLayout()->addWidget(plainLabel(profile.messages.empty()
+                                                        ? QStringLiteral("Nothing synced yet.")
+                                                        : QStringLiteral("Nothing urgent."),
                                                     12.5, QFont::Normal, Theme::Tone::muted, card));
     }
     for (size_t i = 0; i < figures.important.size() && i < 6; ++i) {
@@ -173,8 +177,9 @@ QWidget* HomeView::buildInboxCard(QWidget* parent)
         row->addLayout(dotColumn);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* subject = plainLabel(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject, 12.5,
-                                     QFont::Medium, Theme::Tone::text, card);
+        QLabel* subject =
+            plainLabel(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject, 12.5,
+                       QFont::Medium, Theme::Tone::text, card);
         texts->addWidget(subject);
         QLabel* summary = plainLabel(message.triage->summary, 12, QFont::Normal, Theme::Tone::muted, card);
         summary->setWordWrap(true);
@@ -189,10 +194,12 @@ QWidget* HomeView::buildInboxCard(QWidget* parent)
 QWidget* HomeView::buildTodayCard(QWidget* parent)
 {
     const HomeFigures figures = HomeFigures::compute(m_state->profile(), Clock::now());
-    Card* card = dashboardCard(QStringLiteral("Today"), QStringLiteral("Calendar"), QStringLiteral("todayCard"),
-                               [this] { m_state->setSelected(Module::calendar); }, parent);
+    Card* card = dashboardCard(
+        QStringLiteral("Today"), QStringLiteral("Calendar"), QStringLiteral("todayCard"),
+        [this] { m_state->setSelected(Module::calendar); }, parent);
     if (figures.today.empty())
-        card->contentLayout()->addWidget(plainLabel(QStringLiteral("No events."), 12.5, QFont::Normal, Theme::Tone::muted, card));
+        card->contentLayout()->addWidget(
+            plainLabel(QStringLiteral("No events."), 12.5, QFont::Normal, Theme::Tone::muted, card));
     for (const CalEvent* event : figures.today) {
         auto* row = new QHBoxLayout;
         QLabel* time = plainLabel(shortTime(event->start), 12, QFont::Normal, Theme::Tone::accent, card);
@@ -209,11 +216,12 @@ QWidget* HomeView::buildMoneyCard(QWidget* parent)
 {
     const Profile& profile = m_state->profile();
     const HomeFigures figures = HomeFigures::compute(profile, Clock::now());
-    Card* card = dashboardCard(QStringLiteral("Money"), QStringLiteral("Invoices"), QStringLiteral("moneyCard"),
-                               [this] { m_state->setSelected(Module::invoicing); }, parent);
+    Card* card = dashboardCard(
+        QStringLiteral("Money"), QStringLiteral("Invoices"), QStringLiteral("moneyCard"),
+        [this] { m_state->setSelected(Module::invoicing); }, parent);
     if (figures.overdue.empty())
-        card->contentLayout()->addWidget(
-            plainLabel(QStringLiteral("No overdue invoices."), 12.5, QFont::Normal, Theme::Tone::muted, card));
+        card->contentLayout()->addWidget(plainLabel(QStringLiteral("No overdue invoices."), 12.5,
+                                                    QFont::Normal, Theme::Tone::muted, card));
     for (size_t i = 0; i < figures.overdue.size() && i < 4; ++i) {
         const Invoice& invoice = *figures.overdue[i];
         auto* row = new QHBoxLayout;
@@ -222,7 +230,8 @@ QWidget* HomeView::buildMoneyCard(QWidget* parent)
         row->addWidget(number);
         row->addWidget(plainLabel(invoice.clientName, 12.5, QFont::Normal, Theme::Tone::text, card));
         row->addStretch(1);
-        row->addWidget(plainLabel(money(invoice.total(), profile.currency), 12, QFont::DemiBold, Theme::Tone::bad, card));
+        row->addWidget(plainLabel(money(invoice.total(), profile.currency), 12, QFont::DemiBold,
+                                  Theme::Tone::bad, card));
         card->contentLayout()->addLayout(row);
     }
     return card;

@@ -90,8 +90,9 @@ QWidget* MainView::buildTopBar()
     wordmark->setObjectName(QStringLiteral("wordmark"));
     wordmark->setTextFormat(Qt::RichText);
     const QColor faded = QColor(Theme::accent().red(), Theme::accent().green(), Theme::accent().blue(), 140);
-    wordmark->setText(QStringLiteral("<span style=\"color:%1\">nomira</span><span style=\"color:%2\"> ai</span>")
-                          .arg(Theme::accent().name(), faded.name(QColor::HexArgb)));
+    wordmark->setText(
+        QStringLiteral("<span style=\"color:%1\">nomira</span><span style=\"color:%2\"> ai</span>")
+            .arg(Theme::accent().name(), faded.name(QColor::HexArgb)));
     wordmark->setFont(Theme::font(17, QFont::Bold));
     wordmark->setAccessibleName(QStringLiteral("nomira ai"));
     wordmark->setContentsMargins(84, 0, 18, 0);
@@ -109,7 +110,8 @@ QWidget* MainView::buildTopBar()
     row->addWidget(m_pill);
 
     row->addSpacing(8);
-    m_settingsButton = new ToolButton(QStringLiteral("gearshape"), QStringLiteral("Settings and permissions"), false, bar);
+    m_settingsButton =
+        new ToolButton(QStringLiteral("gearshape"), QStringLiteral("Settings and permissions"), false, bar);
     m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
     connect(m_settingsButton, &ToolButton::clicked, this, &MainView::openSettings);
     row->addWidget(m_settingsButton);
@@ -128,7 +130,8 @@ QWidget* MainView::buildStatusBar()
     lock->setPixmap(Icons::pixmap(QStringLiteral("lock.fill"), 11, Theme::faint(), devicePixelRatioF()));
     row->addWidget(lock);
     row->addSpacing(-10);
-    row->addWidget(statusText(QStringLiteral("Everything on this computer. Nothing sent to any AI company."), bar));
+    row->addWidget(
+        statusText(QStringLiteral("Everything on this computer. Nothing sent to any AI company."), bar));
     row->addStretch(1);
     m_lastSync = statusText(QString(), bar);
     m_lastSync->setObjectName(QStringLiteral("lastSync"));

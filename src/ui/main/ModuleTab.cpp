@@ -40,7 +40,8 @@ QFont ModuleTab::titleFont() const
 QSize ModuleTab::sizeHint() const
 {
     const QFontMetrics metrics(Theme::font(12.5, QFont::DemiBold));
-    return {padX * 2 + symbolPixels + gap + metrics.horizontalAdvance(text()), padY * 2 + qMax(symbolPixels, metrics.height())};
+    return {padX * 2 + symbolPixels + gap + metrics.horizontalAdvance(text()),
+            padY * 2 + qMax(symbolPixels, metrics.height())};
 }
 
 void ModuleTab::paintEvent(QPaintEvent*)
@@ -52,7 +53,8 @@ void ModuleTab::paintEvent(QPaintEvent*)
         Theme::paintSurface(painter, rect(), 8, Theme::accentSoft(), false);
     const QColor colour = m_selected ? Theme::accent() : Theme::muted();
     const QRect content = rect().adjusted(padX, 0, -padX, 0);
-    const QPixmap icon = Icons::pixmap(Modules::info(m_module).icon, symbolPixels, colour, devicePixelRatioF());
+    const QPixmap icon =
+        Icons::pixmap(Modules::info(m_module).icon, symbolPixels, colour, devicePixelRatioF());
     painter.drawPixmap(QPoint(content.left(), (height() - symbolPixels) / 2), icon);
     painter.setFont(titleFont());
     painter.setPen(colour);

@@ -16,7 +16,8 @@ constexpr int fadeMilliseconds = 200;
 } // namespace
 
 NoticeOverlay::NoticeOverlay(QWidget* parent)
-    : QWidget(parent), m_opacity(new QGraphicsOpacityEffect(this)), m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
+    : QWidget(parent), m_opacity(new QGraphicsOpacityEffect(this)),
+      m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QStringLiteral("Notice"));
@@ -58,7 +59,8 @@ void NoticeOverlay::paintEvent(QPaintEvent*)
     Theme::paintSurface(painter, rect(), 9, Theme::raised(), true);
     painter.setFont(Theme::font(12, QFont::Medium));
     painter.setPen(Theme::text());
-    painter.drawText(rect().adjusted(padX, 0, -padX, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);
+    painter.drawText(rect().adjusted(padX, 0, -padX, 0),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);
 }
 
 } // namespace nomira

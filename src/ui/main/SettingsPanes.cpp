@@ -101,9 +101,9 @@ SettingsYouPane::SettingsYouPane(AppState* state, QWidget* parent) : QWidget(par
     m_currency->setObjectName(QStringLiteral("currency"));
     card->contentLayout()->addWidget(m_name);
     card->contentLayout()->addWidget(m_currency);
-    card->contentLayout()->addWidget(
-        note(QStringLiteral("Your business, in your words. Nomira uses this everywhere she judges or writes."), 12,
-             Theme::Tone::muted, card));
+    card->contentLayout()->addWidget(note(
+        QStringLiteral("Your business, in your words. Nomira uses this everywhere she judges or writes."), 12,
+        Theme::Tone::muted, card));
     m_business = new QPlainTextEdit(card);
     m_business->setObjectName(QStringLiteral("business"));
     m_business->setAccessibleName(QStringLiteral("Your business"));
@@ -182,12 +182,14 @@ void SettingsModulesPane::refresh()
 
 // --- Permissions -------------------------------------------------------------------------------------------
 
-SettingsPermissionsPane::SettingsPermissionsPane(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+SettingsPermissionsPane::SettingsPermissionsPane(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state)
 {
     QVBoxLayout* layout = paneLayout(this);
-    layout->addWidget(note(QStringLiteral("For each action: Off, Nomira doesn't look. Ask me, she prepares and you "
-                                          "approve. Free, she acts alone."),
-                           12, Theme::Tone::muted, this));
+    layout->addWidget(
+        note(QStringLiteral("For each action: Off, Nomira doesn't look. Ask me, she prepares and you "
+                            "approve. Free, she acts alone."),
+             12, Theme::Tone::muted, this));
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(16);
     layout->addLayout(m_cards);
@@ -198,7 +200,8 @@ SettingsPermissionsPane::SettingsPermissionsPane(AppState* state, QWidget* paren
 void SettingsPermissionsPane::rebuild()
 {
     static const QHash<Module, QString> notes = {
-        {Module::scheduler, QStringLiteral("The booking page is hosted online so it works while your computer sleeps.")},
+        {Module::scheduler,
+         QStringLiteral("The booking page is hosted online so it works while your computer sleeps.")},
         {Module::calls, QStringLiteral("The video relay only ever sees encrypted data.")},
         {Module::massmail, QStringLiteral("Sends go through your own sending account.")},
         {Module::acquisition, QStringLiteral("Searches go through your own Apollo account.")}};
@@ -252,10 +255,11 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     m_status->setObjectName(QStringLiteral("mailStatus"));
     m_status->setFont(Theme::font(13, QFont::DemiBold));
     connection->contentLayout()->addWidget(m_status);
-    connection->contentLayout()->addWidget(note(QStringLiteral("Nomira finds the server settings, opens the page "
-                                                               "where your app password lives, and tests the "
-                                                               "connection. You only paste."),
-                                                12, Theme::Tone::muted, connection));
+    connection->contentLayout()->addWidget(
+        note(QStringLiteral("Nomira finds the server settings, opens the page "
+                            "where your app password lives, and tests the "
+                            "connection. You only paste."),
+             12, Theme::Tone::muted, connection));
     m_guided = new PrimaryButton(QString(), connection);
     m_guided->setObjectName(QStringLiteral("guidedSetup"));
     connect(m_guided, &PrimaryButton::clicked, this, &SettingsMailPane::guidedSetupRequested);
@@ -318,8 +322,9 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     layout->addWidget(account);
 
     const auto bind = [this](IField* f, QString MailAccount::*member) {
-        connect(f, &IField::edited, this,
-                [this, member](const QString& text) { m_state->updateProfile([&](Profile& p) { p.mail.*member = text; }); });
+        connect(f, &IField::edited, this, [this, member](const QString& text) {
+            m_state->updateProfile([&](Profile& p) { p.mail.*member = text; });
+        });
     };
     // Every keystroke in the address stores it, then guesses the servers from its domain.
     connect(m_address, &IField::edited, this, [this](const QString& text) {
@@ -341,7 +346,8 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     };
     bindPort(m_imapPort, &MailAccount::imapPort);
     bindPort(m_smtpPort, &MailAccount::smtpPort);
-    connect(m_password, &QLineEdit::textChanged, this, [this] { m_savePassword->setEnabled(!m_password->text().isEmpty()); });
+    connect(m_password, &QLineEdit::textChanged, this,
+            [this] { m_savePassword->setEnabled(!m_password->text().isEmpty()); });
     connect(m_savePassword, &GhostButton::clicked, this, &SettingsMailPane::savePassword);
 
     connect(m_state, &AppState::profileChanged, this, &SettingsMailPane::refresh);
@@ -352,16 +358,19 @@ void SettingsMailPane::refresh()
 {
     const MailAccount& mail = m_state->profile().mail;
     const bool present = passwordPresent();
-    m_status->setText(present ? QStringLiteral("Connected: ") + mail.email : QStringLiteral("No mailbox connected."));
-    m_guided->setText(present ? QStringLiteral("Reconnect step by step") : QStringLiteral("Set up step by step"));
+    m_status->setText(present ? QStringLiteral("Connected: ") + mail.email
+                              : QStringLiteral("No mailbox connected."));
+    m_guided->setText(present ? QStringLiteral("Reconnect step by step")
+                              : QStringLiteral("Set up step by step"));
     m_guided->setAccessibleName(m_guided->text());
     m_guided->updateGeometry();
     m_savePassword->setText(present ? QStringLiteral("Replace") : QStringLiteral("Save"));
     m_savePassword->setAccessibleName(m_savePassword->text());
     m_savePassword->setEnabled(!m_password->text().isEmpty());
-    m_passwordStatus->setText(present ? QStringLiteral("Password present in the system keyring.")
-                                      : QStringLiteral("No password stored. iCloud and Gmail need an app-specific "
-                                                       "password."));
+    m_passwordStatus->setText(
+        present ? QStringLiteral("Password present in the system keyring.")
+                : QStringLiteral("No password stored. iCloud and Gmail need an app-specific "
+                                 "password."));
     showText(m_address, mail.email);
     showText(m_displayName, mail.displayName);
     showText(m_imapHost, mail.imapHost);
@@ -376,13 +385,15 @@ void SettingsMailPane::refresh()
 void SettingsMailPane::savePassword()
 {
     // A password the keyring refused stays in the field, and the pane says so.
-    const bool stored = SecureStore::keychainSet(m_password->text().toUtf8(), SecureStore::mailPasswordAccount);
+    const bool stored =
+        SecureStore::keychainSet(m_password->text().toUtf8(), SecureStore::mailPasswordAccount);
     m_passwordError->setVisible(!stored);
     if (stored) {
         m_password->clear();
     } else {
-        m_passwordError->setText(QStringLiteral("The password could not be saved in the system keyring. Unlock the "
-                                                "keyring and try again."));
+        m_passwordError->setText(
+            QStringLiteral("The password could not be saved in the system keyring. Unlock the "
+                           "keyring and try again."));
     }
     refresh();
 }
@@ -402,7 +413,8 @@ SettingsAIPane::SettingsAIPane(AppState* state, QWidget* parent) : QWidget(paren
     m_fallback->setObjectName(QStringLiteral("fallback"));
     model->contentLayout()->addWidget(m_fallback);
     model->contentLayout()->addWidget(
-        note(QStringLiteral("Nothing Nomira reads or writes leaves this computer."), 12, Theme::Tone::muted, model));
+        note(QStringLiteral("Nothing Nomira reads or writes leaves this computer."), 12, Theme::Tone::muted,
+             model));
     layout->addWidget(model);
 
     connect(m_state, &AppState::aiOnlineChanged, this, &SettingsAIPane::refresh);
@@ -413,7 +425,8 @@ SettingsAIPane::SettingsAIPane(AppState* state, QWidget* parent) : QWidget(paren
 void SettingsAIPane::refresh()
 {
     const bool viaOllama = m_state->aiOnline() && !m_state->engine().state().is(EngineState::Kind::ready);
-    m_fallback->setValue(viaOllama ? QStringLiteral("Ollama at 127.0.0.1:11434") : QStringLiteral("none needed"));
+    m_fallback->setValue(viaOllama ? QStringLiteral("Ollama at 127.0.0.1:11434")
+                                   : QStringLiteral("none needed"));
 }
 
 // --- Your data ---------------------------------------------------------------------------------------------
@@ -423,9 +436,10 @@ SettingsDataPane::SettingsDataPane(AppState* state, QWidget* parent) : QWidget(p
     QVBoxLayout* layout = paneLayout(this);
     Card* card = cardWithSpacing(10, this);
     card->contentLayout()->addWidget(new IRow(QStringLiteral("Store"), SecureStore::directory(), card));
-    card->contentLayout()->addWidget(note(QStringLiteral("One encrypted file. The key is in your system keyring. "
-                                                         "Delete both with one click:"),
-                                          12, Theme::Tone::muted, card));
+    card->contentLayout()->addWidget(
+        note(QStringLiteral("One encrypted file. The key is in your system keyring. "
+                            "Delete both with one click:"),
+             12, Theme::Tone::muted, card));
     auto* erase = new GhostButton(QStringLiteral("Erase everything, files and keys"), QStringLiteral("trash"),
                                   Theme::bad(), card);
     erase->setObjectName(QStringLiteral("erase"));
@@ -440,12 +454,13 @@ SettingsDataPane::SettingsDataPane(AppState* state, QWidget* parent) : QWidget(p
 
 void SettingsDataPane::confirmErase()
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Erase all of Nomira's data on this computer?"),
-                                QStringLiteral("Erase all of Nomira's data on this computer?"), QMessageBox::Cancel,
-                                window());
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Erase all of Nomira's data on this computer?"),
+        QStringLiteral("Erase all of Nomira's data on this computer?"), QMessageBox::Cancel, window());
     box->setObjectName(QStringLiteral("eraseConfirmation"));
-    box->setInformativeText(QStringLiteral("Profile, clients, invoices, synced emails, permissions and passwords. "
-                                           "This cannot be undone."));
+    box->setInformativeText(
+        QStringLiteral("Profile, clients, invoices, synced emails, permissions and passwords. "
+                       "This cannot be undone."));
     QPushButton* confirm = box->addButton(QStringLiteral("Erase everything"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirmErase"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -461,7 +476,8 @@ void SettingsDataPane::confirmErase()
             left << QStringLiteral("the folder %1").arg(SecureStore::directory());
         if (!result.secretsRemoved)
             left << QStringLiteral("passwords in the system keyring");
-        m_leftOver->setText(QStringLiteral("Some data could not be removed: %1.").arg(left.join(QStringLiteral(" and "))));
+        m_leftOver->setText(
+            QStringLiteral("Some data could not be removed: %1.").arg(left.join(QStringLiteral(" and "))));
         m_leftOver->show();
     });
     box->open();

@@ -52,7 +52,8 @@ void StatusPill::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(padX, (height() - dot) / 2.0, dot, dot));
     painter.setFont(Theme::font(11.5));
     painter.setPen(Theme::muted());
-    painter.drawText(rect().adjusted(padX + dot + gap, 0, -padX, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(rect().adjusted(padX + dot + gap, 0, -padX, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     text());
     if (hasFocus())
         paintFocusRing(painter, height() / 2.0);
 }
