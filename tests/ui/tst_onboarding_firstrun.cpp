@@ -7,6 +7,8 @@
 #include "model/AppState.h"
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"
+#include "main/MainView.h"
+#include "main/RootWindow.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
@@ -101,9 +103,11 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
 
     AppState state;
     QCOMPARE(state.engine().state(), EngineState::noModel());
-    OnboardingView view(&state);
-    view.resize(1280, 900);
-    view.show();
+    RootWindow window(&state);
+    window.resize(1280, 900);
+    window.show();
+    QVERIFY(window.showsOnboarding());
+    OnboardingView& view = *qobject_cast<OnboardingView*>(window.centralWidget());
     auto next = [&] { QVERIFY(press(&view, QStringLiteral("continue"))); };
 
     // Welcome.
@@ -174,6 +178,8 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     QVERIFY(visibleTexts(view.page()).contains(QStringLiteral("All set, Ana.")));
     QVERIFY(!visibleChild<QAbstractButton>(&view, QStringLiteral("continue")));
     QVERIFY(press(&view, QStringLiteral("openNomira")));
+    QTRY_VERIFY(qobject_cast<MainView*>(window.centralWidget()));
+    QVERIFY(!window.showsOnboarding());
 
     // What the flow leaves behind, as the next start reads it.
     const std::optional<Profile> saved = SecureStore::load();
