@@ -95,8 +95,10 @@ QWidget* MainView::buildTopBar()
             .arg(Theme::accent().name(), faded.name(QColor::HexArgb)));
     wordmark->setFont(Theme::font(17, QFont::Bold));
     wordmark->setAccessibleName(QStringLiteral("nomira ai"));
-    wordmark->setContentsMargins(84, 0, 18, 0);
+    // The native title bar stays above the window, so no inset is kept for window buttons over the bar.
+    row->addSpacing(18);
     row->addWidget(wordmark);
+    row->addSpacing(18);
 
     m_tabRow = new QHBoxLayout;
     m_tabRow->setSpacing(2);
