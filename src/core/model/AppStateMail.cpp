@@ -8,7 +8,6 @@
 #include "services/mail/SMTPClient.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <map>
 
@@ -18,19 +17,6 @@ namespace {
 
 constexpr int newestCount = 40;
 constexpr qsizetype draftBodyLimit = 3000;
-
-// The stored mail password, when there is one and it is text.
-std::optional<QString> mailPassword()
-{
-    const auto bytes = SecureStore::keychainGet(SecureStore::mailPasswordAccount);
-    if (!bytes)
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(*bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
-}
 
 MailMessage* findMessage(Profile& profile, qint64 uid)
 {
@@ -70,7 +56,7 @@ QCoro::Task<void> AppState::syncMail()
     // Only one sync at a time: a second request while one runs changes nothing.
     if (m_mailBusy || permission(u"mail.read") == Permission::off || m_profile.mail.imapHost.isEmpty())
         co_return;
-    const auto password = mailPassword();
+    const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password)
         co_return;
     QPointer<AppState> self(this);
@@ -161,7 +147,7 @@ QCoro::Task<void> AppState::send(qint64 uid, QString text)
     if (!message)
         throw Error::mailServer(
             QStringLiteral("This message is no longer in your inbox, so the reply was not sent."));
-    const auto password = mailPassword();
+    const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password)
         throw Error::mailServer(QStringLiteral("No mail account connected. Add one in Settings."));
     const auto recipient = replyRecipient(message->from);

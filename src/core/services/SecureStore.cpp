@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <sys/stat.h>
 
@@ -158,6 +159,18 @@ bool SecureStore::keychainSet(const QByteArray& value, const QString& account)
 void SecureStore::setSecret(const QString& text, const QString& account)
 {
     keychainSet(text.toUtf8(), account);
+}
+
+std::optional<QString> SecureStore::secretText(const QString& account)
+{
+    const auto bytes = keychainGet(account);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(*bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 bool SecureStore::keychainDelete(const QString& account)

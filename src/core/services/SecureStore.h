@@ -38,6 +38,8 @@ public:
     static std::optional<QByteArray> keychainGet(const QString& account);
     static bool keychainSet(const QByteArray& value, const QString& account);
     static void setSecret(const QString& text, const QString& account);
+    // The item as text; none when it is missing or its bytes are not valid UTF-8.
+    static std::optional<QString> secretText(const QString& account);
     static bool keychainDelete(const QString& account);
     static EraseResult eraseAll();
 

@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -78,12 +77,7 @@ QLineEdit* inlineField(QWidget* parent)
 // The stored mail password, as the pane understands it: present when the item holds valid UTF-8.
 bool passwordPresent()
 {
-    const auto bytes = SecureStore::keychainGet(SecureStore::mailPasswordAccount);
-    if (!bytes)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(*bytes);
-    return !utf8.hasError();
+    return SecureStore::secretText(SecureStore::mailPasswordAccount).has_value();
 }
 
 } // namespace

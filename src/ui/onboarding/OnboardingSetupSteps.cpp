@@ -13,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -26,14 +25,6 @@ QVBoxLayout* stepLayout(QWidget* step)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
     return layout;
-}
-
-bool isUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoder works when its result is turned into text.
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
 }
 
 } // namespace
@@ -80,8 +71,7 @@ MailSetupStep::Block MailSetupStep::chooseBlock() const
         return Block::notChosen;
     if (m_done)
         return Block::connected;
-    const std::optional<QByteArray> password = SecureStore::keychainGet(SecureStore::mailPasswordAccount);
-    return password && isUtf8(*password) ? Block::connected : Block::setup;
+    return SecureStore::secretText(SecureStore::mailPasswordAccount) ? Block::connected : Block::setup;
 }
 
 void MailSetupStep::refresh()
