@@ -45,6 +45,50 @@ private Q_SLOTS:
         QCOMPARE(again.profile().userName, QStringLiteral("Mira"));
     }
 
+    void interruptedCampaignGoesBackToDraft()
+    {
+        Profile stored;
+        stored.campaigns = {Campaign{.status = QStringLiteral("sending")},
+                            Campaign{.status = QStringLiteral("sent")}};
+        QVERIFY(SecureStore::save(stored));
+        AppState state;
+        QCOMPARE(state.profile().campaigns[0].status, QStringLiteral("draft"));
+        QCOMPARE(state.profile().campaigns[1].status, QStringLiteral("sent"));
+        QCOMPARE(SecureStore::load()->campaigns[0].status, QStringLiteral("draft"));
+    }
+
+    void failedSavesAreAnnouncedOnce()
+    {
+        AppState state;
+        QSignalSpy toasts(&state, &AppState::toastChanged);
+        const auto breakIt = [&] {
+            state.updateProfile([](Profile& p) {
+                p.expenses = {Expense{.amount = std::numeric_limits<double>::quiet_NaN()}};
+            });
+        };
+        breakIt();
+        QCOMPARE(state.toast(), QStringLiteral("Couldn't save your data: a number in it cannot be stored."));
+        breakIt();
+        QCOMPARE(toasts.size(), 1);
+        state.updateProfile([](Profile& p) { p.expenses.clear(); });
+        breakIt();
+        QCOMPARE(toasts.size(), 2);
+    }
+
+    void unreadableFileIsKeptAsideWithANotice()
+    {
+        QFile file(SecureStore::documentPath(SecureStore::profileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64, 'x'));
+        file.close();
+        AppState state;
+        QVERIFY(!state.toast());
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
+        QVERIFY(state.toast()->startsWith(
+            QStringLiteral("Your earlier data could not be read. A copy was kept at ")));
+        QVERIFY(state.toast()->contains(QStringLiteral("profile.enc.unreadable-")));
+    }
+
     void tabsFollowTheCatalogue()
     {
         AppState state;

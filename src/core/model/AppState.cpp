@@ -17,6 +17,18 @@ AppState::AppState(QObject* parent) : QObject(parent), m_engine(new Engine(this)
 {
     // Loading writes nothing: a damaged file stays until the first change replaces it (and is kept aside).
     m_profile = SecureStore::load().value_or(Profile());
+    // A campaign cannot still be sending when the app starts: the run that sent it has ended.
+    const bool interruptedCampaign =
+        std::any_of(m_profile.campaigns.begin(), m_profile.campaigns.end(),
+                    [](const Campaign& c) { return c.status == QStringLiteral("sending"); });
+    if (interruptedCampaign) {
+        updateProfile([](Profile& profile) {
+            for (Campaign& campaign : profile.campaigns) {
+                if (campaign.status == QStringLiteral("sending"))
+                    campaign.status = QStringLiteral("draft");
+            }
+        });
+    }
     m_engine->boot();
     checkModel();
     startAccountTimer();
@@ -41,8 +53,17 @@ void AppState::setProfile(Profile profile)
 
 void AppState::commitProfile()
 {
-    SecureStore::save(m_profile);
+    const SecureStore::SaveResult result = SecureStore::save(m_profile);
     Q_EMIT profileChanged();
+    if (result.keptAside)
+        notify(QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
+                   .arg(*result.keptAside));
+    if (result.saved) {
+        m_saveFailureAnnounced = false;
+    } else if (!m_saveFailureAnnounced) {
+        m_saveFailureAnnounced = true;
+        notify(QStringLiteral("Couldn't save your data: %1.").arg(result.failure));
+    }
 }
 
 void AppState::setSelected(Module module)

@@ -120,6 +120,8 @@ private:
     std::optional<QString> m_toast;
     std::optional<QString> m_accountError;
     Engine* m_engine = nullptr;
+    // A failed save is announced once, and again only after a later save succeeded.
+    bool m_saveFailureAnnounced = false;
 };
 
 // --- record bindings -------------------------------------------------------------------------------------

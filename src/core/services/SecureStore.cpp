@@ -77,46 +77,58 @@ std::optional<QByteArray> SecureStore::masterKey(const QString& documentPath)
     return key;
 }
 
-bool SecureStore::save(const Profile& profile, const QString& name)
+SecureStore::SaveResult SecureStore::save(const Profile& profile, const QString& name)
 {
+    const auto failed = [](const QString& why) { return SaveResult{false, why, std::nullopt}; };
     const auto json = profile.toJson();
     if (!json)
-        return false;
+        return failed(QStringLiteral("a number in it cannot be stored"));
     const QString path = documentPath(name);
     const auto key = masterKey(path);
     if (!key)
-        return false;
+        return failed(QStringLiteral("the system keyring is locked or not available"));
     const auto sealed = Crypto::seal(*key, *json);
     if (!sealed)
-        return false;
-    if (!trustedFiles().contains(path) && QFileInfo::exists(path) && !moveAside(path))
-        return false;
-    if (!writeSealed(path, *sealed))
-        return false;
+        return failed(QStringLiteral("it could not be encrypted"));
+    SaveResult result{true, QString(), std::nullopt};
+    if (!trustedFiles().contains(path) && QFileInfo::exists(path)) {
+        result.keptAside = moveAside(path);
+        if (!result.keptAside)
+            return failed(
+                QStringLiteral("the earlier file, which could not be read, could not be moved aside"));
+    }
+    if (const auto error = writeSealed(path, *sealed))
+        return SaveResult{false, QStringLiteral("the file could not be written (%1)").arg(*error),
+                          result.keptAside};
     trustedFiles().insert(path);
-    return true;
+    return result;
 }
 
-bool SecureStore::writeSealed(const QString& path, const QByteArray& sealed)
+std::optional<QString> SecureStore::writeSealed(const QString& path, const QByteArray& sealed)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     ::fchmod(file.handle(), 0600);
     if (file.write(sealed) != sealed.size()) {
+        const QString error = file.errorString();
         file.cancelWriting();
-        return false;
+        return error;
     }
-    return file.commit();
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
-bool SecureStore::moveAside(const QString& path)
+std::optional<QString> SecureStore::moveAside(const QString& path)
 {
     const QString stamp = Clock::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString aside = path + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
-    return QFile::rename(path, aside);
+    if (!QFile::rename(path, aside))
+        return std::nullopt;
+    return aside;
 }
 
 std::optional<Profile> SecureStore::load(const QString& name)

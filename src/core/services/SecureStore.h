@@ -30,9 +30,17 @@ public:
     static QString directory();
     static QString documentPath(const QString& name);
 
-    // True when the file was written. A file that this run neither wrote nor could read is moved aside,
-    // never overwritten.
-    static bool save(const Profile& profile, const QString& name = profileName);
+    struct SaveResult {
+        bool saved = false;
+        // Why nothing was written, in words that finish "Couldn't save your data: …".
+        QString failure;
+        // Where a file that this run neither wrote nor could read was kept before the new one replaced it.
+        std::optional<QString> keptAside;
+        explicit operator bool() const { return saved; }
+    };
+
+    // A file that this run neither wrote nor could read is moved aside, never overwritten.
+    static SaveResult save(const Profile& profile, const QString& name = profileName);
     static std::optional<Profile> load(const QString& name = profileName);
 
     static std::optional<QByteArray> keychainGet(const QString& account);
@@ -45,8 +53,10 @@ public:
 
 private:
     static std::optional<QByteArray> masterKey(const QString& documentPath);
-    static bool writeSealed(const QString& path, const QByteArray& sealed);
-    static bool moveAside(const QString& path);
+    // The file's error text when the write failed.
+    static std::optional<QString> writeSealed(const QString& path, const QByteArray& sealed);
+    // Where the file went; none when it could not be moved.
+    static std::optional<QString> moveAside(const QString& path);
 };
 
 } // namespace nomira
