@@ -1,5 +1,6 @@
 #include "AsyncTest.h"
 #include "MailPeers.h"
+#include "ScriptedMailServer.h"
 #include "StandIn.h"
 #include "model/AppState.h"
 #include "services/localai/Engine.h"
@@ -112,6 +113,30 @@ private Q_SLOTS:
         QVERIFY(!m_state->mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
         QVERIFY(!m_state->profile().lastMailSync);
+    }
+
+    void serverGoneMidSyncKeepsTheList()
+    {
+        ScriptedMailServer server;
+        QVERIFY(server.listen());
+        server.send("* OK ready\r\n").expectLine().send("A1 OK LOGIN completed\r\n");
+        server.expectLine().send("* 3 EXISTS\r\nA2 OK SELECT completed\r\n");
+        server.expectLine().send("* SEARCH 1 2 3\r\nA3 OK SEARCH completed\r\n");
+        server.expectLine().send("* 1 FETCH (UID 3 BODY[HEADER.FIELDS (FROM)] {40}\r\nFrom: cut").hangUp();
+        startState({});
+        const MailMessage kept{.uid = 1, .subject = QStringLiteral("Stored")};
+        m_state->updateProfile([&](Profile& p) {
+            p.mail.imapHost = server.host();
+            p.mail.imapPort = server.port();
+            p.mail.username = QStringLiteral("mira");
+            p.messages = {kept};
+        });
+        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+
+        QVERIFY(run(m_state->syncMail()).ok());
+        QVERIFY(m_state->mailError());
+        QVERIFY(!m_state->mailBusy());
+        QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
     }
 
     void syncStopsSilentlyWithoutWhatItNeeds_data()
