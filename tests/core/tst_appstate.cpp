@@ -1,4 +1,7 @@
+#include "TestHttpServer.h"
 #include "model/AppState.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
 #include "util/Clock.h"
 
 #include <QSignalSpy>
@@ -87,6 +90,23 @@ private Q_SLOTS:
         QVERIFY(state.toast()->startsWith(
             QStringLiteral("Your earlier data could not be read. A copy was kept at ")));
         QVERIFY(state.toast()->contains(QStringLiteral("profile.enc.unreadable-")));
+    }
+
+    void modelChecksAtStartAndOnEveryEngineChange()
+    {
+        test::TestHttpServer ollama;
+        QVERIFY(ollama.listen());
+        ollama.setHandler([](const test::TestHttpServer::Request&) {
+            return test::TestHttpServer::json(200, R"({"models":[{"name":"nomira:latest"}]})");
+        });
+        LocalAI::Config::current().ollamaBase = ollama.baseUrl();
+        AppState state;
+        QVERIFY(!state.aiOnline());
+        QTRY_VERIFY(state.aiOnline());
+        const qsizetype checks = ollama.requests().size();
+        state.engine().boot();
+        QTRY_VERIFY(ollama.requests().size() > checks);
+        LocalAI::Config::reset();
     }
 
     void tabsFollowTheCatalogue()
