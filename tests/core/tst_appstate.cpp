@@ -181,7 +181,10 @@ private Q_SLOTS:
     {
         AppState state;
         const Contact jo{.name = QStringLiteral("Jo"), .email = QStringLiteral("jo@example.com")};
+        QSignalSpy saves(&state, &AppState::profileChanged);
         const Invoice first = state.newInvoice(jo);
+        // The sequence is on disk before the invoice is: a crash between them never reuses a number.
+        QCOMPARE(saves.size(), 2);
         QCOMPARE(first.number, QStringLiteral("INV-0001"));
         QCOMPARE(first.contactID, jo.id);
         QCOMPARE(first.clientEmail, jo.email);
@@ -252,7 +255,9 @@ private Q_SLOTS:
     {
         AppState state;
         const Invoice invoice = state.newInvoice();
+        QSignalSpy saves(&state, &AppState::profileChanged);
         state.markPaid(invoice.id);
+        QCOMPARE(saves.size(), 3);
         const Date firstPaid = *state.profile().invoices.front().paidAt;
         QCOMPARE(firstPaid, Date::now());
         QCOMPARE(state.profile().ledger.size(), size_t(1));
