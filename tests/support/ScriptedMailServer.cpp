@@ -24,7 +24,6 @@ ScriptedMailServer::ScriptedMailServer(Transport transport, const QString& certi
                    qPrintable(certificate));
         config.setLocalCertificateChain(chain);
         config.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
-        config.setPeerVerifyMode(QSslSocket::VerifyNone); // the client shows no certificate
         server->setSslConfiguration(config);
         m_server = std::move(server);
     } else {
