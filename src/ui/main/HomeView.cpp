@@ -113,15 +113,11 @@ QWidget* HomeView::buildHeader(QWidget* parent) const
     greeting->setObjectName(QStringLiteral("greeting"));
     layout->addWidget(greeting, 0, Qt::AlignBaseline);
     layout->addStretch(1);
-    const QString date = QLocale().toString(Clock::now().toLocalTime().date(), QStringLiteral("dddd d MMMM"));
-    const QString localised = QLocale().toString(Clock::now().toLocalTime().date(), QLocale::LongFormat);
-    // The long format carries the year; without it, the weekday, day and month read in the locale's order.
-    QString line = localised;
-    line.remove(QString::number(Clock::now().toLocalTime().date().year()));
-    line = line.trimmed();
-    while (line.endsWith(u',') || line.endsWith(u' '))
-        line.chop(1);
-    QLabel* dateLine = plainLabel(line.isEmpty() ? date : line, 13, QFont::Normal, Theme::Tone::muted, row);
+    // Weekday, day and month, in the locale's own order and words.
+    const QLocale locale;
+    const QString line = locale.toString(Clock::now().toLocalTime().date(),
+                                         localDatePattern(QStringLiteral("EEEEdMMMM"), locale));
+    QLabel* dateLine = plainLabel(line, 13, QFont::Normal, Theme::Tone::muted, row);
     dateLine->setObjectName(QStringLiteral("dateLine"));
     layout->addWidget(dateLine, 0, Qt::AlignBaseline);
     return row;
