@@ -82,16 +82,17 @@ void HomeView::rebuild()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(18);
-    column->addWidget(buildHeader(content));
-    column->addWidget(buildFigures(content));
+    const HomeFigures figures = HomeFigures::compute(m_state->profile(), Clock::now());
+    column->addWidget(buildHeader(figures, content));
+    column->addWidget(buildFigures(figures, content));
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    cards->addWidget(buildInboxCard(content), 1, Qt::AlignTop);
+    cards->addWidget(buildInboxCard(figures, content), 1, Qt::AlignTop);
     auto* side = new QVBoxLayout;
     side->setSpacing(12);
-    side->addWidget(buildTodayCard(content));
-    side->addWidget(buildMoneyCard(content));
+    side->addWidget(buildTodayCard(figures, content));
+    side->addWidget(buildMoneyCard(figures, content));
     side->addStretch(1);
     auto* sideHolder = new QWidget(content);
     sideHolder->setFixedWidth(360);
@@ -103,9 +104,8 @@ void HomeView::rebuild()
     setWidget(content);
 }
 
-QWidget* HomeView::buildHeader(QWidget* parent) const
+QWidget* HomeView::buildHeader(const HomeFigures& figures, QWidget* parent) const
 {
-    const HomeFigures figures = HomeFigures::compute(m_state->profile(), Clock::now());
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -123,10 +123,9 @@ QWidget* HomeView::buildHeader(QWidget* parent) const
     return row;
 }
 
-QWidget* HomeView::buildFigures(QWidget* parent) const
+QWidget* HomeView::buildFigures(const HomeFigures& figures, QWidget* parent) const
 {
     const Profile& profile = m_state->profile();
-    const HomeFigures figures = HomeFigures::compute(profile, Clock::now());
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("figures"));
     auto* layout = new QHBoxLayout(row);
@@ -149,10 +148,9 @@ QWidget* HomeView::buildFigures(QWidget* parent) const
     return row;
 }
 
-QWidget* HomeView::buildInboxCard(QWidget* parent)
+QWidget* HomeView::buildInboxCard(const HomeFigures& figures, QWidget* parent)
 {
     const Profile& profile = m_state->profile();
-    const HomeFigures figures = HomeFigures::compute(profile, Clock::now());
     Card* card = dashboardCard(
         QStringLiteral("What matters in your inbox"), QStringLiteral("Open Mail"),
         QStringLiteral("inboxCard"), [this] { m_state->setSelected(Module::mail); }, parent);
@@ -187,9 +185,8 @@ QWidget* HomeView::buildInboxCard(QWidget* parent)
     return card;
 }
 
-QWidget* HomeView::buildTodayCard(QWidget* parent)
+QWidget* HomeView::buildTodayCard(const HomeFigures& figures, QWidget* parent)
 {
-    const HomeFigures figures = HomeFigures::compute(m_state->profile(), Clock::now());
     Card* card = dashboardCard(
         QStringLiteral("Today"), QStringLiteral("Calendar"), QStringLiteral("todayCard"),
         [this] { m_state->setSelected(Module::calendar); }, parent);
@@ -208,10 +205,9 @@ QWidget* HomeView::buildTodayCard(QWidget* parent)
     return card;
 }
 
-QWidget* HomeView::buildMoneyCard(QWidget* parent)
+QWidget* HomeView::buildMoneyCard(const HomeFigures& figures, QWidget* parent)
 {
     const Profile& profile = m_state->profile();
-    const HomeFigures figures = HomeFigures::compute(profile, Clock::now());
     Card* card = dashboardCard(
         QStringLiteral("Money"), QStringLiteral("Invoices"), QStringLiteral("moneyCard"),
         [this] { m_state->setSelected(Module::invoicing); }, parent);

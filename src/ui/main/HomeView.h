@@ -5,6 +5,7 @@
 namespace nomira {
 
 class AppState;
+struct HomeFigures;
 
 // The day at a glance: greeting, five figures, the important mail, today's events and overdue invoices.
 // It only reads the profile; its buttons switch module.
@@ -15,11 +16,11 @@ public:
 
 private:
     void rebuild();
-    QWidget* buildHeader(QWidget* parent) const;
-    QWidget* buildFigures(QWidget* parent) const;
-    QWidget* buildInboxCard(QWidget* parent);
-    QWidget* buildTodayCard(QWidget* parent);
-    QWidget* buildMoneyCard(QWidget* parent);
+    QWidget* buildHeader(const HomeFigures& figures, QWidget* parent) const;
+    QWidget* buildFigures(const HomeFigures& figures, QWidget* parent) const;
+    QWidget* buildInboxCard(const HomeFigures& figures, QWidget* parent);
+    QWidget* buildTodayCard(const HomeFigures& figures, QWidget* parent);
+    QWidget* buildMoneyCard(const HomeFigures& figures, QWidget* parent);
 
     AppState* m_state;
 };
