@@ -206,9 +206,9 @@ void SettingsPermissionsPane::rebuild()
         if (!Modules::info(module).capabilities.isEmpty())
             wanted << Modules::rawValue(module);
     }
-    if (property("modules").toStringList() == wanted && m_cards->count() == wanted.size())
+    if (wanted == m_shownModules && m_cards->count() == wanted.size())
         return;
-    setProperty("modules", wanted);
+    m_shownModules = wanted;
     while (QLayoutItem* item = m_cards->takeAt(0)) {
         delete item->widget();
         delete item;

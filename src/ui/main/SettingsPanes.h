@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -53,6 +54,7 @@ private:
 
     AppState* m_state;
     QVBoxLayout* m_cards;
+    QStringList m_shownModules;
 };
 
 class SettingsMailPane : public QWidget {
