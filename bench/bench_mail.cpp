@@ -3,6 +3,7 @@
 // with the round trips it took.
 //   build/bench/bench_mail --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "AsyncTest.h"
+#include "LocalDovecot.h"
 #include "MailPeers.h"
 
 #include "services/mail/IMAPClient.h"
@@ -11,8 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <vector>
 
@@ -120,44 +119,23 @@ void BM_ReadableText(benchmark::State& state)
 }
 BENCHMARK(BM_ReadableText);
 
-// A Dovecot of its own in a temporary folder, with one mailbox of 40 messages of the mix above.
-struct LocalDovecot {
-    QTemporaryDir dir;
-    QString scripts = QStringLiteral(NOMIRA_PEER_SCRIPTS);
-    std::optional<test::DovecotMailbox> box;
-
-    bool start()
-    {
-        test::setPeersDir(dir.path());
-        const auto runScript = [](const QString& program, const QStringList& arguments) {
-            QProcess process;
-            process.setProcessChannelMode(QProcess::ForwardedChannels);
-            process.start(program, arguments);
-            return process.waitForFinished(60'000) && process.exitCode() == 0;
-        };
-        if (!runScript(scripts + QStringLiteral("/make-certs.sh"), {dir.path() + QStringLiteral("/certs")}) ||
-            !runScript(scripts + QStringLiteral("/dovecot.sh"), {QStringLiteral("start"), dir.path()}))
-            return false;
-        box = test::DovecotMailbox::create(QStringLiteral("bench"));
-        for (int i = 0; i < 40; ++i) {
-            const Body& body = bodyMix()[size_t(i) % bodyMix().size()];
-            box->drop("From: Client " + QByteArray::number(i) +
-                      " <client@example.test>\r\nSubject: =?utf-8?q?R=C3=A9" + "union_" +
-                      QByteArray::number(i) +
-                      "?=\r\nDate: Tue, 5 Mar 2024 09:30:00 +0100\r\n"
-                      "Content-Type: " +
-                      body.contentType.toUtf8() + "\r\nContent-Transfer-Encoding: " + body.encoding.toUtf8() +
-                      "\r\n\r\n" + body.raw);
-        }
-        return true;
+// One mailbox of 40 messages of the mix above, in a Dovecot started here.
+test::DovecotMailbox fortyMessages()
+{
+    test::DovecotMailbox box = test::DovecotMailbox::create(QStringLiteral("bench"));
+    for (int i = 0; i < 40; ++i) {
+        const Body& body = bodyMix()[size_t(i) % bodyMix().size()];
+        box.drop("From: Client " + QByteArray::number(i) +
+                 " <client@example.test>\r\nSubject: =?utf-8?q?R=C3=A9" + "union_" + QByteArray::number(i) +
+                 "?=\r\nDate: Tue, 5 Mar 2024 09:30:00 +0100\r\n"
+                 "Content-Type: " +
+                 body.contentType.toUtf8() + "\r\nContent-Transfer-Encoding: " + body.encoding.toUtf8() +
+                 "\r\n\r\n" + body.raw);
     }
-    ~LocalDovecot()
-    {
-        QProcess::execute(scripts + QStringLiteral("/dovecot.sh"), {QStringLiteral("stop"), dir.path()});
-    }
-};
+    return box;
+}
 
-LocalDovecot* dovecot = nullptr;
+std::optional<test::DovecotMailbox> mailbox;
 
 QCoro::Task<int> fetchForty(const test::DovecotMailbox& box)
 {
@@ -171,13 +149,13 @@ QCoro::Task<int> fetchForty(const test::DovecotMailbox& box)
 
 void BM_FetchFortyFromDovecot(benchmark::State& state)
 {
-    if (!dovecot) {
+    if (!mailbox) {
         state.SkipWithError("Dovecot did not start");
         return;
     }
     int commands = 0;
     for (auto _ : state) {
-        const auto outcome = test::run(fetchForty(*dovecot->box));
+        const auto outcome = test::run(fetchForty(*mailbox));
         if (!outcome.ok()) {
             state.SkipWithError(outcome.describe().toStdString().c_str());
             return;
@@ -195,9 +173,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    LocalDovecot local;
-    if (local.start())
-        dovecot = &local;
+    bench::LocalDovecot dovecot;
+    if (dovecot.start())
+        mailbox = fortyMessages();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,0 +1,127 @@
+// Start-up with a ~1 MB profile: from building the state and the window to the first painted frame of
+// the main view, and the memory the process then holds after a second of idling (VmRSS). Each start-up
+// runs in a fresh process (the program starts itself with --once), so no caches carry over between runs.
+// The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
+//   tests/peers/isolated.sh build/bench/bench_startup
+#include "SyntheticProfile.h"
+
+#include "main/RootWindow.h"
+#include "model/AppState.h"
+#include "services/SecureStore.h"
+#include "theme/Theme.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace nomira;
+
+namespace {
+
+constexpr qsizetype profileBytes = 1024 * 1024;
+const QString onceFlag = QStringLiteral("--once");
+
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    static const QRegularExpression vmRss(QStringLiteral(R"(^VmRSS:\s+(\d+) kB$)"),
+                                          QRegularExpression::MultilineOption);
+    return vmRss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+// Stops the clock once the paint pass that first painted the watched widget has finished: the zero timer
+// runs right after it, so the whole first frame is drawn and flushed.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QElapsedTimer& clock) : m_clock(clock) {}
+    qint64 nanoseconds = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && nanoseconds < 0 && !m_stopping) {
+            m_stopping = true;
+            QTimer::singleShot(0, this, [this] { nanoseconds = m_clock.nsecsElapsed(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer& m_clock;
+    bool m_stopping = false;
+};
+
+// One start-up as the app does it; prints the time to the first frame (ns) and the idle VmRSS (kB).
+int startOnce(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    QElapsedTimer clock;
+    clock.start();
+    AppState state;
+    RootWindow window(&state);
+    FirstPaint firstPaint(clock);
+    window.centralWidget()->installEventFilter(&firstPaint);
+    window.show();
+    while (firstPaint.nanoseconds < 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    QApplication::exec();
+    std::printf("%lld %lld\n", firstPaint.nanoseconds, residentKilobytes());
+    return window.showsOnboarding() ? 1 : 0;
+}
+
+void BM_StartUpToFirstFrame(benchmark::State& state)
+{
+    qint64 kilobytes = 0;
+    for (auto _ : state) {
+        QProcess once;
+        once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        once.start(QCoreApplication::applicationFilePath(), {onceFlag});
+        const bool finished = once.waitForFinished(60'000);
+        const QList<QByteArray> figures = once.readAllStandardOutput().simplified().split(' ');
+        if (!finished || once.exitCode() != 0 || figures.size() != 2) {
+            state.SkipWithError("the start-up did not reach the main window");
+            return;
+        }
+        state.SetIterationTime(double(figures[0].toLongLong()) / 1e9);
+        kilobytes = figures[1].toLongLong();
+    }
+    state.counters["idle_rss_MB"] = double(kilobytes) / 1024;
+}
+BENCHMARK(BM_StartUpToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]) == onceFlag)
+        return startOnce(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Profile profile = bench::syntheticProfile(profileBytes);
+    profile.setupComplete = true;
+    if (!SecureStore::save(profile)) {
+        std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
