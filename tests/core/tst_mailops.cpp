@@ -188,13 +188,16 @@ private Q_SLOTS:
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("reply"));
+        // A recipient of its own, so messages stored by an earlier run never count here.
+        const QString recipient =
+            QStringLiteral("jo.%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128));
         startState({});
         connectMailbox(box, smtp);
         m_state->updateProfile([&](Profile& p) {
             p.mail.username = smtp.user;
             p.messages = {
                 MailMessage{.uid = 5,
-                            .from = QStringLiteral("Jo Baker <jo.reply@example.com>"),
+                            .from = QStringLiteral("Jo Baker <%1>").arg(recipient),
                             .subject = QStringLiteral("Quote"),
                             .triage = LocalAI::Triage{4, QStringLiteral("client"), QStringLiteral("s"), true},
                             .draft = QStringLiteral("draft")}};
@@ -203,7 +206,7 @@ private Q_SLOTS:
 
         const auto outcome = run(m_state->send(5, QStringLiteral("Here it is.\nMira")));
         QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
-        const QList<ReceivedMail> received = smtp.receivedFor(QStringLiteral("jo.reply@example.com"));
+        const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), 1);
         QVERIFY(received[0].data.contains("Subject: Re: Quote"));
         QVERIFY(received[0].data.contains("Here it is.\r\nMira"));
