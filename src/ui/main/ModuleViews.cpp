@@ -3,6 +3,7 @@
 #include "main/HomeView.h"
 #include "modules/CalendarView.h"
 #include "modules/ClientsView.h"
+#include "modules/MailView.h"
 #include "theme/EmptyState.h"
 
 namespace nomira {
@@ -12,6 +13,8 @@ QWidget* createModuleView(Module module, AppState* state, QWidget* parent)
     switch (module) {
     case Module::home:
         return new HomeView(state, parent);
+    case Module::mail:
+        return new MailView(state, parent);
     case Module::calendar:
         return new CalendarView(state, parent);
     case Module::crm:

@@ -39,6 +39,8 @@ public:
     QDate day() const { return m_day; }
     std::optional<QUuid> selectedId() const { return m_selectedId; }
 
+    // Opens the event in the inspector; the grid and the day stay where they are.
+    void select(const QUuid& id);
     // Appends the event to the profile, selects it and moves the grid and the day list to its start.
     void add(const CalEvent& event);
     // Reads the entry field's text as an event with the local model and adds it.
@@ -69,8 +71,6 @@ private:
     void refreshMonth();
     void refreshDayList();
     void refreshInspector();
-    void select(const QUuid& id);
-    void showMonthOf(QDate day);
     void setParsing(bool parsing);
 
     AppState* m_state;

@@ -4,6 +4,7 @@
 #include "modules/ClientList.h"
 #include "modules/ClientTableModel.h"
 #include "modules/ContactInspector.h"
+#include "modules/FlatHeader.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/TableRowDelegate.h"
 #include "theme/Divider.h"
@@ -112,10 +113,12 @@ QWidget* ClientsView::buildMain()
     m_table->verticalHeader()->setDefaultSectionSize(32);
     m_table->viewport()->setAutoFillBackground(false);
     m_table->setAccessibleName(QStringLiteral("Clients"));
-    QHeaderView* header = m_table->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The delegate draws the selected row; the style's own highlight would cover it.
+    QPalette palette = m_table->palette();
+    palette.setColor(QPalette::Highlight, Qt::transparent);
+    m_table->setPalette(palette);
+    auto* header = new FlatHeader(m_table);
+    m_table->setHorizontalHeader(header);
     for (int column : {ClientTableModel::name, ClientTableModel::company, ClientTableModel::email})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
     for (int column : {ClientTableModel::stage, ClientTableModel::billed}) {
@@ -176,9 +179,12 @@ void ClientsView::refresh()
 void ClientsView::refreshSide()
 {
     const auto& contacts = m_state->profile().contacts;
+    // Items change (and lay out again) only when what they show changes.
     for (const auto& [stage, item] : m_stageItems) {
-        item->setCount(ClientList::count(contacts, stage));
-        item->setSelected(stage == m_stage);
+        if (const int count = ClientList::count(contacts, stage); item->count() != count)
+            item->setCount(count);
+        if (item->isSelected() != (stage == m_stage))
+            item->setSelected(stage == m_stage);
     }
 }
 

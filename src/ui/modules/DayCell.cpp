@@ -105,34 +105,38 @@ void DayCell::paintEvent(QPaintEvent*)
     }
     painter.setOpacity(contentOpacity());
 
+    // Text is drawn at baselines rather than laid out in rectangles: a month of cells is redrawn at once.
     const int width = this->width() - 2 * padding;
     int y = padding;
     painter.setFont(numberFont(m_today));
     painter.setPen(m_today ? Theme::accent() : Theme::text());
-    const int numberHeight = QFontMetrics(painter.font()).height();
-    painter.drawText(QRect(padding, y, width, numberHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
-    y += numberHeight;
+    const QFontMetrics numberMetrics(painter.font());
+    painter.drawText(QPointF(padding, y + numberMetrics.ascent()), text());
+    y += numberMetrics.height();
 
     const QFontMetrics chipMetrics(chipFont());
     painter.setFont(chipFont());
     for (const QString& title : chips()) {
         y += spacing;
         const int chipHeight = chipMetrics.height() + 2 * chipPaddingY;
-        const QString shown = chipMetrics.elidedText(title, Qt::ElideRight, width - 2 * chipPaddingX);
-        const int chipWidth = qMin(width, chipMetrics.horizontalAdvance(shown) + 2 * chipPaddingX);
-        const QRectF chip(padding, y, chipWidth, chipHeight);
+        const int room = width - 2 * chipPaddingX;
+        int textWidth = chipMetrics.horizontalAdvance(title);
+        QString shown = title;
+        if (textWidth > room) {
+            shown = chipMetrics.elidedText(title, Qt::ElideRight, room);
+            textWidth = chipMetrics.horizontalAdvance(shown);
+        }
+        const QRectF chip(padding, y, qMin(width, textWidth + 2 * chipPaddingX), chipHeight);
         Theme::paintSurface(painter, chip, 4, Theme::accentSoft(), false);
         painter.setPen(Theme::accent());
-        painter.drawText(chip.adjusted(chipPaddingX, chipPaddingY, -chipPaddingX, -chipPaddingY),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        painter.drawText(QPointF(padding + chipPaddingX, y + chipPaddingY + chipMetrics.ascent()), shown);
         y += chipHeight;
     }
     if (const QString more = moreText(); !more.isEmpty()) {
         y += spacing;
         painter.setFont(moreFont());
         painter.setPen(Theme::faint());
-        painter.drawText(QRect(padding, y, width, QFontMetrics(moreFont()).height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, more);
+        painter.drawText(QPointF(padding, y + QFontMetrics(moreFont()).ascent()), more);
     }
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);

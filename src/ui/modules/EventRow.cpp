@@ -110,9 +110,11 @@ void EventRow::paintEvent(QPaintEvent*)
         int x = area.left();
         painter.setFont(rangeFont());
         painter.setPen(Theme::accent());
-        painter.drawText(QRect(x, area.top(), timeColumn, area.height()),
+        // The column is 120 wide unless a longer range (12-hour clocks) would be cut.
+        const int rangeWidth = qMax(timeColumn, QFontMetrics(rangeFont()).horizontalAdvance(m_when));
+        painter.drawText(QRect(x, area.top(), rangeWidth, area.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_when);
-        x += timeColumn + daySpacing;
+        x += rangeWidth + daySpacing;
 
         const QFontMetrics titleMetrics(titleFont());
         const int titleWidth = qMin(titleMetrics.horizontalAdvance(m_title), area.right() - x);

@@ -1,5 +1,9 @@
 #include "modules/MailList.h"
 
+#include "services/SecureStore.h"
+
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace nomira::MailList {
@@ -93,6 +97,18 @@ QString summaryLine(const MailMessage& message, bool syncing)
 QString subjectLine(const MailMessage& message)
 {
     return message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject;
+}
+
+bool isConnected(const MailAccount& account)
+{
+    if (account.imapHost.isEmpty())
+        return false;
+    const auto password = SecureStore::keychainGet(SecureStore::mailPasswordAccount);
+    if (!password)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(*password);
+    return !utf8.hasError();
 }
 
 } // namespace nomira::MailList

@@ -37,4 +37,8 @@ QString senderAddress(const QString& from);
 QString summaryLine(const MailMessage& message, bool syncing);
 QString subjectLine(const MailMessage& message);
 
+// A mailbox counts as connected when the account names an IMAP server and the secret store holds a
+// mail password that is text (UTF-8). Asked again at every redraw.
+bool isConnected(const MailAccount& account);
+
 } // namespace nomira::MailList

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+
+namespace nomira {
+
+class AppState;
+class BusySpinner;
+class EmptyState;
+class GuidedSetupSheet;
+class MessageDetail;
+class MessageListModel;
+class PrimaryButton;
+class SearchBox;
+class SideItem;
+class SymbolButton;
+
+// The Mail module: filters with counts and the account on the left, the searchable list of stored
+// messages with the model's ratings in the middle, the selected message and its reply box on the right.
+// With no mailbox connected the list gives way to an invitation that opens the guided mail setup. When
+// the connected list comes into view with nothing stored, it starts a sync.
+class MailView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MailView(AppState* state, QWidget* parent = nullptr);
+
+    QString filter() const { return m_filter; }
+    std::optional<qint64> selectedUid() const { return m_selectedUid; }
+    void select(qint64 uid);
+    bool showsInvitation() const;
+
+    // The parts, for tests and the screenshot script.
+    SideItem* filterItem(const QString& id) const;
+    SymbolButton* syncButton() const { return m_sync; }
+    BusySpinner* syncSpinner() const { return m_spinner; }
+    QLabel* errorLabel() const { return m_error; }
+    QLabel* accountLabel() const { return m_account; }
+    QLabel* syncedLabel() const { return m_synced; }
+    SearchBox* searchBox() const { return m_search; }
+    QListView* list() const { return m_list; }
+    MessageListModel* listModel() const { return m_model; }
+    EmptyState* emptyList() const { return m_empty; }
+    PrimaryButton* connectButton() const { return m_connect; }
+    MessageDetail* detail() const { return m_detail; }
+    bool showsDetail() const;
+    GuidedSetupSheet* guidedSetup() const;
+
+private:
+    QWidget* buildSide();
+    QWidget* buildList();
+    QWidget* buildInvitation();
+    void refresh();
+    void refreshSide();
+    void refreshConnection();
+    void refreshList();
+    void refreshInspector();
+    void openGuidedSetup();
+
+    AppState* m_state;
+    std::optional<qint64> m_selectedUid;
+    QString m_filter;
+    QString m_query;
+    std::optional<bool> m_connected;
+
+    std::vector<std::pair<QString, SideItem*>> m_filterItems;
+    SymbolButton* m_sync = nullptr;
+    BusySpinner* m_spinner = nullptr;
+    QLabel* m_error = nullptr;
+    QLabel* m_account = nullptr;
+    QLabel* m_synced = nullptr;
+    QStackedWidget* m_mainStack = nullptr;
+    QWidget* m_listPage = nullptr;
+    QWidget* m_invitation = nullptr;
+    PrimaryButton* m_connect = nullptr;
+    SearchBox* m_search = nullptr;
+    EmptyState* m_empty = nullptr;
+    QListView* m_list = nullptr;
+    MessageListModel* m_model = nullptr;
+    QStackedWidget* m_inspectorStack = nullptr;
+    EmptyState* m_pick = nullptr;
+    MessageDetail* m_detail = nullptr;
+    QWidget* m_detailPage = nullptr;
+    QPointer<GuidedSetupSheet> m_sheet;
+};
+
+} // namespace nomira

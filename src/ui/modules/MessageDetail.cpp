@@ -1,0 +1,246 @@
+#include "modules/MessageDetail.h"
+
+#include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/RatingCard.h"
+#include "services/Error.h"
+#include "theme/Divider.h"
+#include "theme/GhostButton.h"
+#include "theme/PrimaryButton.h"
+#include "theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+const QString draftFailed = QStringLiteral("The draft failed. Is the local AI running?");
+
+// A new title changes the button's size; the same one changes nothing.
+void setButtonTitle(QAbstractButton* button, const QString& title)
+{
+    if (button->text() == title)
+        return;
+    button->setText(title);
+    button->updateGeometry();
+}
+
+const MailMessage* storedMessage(const AppState* state, qint64 uid)
+{
+    for (const MailMessage& message : state->profile().messages) {
+        if (message.uid == uid)
+            return &message;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MessageDetail::MessageDetail(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state),
+      m_subject(plainLabel(QString(), 16, QFont::DemiBold, Theme::Tone::text)),
+      m_from(plainLabel(QString(), 12, QFont::Normal, Theme::Tone::text)),
+      m_date(plainLabel(QString(), 11, QFont::Normal, Theme::Tone::faint)), m_rating(new RatingCard),
+      m_body(plainLabel(QString(), 12.5, QFont::Normal, Theme::Tone::text)),
+      m_draft(new GhostButton(QString(), QStringLiteral("sparkles"), Theme::accent())),
+      m_editor(new QPlainTextEdit), m_send(new PrimaryButton(QStringLiteral("Send"))),
+      m_caption(plainLabel(QString(), 11, QFont::Normal, Theme::Tone::faint)),
+      m_sendingOff(plainLabel(QStringLiteral("Sending is off in your permissions."), 11, QFont::Normal,
+                              Theme::Tone::muted)),
+      m_noticeLabel(plainLabel(QString(), 12, QFont::Normal, Theme::Tone::good))
+{
+    for (QLabel* label : {m_subject, m_from, m_date, m_body}) {
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    // The body a little softer than other text.
+    QPalette soft = m_body->palette();
+    QColor bodyColor = Theme::text();
+    bodyColor.setAlphaF(bodyColor.alphaF() * 0.9f);
+    soft.setColor(QPalette::WindowText, bodyColor);
+    m_body->setPalette(soft);
+    m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_editor->setFont(Theme::font(12.5));
+    m_editor->setMinimumHeight(130);
+    m_editor->setAccessibleName(QStringLiteral("Reply"));
+    m_editor->setTabChangesFocus(true);
+    m_editor->document()->setDocumentMargin(8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+    layout->addWidget(m_subject);
+    auto* sender = new QVBoxLayout;
+    sender->setSpacing(2);
+    sender->addWidget(m_from);
+    sender->addWidget(m_date);
+    layout->addLayout(sender);
+    layout->addWidget(m_rating);
+    layout->addWidget(m_body);
+    layout->addWidget(new Divider);
+
+    auto* reply = new QVBoxLayout;
+    reply->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(plainLabel(QStringLiteral("Reply"), 13, QFont::DemiBold, Theme::Tone::text));
+    header->addStretch();
+    header->addWidget(m_draft);
+    reply->addLayout(header);
+    reply->addWidget(m_editor);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addWidget(m_sendingOff);
+    bottom->addWidget(m_send);
+    bottom->addWidget(m_caption);
+    bottom->addStretch();
+    m_noticeLabel->setWordWrap(true);
+    bottom->addWidget(m_noticeLabel, 1);
+    reply->addLayout(bottom);
+    layout->addLayout(reply);
+    layout->addStretch();
+
+    connect(m_draft, &GhostButton::clicked, this, [this] { requestDraft(); });
+    connect(m_send, &PrimaryButton::clicked, this, &MessageDetail::onSendClicked);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &MessageDetail::refreshControls);
+    setNotice(std::nullopt);
+}
+
+void MessageDetail::setMessage(const MailMessage& message)
+{
+    if (message.uid != m_uid) {
+        // Another message: its stored draft (or nothing) replaces what was typed, and the result line
+        // of the previous one goes.
+        m_uid = message.uid;
+        m_editor->setPlainText(message.draft.value_or(QString()));
+        setNotice(std::nullopt);
+    } else if (message.draft && message.draft != m_storedDraft && m_editor->toPlainText().isEmpty()) {
+        // A draft that arrives fills an empty editor.
+        m_editor->setPlainText(*message.draft);
+    }
+    m_storedDraft = message.draft;
+
+    m_subject->setText(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject);
+    m_from->setText(message.from);
+    m_date->setText(message.date);
+    m_rating->setVisible(message.triage.has_value());
+    if (message.triage)
+        m_rating->setTriage(*message.triage);
+    m_body->setText(message.body);
+    refreshControls();
+}
+
+void MessageDetail::refreshControls()
+{
+    const bool drafting = m_drafting.value(m_uid) > 0;
+    m_draft->setVisible(m_state->permission(u"mail.draft") != Permission::off);
+    setButtonTitle(m_draft, drafting ? QStringLiteral("Writing…") : QStringLiteral("Let Nomira draft it"));
+
+    const Permission send = m_state->permission(u"mail.send");
+    const bool sending = m_sending.contains(m_uid);
+    m_sendingOff->setVisible(send == Permission::off);
+    m_send->setVisible(send != Permission::off);
+    m_caption->setVisible(send != Permission::off);
+    setButtonTitle(m_send, sending ? QStringLiteral("Sending…") : QStringLiteral("Send"));
+    m_send->setDisabled(m_editor->toPlainText().isEmpty() || sending);
+    m_caption->setText(send == Permission::ask ? QStringLiteral("You confirm before each send.")
+                                               : QStringLiteral("Permission: Free."));
+}
+
+void MessageDetail::setNotice(const std::optional<QString>& notice)
+{
+    m_notice = notice;
+    m_noticeLabel->setVisible(notice.has_value());
+    m_noticeLabel->setText(notice.value_or(QString()));
+    Theme::setTone(m_noticeLabel, notice && notice->startsWith(u'✓') ? Theme::Tone::good : Theme::Tone::bad);
+}
+
+QCoro::Task<void> MessageDetail::requestDraft()
+{
+    const qint64 uid = m_uid;
+    ++m_drafting[uid];
+    refreshControls();
+    QPointer<MessageDetail> self(this);
+    QPointer<AppState> state(m_state);
+    QCoro::Task<void> request = m_state->draft(uid);
+    co_await std::move(request);
+    if (!self || !state)
+        co_return;
+    if (--m_drafting[uid] <= 0)
+        m_drafting.remove(uid);
+    if (m_uid == uid) {
+        if (const MailMessage* stored = storedMessage(m_state, uid)) {
+            if (stored->draft && !stored->draft->isEmpty())
+                m_editor->setPlainText(*stored->draft);
+            else
+                // What the user typed stays; only the failure is reported.
+                setNotice(draftFailed);
+        }
+    }
+    refreshControls();
+}
+
+void MessageDetail::onSendClicked()
+{
+    const Permission level = m_state->permission(u"mail.send");
+    if (level == Permission::off)
+        return;
+    if (level == Permission::free) {
+        send();
+        return;
+    }
+    const MailMessage* message = storedMessage(m_state, m_uid);
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Send this reply to %1?").arg(message ? message->from : QString()));
+    box->setWindowTitle(box->text());
+    QPushButton* confirm = box->addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(confirm);
+    // The reply goes to the message this dialog was opened for, with the text the editor holds then.
+    const qint64 uid = m_uid;
+    connect(confirm, &QPushButton::clicked, this, [this, uid] {
+        if (m_uid == uid)
+            send();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+QMessageBox* MessageDetail::confirmation() const
+{
+    return m_confirmation;
+}
+
+QCoro::Task<void> MessageDetail::send()
+{
+    const qint64 uid = m_uid;
+    const QString text = m_editor->toPlainText();
+    m_sending.insert(uid);
+    setNotice(std::nullopt);
+    refreshControls();
+    QPointer<MessageDetail> self(this);
+    QString result = QStringLiteral("✓ Sent.");
+    try {
+        QCoro::Task<void> request = m_state->send(uid, text);
+        co_await std::move(request);
+    } catch (const Error& error) {
+        result = error.message();
+    }
+    if (!self)
+        co_return;
+    m_sending.remove(uid);
+    if (m_uid == uid)
+        setNotice(result);
+    refreshControls();
+}
+
+} // namespace nomira

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "services/mail/MailRecords.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QMessageBox;
+class QPlainTextEdit;
+
+namespace nomira {
+
+class AppState;
+class GhostButton;
+class PrimaryButton;
+class RatingCard;
+
+// The inbox's inspector: one stored message with its rating, and the reply box where the model drafts
+// a reply that the user edits and sends. The editor's text lives only here; it is never stored. Drafts
+// and sends finish into the message they were started for: a result that arrives after the user moved
+// to another message is not shown there.
+class MessageDetail : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessageDetail(AppState* state, QWidget* parent = nullptr);
+
+    // Shows the message as stored now; the inbox calls it at every redraw.
+    void setMessage(const MailMessage& message);
+    qint64 uid() const { return m_uid; }
+
+    QCoro::Task<void> requestDraft();
+    QCoro::Task<void> send();
+
+    QLabel* subjectLabel() const { return m_subject; }
+    QLabel* fromLabel() const { return m_from; }
+    QLabel* bodyLabel() const { return m_body; }
+    RatingCard* ratingCard() const { return m_rating; }
+    GhostButton* draftButton() const { return m_draft; }
+    QPlainTextEdit* editor() const { return m_editor; }
+    PrimaryButton* sendButton() const { return m_send; }
+    QLabel* sendCaption() const { return m_caption; }
+    QLabel* sendingOff() const { return m_sendingOff; }
+    QLabel* noticeLabel() const { return m_noticeLabel; }
+    // The open confirmation, while it is shown.
+    QMessageBox* confirmation() const;
+
+private:
+    void refreshControls();
+    void setNotice(const std::optional<QString>& notice);
+    void onSendClicked();
+
+    AppState* m_state;
+    qint64 m_uid = -1;
+    std::optional<QString> m_storedDraft;
+    std::optional<QString> m_notice;
+    // Requests running, by the message they were started for.
+    QHash<qint64, int> m_drafting;
+    QSet<qint64> m_sending;
+    QPointer<QMessageBox> m_confirmation;
+
+    QLabel* m_subject;
+    QLabel* m_from;
+    QLabel* m_date;
+    RatingCard* m_rating;
+    QLabel* m_body;
+    GhostButton* m_draft;
+    QPlainTextEdit* m_editor;
+    PrimaryButton* m_send;
+    QLabel* m_caption;
+    QLabel* m_sendingOff;
+    QLabel* m_noticeLabel;
+};
+
+} // namespace nomira

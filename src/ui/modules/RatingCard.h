@@ -1,0 +1,37 @@
+#pragma once
+
+#include "services/localai/Triage.h"
+
+#include <QFrame>
+
+class QLabel;
+
+namespace nomira {
+
+class Tag;
+
+// The local model's rating of one message: "Nomira", the importance out of five (as stored) and the
+// category, the one-sentence summary, and "Deserves a reply." when a reply is needed.
+class RatingCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit RatingCard(QWidget* parent = nullptr);
+
+    void setTriage(const LocalAI::Triage& triage);
+
+    QLabel* importanceLabel() const { return m_importance; }
+    Tag* categoryTag() const { return m_category; }
+    QLabel* summaryLabel() const { return m_summary; }
+    QLabel* replyNote() const { return m_reply; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_importance;
+    Tag* m_category;
+    QLabel* m_summary;
+    QLabel* m_reply;
+};
+
+} // namespace nomira

@@ -1,0 +1,547 @@
+#include "MailPeers.h"
+#include "StandIn.h"
+
+#include "model/AppState.h"
+#include "modules/BusySpinner.h"
+#include "modules/MailList.h"
+#include "modules/MailView.h"
+#include "modules/MessageDetail.h"
+#include "modules/MessageListModel.h"
+#include "modules/MessageRowDelegate.h"
+#include "modules/RatingCard.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/PrimaryButton.h"
+#include "theme/SearchBox.h"
+#include "theme/SideItem.h"
+#include "theme/Theme.h"
+#include "theme/ToolButton.h"
+#include "util/Clock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace nomira;
+using namespace nomira::test;
+
+namespace {
+
+LocalAI::Triage rating(qint64 importance, const QString& category, bool needsReply,
+                       const QString& summary = QStringLiteral("Summary."))
+{
+    return LocalAI::Triage{importance, category, summary, needsReply};
+}
+
+MailMessage message(qint64 uid, const QString& from, const QString& subject, const QString& body,
+                    std::optional<LocalAI::Triage> triage = std::nullopt)
+{
+    return MailMessage{.uid = uid,
+                       .from = from,
+                       .subject = subject,
+                       .date = QStringLiteral("Mon, 7 Dec 2026"),
+                       .body = body,
+                       .triage = triage,
+                       .draft = std::nullopt};
+}
+
+// The stored inbox the list tests read: newest first, rated and unrated.
+std::vector<MailMessage> inbox()
+{
+    return {
+        message(6, "Ana Ruiz <ana@client.example>", "Quote for the spring campaign", "Could you quote?",
+                rating(5, "client", true)),
+        message(5, "billing@tools.example", "Invoice 2291", "Your invoice is attached.",
+                rating(3, "invoice", false)),
+        message(4, "\"Team Weekly\" <news@weekly.example>", "This week", "Top stories",
+                rating(1, "newsletter", false)),
+        message(3, "<cal@meet.example>", "Call moved", "Moved to 3pm.", rating(4, "meeting", true)),
+        message(2, "Sam <sam@friend.example>", "", "HELLO there, long time no see.", std::nullopt),
+        message(1, "ops@host.example", "Server report", "All systems normal.", rating(2, "admin", false))};
+}
+
+QList<qint64> shownUids(const MailView& view)
+{
+    QList<qint64> uids;
+    for (int row = 0; row < view.listModel()->rowCount(); ++row)
+        uids.append(view.listModel()->uidAt(row));
+    return uids;
+}
+
+QByteArray rawMessage(int n)
+{
+    return "From: Jo Baker <jo@example.com>\r\nTo: me@example.org\r\nSubject: Question " +
+           QByteArray::number(n) +
+           "\r\nDate: Mon, 7 Dec 2026 09:00:00 +0100\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+           "Could you send a quote for item " +
+           QByteArray::number(n) + "?\r\n";
+}
+
+const QString triageReply =
+    QStringLiteral(R"({"importance":4,"category":"client","summary":"Asks for a quote.","needsReply":true})");
+
+} // namespace
+
+// The inbox and its reply box, offscreen, syncing from the test Dovecot and replying through the test
+// SMTP server, with the stand-in model server for ratings and drafts.
+class tst_MailView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandIn> m_standIn;
+    std::unique_ptr<AppState> m_state;
+
+    void startState(const QJsonObject& model = {})
+    {
+        m_state.reset();
+        m_standIn->setBehaviour(model);
+        StandIn::writeModel(Engine::defaultModelPath());
+        m_state = std::make_unique<AppState>();
+        QTRY_VERIFY(m_state->aiOnline());
+    }
+
+    // A mailbox that counts as connected, with the stored inbox and replies going to the test SMTP server.
+    void connectForReplies(std::vector<MailMessage> messages)
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.mail.imapHost = QStringLiteral("127.0.0.1");
+            p.messages = std::move(messages);
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+    }
+
+    void setPermission(const char* id, Permission level)
+    {
+        m_state->setPermission(*Modules::capability(QString::fromLatin1(id)), level);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppState::timings().mail = testConnectionSettings(); }
+
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        m_standIn = std::make_unique<StandIn>();
+        startState();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_standIn.reset();
+        QFile::remove(Engine::defaultModelPath());
+    }
+
+    void senderNames_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quoted name") << "\"Ana Ruiz\" <ana@x.example>"
+                                     << "Ana Ruiz";
+        QTest::newRow("plain name") << "Sam <sam@x.example>"
+                                    << "Sam";
+        QTest::newRow("no name") << "<cal@x.example>"
+                                 << "<cal@x.example>";
+        QTest::newRow("bare address") << "ops@x.example"
+                                      << "ops@x.example";
+        QTest::newRow("only quotes before the address") << "\"\" <q@x.example>"
+                                                        << "\"\" <q@x.example>";
+    }
+    void senderNames()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, name);
+        QCOMPARE(MailList::senderName(from), name);
+    }
+
+    void importanceDots_data()
+    {
+        QTest::addColumn<QVariant>("importance");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("unrated") << QVariant() << QColor(Qt::transparent);
+        QTest::newRow("1") << QVariant(1) << QColor(Qt::transparent);
+        QTest::newRow("2") << QVariant(2) << QColor(Qt::transparent);
+        QTest::newRow("3") << QVariant(3) << Theme::faint();
+        QTest::newRow("4") << QVariant(4) << Theme::warn();
+        QTest::newRow("5") << QVariant(5) << Theme::bad();
+        QTest::newRow("out of range") << QVariant(9) << QColor(Qt::transparent);
+    }
+    void importanceDots()
+    {
+        QFETCH(QVariant, importance);
+        QFETCH(QColor, color);
+        QCOMPARE(MessageRowDelegate::dotColor(importance), color);
+    }
+
+    void filtersAndSearch_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("uids");
+        QTest::newRow("all mail") << "all"
+                                  << "" << QList<qint64>{6, 5, 4, 3, 2, 1};
+        QTest::newRow("important") << "important"
+                                   << "" << QList<qint64>{6, 3};
+        QTest::newRow("need a reply") << "reply"
+                                      << "" << QList<qint64>{6, 3};
+        QTest::newRow("clients") << "client"
+                                 << "" << QList<qint64>{6};
+        QTest::newRow("invoices") << "invoice"
+                                  << "" << QList<qint64>{5};
+        QTest::newRow("meetings") << "meeting"
+                                  << "" << QList<qint64>{3};
+        QTest::newRow("newsletters") << "newsletter"
+                                     << "" << QList<qint64>{4};
+        QTest::newRow("lower case finds capitals in a body") << "all"
+                                                             << "hello" << QList<qint64>{2};
+        QTest::newRow("sender") << "all"
+                                << "WEEKLY" << QList<qint64>{4};
+        QTest::newRow("one space") << "all"
+                                   << " " << QList<qint64>{6, 5, 4, 3, 2, 1};
+        QTest::newRow("filter and search") << "important"
+                                           << "moved" << QList<qint64>{3};
+    }
+    void filtersAndSearch()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, uids);
+        connectForReplies(inbox());
+        MailView view(m_state.get());
+        view.filterItem(filter)->click();
+        QTest::keyClicks(view.searchBox()->field(), query);
+
+        QCOMPARE(shownUids(view), uids);
+        QVERIFY(view.filterItem(filter)->isSelected());
+        // Counts are over all stored messages whatever the filter and search; categories show none.
+        QCOMPARE(view.filterItem("all")->count(), std::optional(6));
+        QCOMPARE(view.filterItem("important")->count(), std::optional(2));
+        QCOMPARE(view.filterItem("reply")->count(), std::optional(2));
+        for (const char* category : {"client", "invoice", "meeting", "newsletter"})
+            QCOMPARE(view.filterItem(category)->count(), std::nullopt);
+    }
+
+    void listRows()
+    {
+        connectForReplies(inbox());
+        MailView view(m_state.get());
+        const MessageListModel* model = view.listModel();
+        QCOMPARE(model->index(2).data(MessageListModel::SenderRole).toString(),
+                 QStringLiteral("Team Weekly"));
+        QCOMPARE(model->index(4).data(MessageListModel::SubjectRole).toString(),
+                 QStringLiteral("(no subject)"));
+        // Unrated, no sync running: the start of the body.
+        QCOMPARE(model->index(4).data(MessageListModel::SummaryRole).toString(),
+                 QStringLiteral("HELLO there, long time no see."));
+        QCOMPARE(model->index(0).data(MessageListModel::CategoryRole).toString(), QStringLiteral("client"));
+        QVERIFY(!model->index(4).data(MessageListModel::CategoryRole).isValid());
+        QCOMPARE(view.accountLabel()->text(), QStringLiteral("mira@example.org"));
+        QVERIFY(view.syncedLabel()->isHidden());
+        QVERIFY(view.errorLabel()->isHidden());
+        QVERIFY(!view.showsDetail());
+    }
+
+    void selectionSurvivesFiltersAndDisconnection()
+    {
+        connectForReplies(inbox());
+        MailView view(m_state.get());
+        view.list()->setCurrentIndex(view.listModel()->index(4));
+        QCOMPARE(view.selectedUid(), std::optional<qint64>(2));
+        QVERIFY(view.showsDetail());
+        QCOMPARE(view.detail()->subjectLabel()->text(), QStringLiteral("(no subject)"));
+        QVERIFY(view.detail()->ratingCard()->isHidden());
+
+        view.filterItem("client")->click();
+        QCOMPARE(shownUids(view), QList<qint64>{6});
+        QVERIFY(view.showsDetail());
+        QCOMPARE(view.detail()->uid(), 2);
+
+        // The password goes: the invitation replaces the list, the message stays open.
+        SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+        m_state->updateProfile([](Profile&) {});
+        QVERIFY(view.showsInvitation());
+        QVERIFY(view.showsDetail());
+        QCOMPARE(view.filterItem("all")->count(), std::optional(6));
+    }
+
+    void connectionTest_data()
+    {
+        QTest::addColumn<QString>("imapHost");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("host and text password") << "imap.example.org" << QByteArray("secret") << true;
+        QTest::newRow("no host") << "" << QByteArray("secret") << false;
+        QTest::newRow("no password") << "imap.example.org" << QByteArray() << false;
+        QTest::newRow("password not UTF-8") << "imap.example.org" << QByteArray("\xff\xfe\x80", 3) << false;
+    }
+    void connectionTest()
+    {
+        QFETCH(QString, imapHost);
+        QFETCH(QByteArray, password);
+        QFETCH(bool, connected);
+        // Reading switched off keeps any sync from starting.
+        setPermission("mail.read", Permission::off);
+        m_state->updateProfile([&](Profile& p) { p.mail.imapHost = imapHost; });
+        if (!password.isEmpty())
+            QVERIFY(SecureStore::keychainSet(password, SecureStore::mailPasswordAccount));
+        MailView view(m_state.get());
+        QCOMPARE(view.showsInvitation(), !connected);
+        QCOMPARE(view.accountLabel()->text(), QStringLiteral("No account connected"));
+        // With no mailbox the sync button still works and does nothing visible.
+        view.syncButton()->click();
+        QVERIFY(!m_state->mailBusy());
+    }
+
+    void firstAppearanceSyncsAndRates()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("viewsync"));
+        for (int n = 1; n <= 3; ++n)
+            box.drop(rawMessage(n));
+        startState({{"content", triageReply}, {"chatDelayMs", 150}});
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = box.account();
+            p.mail.email = QStringLiteral("mira@example.org");
+        });
+        SecureStore::setSecret(box.password, SecureStore::mailPasswordAccount);
+        MailView view(m_state.get());
+        QVERIFY(m_state->mailBusy());
+        QVERIFY(view.syncButton()->isHidden());
+        QVERIFY(!view.syncSpinner()->isHidden());
+        QCOMPARE(view.emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("Syncing…"));
+
+        // Fetched, not yet rated: the category filters hide them, "All mail" reads "Analyzing…".
+        QTRY_COMPARE(view.listModel()->rowCount(), 3);
+        QVERIFY(m_state->mailBusy());
+        QCOMPARE(view.listModel()->index(2).data(MessageListModel::SummaryRole).toString(),
+                 QStringLiteral("Analyzing…"));
+        view.filterItem("client")->click();
+        QVERIFY(view.listModel()->rowCount() < 3);
+        view.filterItem("all")->click();
+
+        QTRY_VERIFY(!m_state->mailBusy());
+        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SubjectRole).toString(),
+                 QStringLiteral("Question 3"));
+        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SummaryRole).toString(),
+                 QStringLiteral("Asks for a quote."));
+        QVERIFY(!view.syncedLabel()->isHidden());
+        QVERIFY(view.syncedLabel()->text().startsWith(QStringLiteral("Synced ")));
+
+        // With messages stored, opening the tab again does not sync.
+        const auto syncedAt = m_state->profile().lastMailSync;
+        box.drop(rawMessage(4));
+        MailView again(m_state.get());
+        QVERIFY(!m_state->mailBusy());
+        QCOMPARE(m_state->profile().lastMailSync, syncedAt);
+
+        // The sync button does.
+        again.syncButton()->click();
+        QVERIFY(m_state->mailBusy());
+        QTRY_VERIFY(!m_state->mailBusy());
+        QCOMPARE(again.listModel()->rowCount(), 4);
+    }
+
+    void failedSyncShowsItsError()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("viewfail"));
+        box.drop(rawMessage(1));
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = box.account();
+            p.messages = inbox();
+        });
+        SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
+        MailView view(m_state.get());
+        view.syncButton()->click();
+        QTRY_VERIFY(!m_state->mailBusy());
+        QVERIFY(!view.errorLabel()->isHidden());
+        QVERIFY(view.errorLabel()->text().startsWith(QStringLiteral("Login refused")));
+        QCOMPARE(view.errorLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(view.listModel()->rowCount(), 6);
+    }
+
+    void replyUnderEachPermission_data()
+    {
+        QTest::addColumn<Permission>("level");
+        QTest::newRow("off") << Permission::off;
+        QTest::newRow("ask") << Permission::ask;
+        QTest::newRow("free") << Permission::free;
+    }
+    void replyUnderEachPermission()
+    {
+        QFETCH(Permission, level);
+        const QString recipient = QStringLiteral("ana.%1@client.example").arg(Permissions::rawValue(level));
+        connectForReplies({message(6, "Ana Ruiz <" + recipient + ">", "Quote", "Could you quote?",
+                                   rating(5, "client", true))});
+        setPermission("mail.send", level);
+        MailView view(m_state.get());
+        view.select(6);
+        MessageDetail* detail = view.detail();
+        QVERIFY(!detail->ratingCard()->replyNote()->isHidden());
+        QCOMPARE(detail->ratingCard()->importanceLabel()->text(), QStringLiteral("Importance 5/5"));
+
+        QCOMPARE(detail->sendButton()->isHidden(), level == Permission::off);
+        QCOMPARE(detail->sendingOff()->isHidden(), level != Permission::off);
+        if (level == Permission::off)
+            return;
+        QCOMPARE(detail->sendCaption()->text(), level == Permission::ask
+                                                    ? QStringLiteral("You confirm before each send.")
+                                                    : QStringLiteral("Permission: Free."));
+        QVERIFY(!detail->sendButton()->isEnabled());
+        QTest::keyClicks(detail->editor(), QStringLiteral("  "));
+        QTest::keyClick(detail->editor(), Qt::Key_Return);
+        QVERIFY(detail->sendButton()->isEnabled());
+        detail->editor()->setPlainText(QStringLiteral("Here is the quote.\nMira"));
+        detail->sendButton()->click();
+
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        if (level == Permission::ask) {
+            QMessageBox* confirm = detail->confirmation();
+            QVERIFY(confirm);
+            QCOMPARE(confirm->text(), "Send this reply to Ana Ruiz <" + recipient + ">?");
+            QCOMPARE(confirm->textFormat(), Qt::PlainText);
+            QTest::qWait(50);
+            QVERIFY(smtp.receivedFor(recipient).isEmpty());
+            QPushButton* send = nullptr;
+            for (QAbstractButton* button : confirm->buttons())
+                if (button->text() == u"Send")
+                    send = static_cast<QPushButton*>(button);
+            QVERIFY(send);
+            send->click();
+        }
+        QCOMPARE(detail->sendButton()->text(), QStringLiteral("Sending…"));
+        QTRY_COMPARE(detail->noticeLabel()->text(), QStringLiteral("✓ Sent."));
+        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("good"));
+        const QList<ReceivedMail> received = smtp.receivedFor(recipient);
+        QCOMPARE(received.size(), 1);
+        QVERIFY(received[0].data.contains("Here is the quote.\r\nMira"));
+        QVERIFY(received[0].data.contains("Subject: Re: Quote"));
+        // Answered: the card drops its last line; the text stays and can be sent again.
+        QVERIFY(detail->ratingCard()->replyNote()->isHidden());
+        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Here is the quote.\nMira"));
+        QVERIFY(detail->sendButton()->isEnabled());
+    }
+
+    void failedSendKeepsEverything()
+    {
+        connectForReplies(
+            {message(6, "Ana <ana.fail@client.example>", "Quote", "?", rating(5, "client", true))});
+        SecureStore::setSecret(QStringLiteral("not the password"), SecureStore::mailPasswordAccount);
+        setPermission("mail.send", Permission::free);
+        m_state->updateProfile([](Profile& p) { p.messages[0].draft = QStringLiteral("Stored draft"); });
+        MailView view(m_state.get());
+        view.select(6);
+        MessageDetail* detail = view.detail();
+        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Stored draft"));
+        detail->editor()->setPlainText(QStringLiteral("Edited"));
+        detail->sendButton()->click();
+        QTRY_VERIFY(!detail->noticeLabel()->isHidden());
+        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
+        QVERIFY(!detail->noticeLabel()->text().isEmpty());
+        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Edited"));
+        QCOMPARE(m_state->profile().messages[0].draft, std::optional<QString>("Stored draft"));
+        QVERIFY(m_state->profile().messages[0].triage->needsReply);
+        QVERIFY(detail->sendButton()->isEnabled());
+    }
+
+    void draftFillsTheEditor()
+    {
+        startState({{"content", "Dear Ana, the quote follows tomorrow."}});
+        connectForReplies(inbox());
+        MailView view(m_state.get());
+        view.select(6);
+        MessageDetail* detail = view.detail();
+        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        detail->draftButton()->click();
+        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Writing…"));
+        QTRY_COMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
+
+        // Another message shows its own stored draft (none); coming back shows the stored one, not edits.
+        detail->editor()->setPlainText(QStringLiteral("typed"));
+        view.select(5);
+        QCOMPARE(detail->editor()->toPlainText(), QString());
+        view.select(6);
+        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
+
+        setPermission("mail.draft", Permission::off);
+        QVERIFY(detail->draftButton()->isHidden());
+    }
+
+    void failedDraftKeepsTheText()
+    {
+        startState({{"chatStatus", 500}, {"chatBody", "{}"}});
+        connectForReplies(inbox());
+        MailView view(m_state.get());
+        view.select(6);
+        MessageDetail* detail = view.detail();
+        detail->editor()->setPlainText(QStringLiteral("My own start"));
+        detail->draftButton()->click();
+        QTRY_COMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("My own start"));
+        QVERIFY(!detail->noticeLabel()->isHidden());
+        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
+        QVERIFY(detail->noticeLabel()->text().contains(QStringLiteral("draft failed")));
+    }
+
+    void lateResultsStayWithTheirMessage()
+    {
+        startState({{"content", "Draft for six."}, {"chatDelayMs", 300}});
+        connectForReplies(inbox());
+        setPermission("mail.send", Permission::free);
+        MailView view(m_state.get());
+        view.select(6);
+        MessageDetail* detail = view.detail();
+        detail->draftButton()->click();
+        view.select(5);
+        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        QTRY_COMPARE(m_state->profile().messages[0].draft, std::optional<QString>("Draft for six."));
+        QTest::qWait(50);
+        QCOMPARE(detail->editor()->toPlainText(), QString());
+        QVERIFY(detail->noticeLabel()->isHidden());
+
+        // A send that ends after the user moved on leaves the other message's result line alone.
+        detail->editor()->setPlainText(QStringLiteral("Thanks"));
+        detail->sendButton()->click();
+        view.select(4);
+        QVERIFY(detail->sendButton()->text() != QStringLiteral("Sending…"));
+        QTRY_COMPARE(SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(), 1);
+        QTest::qWait(50);
+        QVERIFY(detail->noticeLabel()->isHidden());
+    }
+
+    void mailTextIsPlain()
+    {
+        connectForReplies(
+            {message(9, "<b>Eve</b> <eve@x.example>", "<a href='http://x'>Win</a>",
+                     "<img src=x onerror=alert(1)>", rating(4, "<i>client</i>", true, "<b>bold</b>"))});
+        MailView view(m_state.get());
+        view.select(9);
+        MessageDetail* detail = view.detail();
+        for (QLabel* label : {detail->subjectLabel(), detail->fromLabel(), detail->bodyLabel(),
+                              detail->ratingCard()->summaryLabel()}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(label->text().contains(u'<'));
+        }
+        // The name would start at the first "<": nothing is before it, so the whole text is shown.
+        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SenderRole).toString(),
+                 QStringLiteral("<b>Eve</b> <eve@x.example>"));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    tst_MailView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mailview.moc"
