@@ -19,15 +19,6 @@ namespace nomira {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, Theme::Tone tone, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(size, weight));
-    Theme::setTone(label, tone);
-    return label;
-}
-
 // A small filled circle, the importance mark of an inbox row.
 class Dot : public QWidget {
 public:
@@ -55,7 +46,7 @@ Card* dashboardCard(const QString& title, const QString& button, const QString& 
     card->setObjectName(name);
     card->contentLayout()->setSpacing(10);
     auto* header = new QHBoxLayout;
-    header->addWidget(plainLabel(title, 14, QFont::DemiBold, Theme::Tone::text, card));
+    header->addWidget(Theme::label(title, 14, QFont::DemiBold, Theme::Tone::text, card));
     header->addStretch(1);
     auto* open = new GhostButton(button, QString(), Theme::text(), card);
     QObject::connect(open, &GhostButton::clicked, card, std::move(onButton));
@@ -109,7 +100,7 @@ QWidget* HomeView::buildHeader(const HomeFigures& figures, QWidget* parent) cons
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel* greeting = plainLabel(figures.greeting, 28, QFont::Bold, Theme::Tone::text, row);
+    QLabel* greeting = Theme::label(figures.greeting, 28, QFont::Bold, Theme::Tone::text, row);
     greeting->setObjectName(QStringLiteral("greeting"));
     layout->addWidget(greeting, 0, Qt::AlignBaseline);
     layout->addStretch(1);
@@ -117,7 +108,7 @@ QWidget* HomeView::buildHeader(const HomeFigures& figures, QWidget* parent) cons
     const QLocale locale;
     const QString line = locale.toString(Clock::now().toLocalTime().date(),
                                          localDatePattern(QStringLiteral("EEEEdMMMM"), locale));
-    QLabel* dateLine = plainLabel(line, 13, QFont::Normal, Theme::Tone::muted, row);
+    QLabel* dateLine = Theme::label(line, 13, QFont::Normal, Theme::Tone::muted, row);
     dateLine->setObjectName(QStringLiteral("dateLine"));
     layout->addWidget(dateLine, 0, Qt::AlignBaseline);
     return row;
@@ -155,10 +146,10 @@ QWidget* HomeView::buildInboxCard(const HomeFigures& figures, QWidget* parent)
         QStringLiteral("What matters in your inbox"), QStringLiteral("Open Mail"),
         QStringLiteral("inboxCard"), [this] { m_state->setSelected(Module::mail); }, parent);
     if (figures.important.empty()) {
-        card->contentLayout()->addWidget(plainLabel(profile.messages.empty()
-                                                        ? QStringLiteral("Nothing synced yet.")
-                                                        : QStringLiteral("Nothing urgent."),
-                                                    12.5, QFont::Normal, Theme::Tone::muted, card));
+        card->contentLayout()->addWidget(Theme::label(profile.messages.empty()
+                                                          ? QStringLiteral("Nothing synced yet.")
+                                                          : QStringLiteral("Nothing urgent."),
+                                                      12.5, QFont::Normal, Theme::Tone::muted, card));
     }
     for (size_t i = 0; i < figures.important.size() && i < 6; ++i) {
         const MailMessage& message = *figures.important[i];
@@ -172,10 +163,10 @@ QWidget* HomeView::buildInboxCard(const HomeFigures& figures, QWidget* parent)
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* subject =
-            plainLabel(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject, 12.5,
-                       QFont::Medium, Theme::Tone::text, card);
+            Theme::label(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject, 12.5,
+                         QFont::Medium, Theme::Tone::text, card);
         texts->addWidget(subject);
-        QLabel* summary = plainLabel(message.triage->summary, 12, QFont::Normal, Theme::Tone::muted, card);
+        QLabel* summary = Theme::label(message.triage->summary, 12, QFont::Normal, Theme::Tone::muted, card);
         summary->setWordWrap(true);
         summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2);
         texts->addWidget(summary);
@@ -192,13 +183,13 @@ QWidget* HomeView::buildTodayCard(const HomeFigures& figures, QWidget* parent)
         [this] { m_state->setSelected(Module::calendar); }, parent);
     if (figures.today.empty())
         card->contentLayout()->addWidget(
-            plainLabel(QStringLiteral("No events."), 12.5, QFont::Normal, Theme::Tone::muted, card));
+            Theme::label(QStringLiteral("No events."), 12.5, QFont::Normal, Theme::Tone::muted, card));
     for (const CalEvent* event : figures.today) {
         auto* row = new QHBoxLayout;
-        QLabel* time = plainLabel(shortTime(event->start), 12, QFont::Normal, Theme::Tone::accent, card);
+        QLabel* time = Theme::label(shortTime(event->start), 12, QFont::Normal, Theme::Tone::accent, card);
         time->setFont(Theme::monoFont(12));
         row->addWidget(time);
-        row->addWidget(plainLabel(event->title, 12.5, QFont::Normal, Theme::Tone::text, card));
+        row->addWidget(Theme::label(event->title, 12.5, QFont::Normal, Theme::Tone::text, card));
         row->addStretch(1);
         card->contentLayout()->addLayout(row);
     }
@@ -212,18 +203,18 @@ QWidget* HomeView::buildMoneyCard(const HomeFigures& figures, QWidget* parent)
         QStringLiteral("Money"), QStringLiteral("Invoices"), QStringLiteral("moneyCard"),
         [this] { m_state->setSelected(Module::invoicing); }, parent);
     if (figures.overdue.empty())
-        card->contentLayout()->addWidget(plainLabel(QStringLiteral("No overdue invoices."), 12.5,
-                                                    QFont::Normal, Theme::Tone::muted, card));
+        card->contentLayout()->addWidget(Theme::label(QStringLiteral("No overdue invoices."), 12.5,
+                                                      QFont::Normal, Theme::Tone::muted, card));
     for (size_t i = 0; i < figures.overdue.size() && i < 4; ++i) {
         const Invoice& invoice = *figures.overdue[i];
         auto* row = new QHBoxLayout;
-        QLabel* number = plainLabel(invoice.number, 12, QFont::Normal, Theme::Tone::text, card);
+        QLabel* number = Theme::label(invoice.number, 12, QFont::Normal, Theme::Tone::text, card);
         number->setFont(Theme::monoFont(12));
         row->addWidget(number);
-        row->addWidget(plainLabel(invoice.clientName, 12.5, QFont::Normal, Theme::Tone::text, card));
+        row->addWidget(Theme::label(invoice.clientName, 12.5, QFont::Normal, Theme::Tone::text, card));
         row->addStretch(1);
-        row->addWidget(plainLabel(money(invoice.total(), profile.currency), 12, QFont::DemiBold,
-                                  Theme::Tone::bad, card));
+        row->addWidget(Theme::label(money(invoice.total(), profile.currency), 12, QFont::DemiBold,
+                                    Theme::Tone::bad, card));
         card->contentLayout()->addLayout(row);
     }
     return card;

@@ -33,11 +33,7 @@ QWidget* panelStrip(int height, QWidget* parent)
 
 QLabel* statusText(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(11));
-    Theme::setTone(label, Theme::Tone::faint);
-    return label;
+    return Theme::label(text, 11, QFont::Normal, Theme::Tone::faint, parent);
 }
 
 } // namespace

@@ -28,11 +28,8 @@ namespace {
 
 QLabel* note(const QString& text, qreal size, Theme::Tone tone, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = Theme::label(text, size, QFont::Normal, tone, parent);
     label->setWordWrap(true);
-    label->setFont(Theme::font(size));
-    Theme::setTone(label, tone);
     return label;
 }
 

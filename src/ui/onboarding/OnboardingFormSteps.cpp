@@ -90,8 +90,7 @@ YouStep::YouStep(AppState* state, QWidget* parent)
     auto* example = SetupWidgets::textLine(
         QStringLiteral("Example: \"I'm a wedding photographer in Austin. My clients are couples and small "
                        "businesses. Quote requests and payments come first.\""),
-        11.5, card);
-    Theme::setTone(example, Theme::Tone::faint);
+        11.5, Theme::Tone::faint, card);
     form->addWidget(example);
 
     auto* currencyRow = new QHBoxLayout;
@@ -159,8 +158,7 @@ ModuleCard::ModuleCard(Module module, QWidget* parent) : QAbstractButton(parent)
 
     auto* title = new QLabel(info.title, this);
     title->setFont(Theme::font(13, QFont::DemiBold));
-    auto* blurb = SetupWidgets::textLine(info.blurb, 11.5, this);
-    Theme::setTone(blurb, Theme::Tone::muted);
+    auto* blurb = SetupWidgets::textLine(info.blurb, 11.5, Theme::Tone::muted, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -360,9 +358,8 @@ void PermissionsStep::rebuild()
 
         const QString warning = note(module);
         if (!warning.isEmpty()) {
-            auto* line = SetupWidgets::textLine(warning, 11.5, card);
+            auto* line = SetupWidgets::textLine(warning, 11.5, Theme::Tone::warn, card);
             line->setObjectName(QStringLiteral("note"));
-            Theme::setTone(line, Theme::Tone::warn);
             content->addWidget(line);
         }
         for (const Capability& capability : info.capabilities) {

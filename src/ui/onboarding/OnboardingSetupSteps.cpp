@@ -45,8 +45,7 @@ AISetupStep::AISetupStep(AppState* state, Engine* engine, QWidget* parent) : QWi
     layout->addWidget(card);
     auto* note = SetupWidgets::textLine(
         QStringLiteral("You can continue without it; I just can't sort or write until it's there."), 11.5,
-        this);
-    Theme::setTone(note, Theme::Tone::faint);
+        Theme::Tone::faint, this);
     layout->addWidget(note);
 }
 
@@ -96,8 +95,7 @@ void MailSetupStep::refresh()
     case Block::notChosen: {
         card->setObjectName(QStringLiteral("mailNotChosen"));
         auto* text = SetupWidgets::textLine(QStringLiteral("The Mail module isn't enabled. Skip this step."),
-                                            13, card);
-        Theme::setTone(text, Theme::Tone::muted);
+                                            13, Theme::Tone::muted, card);
         content->addWidget(text);
         break;
     }

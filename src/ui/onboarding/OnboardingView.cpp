@@ -334,9 +334,8 @@ QWidget* OnboardingView::title(const QString& title, const QString& subtitle, QW
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     heading->setFont(Theme::font(30, QFont::Bold));
-    auto* sub = SetupWidgets::textLine(subtitle, 14, block);
+    auto* sub = SetupWidgets::textLine(subtitle, 14, Theme::Tone::muted, block);
     sub->setObjectName(QStringLiteral("pageSubtitle"));
-    Theme::setTone(sub, Theme::Tone::muted);
     layout->addWidget(heading);
     layout->addWidget(sub);
     return block;

@@ -1,6 +1,7 @@
 #include "theme/Theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -180,6 +181,15 @@ QFont monoFont(qreal pixelSize)
 int symbolSize(qreal fontPixelSize)
 {
     return qRound(fontPixelSize * 1.2);
+}
+
+QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone tone, QWidget* parent)
+{
+    auto* line = new QLabel(text, parent);
+    line->setTextFormat(Qt::PlainText);
+    line->setFont(font(pixelSize, weight));
+    setTone(line, tone);
+    return line;
 }
 
 QPalette palette()

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QApplication;
+class QLabel;
 class QPainter;
 class QRectF;
 class QWidget;
@@ -43,6 +44,8 @@ QFont capsFont(qreal pixelSize, QFont::Weight weight, qreal tracking);
 QFont monoFont(qreal pixelSize);
 // Pixel size of a symbol drawn beside text of the given size.
 int symbolSize(qreal fontPixelSize);
+// A label that shows its text as plain text, in the interface font at the size and weight, in the tone.
+QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone tone, QWidget* parent);
 
 QPalette palette();
 // The one style sheet of the application, generated from the tokens.

@@ -24,34 +24,6 @@ namespace nomira {
 const QUrl
     ApolloSetupFlow::apiSettingsPage(QStringLiteral("https://app.apollo.io/#/settings/integrations/api"));
 
-namespace {
-
-QWidget* stepContent(QWidget* parent, QVBoxLayout** layout)
-{
-    auto* content = new QWidget(parent);
-    *layout = new QVBoxLayout(content);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
-    (*layout)->setSpacing(8);
-    return content;
-}
-
-QHBoxLayout* buttonRow(QVBoxLayout* into)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    into->addLayout(row);
-    return row;
-}
-
-GhostButton* backButton(QWidget* parent)
-{
-    auto* back = new GhostButton(QStringLiteral("Back"), QString(), Theme::text(), parent);
-    back->setObjectName(QStringLiteral("back"));
-    return back;
-}
-
-} // namespace
-
 ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     QVBoxLayout* column = SetupWidgets::flowColumn(
@@ -61,47 +33,32 @@ ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(par
 
     // Step 1: open the API page.
     QVBoxLayout* openLayout = nullptr;
-    QWidget* openContent = stepContent(inner, &openLayout);
-    auto* instruction = SetupWidgets::textLine(
+    QWidget* openContent = SetupWidgets::stepContent(inner, &openLayout);
+    openLayout->addWidget(SetupWidgets::textLine(
         QStringLiteral("Sign in to Apollo, go to Settings → Integrations → API, and click "
                        "\"Create new key\". Name it \"Nomira\"."),
-        12.5, openContent);
-    Theme::setTone(instruction, Theme::Tone::muted);
-    openLayout->addWidget(instruction);
-    QHBoxLayout* openButtons = buttonRow(openLayout);
+        12.5, Theme::Tone::muted, openContent));
     auto* openPage = new GhostButton(QStringLiteral("Open Apollo API settings"),
                                      QStringLiteral("arrow.up.right.square"), Theme::accent(), openContent);
-    auto* openNext = new PrimaryButton(QStringLiteral("Next"), openContent);
-    openNext->setObjectName(QStringLiteral("next"));
-    openButtons->addWidget(openPage);
-    openButtons->addWidget(openNext);
-    openButtons->addStretch(1);
+    auto* openNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", openContent);
+    SetupWidgets::addButtonRow(openLayout, {openPage, openNext});
     connect(openPage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(apiSettingsPage); });
     connect(openNext, &QAbstractButton::clicked, this, [this] { setStep(2); });
 
     // Step 2: paste the key.
     QVBoxLayout* keyLayout = nullptr;
-    QWidget* keyContent = stepContent(inner, &keyLayout);
-    QHBoxLayout* keyRow = buttonRow(keyLayout);
-    m_key = new QLineEdit(keyContent);
-    m_key->setObjectName(QStringLiteral("apolloKey"));
+    QWidget* keyContent = SetupWidgets::stepContent(inner, &keyLayout);
+    QHBoxLayout* keyRow = SetupWidgets::addRow(keyLayout);
+    m_key = SetupWidgets::inputField(QStringLiteral("Apollo API key"), "apolloKey", keyContent);
     m_key->setEchoMode(QLineEdit::Password);
-    m_key->setPlaceholderText(QStringLiteral("Apollo API key"));
-    m_key->setAccessibleName(QStringLiteral("Apollo API key"));
-    m_key->setMaximumWidth(380);
-    SetupWidgets::applyFieldLook(m_key, {});
     auto* pasteButton = new GhostButton(QStringLiteral("Paste"), QStringLiteral("doc.on.clipboard"),
                                         Theme::text(), keyContent);
     keyRow->addWidget(m_key, 1);
     keyRow->addWidget(pasteButton);
     keyRow->addStretch(0);
-    QHBoxLayout* keyButtons = buttonRow(keyLayout);
-    m_keyNext = new PrimaryButton(QStringLiteral("Next"), keyContent);
-    m_keyNext->setObjectName(QStringLiteral("next"));
-    auto* keyBack = backButton(keyContent);
-    keyButtons->addWidget(m_keyNext);
-    keyButtons->addWidget(keyBack);
-    keyButtons->addStretch(1);
+    m_keyNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", keyContent);
+    auto* keyBack = SetupWidgets::backButton(keyContent);
+    SetupWidgets::addButtonRow(keyLayout, {m_keyNext, keyBack});
     connect(m_key, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(pasteButton, &QAbstractButton::clicked, this, [this] { paste(); });
     connect(m_keyNext, &QAbstractButton::clicked, this, [this] { setStep(3); });
@@ -109,20 +66,14 @@ ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(par
 
     // Step 3: test and finish.
     QVBoxLayout* testLayout = nullptr;
-    QWidget* testContent = stepContent(inner, &testLayout);
-    m_resultLine = SetupWidgets::textLine(QString(), 12.5, testContent);
+    QWidget* testContent = SetupWidgets::stepContent(inner, &testLayout);
+    m_resultLine = SetupWidgets::textLine(QString(), 12.5, Theme::Tone::text, testContent);
     m_resultLine->setObjectName(QStringLiteral("result"));
     testLayout->addWidget(m_resultLine);
-    QHBoxLayout* testButtons = buttonRow(testLayout);
-    m_testButton = new PrimaryButton(QStringLiteral("Test key"), testContent);
-    m_testButton->setObjectName(QStringLiteral("test"));
-    m_doneButton = new PrimaryButton(QStringLiteral("Done"), testContent);
-    m_doneButton->setObjectName(QStringLiteral("done"));
-    auto* testBack = backButton(testContent);
-    testButtons->addWidget(m_testButton);
-    testButtons->addWidget(m_doneButton);
-    testButtons->addWidget(testBack);
-    testButtons->addStretch(1);
+    m_testButton = SetupWidgets::primaryButton(QStringLiteral("Test key"), "test", testContent);
+    m_doneButton = SetupWidgets::primaryButton(QStringLiteral("Done"), "done", testContent);
+    auto* testBack = SetupWidgets::backButton(testContent);
+    SetupWidgets::addButtonRow(testLayout, {m_testButton, m_doneButton, testBack});
     connect(m_testButton, &QAbstractButton::clicked, this, [this] { test(); });
     connect(m_doneButton, &QAbstractButton::clicked, this, [this] { finish(); });
     connect(testBack, &QAbstractButton::clicked, this, [this] { setStep(2); });

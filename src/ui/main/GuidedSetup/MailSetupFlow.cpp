@@ -27,50 +27,6 @@ namespace nomira {
 
 namespace {
 
-QWidget* stepContent(QWidget* parent, QVBoxLayout** layout)
-{
-    auto* content = new QWidget(parent);
-    *layout = new QVBoxLayout(content);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
-    (*layout)->setSpacing(8);
-    return content;
-}
-
-QHBoxLayout* buttonRow(QVBoxLayout* into, int spacing = -1)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    if (spacing >= 0)
-        row->setSpacing(spacing);
-    into->addLayout(row);
-    return row;
-}
-
-GhostButton* backButton(QWidget* parent)
-{
-    auto* back = new GhostButton(QStringLiteral("Back"), QString(), Theme::text(), parent);
-    back->setObjectName(QStringLiteral("back"));
-    return back;
-}
-
-PrimaryButton* primary(const QString& title, const char* name, QWidget* parent)
-{
-    auto* button = new PrimaryButton(title, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QLineEdit* inputField(const QString& placeholder, const char* name, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(placeholder);
-    field->setMaximumWidth(380);
-    SetupWidgets::applyFieldLook(field, {});
-    return field;
-}
-
 const QString defaultHint =
     QStringLiteral("Use your normal mail password. If your provider uses two-factor sign-in, "
                    "create an app password in its security settings.");
@@ -87,29 +43,27 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
 
     // Row 1: the address.
     QVBoxLayout* addressLayout = nullptr;
-    QWidget* addressContent = stepContent(inner, &addressLayout);
-    m_email = inputField(QStringLiteral("you@example.com"), "email", addressContent);
+    QWidget* addressContent = SetupWidgets::stepContent(inner, &addressLayout);
+    m_email = SetupWidgets::inputField(QStringLiteral("you@example.com"), "email", addressContent);
     m_email->setAccessibleName(QStringLiteral("Your email address"));
     addressLayout->addWidget(m_email);
-    m_addressNext = primary(QStringLiteral("Next"), "next", addressContent);
-    buttonRow(addressLayout)->addWidget(m_addressNext, 0, Qt::AlignLeft);
+    m_addressNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", addressContent);
+    SetupWidgets::addRow(addressLayout)->addWidget(m_addressNext, 0, Qt::AlignLeft);
     connect(m_email, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_addressNext, &QAbstractButton::clicked, this, &MailSetupFlow::confirmAddress);
 
     // Row 2: the server settings.
     QVBoxLayout* serversLayout = nullptr;
-    QWidget* serversContent = stepContent(inner, &serversLayout);
-    m_foundLine = SetupWidgets::textLine(QString(), 12.5, serversContent);
+    QWidget* serversContent = SetupWidgets::stepContent(inner, &serversLayout);
+    m_foundLine = SetupWidgets::textLine(QString(), 12.5, Theme::Tone::good, serversContent);
     m_foundLine->setObjectName(QStringLiteral("found"));
-    Theme::setTone(m_foundLine, Theme::Tone::good);
-    m_failedLine = SetupWidgets::textLine(QString(), 12.5, serversContent);
+    m_failedLine = SetupWidgets::textLine(QString(), 12.5, Theme::Tone::warn, serversContent);
     m_failedLine->setObjectName(QStringLiteral("lookupFailed"));
-    Theme::setTone(m_failedLine, Theme::Tone::warn);
     // The consent text wraps beside its box; a click on the text toggles the box as a box label would.
     m_consentRow = new QWidget(serversContent);
     m_consent = new QCheckBox(m_consentRow);
     m_consent->setObjectName(QStringLiteral("consent"));
-    m_consentText = SetupWidgets::textLine(QString(), 12.5, m_consentRow);
+    m_consentText = SetupWidgets::textLine(QString(), 12.5, Theme::Tone::text, m_consentRow);
     m_consentText->setObjectName(QStringLiteral("consentText"));
     m_consentText->installEventFilter(this);
     auto* consentLayout = new QHBoxLayout(m_consentRow);
@@ -119,14 +73,10 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
     serversLayout->addWidget(m_foundLine);
     serversLayout->addWidget(m_failedLine);
     serversLayout->addWidget(m_consentRow);
-    QHBoxLayout* serverButtons = buttonRow(serversLayout);
-    m_lookUp = primary(QStringLiteral("Look it up"), "lookUp", serversContent);
-    m_serversNext = primary(QStringLiteral("Next"), "next", serversContent);
-    auto* serversBack = backButton(serversContent);
-    serverButtons->addWidget(m_lookUp);
-    serverButtons->addWidget(m_serversNext);
-    serverButtons->addWidget(serversBack);
-    serverButtons->addStretch(1);
+    m_lookUp = SetupWidgets::primaryButton(QStringLiteral("Look it up"), "lookUp", serversContent);
+    m_serversNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", serversContent);
+    auto* serversBack = SetupWidgets::backButton(serversContent);
+    SetupWidgets::addButtonRow(serversLayout, {m_lookUp, m_serversNext, serversBack});
     connect(m_consent, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(m_lookUp, &QAbstractButton::clicked, this, [this] { lookup(); });
     connect(m_serversNext, &QAbstractButton::clicked, this, [this] { setStep(3); });
@@ -134,36 +84,27 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
 
     // Row 3: the app password.
     QVBoxLayout* passwordLayout = nullptr;
-    QWidget* passwordContent = stepContent(inner, &passwordLayout);
-    m_hint = SetupWidgets::textLine(QString(), 12.5, passwordContent);
+    QWidget* passwordContent = SetupWidgets::stepContent(inner, &passwordLayout);
+    m_hint = SetupWidgets::textLine(QString(), 12.5, Theme::Tone::muted, passwordContent);
     m_hint->setObjectName(QStringLiteral("hint"));
-    Theme::setTone(m_hint, Theme::Tone::muted);
     passwordLayout->addWidget(m_hint);
-    QHBoxLayout* pageButtons = buttonRow(passwordLayout, 8);
     m_openPage = new GhostButton(QStringLiteral("Open the page"), QStringLiteral("arrow.up.right.square"),
                                  Theme::accent(), passwordContent);
     m_openPage->setObjectName(QStringLiteral("openPage"));
     auto* pasteButton = new GhostButton(QStringLiteral("Paste from clipboard"),
                                         QStringLiteral("doc.on.clipboard"), Theme::text(), passwordContent);
     pasteButton->setObjectName(QStringLiteral("paste"));
-    pageButtons->addWidget(m_openPage);
-    pageButtons->addWidget(pasteButton);
-    pageButtons->addStretch(1);
-    m_password = inputField(QStringLiteral("Password"), "password", passwordContent);
+    SetupWidgets::addButtonRow(passwordLayout, {m_openPage, pasteButton}, 8);
+    m_password = SetupWidgets::inputField(QStringLiteral("Password"), "password", passwordContent);
     m_password->setEchoMode(QLineEdit::Password);
     passwordLayout->addWidget(m_password);
-    auto* keyringNote = SetupWidgets::textLine(
+    passwordLayout->addWidget(SetupWidgets::textLine(
         QStringLiteral(
             "Stored in your system keyring. Nomira never sends it anywhere except to your mail provider."),
-        11, passwordContent);
-    Theme::setTone(keyringNote, Theme::Tone::faint);
-    passwordLayout->addWidget(keyringNote);
-    QHBoxLayout* passwordButtons = buttonRow(passwordLayout);
-    m_passwordNext = primary(QStringLiteral("Next"), "next", passwordContent);
-    auto* passwordBack = backButton(passwordContent);
-    passwordButtons->addWidget(m_passwordNext);
-    passwordButtons->addWidget(passwordBack);
-    passwordButtons->addStretch(1);
+        11, Theme::Tone::faint, passwordContent));
+    m_passwordNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", passwordContent);
+    auto* passwordBack = SetupWidgets::backButton(passwordContent);
+    SetupWidgets::addButtonRow(passwordLayout, {m_passwordNext, passwordBack});
     connect(m_openPage, &QAbstractButton::clicked, this, [this] {
         if (m_found && m_found->appPasswordURL)
             QDesktopServices::openUrl(*m_found->appPasswordURL);
@@ -175,18 +116,14 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
 
     // Row 4: the test.
     QVBoxLayout* testLayout = nullptr;
-    QWidget* testContent = stepContent(inner, &testLayout);
-    m_resultLine = SetupWidgets::textLine(QString(), 12.5, testContent);
+    QWidget* testContent = SetupWidgets::stepContent(inner, &testLayout);
+    m_resultLine = SetupWidgets::textLine(QString(), 12.5, Theme::Tone::text, testContent);
     m_resultLine->setObjectName(QStringLiteral("result"));
     testLayout->addWidget(m_resultLine);
-    QHBoxLayout* testButtons = buttonRow(testLayout);
-    m_testButton = primary(QStringLiteral("Test connection"), "test", testContent);
-    m_doneButton = primary(QStringLiteral("Done"), "done", testContent);
-    auto* testBack = backButton(testContent);
-    testButtons->addWidget(m_testButton);
-    testButtons->addWidget(m_doneButton);
-    testButtons->addWidget(testBack);
-    testButtons->addStretch(1);
+    m_testButton = SetupWidgets::primaryButton(QStringLiteral("Test connection"), "test", testContent);
+    m_doneButton = SetupWidgets::primaryButton(QStringLiteral("Done"), "done", testContent);
+    auto* testBack = SetupWidgets::backButton(testContent);
+    SetupWidgets::addButtonRow(testLayout, {m_testButton, m_doneButton, testBack});
     connect(m_testButton, &QAbstractButton::clicked, this, [this] { test(); });
     connect(m_doneButton, &QAbstractButton::clicked, this, &MailSetupFlow::finish);
     connect(testBack, &QAbstractButton::clicked, this, [this] { setStep(3); });

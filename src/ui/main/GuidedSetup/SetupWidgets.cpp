@@ -1,8 +1,12 @@
 #include "main/GuidedSetup/SetupWidgets.h"
 
+#include "theme/GhostButton.h"
+#include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -81,10 +85,9 @@ QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction)
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(6);
-    auto* intro = textLine(introduction, 12.5, inner);
+    auto* intro = textLine(introduction, 12.5, Theme::Tone::muted, inner);
     intro->setObjectName(QStringLiteral("flowIntroduction"));
     intro->setContentsMargins(14, 0, 14, 8);
-    Theme::setTone(intro, Theme::Tone::muted);
     column->addWidget(intro);
 
     auto* outer = new QVBoxLayout(flow);
@@ -93,13 +96,63 @@ QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction)
     return column;
 }
 
-QLabel* textLine(const QString& text, qreal fontSize, QWidget* parent)
+QLabel* textLine(const QString& text, qreal fontSize, Theme::Tone tone, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = Theme::label(text, fontSize, QFont::Normal, tone, parent);
     label->setWordWrap(true);
-    label->setFont(Theme::font(fontSize));
     return label;
+}
+
+QWidget* stepContent(QWidget* parent, QVBoxLayout** layout)
+{
+    auto* content = new QWidget(parent);
+    *layout = new QVBoxLayout(content);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(8);
+    return content;
+}
+
+QHBoxLayout* addRow(QVBoxLayout* into, int spacing)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        row->setSpacing(spacing);
+    into->addLayout(row);
+    return row;
+}
+
+void addButtonRow(QVBoxLayout* into, std::initializer_list<QWidget*> buttons, int spacing)
+{
+    QHBoxLayout* row = addRow(into, spacing);
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+}
+
+GhostButton* backButton(QWidget* parent)
+{
+    auto* back = new GhostButton(QStringLiteral("Back"), QString(), Theme::text(), parent);
+    back->setObjectName(QStringLiteral("back"));
+    return back;
+}
+
+PrimaryButton* primaryButton(const QString& title, const char* name, QWidget* parent)
+{
+    auto* button = new PrimaryButton(title, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QLineEdit* inputField(const QString& placeholder, const char* name, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setMaximumWidth(380);
+    applyFieldLook(field, {});
+    return field;
 }
 
 void showResult(QLabel* label, const QString& text)

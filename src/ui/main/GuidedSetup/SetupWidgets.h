@@ -1,11 +1,22 @@
 #pragma once
 
+#include "theme/Theme.h"
+
 #include <QFont>
 #include <QString>
 
+#include <initializer_list>
+
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
+
+namespace nomira {
+class GhostButton;
+class PrimaryButton;
+} // namespace nomira
 
 namespace nomira::SetupWidgets {
 
@@ -31,7 +42,20 @@ QLabel* wordmark(qreal fontSize, QWidget* parent);
 QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction);
 
 // A wrapping plain-text line at the given size and tone.
-QLabel* textLine(const QString& text, qreal fontSize, QWidget* parent);
+QLabel* textLine(const QString& text, qreal fontSize, Theme::Tone tone, QWidget* parent);
+
+// The content of one step: a widget whose column (no margins, spacing 8) is returned through `layout`.
+QWidget* stepContent(QWidget* parent, QVBoxLayout** layout);
+// A row without margins appended to `into`; a negative spacing keeps the style's.
+QHBoxLayout* addRow(QVBoxLayout* into, int spacing = -1);
+// A row of the buttons, held to the left by a stretch after them.
+void addButtonRow(QVBoxLayout* into, std::initializer_list<QWidget*> buttons, int spacing = -1);
+// The step's "Back" button, named "back".
+GhostButton* backButton(QWidget* parent);
+// A primary button with the object name.
+PrimaryButton* primaryButton(const QString& title, const char* name, QWidget* parent);
+// A field of the flows, at most 380 wide, whose placeholder is also its accessible name.
+QLineEdit* inputField(const QString& placeholder, const char* name, QWidget* parent);
 
 // A result line: texts that begin with "✓" in the good colour, others in the bad colour.
 void showResult(QLabel* label, const QString& text);
