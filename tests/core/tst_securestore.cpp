@@ -1,3 +1,5 @@
+#include "KeyringControl.h"
+
 #include "services/Crypto.h"
 #include "services/Keyring.h"
 #include "services/SecureStore.h"
@@ -7,9 +9,8 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <libsecret/secret.h>
-
 using namespace nomira;
+using nomira::test::lockDefaultCollection;
 
 namespace {
 
@@ -45,19 +46,6 @@ QStringList asideCopies()
 {
     return QDir(SecureStore::directory())
         .entryList({QStringLiteral("profile.enc.unreadable-*")}, QDir::Files);
-}
-
-bool lockDefaultCollection()
-{
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
-    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
-                                                                    SECRET_COLLECTION_NONE, nullptr, nullptr);
-    GList* objects = g_list_append(nullptr, collection);
-    const gint locked = secret_service_lock_sync(service, objects, nullptr, nullptr, nullptr);
-    g_list_free(objects);
-    g_object_unref(collection);
-    g_object_unref(service);
-    return locked == 1;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/SecureStore.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -8,6 +10,8 @@
 #include <QObject>
 #include <QUrl>
 #include <QWidget>
+
+#include <optional>
 
 namespace nomira::test {
 
@@ -36,6 +40,20 @@ inline bool press(QWidget* root, const QString& name)
         return false;
     button->click();
     return true;
+}
+
+// The text of the visible label with that name under `root`, else empty.
+inline QString labelText(QWidget* root, const char* name)
+{
+    auto* label = visibleChild<QLabel>(root, QLatin1String(name));
+    return label ? label->text() : QString();
+}
+
+// The secret the store keeps under the account, read as text; none when there is none.
+inline std::optional<QString> storedSecret(const QString& account)
+{
+    const auto bytes = SecureStore::keychainGet(account);
+    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 
 // The texts of every visible label under `root`.

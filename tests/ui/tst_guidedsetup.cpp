@@ -1,5 +1,6 @@
 #include "AsyncTest.h"
 #include "GuidedSetupTestUtils.h"
+#include "KeyringControl.h"
 #include "TestHttpServer.h"
 
 #include "main/GuidedSetup/ApolloSetupFlow.h"
@@ -21,12 +22,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <libsecret/secret.h>
-
 using namespace nomira;
 using nomira::test::canPress;
+using nomira::test::labelText;
+using nomira::test::lockDefaultCollection;
 using nomira::test::OpenedLinks;
 using nomira::test::press;
+using nomira::test::storedSecret;
 using nomira::test::TestHttpServer;
 using nomira::test::visibleChild;
 
@@ -34,32 +36,17 @@ namespace {
 
 std::optional<QString> storedKey()
 {
-    const auto bytes = SecureStore::keychainGet(SecureStore::apolloKeyAccount);
-    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
+    return storedSecret(SecureStore::apolloKeyAccount);
 }
 
 QString resultText(ApolloSetupFlow& flow)
 {
-    auto* line = visibleChild<QLabel>(&flow, QStringLiteral("result"));
-    return line ? line->text() : QString();
+    return labelText(&flow, "result");
 }
 
 QString toneOf(QWidget* widget)
 {
     return widget->property("tone").toString();
-}
-
-bool lockDefaultCollection()
-{
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
-    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
-                                                                    SECRET_COLLECTION_NONE, nullptr, nullptr);
-    GList* objects = g_list_append(nullptr, collection);
-    const gint locked = secret_service_lock_sync(service, objects, nullptr, nullptr, nullptr);
-    g_list_free(objects);
-    g_object_unref(collection);
-    g_object_unref(service);
-    return locked == 1;
 }
 
 // Walks a fresh Apollo flow to its test step with the key typed in.

@@ -1,4 +1,5 @@
 #include "GuidedSetupTestUtils.h"
+#include "KeyringControl.h"
 #include "MailPeers.h"
 #include "TestHttpServer.h"
 
@@ -18,13 +19,14 @@
 #include <QPointer>
 #include <QTest>
 
-#include <libsecret/secret.h>
-
 using namespace nomira;
 using nomira::test::canPress;
 using nomira::test::DovecotMailbox;
+using nomira::test::labelText;
+using nomira::test::lockDefaultCollection;
 using nomira::test::OpenedLinks;
 using nomira::test::press;
+using nomira::test::storedSecret;
 using nomira::test::TestHttpServer;
 using nomira::test::visibleChild;
 
@@ -32,14 +34,7 @@ namespace {
 
 std::optional<QString> storedPassword()
 {
-    const auto bytes = SecureStore::keychainGet(SecureStore::mailPasswordAccount);
-    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
-}
-
-QString lineText(QWidget* flow, const char* name)
-{
-    auto* line = visibleChild<QLabel>(flow, QLatin1String(name));
-    return line ? line->text() : QString();
+    return storedSecret(SecureStore::mailPasswordAccount);
 }
 
 QString lineTone(QWidget* flow, const char* name)
@@ -55,19 +50,6 @@ QAbstractButton* buttonTitled(QWidget* root, const QString& title)
             return button;
     }
     return nullptr;
-}
-
-bool lockDefaultCollection()
-{
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
-    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
-                                                                    SECRET_COLLECTION_NONE, nullptr, nullptr);
-    GList* objects = g_list_append(nullptr, collection);
-    const gint locked = secret_service_lock_sync(service, objects, nullptr, nullptr, nullptr);
-    g_list_free(objects);
-    g_object_unref(collection);
-    g_object_unref(service);
-    return locked == 1;
 }
 
 QByteArray settingsDocument(const QString& imapHost, quint16 imapPort, int smtpPort)
@@ -232,7 +214,7 @@ void tst_GuidedSetupMail::addressGate()
     QCOMPARE(m_state->profile().mail.username, stored);
     if (!domain.isEmpty())
         QCOMPARE(m_state->profile().mail.imapHost, QStringLiteral("imap.") + domain.toLower());
-    QCOMPARE(lineText(&flow(), "consentText"),
+    QCOMPARE(labelText(&flow(), "consentText"),
              QStringLiteral("Allow Nomira to look up %1 in Mozilla's public mail-settings database. Only the "
                             "domain name is sent, never your address.")
                  .arg(domain));
@@ -307,7 +289,7 @@ void tst_GuidedSetupMail::lookupWritesTheServersItFound()
     QCOMPARE(mail.smtpPort, storedSmtpPort);
     QCOMPARE(mail.username, QStringLiteral("ana@found.test"));
     QCOMPARE(mail.displayName, storedDisplayName);
-    QCOMPARE(lineText(&flow(), "found"), QStringLiteral("Test Mail: imap.found.test and smtp.test. Saved."));
+    QCOMPARE(labelText(&flow(), "found"), QStringLiteral("Test Mail: imap.found.test and smtp.test. Saved."));
     QCOMPARE(lineTone(&flow(), "found"), QStringLiteral("good"));
     QVERIFY(!visibleChild<QCheckBox>(&flow(), QStringLiteral("consent")));
 }
@@ -316,7 +298,7 @@ void tst_GuidedSetupMail::lookupThatFindsNothingLeadsOnWithTheGuess()
 {
     m_database.setHandler([](const TestHttpServer::Request&) { return TestHttpServer::json(404, "{}"); });
     walkThroughLookup(QStringLiteral("ana@nowhere.test"));
-    QCOMPARE(lineText(&flow(), "lookupFailed"),
+    QCOMPARE(labelText(&flow(), "lookupFailed"),
              QStringLiteral(
                  "Couldn't find settings for that domain automatically. Nomira guessed imap.nowhere.test "
                  "and smtp.nowhere.test; you can correct them later in Settings."));
@@ -325,7 +307,7 @@ void tst_GuidedSetupMail::lookupThatFindsNothingLeadsOnWithTheGuess()
     QVERIFY(press(&flow(), QStringLiteral("next")));
     QCOMPARE(flow().step(), 3);
     QCOMPARE(
-        lineText(&flow(), "hint"),
+        labelText(&flow(), "hint"),
         QStringLiteral("Use your normal mail password. If your provider uses two-factor sign-in, create an "
                        "app password in its security settings."));
     QVERIFY(!buttonTitled(&flow(), QStringLiteral("Open the page")));
@@ -338,9 +320,9 @@ void tst_GuidedSetupMail::knownProviderOffersItsPasswordPage()
     OpenedLinks links;
     walkThroughLookup(QStringLiteral("ana@gmail.com"));
     QVERIFY(m_database.requests().isEmpty());
-    QVERIFY(lineText(&flow(), "found").startsWith(QStringLiteral("Gmail: imap.gmail.com and ")));
+    QVERIFY(labelText(&flow(), "found").startsWith(QStringLiteral("Gmail: imap.gmail.com and ")));
     QVERIFY(press(&flow(), QStringLiteral("next")));
-    QVERIFY(lineText(&flow(), "hint").contains(QStringLiteral("16-character password")));
+    QVERIFY(labelText(&flow(), "hint").contains(QStringLiteral("16-character password")));
     auto* open = buttonTitled(&flow(), QStringLiteral("Open the page"));
     QVERIFY(open);
     open->click();
@@ -387,7 +369,7 @@ void tst_GuidedSetupMail::testConnectsStoresAndFinishes()
     QVERIFY(!test->isEnabled());
     QTRY_COMPARE(flow().step(), 5);
 
-    QCOMPARE(lineText(&flow(), "result"),
+    QCOMPARE(labelText(&flow(), "result"),
              QStringLiteral("✓ Connected to %1. %2 Password saved to the keyring.").arg(m_box->host, inbox));
     QCOMPARE(lineTone(&flow(), "result"), QStringLiteral("good"));
     QCOMPARE(storedPassword(), std::optional<QString>(m_box->password));
@@ -408,7 +390,7 @@ void tst_GuidedSetupMail::refusedLoginShowsTheServerTextAndStoresNothing()
     QVERIFY(press(&flow(), QStringLiteral("test")));
     QTRY_VERIFY(canPress(&flow(), QStringLiteral("test")));
 
-    const QString result = lineText(&flow(), "result");
+    const QString result = labelText(&flow(), "result");
     QVERIFY2(result.startsWith(QStringLiteral("Login refused: ")), qPrintable(result));
     QVERIFY(result.endsWith(
         QStringLiteral("iCloud and Gmail need an app-specific password, not your usual one.")));
@@ -421,7 +403,7 @@ void tst_GuidedSetupMail::refusedLoginShowsTheServerTextAndStoresNothing()
     QVERIFY(press(&flow(), QStringLiteral("back")));
     visibleChild<QLineEdit>(&flow(), QStringLiteral("password"))->setText(m_box->password);
     QVERIFY(press(&flow(), QStringLiteral("next")));
-    QCOMPARE(lineText(&flow(), "result"), result);
+    QCOMPARE(labelText(&flow(), "result"), result);
     QVERIFY(press(&flow(), QStringLiteral("test")));
     QTRY_COMPARE(flow().step(), 5);
     QCOMPARE(storedPassword(), std::optional<QString>(m_box->password));
@@ -485,7 +467,7 @@ void tst_GuidedSetupMail::passwordTheKeyringRefusesIsNotClaimedSaved()
     QVERIFY(press(&flow(), QStringLiteral("test")));
     QTRY_VERIFY(canPress(&flow(), QStringLiteral("test")));
     QCOMPARE(
-        lineText(&flow(), "result"),
+        labelText(&flow(), "result"),
         QStringLiteral("Connected to %1, but the keyring could not save the password. Unlock your keyring "
                        "and test again.")
             .arg(m_box->host));

@@ -1,16 +1,18 @@
 #include "Outcome.h"
 #include "TestHttpServer.h"
+#include "TransportFailures.h"
 
 #include "model/JsonCoding.h"
 #include "services/Account.h"
 
 #include <QJsonDocument>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTest>
 
 using namespace nomira;
+using nomira::test::addTransportFailureRows;
 using nomira::test::outcomeOf;
+using nomira::test::pointAtFailingPeer;
 using nomira::test::TestHttpServer;
 
 namespace {
@@ -250,13 +252,7 @@ void TestAccount::readsCompressedReply()
 
 void TestAccount::passesTransportFailuresOn_data()
 {
-    QTest::addColumn<QString>("peer");
-    QTest::addColumn<QString>("message");
-
-    QTest::newRow("nobody listening") << "closed" << QStringLiteral("Could not connect to the server.");
-    QTest::newRow("no answer within the time-out") << "silent" << QStringLiteral("The request timed out.");
-    QTest::newRow("body cut off mid-transfer")
-        << "truncating" << QStringLiteral("The network connection was lost.");
+    addTransportFailureRows();
 }
 
 void TestAccount::passesTransportFailuresOn()
@@ -264,26 +260,8 @@ void TestAccount::passesTransportFailuresOn()
     QFETCH(QString, peer);
     QFETCH(QString, message);
 
-    if (peer == "closed") {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        Account::builtInEndpoint().baseUrl =
-            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
-    } else if (peer == "silent") {
-        Account::builtInEndpoint().timeout = std::chrono::milliseconds(200);
-        m_server.setHandler([](const TestHttpServer::Request&) {
-            TestHttpServer::Response response = TestHttpServer::json(200, R"({"bookings":[]})");
-            response.delayMs = 60'000;
-            return response;
-        });
-    } else {
-        m_server.setHandler([](const TestHttpServer::Request&) {
-            TestHttpServer::Response response =
-                TestHttpServer::json(200, R"({"bookingSlug":"a","bookings":[]})");
-            response.truncateAt = 12;
-            return response;
-        });
-    }
+    QVERIFY(pointAtFailingPeer(peer, Account::builtInEndpoint(), m_server,
+                               R"({"bookingSlug":"a","bookings":[]})", 12));
 
     const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
     QVERIFY(outcome.error);

@@ -1,16 +1,18 @@
 #include "Outcome.h"
 #include "TestHttpServer.h"
+#include "TransportFailures.h"
 
 #include "services/Apollo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QTcpServer>
 #include <QTest>
 
 using namespace nomira;
+using nomira::test::addTransportFailureRows;
 using nomira::test::outcomeOf;
+using nomira::test::pointAtFailingPeer;
 using nomira::test::TestHttpServer;
 
 namespace {
@@ -234,13 +236,7 @@ void TestApollo::failsOnRefusalOrUnreadableReply()
 
 void TestApollo::passesTransportFailuresOn_data()
 {
-    QTest::addColumn<QString>("peer");
-    QTest::addColumn<QString>("message");
-
-    QTest::newRow("nobody listening") << "closed" << QStringLiteral("Could not connect to the server.");
-    QTest::newRow("no answer within the time-out") << "silent" << QStringLiteral("The request timed out.");
-    QTest::newRow("body cut off mid-transfer")
-        << "truncating" << QStringLiteral("The network connection was lost.");
+    addTransportFailureRows();
 }
 
 void TestApollo::passesTransportFailuresOn()
@@ -248,24 +244,7 @@ void TestApollo::passesTransportFailuresOn()
     QFETCH(QString, peer);
     QFETCH(QString, message);
 
-    if (peer == "closed") {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        Apollo::endpoint().baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
-    } else if (peer == "silent") {
-        Apollo::endpoint().timeout = std::chrono::milliseconds(200);
-        m_server.setHandler([](const TestHttpServer::Request&) {
-            TestHttpServer::Response response = TestHttpServer::json(200, "{}");
-            response.delayMs = 60'000;
-            return response;
-        });
-    } else {
-        m_server.setHandler([](const TestHttpServer::Request&) {
-            TestHttpServer::Response response = TestHttpServer::json(200, R"({"people":[{"name":"Ada"}]})");
-            response.truncateAt = 10;
-            return response;
-        });
-    }
+    QVERIFY(pointAtFailingPeer(peer, Apollo::endpoint(), m_server, R"({"people":[{"name":"Ada"}]})", 10));
 
     const auto outcome = outcomeOf(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
