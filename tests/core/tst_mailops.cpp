@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!m_state->profile().lastMailSync);
     }
 
-    void draftStoresTheModelsTextOrNothing()
+    void draftStoresTheModelsTextAndKeepsItOnFailure()
     {
         startState({{QStringLiteral("content"), QStringLiteral("Happy to send it tomorrow.")}});
         m_state->updateProfile([](Profile& p) {
@@ -173,15 +173,16 @@ private Q_SLOTS:
                                       .subject = QStringLiteral("Quote"),
                                       .body = QString(5000, u'x')}};
         });
-        QVERIFY(run(m_state->draft(7)).ok());
+        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
         const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
         QVERIFY(!request.value(QStringLiteral("body")).toString().contains(QString(3001, u'x')));
 
         m_standIn->setBehaviour({{QStringLiteral("chatStatus"), 500},
                                  {QStringLiteral("chatBody"), QStringLiteral("{\"error\":{\"code\":500}}")}});
-        QVERIFY(run(m_state->draft(7)).ok());
-        QCOMPARE(*m_state->profile().messages[0].draft, QString());
+        // A failed request keeps the stored draft.
+        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
+        QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
     }
 
     void replyArrivesAtTheSmtpServer()

@@ -79,9 +79,10 @@ public:
     QCoro::Task<void> checkModel();
 
     // Mail: reads the newest inbox messages and rates the new ones (failures end in `mailError`); drafts a
-    // reply with the model (an empty draft when it fails); sends a reply, throwing when nothing was sent.
+    // reply with the model (false, and the stored draft kept, when the model failed); sends a reply,
+    // throwing when nothing was sent.
     QCoro::Task<void> syncMail();
-    QCoro::Task<void> draft(qint64 uid);
+    QCoro::Task<bool> draft(qint64 uid);
     QCoro::Task<void> send(qint64 uid, QString text);
     // The one address a reply goes to, from a From text; none when it is not one plain address.
     static std::optional<QString> replyRecipient(const QString& from);

@@ -112,11 +112,11 @@ QCoro::Task<void> AppState::syncMail()
     setMailBusy(false);
 }
 
-QCoro::Task<void> AppState::draft(qint64 uid)
+QCoro::Task<bool> AppState::draft(qint64 uid)
 {
     const MailMessage* message = findMessage(m_profile, uid);
     if (permission(u"mail.draft") == Permission::off || !message)
-        co_return;
+        co_return false;
     QPointer<AppState> self(this);
     const QString system =
         QStringLiteral("You are helping ") + m_profile.userName + QStringLiteral(". Context: ") +
@@ -132,11 +132,13 @@ QCoro::Task<void> AppState::draft(qint64 uid)
     try {
         text = co_await LocalAI::chat(system, user, false, 0.2, QStringLiteral("nomira"));
     } catch (const Error&) {
-        text.clear();
+        // A failed request keeps whatever draft was stored; the caller says that drafting failed.
+        co_return false;
     }
     if (!self || !findMessage(m_profile, uid))
-        co_return;
+        co_return false;
     updateProfile([&](Profile& profile) { findMessage(profile, uid)->draft = text; });
+    co_return true;
 }
 
 QCoro::Task<void> AppState::send(qint64 uid, QString text)

@@ -168,15 +168,15 @@ QCoro::Task<void> MessageDetail::requestDraft()
     refreshControls();
     QPointer<MessageDetail> self(this);
     QPointer<AppState> state(m_state);
-    QCoro::Task<void> request = m_state->draft(uid);
-    co_await std::move(request);
+    QCoro::Task<bool> request = m_state->draft(uid);
+    const bool drafted = co_await std::move(request);
     if (!self || !state)
         co_return;
     if (--m_drafting[uid] <= 0)
         m_drafting.remove(uid);
     if (m_uid == uid) {
         if (const MailMessage* stored = storedMessage(m_state, uid)) {
-            if (stored->draft && !stored->draft->isEmpty())
+            if (drafted && stored->draft && !stored->draft->isEmpty())
                 m_editor->setPlainText(*stored->draft);
             else
                 // What the user typed stays; only the failure is reported.
