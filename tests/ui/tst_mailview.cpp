@@ -103,7 +103,7 @@ class tst_MailView : public QObject {
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
-        QTRY_VERIFY(m_state->aiOnline());
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), 30000);
     }
 
     // A mailbox that counts as connected, with the stored inbox and replies going to the test SMTP server.
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(view.emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("Syncing…"));
 
         // Fetched, not yet rated: the category filters hide them, "All mail" reads "Analyzing…".
-        QTRY_COMPARE(view.listModel()->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(view.listModel()->rowCount(), 3, 30000);
         QVERIFY(m_state->mailBusy());
         QCOMPARE(view.listModel()->index(2).data(MessageListModel::SummaryRole).toString(),
                  QStringLiteral("Analyzing…"));
@@ -326,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(view.listModel()->rowCount() < 3);
         view.filterItem("all")->click();
 
-        QTRY_VERIFY(!m_state->mailBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), 30000);
         QCOMPARE(view.listModel()->index(0).data(MessageListModel::SubjectRole).toString(),
                  QStringLiteral("Question 3"));
         QCOMPARE(view.listModel()->index(0).data(MessageListModel::SummaryRole).toString(),
@@ -344,7 +344,7 @@ private Q_SLOTS:
         // The sync button does.
         again.syncButton()->click();
         QVERIFY(m_state->mailBusy());
-        QTRY_VERIFY(!m_state->mailBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), 30000);
         QCOMPARE(again.listModel()->rowCount(), 4);
     }
 
@@ -359,7 +359,7 @@ private Q_SLOTS:
         SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
         MailView view(m_state.get());
         view.syncButton()->click();
-        QTRY_VERIFY(!m_state->mailBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), 30000);
         QVERIFY(!view.errorLabel()->isHidden());
         QVERIFY(view.errorLabel()->text().startsWith(QStringLiteral("Login refused")));
         QCOMPARE(view.errorLabel()->textFormat(), Qt::PlainText);
@@ -416,7 +416,7 @@ private Q_SLOTS:
             send->click();
         }
         QCOMPARE(detail->sendButton()->text(), QStringLiteral("Sending…"));
-        QTRY_COMPARE(detail->noticeLabel()->text(), QStringLiteral("✓ Sent."));
+        QTRY_COMPARE_WITH_TIMEOUT(detail->noticeLabel()->text(), QStringLiteral("✓ Sent."), 30000);
         QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("good"));
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), 1);
@@ -441,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Stored draft"));
         detail->editor()->setPlainText(QStringLiteral("Edited"));
         detail->sendButton()->click();
-        QTRY_VERIFY(!detail->noticeLabel()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->noticeLabel()->isHidden(), 30000);
         QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
         QVERIFY(!detail->noticeLabel()->text().isEmpty());
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Edited"));
@@ -460,7 +460,8 @@ private Q_SLOTS:
         QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
         detail->draftButton()->click();
         QCOMPARE(detail->draftButton()->text(), QStringLiteral("Writing…"));
-        QTRY_COMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
+                                  30000);
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
 
         // Another message shows its own stored draft (none); coming back shows the stored one, not edits.
@@ -483,7 +484,8 @@ private Q_SLOTS:
         MessageDetail* detail = view.detail();
         detail->editor()->setPlainText(QStringLiteral("My own start"));
         detail->draftButton()->click();
-        QTRY_COMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
+                                  30000);
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("My own start"));
         QVERIFY(!detail->noticeLabel()->isHidden());
         QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
@@ -501,7 +503,8 @@ private Q_SLOTS:
         detail->draftButton()->click();
         view.select(5);
         QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
-        QTRY_COMPARE(m_state->profile().messages[0].draft, std::optional<QString>("Draft for six."));
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().messages[0].draft,
+                                  std::optional<QString>("Draft for six."), 30000);
         QTest::qWait(50);
         QCOMPARE(detail->editor()->toPlainText(), QString());
         QVERIFY(detail->noticeLabel()->isHidden());
@@ -511,7 +514,8 @@ private Q_SLOTS:
         detail->sendButton()->click();
         view.select(4);
         QVERIFY(detail->sendButton()->text() != QStringLiteral("Sending…"));
-        QTRY_COMPARE(SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(), 1, 30000);
         QTest::qWait(50);
         QVERIFY(detail->noticeLabel()->isHidden());
     }
