@@ -57,7 +57,7 @@ QWidget* CalendarView::buildSide()
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(QStringLiteral("Upcoming")));
     m_nothingScheduled =
-        plainLabel(QStringLiteral("Nothing scheduled."), 12, QFont::Normal, Theme::Tone::muted);
+        Theme::label(QStringLiteral("Nothing scheduled."), 12, QFont::Normal, Theme::Tone::muted);
     m_nothingScheduled->setContentsMargins(14, 14, 14, 14);
     layout->addWidget(m_nothingScheduled);
 
@@ -86,7 +86,7 @@ QWidget* CalendarView::buildMain()
     header->setContentsMargins(14, 14, 14, 14);
     header->setSpacing(10);
     m_previous = new ToolButton(QStringLiteral("chevron.left"), QString(), false);
-    m_monthTitle = plainLabel(QString(), 16, QFont::DemiBold, Theme::Tone::text);
+    m_monthTitle = Theme::label(QString(), 16, QFont::DemiBold, Theme::Tone::text);
     m_monthTitle->setFixedWidth(190);
     m_monthTitle->setAlignment(Qt::AlignCenter);
     m_next = new ToolButton(QStringLiteral("chevron.right"), QString(), false);
@@ -113,9 +113,9 @@ QWidget* CalendarView::buildMain()
     auto* dayList = new QVBoxLayout;
     dayList->setContentsMargins(14, 14, 14, 14);
     dayList->setSpacing(6);
-    m_dayHeading = plainLabel(QString(), 13, QFont::DemiBold, Theme::Tone::text);
+    m_dayHeading = Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text);
     m_dayHeading->setContentsMargins(0, 0, 0, 4);
-    m_free = plainLabel(QStringLiteral("Free."), 12, QFont::Normal, Theme::Tone::muted);
+    m_free = Theme::label(QStringLiteral("Free."), 12, QFont::Normal, Theme::Tone::muted);
     dayList->addWidget(m_dayHeading);
     dayList->addWidget(m_free);
     dayList->addStretch();

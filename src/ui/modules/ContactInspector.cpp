@@ -74,7 +74,7 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
       m_email(new IField(QStringLiteral("Email"), false)),
       m_phone(new IField(QStringLiteral("Phone"), false)),
       m_stage(new IPicker(QStringLiteral("Stage"), stageOptions())),
-      m_brief(plainLabel(QString(), 12, QFont::Normal, Theme::Tone::muted)),
+      m_brief(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::muted)),
       m_summarize(new GhostButton(QStringLiteral("Summarize relationship"), QStringLiteral("sparkles"),
                                   Theme::accent())),
       m_money(rowsBox(this)), m_newInvoice(new GhostButton(QStringLiteral("New invoice"),
@@ -160,7 +160,7 @@ void ContactInspector::refreshMoney()
     const Profile& profile = m_state->profile();
     const auto invoices = ClientList::invoicesOf(profile.invoices, m_contact.id());
     if (invoices.empty()) {
-        QLabel* none = plainLabel(QStringLiteral("No invoices."), 12, QFont::Normal, Theme::Tone::muted);
+        QLabel* none = Theme::label(QStringLiteral("No invoices."), 12, QFont::Normal, Theme::Tone::muted);
         none->setAccessibleName(none->text());
         layout->addWidget(none);
     }
@@ -169,12 +169,12 @@ void ContactInspector::refreshMoney()
         const QString total = money(invoice->total(), profile.currency);
         QHBoxLayout* line = nullptr;
         QWidget* row = sectionRow(QStringList{invoice->number, invoice->status, total}.join(u", "), line);
-        QLabel* number = plainLabel(invoice->number, 12, QFont::Normal, Theme::Tone::text);
+        QLabel* number = Theme::label(invoice->number, 12, QFont::Normal, Theme::Tone::text);
         number->setFont(Theme::monoFont(12));
         line->addWidget(number);
         line->addWidget(new Tag(invoice->status, ClientList::statusColor(*invoice, now)));
         line->addStretch();
-        line->addWidget(plainLabel(total, 12, QFont::Normal, Theme::Tone::text));
+        line->addWidget(Theme::label(total, 12, QFont::Normal, Theme::Tone::text));
         layout->addWidget(row);
     }
 }
@@ -188,8 +188,8 @@ void ContactInspector::refreshActivity()
     const auto events = ClientList::eventsOf(profile.events, contact.id);
     const auto mails = ClientList::mailsOf(profile.messages, contact.email);
     if (events.empty() && mails.empty()) {
-        QLabel* none = plainLabel(QStringLiteral("No emails or meetings linked yet."), 12, QFont::Normal,
-                                  Theme::Tone::muted);
+        QLabel* none = Theme::label(QStringLiteral("No emails or meetings linked yet."), 12, QFont::Normal,
+                                    Theme::Tone::muted);
         none->setAccessibleName(none->text());
         layout->addWidget(none);
         return;
@@ -199,7 +199,7 @@ void ContactInspector::refreshActivity()
         QHBoxLayout* line = nullptr;
         QWidget* row = sectionRow(text, line);
         line->addWidget(symbolLabel(QStringLiteral("calendar"), row), 0, Qt::AlignVCenter);
-        line->addWidget(plainLabel(text, 12, QFont::Normal, Theme::Tone::text), 1);
+        line->addWidget(Theme::label(text, 12, QFont::Normal, Theme::Tone::text), 1);
         layout->addWidget(row);
     }
     for (size_t i = 0; i < mails.size() && i < activityLimit; ++i) {
@@ -208,7 +208,7 @@ void ContactInspector::refreshActivity()
         QHBoxLayout* line = nullptr;
         QWidget* row = sectionRow(text, line);
         line->addWidget(symbolLabel(QStringLiteral("envelope"), row), 0, Qt::AlignTop);
-        QLabel* label = plainLabel(text, 12, QFont::Normal, Theme::Tone::text);
+        QLabel* label = Theme::label(text, 12, QFont::Normal, Theme::Tone::text);
         label->setWordWrap(true);
         // At most two lines.
         label->setMaximumHeight(2 * label->fontMetrics().lineSpacing());

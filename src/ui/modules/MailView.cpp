@@ -97,7 +97,7 @@ QWidget* MailView::buildSide()
     layout->addLayout(items);
     layout->addStretch();
 
-    m_error = plainLabel(QString(), 11, QFont::Normal, Theme::Tone::bad);
+    m_error = Theme::label(QString(), 11, QFont::Normal, Theme::Tone::bad);
     m_error->setWordWrap(true);
     m_error->setContentsMargins(12, 12, 12, 12);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -106,8 +106,8 @@ QWidget* MailView::buildSide()
     auto* account = new QVBoxLayout;
     account->setContentsMargins(14, 14, 14, 14);
     account->setSpacing(3);
-    m_account = plainLabel(QString(), 11.5, QFont::Normal, Theme::Tone::muted);
-    m_synced = plainLabel(QString(), 11, QFont::Normal, Theme::Tone::faint);
+    m_account = Theme::label(QString(), 11.5, QFont::Normal, Theme::Tone::muted);
+    m_synced = Theme::label(QString(), 11, QFont::Normal, Theme::Tone::faint);
     account->addWidget(m_account);
     account->addWidget(m_synced);
     layout->addLayout(account);

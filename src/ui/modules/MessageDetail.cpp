@@ -44,16 +44,16 @@ const MailMessage* storedMessage(const AppState* state, qint64 uid)
 
 MessageDetail::MessageDetail(AppState* state, QWidget* parent)
     : QWidget(parent), m_state(state),
-      m_subject(plainLabel(QString(), 16, QFont::DemiBold, Theme::Tone::text)),
-      m_from(plainLabel(QString(), 12, QFont::Normal, Theme::Tone::text)),
-      m_date(plainLabel(QString(), 11, QFont::Normal, Theme::Tone::faint)), m_rating(new RatingCard),
-      m_body(plainLabel(QString(), 12.5, QFont::Normal, Theme::Tone::text)),
+      m_subject(Theme::label(QString(), 16, QFont::DemiBold, Theme::Tone::text)),
+      m_from(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::text)),
+      m_date(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::faint)), m_rating(new RatingCard),
+      m_body(Theme::label(QString(), 12.5, QFont::Normal, Theme::Tone::text)),
       m_draft(new GhostButton(QString(), QStringLiteral("sparkles"), Theme::accent())),
       m_editor(new QPlainTextEdit), m_send(new PrimaryButton(QStringLiteral("Send"))),
-      m_caption(plainLabel(QString(), 11, QFont::Normal, Theme::Tone::faint)),
-      m_sendingOff(plainLabel(QStringLiteral("Sending is off in your permissions."), 11, QFont::Normal,
-                              Theme::Tone::muted)),
-      m_noticeLabel(plainLabel(QString(), 12, QFont::Normal, Theme::Tone::good))
+      m_caption(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::faint)),
+      m_sendingOff(Theme::label(QStringLiteral("Sending is off in your permissions."), 11, QFont::Normal,
+                                Theme::Tone::muted)),
+      m_noticeLabel(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::good))
 {
     for (QLabel* label : {m_subject, m_from, m_date, m_body}) {
         label->setWordWrap(true);
@@ -89,7 +89,7 @@ MessageDetail::MessageDetail(AppState* state, QWidget* parent)
     auto* reply = new QVBoxLayout;
     reply->setSpacing(8);
     auto* header = new QHBoxLayout;
-    header->addWidget(plainLabel(QStringLiteral("Reply"), 13, QFont::DemiBold, Theme::Tone::text));
+    header->addWidget(Theme::label(QStringLiteral("Reply"), 13, QFont::DemiBold, Theme::Tone::text));
     header->addStretch();
     header->addWidget(m_draft);
     reply->addLayout(header);

@@ -6,17 +6,6 @@
 
 namespace nomira {
 
-QLabel* plainLabel(const QString& text, qreal pixelSize, QFont::Weight weight, Theme::Tone tone,
-                   QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(pixelSize, weight));
-    Theme::setTone(label, tone);
-    label->setText(text);
-    return label;
-}
-
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {

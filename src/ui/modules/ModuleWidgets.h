@@ -11,11 +11,6 @@ class QScrollArea;
 
 namespace nomira {
 
-// A label that shows its text exactly as given: never as rich text or links, because the screens put
-// mail, client and model text in labels.
-QLabel* plainLabel(const QString& text, qreal pixelSize, QFont::Weight weight, Theme::Tone tone,
-                   QWidget* parent = nullptr);
-
 // Empties the layout; its widgets are hidden at once and deleted once control returns to the event loop.
 void clearLayout(QLayout* layout);
 

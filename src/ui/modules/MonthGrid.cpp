@@ -16,8 +16,8 @@ MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(
     // The labels are fixed and Sunday-first whatever the locale's first day of the week.
     const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (int column = 0; column < 7; ++column) {
-        QLabel* label =
-            plainLabel(QString::fromLatin1(weekdays[column]), 11, QFont::DemiBold, Theme::Tone::faint, this);
+        QLabel* label = Theme::label(QString::fromLatin1(weekdays[column]), 11, QFont::DemiBold,
+                                     Theme::Tone::faint, this);
         label->setAlignment(Qt::AlignCenter);
         m_grid->addWidget(label, 0, column);
         m_grid->setColumnStretch(column, 1);

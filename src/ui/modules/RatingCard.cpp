@@ -13,15 +13,15 @@
 namespace nomira {
 
 RatingCard::RatingCard(QWidget* parent)
-    : QFrame(parent), m_importance(plainLabel(QString(), 11, QFont::Normal, Theme::Tone::muted)),
+    : QFrame(parent), m_importance(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::muted)),
       m_category(new Tag(QString(), Theme::muted())),
-      m_summary(plainLabel(QString(), 12.5, QFont::Normal, Theme::Tone::text)),
-      m_reply(plainLabel(QStringLiteral("Deserves a reply."), 11, QFont::DemiBold, Theme::Tone::warn))
+      m_summary(Theme::label(QString(), 12.5, QFont::Normal, Theme::Tone::text)),
+      m_reply(Theme::label(QStringLiteral("Deserves a reply."), 11, QFont::DemiBold, Theme::Tone::warn))
 {
     auto* sparkles = new QLabel;
     sparkles->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), Theme::symbolSize(12), Theme::accent(),
                                       devicePixelRatioF()));
-    QLabel* name = plainLabel(QStringLiteral("Nomira"), 12, QFont::DemiBold, Theme::Tone::accent);
+    QLabel* name = Theme::label(QStringLiteral("Nomira"), 12, QFont::DemiBold, Theme::Tone::accent);
     m_summary->setWordWrap(true);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

@@ -45,7 +45,8 @@ QFont monoFont(qreal pixelSize);
 // Pixel size of a symbol drawn beside text of the given size.
 int symbolSize(qreal fontPixelSize);
 // A label that shows its text as plain text, in the interface font at the size and weight, in the tone.
-QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone tone, QWidget* parent);
+QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone tone,
+              QWidget* parent = nullptr);
 
 QPalette palette();
 // The one style sheet of the application, generated from the tokens.
