@@ -2,8 +2,6 @@
 
 #include "services/SecureStore.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 namespace nomira::MailList {
@@ -101,14 +99,8 @@ QString subjectLine(const MailMessage& message)
 
 bool isConnected(const MailAccount& account)
 {
-    if (account.imapHost.isEmpty())
-        return false;
-    const auto password = SecureStore::keychainGet(SecureStore::mailPasswordAccount);
-    if (!password)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(*password);
-    return !utf8.hasError();
+    return !account.imapHost.isEmpty() &&
+           SecureStore::secretText(SecureStore::mailPasswordAccount).has_value();
 }
 
 } // namespace nomira::MailList
