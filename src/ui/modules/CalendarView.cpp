@@ -37,13 +37,10 @@ QDate firstOfMonth(QDate day)
 CalendarView::CalendarView(AppState* state, QWidget* parent)
     : QWidget(parent), m_state(state), m_month(firstOfMonth(Clock::today())), m_day(Clock::today())
 {
-    auto* inspectorHost = new QWidget;
-    m_inspectorLayout = new QVBoxLayout(inspectorHost);
-    m_inspectorLayout->setContentsMargins(0, 0, 0, 0);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ThreePane(240, 320, buildSide(), buildMain(), inspectorHost));
+    m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
+    layout->addWidget(m_panes);
 
     connect(m_state, &AppState::profileChanged, this, &CalendarView::refresh);
     refresh();
@@ -204,7 +201,6 @@ void CalendarView::refreshInspector()
     if (!binding && m_placeholder)
         return;
     // The pane changes what it shows: the old content may be the sender of the click that led here.
-    clearLayout(m_inspectorLayout);
     m_inspector = nullptr;
     m_placeholder = nullptr;
     if (binding) {
@@ -214,11 +210,11 @@ void CalendarView::refreshInspector()
             m_selectedId.reset();
             refreshInspector();
         });
-        m_inspectorLayout->addWidget(paneScrollArea(m_inspector, true));
+        m_panes->setInspector(paneScrollArea(m_inspector, true));
     } else {
         m_placeholder = new EmptyState(QStringLiteral("calendar"), QStringLiteral("Pick an event"),
                                        QStringLiteral("Or type one in plain words at the top."));
-        m_inspectorLayout->addWidget(m_placeholder);
+        m_panes->setInspector(m_placeholder);
     }
 }
 

@@ -11,9 +11,10 @@
 #include <optional>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace nomira {
+
+class ThreePane;
 
 class AppState;
 class EmptyState;
@@ -91,7 +92,7 @@ private:
     QLabel* m_dayHeading = nullptr;
     QLabel* m_free = nullptr;
     std::optional<RowPool<EventRow>> m_dayRows;
-    QVBoxLayout* m_inspectorLayout = nullptr;
+    ThreePane* m_panes = nullptr;
     EventInspector* m_inspector = nullptr;
     EmptyState* m_placeholder = nullptr;
 };

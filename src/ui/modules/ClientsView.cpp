@@ -42,13 +42,10 @@ QString stageSymbol(const QString& stage)
 ClientsView::ClientsView(AppState* state, QWidget* parent)
     : QWidget(parent), m_state(state), m_stage(ClientList::everyone)
 {
-    auto* inspectorHost = new QWidget;
-    m_inspectorLayout = new QVBoxLayout(inspectorHost);
-    m_inspectorLayout->setContentsMargins(0, 0, 0, 0);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ThreePane(240, 380, buildSide(), buildMain(), inspectorHost));
+    m_panes = new ThreePane(240, 380, buildSide(), buildMain(), nullptr);
+    layout->addWidget(m_panes);
 
     connect(m_state, &AppState::profileChanged, this, &ClientsView::refresh);
     refresh();
@@ -218,7 +215,6 @@ void ClientsView::refreshInspector()
     }
     if (!binding && m_placeholder)
         return;
-    clearLayout(m_inspectorLayout);
     m_inspector = nullptr;
     m_placeholder = nullptr;
     if (binding) {
@@ -227,11 +223,11 @@ void ClientsView::refreshInspector()
             m_selectedId.reset();
             m_state->remove(&Profile::contacts, id);
         });
-        m_inspectorLayout->addWidget(paneScrollArea(m_inspector, true));
+        m_panes->setInspector(paneScrollArea(m_inspector, true));
     } else {
         m_placeholder = new EmptyState(QStringLiteral("person.crop.rectangle"),
                                        QStringLiteral("Pick a client"), QString());
-        m_inspectorLayout->addWidget(m_placeholder);
+        m_panes->setInspector(m_placeholder);
     }
 }
 

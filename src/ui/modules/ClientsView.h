@@ -8,9 +8,10 @@
 
 class QStackedWidget;
 class QTableView;
-class QVBoxLayout;
 
 namespace nomira {
+
+class ThreePane;
 
 class AppState;
 class ClientTableModel;
@@ -65,7 +66,7 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     ClientTableModel* m_model = nullptr;
-    QVBoxLayout* m_inspectorLayout = nullptr;
+    ThreePane* m_panes = nullptr;
     ContactInspector* m_inspector = nullptr;
     EmptyState* m_placeholder = nullptr;
 };

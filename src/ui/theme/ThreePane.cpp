@@ -24,8 +24,11 @@ void replaceContent(QWidget* pane, QWidget* content)
 {
     auto* layout = static_cast<QVBoxLayout*>(pane->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget(); old && old != content)
+        if (QWidget* old = item->widget(); old && old != content) {
+            // Later, not now: the old content may be sending the signal that led here.
+            old->hide();
             old->deleteLater();
+        }
         delete item;
     }
     if (content)
