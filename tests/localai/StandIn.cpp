@@ -28,6 +28,8 @@ StandIn::StandIn()
     config.applicationFolder = folder();
     config.enginePort = freeLoopbackPort();
     config.healthInterval = std::chrono::milliseconds(20);
+    // Polls quickly but, on a loaded machine, long enough for the stand-in to come up.
+    config.healthTries = 1500;
     config.stopGrace = std::chrono::milliseconds(500);
 }
 

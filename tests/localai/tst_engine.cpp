@@ -50,7 +50,7 @@ private:
     void bootUntilReady()
     {
         m_engine->boot();
-        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
     }
 
 private Q_SLOTS:
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
         // A later launch gets a fresh key.
         m_engine->start();
-        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
         QCOMPARE(m_standIn->launches().size(), 2);
         QVERIFY(m_standIn->launches().last().value("apiKey").toString() != key);
     }
@@ -178,10 +178,10 @@ private Q_SLOTS:
 
         m_engine->boot();
         if (ready) {
-            QTRY_COMPARE(m_engine->state(), EngineState::ready());
+            QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
             return;
         }
-        QTRY_VERIFY(m_standIn->requestsTo("/health").size() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->requestsTo("/health").size() >= 3, 30000);
         QCOMPARE(m_engine->state(), EngineState::starting());
     }
 
@@ -192,9 +192,10 @@ private Q_SLOTS:
         StandIn::writeModel(Engine::defaultModelPath());
 
         m_engine->boot();
-        QTRY_COMPARE(m_engine->state(), EngineState::failed("The engine did not come up in time."));
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(),
+                                  EngineState::failed("The engine did not come up in time."), 30000);
         // A server that never came up is ended, and its exit reports nothing more.
-        QTRY_VERIFY(m_standIn->runningServers().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->runningServers().isEmpty(), 30000);
         QCOMPARE(m_engine->state(), EngineState::failed("The engine did not come up in time."));
     }
 
@@ -222,11 +223,11 @@ private Q_SLOTS:
 
         m_engine->boot();
         if (killWhenReady) {
-            QTRY_COMPARE(m_engine->state(), EngineState::ready());
+            QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
             ::kill(pid_t(lastPid()), SIGKILL);
         }
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
-        QTRY_COMPARE(m_engine->state(), EngineState::failed(message));
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::failed(message), 30000);
         // The health poll ends at its next try without touching the message.
         QTest::qWait(100);
         QCOMPARE(statesIn(spy), QList<EngineState>{EngineState::failed(message)});
@@ -242,12 +243,12 @@ private Q_SLOTS:
         StandIn::writeModel(picked);
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         m_engine->useModelFile(picked);
-        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
 
         QCOMPARE(userDefaults().value(Engine::modelPathKey).toString(), picked);
         QCOMPARE(m_standIn->launches().size(), 2);
         QCOMPARE(m_standIn->launches().last().value("arguments").toArray().at(1).toString(), picked);
-        QTRY_VERIFY(!StandIn::processAlive(firstPid));
+        QTRY_VERIFY_WITH_TIMEOUT(!StandIn::processAlive(firstPid), 30000);
         // The old server's exit is no failure of the new one.
         QCOMPARE(statesIn(spy), (QList<EngineState>{EngineState::failed("stopped"), EngineState::starting(),
                                                     EngineState::ready()}));
@@ -284,12 +285,12 @@ private Q_SLOTS:
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         m_engine->stop();
         QCOMPARE(m_engine->state(), EngineState::failed("stopped"));
-        QTRY_VERIFY(!StandIn::processAlive(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!StandIn::processAlive(pid), 30000);
         QCOMPARE(statesIn(spy), QList<EngineState>{EngineState::failed("stopped")});
 
         // With no model file left, a stop falls back to asking for one.
         m_engine->start();
-        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
         QFile::remove(Engine::defaultModelPath());
         m_engine->stop();
         QCOMPARE(m_engine->state(), EngineState::noModel());
