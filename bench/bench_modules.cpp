@@ -4,8 +4,8 @@
 // change; argument 0 times the recomputation alone. A redraw must stay well under one frame (16.7 ms).
 // Run inside tests/peers/isolated.sh: the inbox's connection test reads the keyring at every redraw.
 #include "model/AppState.h"
-#include "modules/CalendarView.h"
-#include "modules/MailView.h"
+#include "modules/calendar/CalendarView.h"
+#include "modules/mail/MailView.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"

@@ -1,9 +1,9 @@
 #include "StandIn.h"
 
 #include "model/AppState.h"
-#include "modules/ClientTableModel.h"
-#include "modules/ClientsView.h"
-#include "modules/ContactInspector.h"
+#include "modules/clients/ClientTableModel.h"
+#include "modules/clients/ClientsView.h"
+#include "modules/clients/ContactInspector.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/EmptyState.h"

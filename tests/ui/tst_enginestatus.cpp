@@ -3,7 +3,7 @@
 #include "TestHttpServer.h"
 
 #include "model/AppState.h"
-#include "onboarding/EngineStatusView.h"
+#include "setup/EngineStatusView.h"
 #include "onboarding/OnboardingSetupSteps.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"

@@ -3,9 +3,9 @@
 #include "KeyringControl.h"
 #include "TestHttpServer.h"
 
-#include "main/GuidedSetup/ApolloSetupFlow.h"
-#include "main/GuidedSetup/GuidedSetupSheet.h"
-#include "main/GuidedSetup/StepRow.h"
+#include "setup/ApolloSetupFlow.h"
+#include "setup/GuidedSetupSheet.h"
+#include "setup/StepRow.h"
 #include "model/AppState.h"
 #include "services/Apollo.h"
 #include "services/SecureStore.h"

@@ -3,9 +3,9 @@
 #include "MailPeers.h"
 #include "TestHttpServer.h"
 
-#include "main/GuidedSetup/GuidedSetupSheet.h"
-#include "main/GuidedSetup/MailSetupFlow.h"
-#include "main/GuidedSetup/StepRow.h"
+#include "setup/GuidedSetupSheet.h"
+#include "setup/MailSetupFlow.h"
+#include "setup/StepRow.h"
 #include "model/AppState.h"
 #include "services/SecureStore.h"
 #include "services/mail/Autoconfig.h"

@@ -1,8 +1,8 @@
 #include "GuidedSetupTestUtils.h"
 
-#include "main/GuidedSetup/MailSetupFlow.h"
+#include "setup/MailSetupFlow.h"
 #include "model/AppState.h"
-#include "onboarding/EngineStatusView.h"
+#include "setup/EngineStatusView.h"
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"
 #include "onboarding/OnboardingView.h"

@@ -3,7 +3,7 @@
 #include "StandIn.h"
 #include "TestHttpServer.h"
 
-#include "main/GuidedSetup/MailSetupFlow.h"
+#include "setup/MailSetupFlow.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"

@@ -2,9 +2,9 @@
 #include "Screens.h"
 
 #include "model/AppState.h"
-#include "modules/CalendarView.h"
-#include "modules/ClientsView.h"
-#include "modules/MailView.h"
+#include "modules/calendar/CalendarView.h"
+#include "modules/clients/ClientsView.h"
+#include "modules/mail/MailView.h"
 #include "services/SecureStore.h"
 #include "util/Clock.h"
 

@@ -1,7 +1,7 @@
 // The onboarding pages and the guided setup sheets.
 #include "Screens.h"
 
-#include "main/GuidedSetup/GuidedSetupSheet.h"
+#include "setup/GuidedSetupSheet.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
 

@@ -1,9 +1,9 @@
 #include "main/ModuleViews.h"
 
 #include "main/HomeView.h"
-#include "modules/CalendarView.h"
-#include "modules/ClientsView.h"
-#include "modules/MailView.h"
+#include "modules/calendar/CalendarView.h"
+#include "modules/clients/ClientsView.h"
+#include "modules/mail/MailView.h"
 #include "theme/EmptyState.h"
 
 namespace nomira {

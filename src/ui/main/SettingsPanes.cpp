@@ -1,7 +1,7 @@
 #include "main/SettingsPanes.h"
 
 #include "model/AppState.h"
-#include "onboarding/EngineStatusView.h"
+#include "setup/EngineStatusView.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
 #include "theme/Card.h"

@@ -1,6 +1,6 @@
 #include "main/SettingsView.h"
 
-#include "main/GuidedSetup/GuidedSetupSheet.h"
+#include "setup/GuidedSetupSheet.h"
 #include "main/SettingsPanes.h"
 #include "model/AppState.h"
 #include "theme/Divider.h"

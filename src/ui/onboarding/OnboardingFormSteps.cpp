@@ -1,6 +1,6 @@
 #include "onboarding/OnboardingFormSteps.h"
 
-#include "main/GuidedSetup/SetupWidgets.h"
+#include "setup/SetupWidgets.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
 #include "theme/Card.h"

@@ -1,9 +1,9 @@
 #include "onboarding/OnboardingSetupSteps.h"
 
-#include "main/GuidedSetup/MailSetupFlow.h"
-#include "main/GuidedSetup/SetupWidgets.h"
+#include "setup/MailSetupFlow.h"
+#include "setup/SetupWidgets.h"
 #include "model/AppState.h"
-#include "onboarding/EngineStatusView.h"
+#include "setup/EngineStatusView.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "theme/Card.h"

@@ -1,6 +1,6 @@
 #include "onboarding/OnboardingView.h"
 
-#include "main/GuidedSetup/SetupWidgets.h"
+#include "setup/SetupWidgets.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"

@@ -1,6 +1,6 @@
-#include "modules/ClientTableModel.h"
+#include "modules/clients/ClientTableModel.h"
 
-#include "modules/ClientList.h"
+#include "modules/clients/ClientList.h"
 #include "theme/Theme.h"
 
 namespace nomira {

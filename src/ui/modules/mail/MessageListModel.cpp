@@ -1,6 +1,6 @@
-#include "modules/MessageListModel.h"
+#include "modules/mail/MessageListModel.h"
 
-#include "modules/MailList.h"
+#include "modules/mail/MailList.h"
 
 namespace nomira {
 

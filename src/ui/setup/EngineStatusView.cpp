@@ -1,4 +1,4 @@
-#include "onboarding/EngineStatusView.h"
+#include "setup/EngineStatusView.h"
 
 #include "model/AppState.h"
 #include "services/localai/Engine.h"

@@ -1,6 +1,6 @@
-#include "modules/ClientList.h"
+#include "modules/clients/ClientList.h"
 
-#include "modules/MailList.h"
+#include "modules/mail/MailList.h"
 #include "theme/Theme.h"
 
 #include <QCollator>

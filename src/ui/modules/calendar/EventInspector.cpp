@@ -1,4 +1,4 @@
-#include "modules/EventInspector.h"
+#include "modules/calendar/EventInspector.h"
 
 #include "model/AppState.h"
 #include "theme/GhostButton.h"

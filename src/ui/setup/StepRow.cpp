@@ -1,4 +1,4 @@
-#include "main/GuidedSetup/StepRow.h"
+#include "setup/StepRow.h"
 
 #include "theme/Icons.h"
 #include "theme/Theme.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
-#include "modules/CalendarDays.h"
+#include "modules/calendar/CalendarDays.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "modules/DayCell.h"
+#include "modules/calendar/DayCell.h"
 
 #include "theme/Theme.h"
 

@@ -1,7 +1,7 @@
-#include "modules/ContactInspector.h"
+#include "modules/clients/ContactInspector.h"
 
 #include "model/AppState.h"
-#include "modules/ClientList.h"
+#include "modules/clients/ClientList.h"
 #include "modules/ModuleWidgets.h"
 #include "services/localai/Tasks.h"
 #include "theme/GhostButton.h"

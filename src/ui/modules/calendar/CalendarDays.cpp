@@ -1,4 +1,4 @@
-#include "modules/CalendarDays.h"
+#include "modules/calendar/CalendarDays.h"
 
 #include <algorithm>
 

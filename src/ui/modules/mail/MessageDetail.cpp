@@ -1,8 +1,8 @@
-#include "modules/MessageDetail.h"
+#include "modules/mail/MessageDetail.h"
 
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
-#include "modules/RatingCard.h"
+#include "modules/mail/RatingCard.h"
 #include "services/Error.h"
 #include "theme/Divider.h"
 #include "theme/GhostButton.h"

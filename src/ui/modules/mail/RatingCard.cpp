@@ -1,4 +1,4 @@
-#include "modules/RatingCard.h"
+#include "modules/mail/RatingCard.h"
 
 #include "modules/ModuleWidgets.h"
 #include "theme/Icons.h"

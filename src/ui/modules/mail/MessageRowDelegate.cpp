@@ -1,6 +1,6 @@
-#include "modules/MessageRowDelegate.h"
+#include "modules/mail/MessageRowDelegate.h"
 
-#include "modules/MessageListModel.h"
+#include "modules/mail/MessageListModel.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 

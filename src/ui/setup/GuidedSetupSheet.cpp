@@ -1,8 +1,8 @@
-#include "main/GuidedSetup/GuidedSetupSheet.h"
+#include "setup/GuidedSetupSheet.h"
 
-#include "main/GuidedSetup/ApolloSetupFlow.h"
-#include "main/GuidedSetup/MailSetupFlow.h"
-#include "main/GuidedSetup/SetupWidgets.h"
+#include "setup/ApolloSetupFlow.h"
+#include "setup/MailSetupFlow.h"
+#include "setup/SetupWidgets.h"
 #include "theme/Divider.h"
 #include "theme/Theme.h"
 

@@ -1,9 +1,9 @@
-#include "modules/ClientsView.h"
+#include "modules/clients/ClientsView.h"
 
 #include "model/AppState.h"
-#include "modules/ClientList.h"
-#include "modules/ClientTableModel.h"
-#include "modules/ContactInspector.h"
+#include "modules/clients/ClientList.h"
+#include "modules/clients/ClientTableModel.h"
+#include "modules/clients/ContactInspector.h"
 #include "modules/FlatHeader.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/TableRowDelegate.h"

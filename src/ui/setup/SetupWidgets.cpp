@@ -1,4 +1,4 @@
-#include "main/GuidedSetup/SetupWidgets.h"
+#include "setup/SetupWidgets.h"
 
 #include "theme/GhostButton.h"
 #include "theme/PrimaryButton.h"

@@ -1,4 +1,4 @@
-#include "modules/EventRow.h"
+#include "modules/calendar/EventRow.h"
 
 #include "model/Records.h"
 #include "theme/Theme.h"

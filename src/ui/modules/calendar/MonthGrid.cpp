@@ -1,6 +1,6 @@
-#include "modules/MonthGrid.h"
+#include "modules/calendar/MonthGrid.h"
 
-#include "modules/DayCell.h"
+#include "modules/calendar/DayCell.h"
 #include "modules/ModuleWidgets.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "main/GuidedSetup/MailSetupFlow.h"
+#include "setup/MailSetupFlow.h"
 
-#include "main/GuidedSetup/SetupWidgets.h"
-#include "main/GuidedSetup/StepRow.h"
+#include "setup/SetupWidgets.h"
+#include "setup/StepRow.h"
 #include "model/AppState.h"
 #include "services/Error.h"
 #include "services/SecureStore.h"

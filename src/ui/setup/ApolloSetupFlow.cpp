@@ -1,7 +1,7 @@
-#include "main/GuidedSetup/ApolloSetupFlow.h"
+#include "setup/ApolloSetupFlow.h"
 
-#include "main/GuidedSetup/SetupWidgets.h"
-#include "main/GuidedSetup/StepRow.h"
+#include "setup/SetupWidgets.h"
+#include "setup/StepRow.h"
 #include "model/AppState.h"
 #include "services/Apollo.h"
 #include "services/SecureStore.h"

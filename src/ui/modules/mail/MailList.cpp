@@ -1,4 +1,4 @@
-#include "modules/MailList.h"
+#include "modules/mail/MailList.h"
 
 #include "services/SecureStore.h"
 
