@@ -1,0 +1,148 @@
+#include "model/MoneyFigures.h"
+
+#include <algorithm>
+
+namespace nomira {
+
+QDate localDay(Date date)
+{
+    return date.toDateTime().toLocalTime().date();
+}
+
+int localYear(Date date)
+{
+    return localDay(date).year();
+}
+
+bool inMonthOf(Date date, const QDateTime& now)
+{
+    const QDate day = localDay(date);
+    const QDate today = now.toLocalTime().date();
+    return day.year() == today.year() && day.month() == today.month();
+}
+
+namespace ExpenseList {
+
+std::vector<const Expense*> list(const std::vector<Expense>& expenses, const QString& category)
+{
+    std::vector<const Expense*> shown;
+    for (const Expense& expense : expenses) {
+        if (category == allRecords || expense.category == category)
+            shown.push_back(&expense);
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Expense* a, const Expense* b) { return a->date > b->date; });
+    return shown;
+}
+
+int count(const std::vector<Expense>& expenses, const QString& category)
+{
+    if (category == allRecords)
+        return int(expenses.size());
+    return int(std::count_if(expenses.begin(), expenses.end(),
+                             [&](const Expense& expense) { return expense.category == category; }));
+}
+
+double total(const std::vector<const Expense*>& list)
+{
+    double sum = 0;
+    for (const Expense* expense : list)
+        sum += expense->amount;
+    return sum;
+}
+
+double spentInMonth(const std::vector<Expense>& expenses, const QDateTime& now)
+{
+    double sum = 0;
+    for (const Expense& expense : expenses) {
+        if (inMonthOf(expense.date, now))
+            sum += expense.amount;
+    }
+    return sum;
+}
+
+} // namespace ExpenseList
+
+double BudgetMonth::spent(const std::vector<Expense>& expenses, const QString& category, const QDateTime& now)
+{
+    double sum = 0;
+    for (const Expense& expense : expenses) {
+        if (expense.category == category && inMonthOf(expense.date, now))
+            sum += expense.amount;
+    }
+    return sum;
+}
+
+BudgetMonth BudgetMonth::compute(const Profile& profile, const QDateTime& now)
+{
+    BudgetMonth month;
+    for (const BudgetEnvelope& envelope : profile.budgets) {
+        month.limit += envelope.monthlyLimit;
+        month.spentAll += spent(profile.expenses, envelope.category, now);
+    }
+    for (const Invoice& invoice : profile.invoices) {
+        if (invoice.status == QStringLiteral("paid") &&
+            inMonthOf(invoice.paidAt.value_or(invoice.issued), now))
+            month.income += invoice.total();
+    }
+    return month;
+}
+
+double BudgetMonth::ratio(double spent, double limit)
+{
+    return limit > 0 ? std::min(spent / limit, 1.5) : 0;
+}
+
+BudgetMonth::Level BudgetMonth::level(double ratio)
+{
+    if (ratio > 1.0)
+        return Level::over;
+    return ratio > 0.8 ? Level::close : Level::within;
+}
+
+const QStringList& YearBooks::accounts()
+{
+    static const QStringList names{QStringLiteral("Income"), QStringLiteral("Expense"),
+                                   QStringLiteral("Tax collected"), QStringLiteral("Owner draw"),
+                                   QStringLiteral("Other")};
+    return names;
+}
+
+YearBooks YearBooks::compute(const std::vector<LedgerEntry>& ledger, int year)
+{
+    YearBooks books;
+    for (const LedgerEntry& entry : ledger) {
+        if (localYear(entry.date) != year)
+            continue;
+        books.entries.push_back(&entry);
+        if (entry.account == QStringLiteral("Income"))
+            books.income += entry.amount;
+        else if (entry.account == QStringLiteral("Expense"))
+            books.expenses -= entry.amount;
+        else if (entry.account == QStringLiteral("Tax collected"))
+            books.taxCollected += entry.amount;
+    }
+    return books;
+}
+
+int YearBooks::count(const QString& account) const
+{
+    if (account == allRecords)
+        return int(entries.size());
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [&](const LedgerEntry* entry) { return entry->account == account; }));
+}
+
+std::vector<const LedgerEntry*> YearBooks::filtered(const QString& account) const
+{
+    if (account == allRecords)
+        return entries;
+    std::vector<const LedgerEntry*> shown;
+    for (const LedgerEntry* entry : entries) {
+        if (entry->account == account)
+            shown.push_back(entry);
+    }
+    return shown;
+}
+
+} // namespace nomira

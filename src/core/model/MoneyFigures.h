@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/Profile.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <vector>
+
+namespace nomira {
+
+// The figures the money screens and Home show, worked out from the profile at every use. Days, months
+// and years are those of the local calendar, the same test on every screen and in the year-end package.
+
+// The local calendar day and year of a stored moment.
+QDate localDay(Date date);
+int localYear(Date date);
+// Whether the moment lies in the local calendar month of `now`.
+bool inMonthOf(Date date, const QDateTime& now);
+
+// The filter value that lets every record through (a category or an account otherwise).
+inline const QString allRecords = QStringLiteral("all");
+
+// The expenses screen: filter by category (allRecords or an exact name), newest first, equal dates in
+// stored order.
+namespace ExpenseList {
+std::vector<const Expense*> list(const std::vector<Expense>& expenses, const QString& category);
+int count(const std::vector<Expense>& expenses, const QString& category);
+double total(const std::vector<const Expense*>& list);
+// What was spent in the local calendar month of `now`, every category included.
+double spentInMonth(const std::vector<Expense>& expenses, const QDateTime& now);
+} // namespace ExpenseList
+
+// One month of the budget: envelopes against the month's spending, and the month's paid income.
+struct BudgetMonth {
+    enum class Level { within, close, over };
+
+    double limit = 0;    // sum of every envelope's limit
+    double spentAll = 0; // each envelope's spending, a category held twice counted twice
+    double income = 0;   // totals of the invoices paid this month
+
+    static BudgetMonth compute(const Profile& profile, const QDateTime& now);
+    static double spent(const std::vector<Expense>& expenses, const QString& category, const QDateTime& now);
+    // Spent over limit, capped at 1.5; 0 for a limit of 0 or below.
+    static double ratio(double spent, double limit);
+    static Level level(double ratio);
+};
+
+// One year of the books: the ledger entries dated in it (stored order) and its sums. Sums ignore the
+// account filter; "Owner draw" and "Other" enter none of them.
+struct YearBooks {
+    std::vector<const LedgerEntry*> entries;
+    double income = 0;
+    double expenses = 0; // positive when the expense entries are negative
+    double taxCollected = 0;
+
+    static const QStringList& accounts();
+    static YearBooks compute(const std::vector<LedgerEntry>& ledger, int year);
+    int count(const QString& account) const;
+    std::vector<const LedgerEntry*> filtered(const QString& account) const;
+};
+
+} // namespace nomira

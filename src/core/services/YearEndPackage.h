@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/Profile.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace nomira {
+
+// The year-end package for an accountant: ledger.csv, invoices.csv, expenses.csv and summary.txt of one
+// local calendar year, written into one folder.
+namespace YearEndPackage {
+
+inline const QStringList fileNames{QStringLiteral("ledger.csv"), QStringLiteral("invoices.csv"),
+                                   QStringLiteral("expenses.csv"), QStringLiteral("summary.txt")};
+
+// Creates the folder (and the folders above it) and writes the four files in the order above, each one
+// atomically. Stops at the first failure and returns the system's text for it; files already written
+// stay. Returns nothing on success. `now` is the moment named in the summary.
+std::optional<QString> write(const QString& folder, const Profile& profile, int year, const QDateTime& now);
+
+// The pieces, each also used on its own by tests.
+// Every field quoted, quotes doubled, fields joined by "," and rows by one line feed, none after the last.
+QString csv(const QList<QStringList>& rows);
+// A text field a spreadsheet would run as a formula ("=", "+", "-", "@", tab, CR first) gets a leading "'".
+QString textField(const QString& text);
+// "%.2f", never "-0.00".
+QString amountField(double amount);
+// The local calendar date, yyyy-MM-dd.
+QString dateField(Date date);
+
+QString ledgerCsv(const Profile& profile, int year);
+QString invoicesCsv(const Profile& profile, int year);
+QString expensesCsv(const Profile& profile, int year);
+QString summary(const Profile& profile, int year, const QDateTime& now);
+
+} // namespace YearEndPackage
+
+} // namespace nomira

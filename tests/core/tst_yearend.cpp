@@ -1,0 +1,262 @@
+#include "model/AppState.h"
+#include "services/YearEndPackage.h"
+#include "util/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+
+using namespace nomira;
+
+namespace {
+
+// Local New York time: 23:30 on 31 December is already 1 January in UTC.
+Date at(int year, int month, int day, int hour = 12, int minute = 0)
+{
+    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime));
+}
+
+const QDateTime exportMoment(QDate(2026, 1, 15), QTime(10, 0), Qt::LocalTime);
+
+Invoice invoice(const char* number, const char* client, Date issued, const char* status, double price,
+                double taxRate = 0, std::optional<Date> paidAt = std::nullopt)
+{
+    return Invoice{.number = QString::fromUtf8(number),
+                   .clientName = QString::fromUtf8(client),
+                   .items = {LineItem{.desc = QStringLiteral("Work"), .qty = 2, .unitPrice = price / 2}},
+                   .issued = issued,
+                   .due = issued.addingSeconds(30 * 24 * 3600),
+                   .status = QString::fromUtf8(status),
+                   .taxRate = taxRate,
+                   .paidAt = paidAt};
+}
+
+Expense expense(Date date, const char* vendor, double amount, const char* category, const char* note)
+{
+    return Expense{.date = date,
+                   .vendor = QString::fromUtf8(vendor),
+                   .amount = amount,
+                   .category = QString::fromUtf8(category),
+                   .note = QString::fromUtf8(note)};
+}
+
+LedgerEntry manual(Date date, const char* account, const char* description, double amount)
+{
+    return LedgerEntry{.date = date,
+                       .account = QString::fromUtf8(account),
+                       .description = QString::fromUtf8(description),
+                       .amount = amount,
+                       .source = QStringLiteral("manual")};
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// The year-end package written into the user's Documents folder and compared byte for byte with files
+// written by hand; a New York clock makes local and UTC dates differ around midnight.
+class TestYearEnd : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+    std::optional<QTemporaryDir> m_documents;
+
+    QString packageFolder(int year) const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+               QStringLiteral("/Nomira/Year-End-%1").arg(year);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        // The XDG user folders name a fresh Documents folder for every test.
+        m_documents.emplace();
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QVERIFY(QDir().mkpath(config));
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + m_documents->path().toUtf8() + "\"\n");
+        dirs.close();
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), m_documents->path());
+
+        Clock::pin(exportMoment);
+        m_state = std::make_unique<AppState>();
+        m_state->updateProfile([](Profile& p) {
+            p.userName = QStringLiteral("Dana");
+            p.currency = QStringLiteral("USD");
+            p.invoices = {
+                invoice("INV-0001", "Acme, Inc.", at(2025, 3, 3, 10), "paid", 1200, 10, at(2025, 3, 20, 9)),
+                // Issued in one year, paid in the next: listed by issue, booked by payment.
+                invoice("INV-0002", "Bob \"The Builder\" Ltd", at(2025, 12, 15, 10), "paid", 500, 0,
+                        at(2026, 1, 5)),
+                invoice("INV-0003", "=HYPERLINK(\"x\")", at(2025, 6, 10), "sent", 300),
+                invoice("INV-0004", "Old Client", at(2024, 11, 1), "draft", 50),
+            };
+            p.expenses = {
+                expense(at(2025, 12, 31, 23, 30), "Late Night Diner", 42.5, "Meals",
+                        "Client dinner, with team\nsecond line"),
+                expense(at(2025, 5, 2), "-Minus Vendor", 19.99, "Software", "@mention"),
+                expense(at(2025, 7, 4), "Free Sample Co", 0, "Other", "\tindented"),
+                expense(at(2026, 1, 1, 0, 30), "New Year Cafe", 10, "Meals", ""),
+            };
+            p.ledger = {manual(at(2025, 8, 1), "Owner draw", "+Transfer to savings", -1000),
+                        manual(at(2025, 2, 14), "Other", "Quote \"inside\"", 25)};
+        });
+        m_state->rebuildLedger();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_documents.reset();
+        Clock::unpin();
+    }
+
+    void packageMatchesHandWrittenFiles_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("golden");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("a year of invoices, expenses and manual entries") << 2025 << "2025" << true;
+        QTest::newRow("a year with nothing: header rows only") << 2023 << "empty" << false;
+    }
+    void packageMatchesHandWrittenFiles()
+    {
+        QFETCH(int, year);
+        QFETCH(QString, golden);
+        QFETCH(bool, named);
+        if (!named)
+            m_state->updateProfile([](Profile& p) { p.userName.clear(); });
+        const QString folder = packageFolder(year);
+        QCOMPARE(YearEndPackage::write(folder, m_state->profile(), year, Clock::now()), std::nullopt);
+        for (const QString& name : YearEndPackage::fileNames) {
+            const QByteArray expected =
+                readAll(QStringLiteral(NOMIRA_FIXTURES "/yearend/") + golden + u'/' + name);
+            QCOMPARE(readAll(folder + u'/' + name), expected);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
+    }
+
+    void nextYearTakesWhatBelongsToIt()
+    {
+        const Profile& profile = m_state->profile();
+        const QString ledger = YearEndPackage::ledgerCsv(profile, 2026);
+        QVERIFY(ledger.contains(
+            QStringLiteral("\"2026-01-05\",\"Income\",\"INV-0002 \u00B7 Bob \"\"The Builder\"\" Ltd\"")));
+        QVERIFY(!ledger.contains(QStringLiteral("Late Night Diner")));
+        const QString expenses = YearEndPackage::expensesCsv(profile, 2026);
+        QVERIFY(
+            expenses.endsWith(QStringLiteral("\n\"2026-01-01\",\"New Year Cafe\",\"Meals\",\"\",\"10.00\"")));
+        QVERIFY(!YearEndPackage::invoicesCsv(profile, 2026).contains(u'\n'));
+    }
+
+    void textFields_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("equals") << "=SUM(A1:A9)"
+                                << "'=SUM(A1:A9)";
+        QTest::newRow("plus") << "+1 555"
+                              << "'+1 555";
+        QTest::newRow("minus") << "-5"
+                               << "'-5";
+        QTest::newRow("at") << "@cmd"
+                            << "'@cmd";
+        QTest::newRow("tab") << "\t=1"
+                             << "'\t=1";
+        QTest::newRow("carriage return") << "\rline"
+                                         << "'\rline";
+        QTest::newRow("inside the text") << "a=b-c"
+                                         << "a=b-c";
+        QTest::newRow("after a space") << " =1"
+                                       << " =1";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void textFields()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        QCOMPARE(YearEndPackage::textField(text), written);
+    }
+
+    void amountFields_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("zero") << 0.0 << "0.00";
+        QTest::newRow("negative zero") << -0.0 << "0.00";
+        QTest::newRow("rounds to zero from below") << -0.004 << "0.00";
+        QTest::newRow("negative") << -19.99 << "-19.99";
+        QTest::newRow("no grouping") << 1234567.5 << "1234567.50";
+    }
+    void amountFields()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, written);
+        QCOMPARE(YearEndPackage::amountField(amount), written);
+    }
+
+    void exportingAgainReplacesOnlyThePackageFiles()
+    {
+        const QString folder = packageFolder(2025);
+        QVERIFY(QDir().mkpath(folder));
+        QFile other(folder + QStringLiteral("/notes.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("mine");
+        other.close();
+        QCOMPARE(YearEndPackage::write(folder, m_state->profile(), 2025, Clock::now()), std::nullopt);
+        m_state->updateProfile([](Profile& p) { p.expenses.erase(p.expenses.begin()); });
+        QCOMPARE(YearEndPackage::write(folder, m_state->profile(), 2025, Clock::now()), std::nullopt);
+        QVERIFY(!readAll(folder + QStringLiteral("/expenses.csv")).contains("Late Night Diner"));
+        QCOMPARE(readAll(folder + QStringLiteral("/notes.txt")), QByteArray("mine"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
+    }
+
+    void failureStopsAndKeepsEarlierFiles()
+    {
+        // A folder where expenses.csv should go: the first two files are written, the rest not.
+        const QString folder = packageFolder(2025);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/expenses.csv")));
+        const auto failure = YearEndPackage::write(folder, m_state->profile(), 2025, Clock::now());
+        QVERIFY(failure && !failure->isEmpty());
+        QVERIFY(QFile::exists(folder + QStringLiteral("/ledger.csv")));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/invoices.csv")));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/summary.txt")));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"invoices.csv", "ledger.csv"}));
+    }
+
+    void fileInPlaceOfTheFolder()
+    {
+        QFile blocker(m_documents->path() + QStringLiteral("/Nomira"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const auto failure =
+            YearEndPackage::write(packageFolder(2025), m_state->profile(), 2025, Clock::now());
+        QVERIFY(failure);
+        QCOMPARE(*failure, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        QVERIFY(QFileInfo(m_documents->path() + QStringLiteral("/Nomira")).isFile());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    qputenv("TZ", "America/New_York");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCoreApplication app(argc, argv);
+    TestYearEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_yearend.moc"
