@@ -1,5 +1,7 @@
 #include "main/HomeFigures.h"
 
+#include "model/MoneyFigures.h"
+
 #include <algorithm>
 
 namespace nomira {
@@ -30,11 +32,7 @@ HomeFigures HomeFigures::compute(const Profile& profile, const QDateTime& now)
         if (invoice.due < nowDate)
             figures.overdue.push_back(&invoice);
     }
-    for (const Expense& expense : profile.expenses) {
-        const QDate day = expense.date.toDateTime().toLocalTime().date();
-        if (day.year() == local.date().year() && day.month() == local.date().month())
-            figures.monthSpend += expense.amount;
-    }
+    figures.monthSpend = ExpenseList::spentInMonth(profile.expenses, now);
     const int hour = local.time().hour();
     const QString part = hour < 12   ? QStringLiteral("Good morning")
                          : hour < 18 ? QStringLiteral("Good afternoon")

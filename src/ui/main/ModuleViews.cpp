@@ -1,8 +1,11 @@
 #include "main/ModuleViews.h"
 
 #include "main/HomeView.h"
+#include "modules/books/BooksView.h"
+#include "modules/budget/BudgetView.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/clients/ClientsView.h"
+#include "modules/expenses/ExpensesView.h"
 #include "modules/mail/MailView.h"
 #include "theme/EmptyState.h"
 
@@ -19,6 +22,12 @@ QWidget* createModuleView(Module module, AppState* state, QWidget* parent)
         return new CalendarView(state, parent);
     case Module::crm:
         return new ClientsView(state, parent);
+    case Module::expenses:
+        return new ExpensesView(state, parent);
+    case Module::budget:
+        return new BudgetView(state, parent);
+    case Module::books:
+        return new BooksView(state, parent);
     default:
         break;
     }

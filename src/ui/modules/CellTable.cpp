@@ -1,0 +1,104 @@
+#include "modules/CellTable.h"
+
+#include "modules/FlatHeader.h"
+#include "modules/TableRowDelegate.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace nomira {
+
+CellTableModel::CellTableModel(std::vector<Column> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_columns(std::move(columns))
+{}
+
+void CellTableModel::setRows(std::vector<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int CellTableModel::rowOf(const QUuid& id) const
+{
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (m_rows[row].id == id)
+            return row;
+    }
+    return -1;
+}
+
+int CellTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CellTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant CellTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= int(m_columns.size()))
+        return {};
+    const Row& row = m_rows[index.row()];
+    const Cell& cell = row.cells[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return cell.text;
+    case Qt::FontRole:
+        return m_columns[index.column()].font;
+    case Qt::ForegroundRole:
+        return cell.color;
+    case TagColorRole:
+        return cell.tag ? QVariant(cell.color) : QVariant();
+    case IdRole:
+        return row.id;
+    default:
+        return {};
+    }
+}
+
+QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= int(m_columns.size()))
+        return {};
+    return m_columns[section].title;
+}
+
+QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, QWidget* parent)
+{
+    auto* table = new QTableView(parent);
+    table->setModel(model);
+    table->setItemDelegate(new TableRowDelegate(CellTableModel::TagColorRole, table));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(selectable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+    if (!selectable)
+        table->setFocusPolicy(Qt::NoFocus);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(32);
+    table->viewport()->setAutoFillBackground(false);
+    table->setAccessibleName(accessibleName);
+    // The delegate draws the selected row; the style's own highlight would cover it.
+    QPalette palette = table->palette();
+    palette.setColor(QPalette::Highlight, Qt::transparent);
+    table->setPalette(palette);
+    auto* header = new FlatHeader(table);
+    table->setHorizontalHeader(header);
+    for (int column = 0; column < int(model->columns().size()); ++column) {
+        const int width = model->columns()[column].width;
+        header->setSectionResizeMode(column, width > 0 ? QHeaderView::Fixed : QHeaderView::Stretch);
+        if (width > 0)
+            header->resizeSection(column, width);
+    }
+    return table;
+}
+
+} // namespace nomira

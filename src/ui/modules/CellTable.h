@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QUuid>
+
+#include <vector>
+
+class QTableView;
+
+namespace nomira {
+
+// A read-only table of records whose cells the screen has already formatted: each row is one record
+// (its id kept for the selection), each cell a text in its column's font and its own colour, or a tag.
+class CellTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { IdRole = Qt::UserRole + 1, TagColorRole };
+
+    struct Column {
+        QString title;
+        int width = 0; // 0: shares the remaining width
+        QFont font;
+    };
+    struct Cell {
+        QString text;
+        QColor color;
+        bool tag = false;
+    };
+    struct Row {
+        QUuid id;
+        std::vector<Cell> cells;
+    };
+
+    CellTableModel(std::vector<Column> columns, QObject* parent = nullptr);
+
+    void setRows(std::vector<Row> rows);
+    const std::vector<Column>& columns() const { return m_columns; }
+    int rowOf(const QUuid& id) const;
+    QUuid idAt(int row) const { return m_rows[row].id; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<Column> m_columns;
+    std::vector<Row> m_rows;
+};
+
+// The themed table over such a model: flat header, rows 32 high, column widths as the model gives them,
+// no grid and no editing; with `selectable` one row at a time can be selected.
+QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable,
+                      QWidget* parent = nullptr);
+
+} // namespace nomira

@@ -1,0 +1,269 @@
+#include "modules/books/BooksView.h"
+
+#include "model/AppState.h"
+#include "model/MoneyFigures.h"
+#include "modules/CellTable.h"
+#include "services/YearEndPackage.h"
+#include "theme/Divider.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PaneHeader.h"
+#include "theme/SideItem.h"
+#include "theme/Theme.h"
+#include "theme/ThreePane.h"
+#include "theme/ToolButton.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+QColor accountColor(const QString& account)
+{
+    if (account == u"Income")
+        return Theme::good();
+    if (account == u"Expense")
+        return Theme::bad();
+    return Theme::muted();
+}
+
+} // namespace
+
+BooksView::BooksView(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_year(Clock::today().year()), m_account(allRecords)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ThreePane(240, 340, buildSide(), buildMain(), buildInspector()));
+
+    connect(m_state, &AppState::profileChanged, this, &BooksView::refresh);
+    refresh();
+}
+
+QWidget* BooksView::buildSide()
+{
+    auto* side = new QWidget;
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Accounts")));
+    auto* items = new QVBoxLayout;
+    items->setContentsMargins(8, 8, 8, 8);
+    items->setSpacing(2);
+    const auto addItem = [&](const QString& account, const QString& title, const QString& symbol) {
+        auto* item = new SideItem(title, symbol, 0, false);
+        connect(item, &SideItem::clicked, this, [this, account] { setAccount(account); });
+        items->addWidget(item);
+        m_accountItems.emplace_back(account, item);
+    };
+    addItem(allRecords, QStringLiteral("All entries"), QStringLiteral("book.closed"));
+    for (const QString& account : YearBooks::accounts())
+        addItem(account, account, QString());
+    layout->addLayout(items);
+    layout->addStretch();
+    return side;
+}
+
+QWidget* BooksView::buildMain()
+{
+    auto* main = new QWidget;
+    auto* layout = new QVBoxLayout(main);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 10, 10, 10);
+    toolbar->setSpacing(10);
+    m_previous = new ToolButton(QStringLiteral("chevron.left"), QString(), false);
+    m_yearLabel = Theme::label(QString(), 16, QFont::DemiBold, Theme::Tone::text);
+    m_next = new ToolButton(QStringLiteral("chevron.right"), QString(), false);
+    m_rebuild = new GhostButton(QStringLiteral("Rebuild from invoices and expenses"),
+                                QStringLiteral("arrow.triangle.2.circlepath"), Theme::text());
+    m_addEntry = new GhostButton(QStringLiteral("Add manual entry"), QStringLiteral("plus"), Theme::text());
+    toolbar->addWidget(m_previous);
+    toolbar->addWidget(m_yearLabel);
+    toolbar->addWidget(m_next);
+    toolbar->addWidget(m_rebuild);
+    toolbar->addStretch();
+    toolbar->addWidget(m_addEntry);
+    layout->addLayout(toolbar);
+    layout->addWidget(new Divider);
+
+    m_empty = new EmptyState(QStringLiteral("book.closed"), QString(),
+                             QStringLiteral("Paid invoices and expenses post here automatically."));
+    m_model = new CellTableModel({{QStringLiteral("Date"), 100, Theme::font(12)},
+                                  {QStringLiteral("Account"), 130, Theme::font(12)},
+                                  {QStringLiteral("Description"), 0, Theme::font(12.5)},
+                                  {QStringLiteral("Source"), 80, Theme::font(11.5)},
+                                  {QStringLiteral("Amount"), 120, Theme::monoFont(12)}},
+                                 this);
+    m_table = cellTable(m_model, QStringLiteral("Ledger"), false);
+    m_listStack = new QStackedWidget;
+    m_listStack->addWidget(m_empty);
+    m_listStack->addWidget(m_table);
+    layout->addWidget(m_listStack, 1);
+
+    connect(m_previous, &ToolButton::clicked, this, [this] { setYear(m_year - 1); });
+    connect(m_next, &ToolButton::clicked, this, [this] { setYear(m_year + 1); });
+    connect(m_rebuild, &GhostButton::clicked, this, &BooksView::rebuild);
+    connect(m_addEntry, &GhostButton::clicked, this, &BooksView::addManualEntry);
+    return main;
+}
+
+QWidget* BooksView::buildInspector()
+{
+    auto* inspector = new QWidget;
+    auto* layout = new QVBoxLayout(inspector);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_inspectorHeader = new PaneHeader(QString());
+    layout->addWidget(m_inspectorHeader);
+
+    auto* summary = new ISection(QStringLiteral("Summary"));
+    m_incomeRow = new IRow(QStringLiteral("Income"), QString());
+    m_expensesRow = new IRow(QStringLiteral("Expenses"), QString());
+    m_netRow = new IRow(QStringLiteral("Net"), QString());
+    m_taxRow = new IRow(QStringLiteral("Tax held"), QString());
+    for (IRow* row : {m_incomeRow, m_expensesRow, m_netRow, m_taxRow})
+        summary->addRow(row);
+    layout->addWidget(summary);
+
+    auto* package = new ISection(QStringLiteral("Year-end package"));
+    QLabel* about =
+        Theme::label(QStringLiteral("Ledger, invoices and expenses as CSV plus a summary, ready for "
+                                    "your accountant. Nomira does not file taxes."),
+                     12, QFont::Normal, Theme::Tone::muted);
+    about->setWordWrap(true);
+    package->addRow(about);
+    m_export = new GhostButton(QString(), QStringLiteral("shippingbox"), Theme::accent());
+    auto* exportRow = new QHBoxLayout;
+    exportRow->addWidget(m_export);
+    exportRow->addStretch();
+    package->rowsLayout()->addLayout(exportRow);
+    m_noticeLabel = Theme::label(QString(), 12, QFont::Normal, Theme::Tone::good);
+    m_noticeLabel->setWordWrap(true);
+    m_noticeLabel->hide();
+    package->addRow(m_noticeLabel);
+    layout->addWidget(package);
+    layout->addStretch();
+
+    connect(m_export, &GhostButton::clicked, this, &BooksView::exportPackage);
+    return inspector;
+}
+
+void BooksView::setYear(int year)
+{
+    m_year = year;
+    refresh();
+}
+
+void BooksView::setAccount(const QString& account)
+{
+    m_account = account;
+    refresh();
+}
+
+void BooksView::rebuild()
+{
+    m_state->rebuildLedger();
+    m_state->notify(QStringLiteral("Books rebuilt."));
+}
+
+void BooksView::addManualEntry()
+{
+    const LedgerEntry entry{.date = Date::now(),
+                            .account = m_account == allRecords ? QStringLiteral("Other") : m_account,
+                            .description = QStringLiteral("Manual entry"),
+                            .amount = 0,
+                            .source = QStringLiteral("manual")};
+    m_state->updateProfile([&](Profile& profile) { profile.ledger.insert(profile.ledger.begin(), entry); });
+}
+
+void BooksView::exportPackage()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = documents + QStringLiteral("/Nomira/Year-End-%1").arg(m_year);
+    if (const auto failure = YearEndPackage::write(folder, m_state->profile(), m_year, Clock::now())) {
+        m_notice = *failure;
+        showNotice();
+        return;
+    }
+    m_notice = QStringLiteral("\u2713 Exported to ") + QDir::toNativeSeparators(folder);
+    showNotice();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void BooksView::showNotice()
+{
+    m_noticeLabel->setVisible(m_notice.has_value());
+    if (!m_notice)
+        return;
+    m_noticeLabel->setText(*m_notice);
+    Theme::setTone(m_noticeLabel, m_notice->startsWith(u'\u2713') ? Theme::Tone::good : Theme::Tone::bad);
+}
+
+void BooksView::refresh()
+{
+    const Profile& profile = m_state->profile();
+    const YearBooks books = YearBooks::compute(profile.ledger, m_year);
+    const QString year = QString::number(m_year);
+
+    for (const auto& [account, item] : m_accountItems) {
+        if (const int count = books.count(account); item->count() != count)
+            item->setCount(count);
+        if (item->isSelected() != (account == m_account))
+            item->setSelected(account == m_account);
+    }
+
+    m_yearLabel->setText(year);
+    const auto entries = books.filtered(m_account);
+    std::vector<CellTableModel::Row> rows;
+    rows.reserve(entries.size());
+    for (const LedgerEntry* entry : entries)
+        rows.push_back(
+            {entry->id,
+             {{shortDate(entry->date), Theme::text()},
+              {entry->account, accountColor(entry->account), true},
+              {entry->description, Theme::text()},
+              {entry->source, Theme::faint()},
+              {money(entry->amount, profile.currency), entry->amount >= 0 ? Theme::good() : Theme::bad()}}});
+    m_model->setRows(std::move(rows));
+    m_empty->setTitle(QStringLiteral("No entries for ") + year);
+    m_listStack->setCurrentWidget(entries.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+
+    m_inspectorHeader->setTitle(QStringLiteral("Year ") + year);
+    m_incomeRow->setValue(money(books.income, profile.currency));
+    m_expensesRow->setValue(money(books.expenses, profile.currency));
+    m_netRow->setValue(money(books.income - books.expenses, profile.currency));
+    m_taxRow->setValue(money(books.taxCollected, profile.currency));
+    m_export->setText(QStringLiteral("Export ") + year + QStringLiteral(" package"));
+    showNotice();
+}
+
+bool BooksView::showsEmptyList() const
+{
+    return m_listStack->currentWidget() == m_empty;
+}
+
+SideItem* BooksView::accountItem(const QString& account) const
+{
+    for (const auto& [value, item] : m_accountItems) {
+        if (value == account)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace nomira

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QTableView;
+
+namespace nomira {
+
+class AppState;
+class CellTableModel;
+class EmptyState;
+class GhostButton;
+class IRow;
+class PaneHeader;
+class SideItem;
+class ToolButton;
+
+// The Bookkeeping module: the ledger of one local calendar year, filtered by account, with the year's
+// sums and the year-end package for an accountant. Entries are read-only; the screen can rebuild the
+// generated ones and add a manual entry. Year, filter and the export's result line live only as long as
+// the screen.
+class BooksView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BooksView(AppState* state, QWidget* parent = nullptr);
+
+    int year() const { return m_year; }
+    void setYear(int year);
+    QString account() const { return m_account; }
+    void setAccount(const QString& account);
+    const std::optional<QString>& notice() const { return m_notice; }
+
+    void rebuild();
+    // A manual entry of 0, dated now, in the selected account ("Other" when all are shown), at the front.
+    void addManualEntry();
+    // Writes the year-end package of the shown year and shows where it went, or why it failed.
+    void exportPackage();
+
+    // The parts, for tests and the screenshot tool.
+    SideItem* accountItem(const QString& account) const;
+    ToolButton* previousYearButton() const { return m_previous; }
+    ToolButton* nextYearButton() const { return m_next; }
+    QLabel* yearLabel() const { return m_yearLabel; }
+    GhostButton* rebuildButton() const { return m_rebuild; }
+    GhostButton* addEntryButton() const { return m_addEntry; }
+    QTableView* table() const { return m_table; }
+    CellTableModel* tableModel() const { return m_model; }
+    EmptyState* emptyList() const { return m_empty; }
+    bool showsEmptyList() const;
+    PaneHeader* inspectorHeader() const { return m_inspectorHeader; }
+    IRow* incomeRow() const { return m_incomeRow; }
+    IRow* expensesRow() const { return m_expensesRow; }
+    IRow* netRow() const { return m_netRow; }
+    IRow* taxRow() const { return m_taxRow; }
+    GhostButton* exportButton() const { return m_export; }
+    QLabel* noticeLabel() const { return m_noticeLabel; }
+
+private:
+    QWidget* buildSide();
+    QWidget* buildMain();
+    QWidget* buildInspector();
+    void refresh();
+    void showNotice();
+
+    AppState* m_state;
+    int m_year;
+    QString m_account;
+    std::optional<QString> m_notice;
+
+    std::vector<std::pair<QString, SideItem*>> m_accountItems;
+    ToolButton* m_previous = nullptr;
+    QLabel* m_yearLabel = nullptr;
+    ToolButton* m_next = nullptr;
+    GhostButton* m_rebuild = nullptr;
+    GhostButton* m_addEntry = nullptr;
+    QStackedWidget* m_listStack = nullptr;
+    EmptyState* m_empty = nullptr;
+    QTableView* m_table = nullptr;
+    CellTableModel* m_model = nullptr;
+    PaneHeader* m_inspectorHeader = nullptr;
+    IRow* m_incomeRow = nullptr;
+    IRow* m_expensesRow = nullptr;
+    IRow* m_netRow = nullptr;
+    IRow* m_taxRow = nullptr;
+    GhostButton* m_export = nullptr;
+    QLabel* m_noticeLabel = nullptr;
+};
+
+} // namespace nomira

@@ -1,0 +1,185 @@
+#include "modules/budget/BudgetView.h"
+
+#include "model/AppState.h"
+#include "model/MoneyFigures.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/budget/EnvelopeInspector.h"
+#include "theme/Divider.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/PaneHeader.h"
+#include "theme/ThreePane.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+BudgetView::BudgetView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
+    layout->addWidget(m_panes);
+
+    connect(m_state, &AppState::profileChanged, this, &BudgetView::refresh);
+    refresh();
+}
+
+QWidget* BudgetView::buildSide()
+{
+    auto* side = new QWidget;
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("This month")));
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(14, 14, 14, 14);
+    rows->setSpacing(10);
+    const auto addRow = [&](const QString& title) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(Theme::label(title, 12, QFont::Normal, Theme::Tone::muted));
+        row->addStretch();
+        QLabel* value = Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text);
+        row->addWidget(value);
+        rows->addLayout(row);
+        return value;
+    };
+    m_income = addRow(QStringLiteral("Income"));
+    m_spent = addRow(QStringLiteral("Spent"));
+    m_budget = addRow(QStringLiteral("Budget"));
+    m_left = addRow(QStringLiteral("Left"));
+    layout->addLayout(rows);
+    layout->addStretch();
+    return side;
+}
+
+QWidget* BudgetView::buildMain()
+{
+    auto* main = new QWidget;
+    auto* layout = new QVBoxLayout(main);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 14, 14, 14);
+    header->addWidget(Theme::label(QStringLiteral("Envelopes"), 15, QFont::DemiBold, Theme::Tone::text));
+    header->addStretch();
+    m_add = new GhostButton(QStringLiteral("Add envelope"), QStringLiteral("plus"), Theme::text());
+    header->addWidget(m_add);
+    layout->addLayout(header);
+    layout->addWidget(new Divider);
+
+    m_empty = new EmptyState(QStringLiteral("chart.pie"), QStringLiteral("No budget yet"),
+                             QStringLiteral("Add an envelope per category. Nomira fills the bars from your "
+                                            "expenses, automatically."));
+    layout->addWidget(m_empty, 1);
+
+    auto* cards = new QWidget;
+    auto* cardsLayout = new QVBoxLayout(cards);
+    cardsLayout->setContentsMargins(14, 14, 14, 14);
+    cardsLayout->setSpacing(10);
+    cardsLayout->addStretch();
+    m_cards.emplace(cardsLayout, 0, [this] {
+        auto* card = new EnvelopeCard;
+        connect(card, &EnvelopeCard::clicked, this, [this, card] { select(card->look().id); });
+        return card;
+    });
+    layout->addWidget(paneScrollArea(cards, true, main), 1);
+
+    connect(m_add, &GhostButton::clicked, this, &BudgetView::addEnvelope);
+    return main;
+}
+
+void BudgetView::select(const QUuid& id)
+{
+    m_selectedId = id;
+    refreshCards();
+    refreshInspector();
+}
+
+void BudgetView::addEnvelope()
+{
+    const BudgetEnvelope envelope;
+    m_state->updateProfile([&](Profile& profile) { profile.budgets.push_back(envelope); });
+    select(envelope.id);
+}
+
+void BudgetView::refresh()
+{
+    refreshSummary();
+    refreshCards();
+    refreshInspector();
+}
+
+void BudgetView::refreshSummary()
+{
+    const Profile& profile = m_state->profile();
+    const BudgetMonth month = BudgetMonth::compute(profile, Clock::now());
+    const auto show = [&](QLabel* label, double value, Theme::Tone tone) {
+        label->setText(money(value, profile.currency));
+        Theme::setTone(label, tone);
+    };
+    show(m_income, month.income, Theme::Tone::good);
+    show(m_spent, month.spentAll,
+         month.spentAll > month.limit && month.limit > 0 ? Theme::Tone::bad : Theme::Tone::text);
+    show(m_budget, month.limit, Theme::Tone::muted);
+    show(m_left, month.limit - month.spentAll,
+         month.spentAll <= month.limit ? Theme::Tone::accent : Theme::Tone::bad);
+}
+
+void BudgetView::refreshCards()
+{
+    const Profile& profile = m_state->profile();
+    const QDateTime now = Clock::now();
+    m_empty->setVisible(profile.budgets.empty());
+    int index = 0;
+    for (const BudgetEnvelope& envelope : profile.budgets) {
+        const double spent = BudgetMonth::spent(profile.expenses, envelope.category, now);
+        m_cards->at(index++)->setLook({envelope.id, envelope.category,
+                                       money(spent, profile.currency) + QStringLiteral(" of ") +
+                                           money(envelope.monthlyLimit, profile.currency),
+                                       BudgetMonth::ratio(spent, envelope.monthlyLimit),
+                                       envelope.id == m_selectedId});
+    }
+    m_cards->trim(index);
+}
+
+void BudgetView::refreshInspector()
+{
+    auto binding = m_selectedId ? m_state->binding(&Profile::budgets, *m_selectedId) : std::nullopt;
+    if (binding && m_inspector && m_inspector->envelopeId() == binding->id()) {
+        m_inspector->refresh();
+        return;
+    }
+    if (!binding && m_placeholder)
+        return;
+    m_inspector = nullptr;
+    m_placeholder = nullptr;
+    if (binding) {
+        const QUuid id = binding->id();
+        m_inspector = new EnvelopeInspector(std::move(*binding), [this, id] {
+            m_selectedId.reset();
+            m_state->remove(&Profile::budgets, id);
+        });
+        m_panes->setInspector(m_inspector);
+    } else {
+        m_placeholder =
+            new EmptyState(QStringLiteral("chart.pie"), QStringLiteral("Pick an envelope"), QString());
+        m_panes->setInspector(m_placeholder);
+    }
+}
+
+QList<EnvelopeCard*> BudgetView::cards() const
+{
+    QList<EnvelopeCard*> list;
+    for (int i = 0; i < m_cards->shown(); ++i)
+        list.append(m_cards->row(i));
+    return list;
+}
+
+} // namespace nomira

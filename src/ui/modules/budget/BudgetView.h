@@ -1,0 +1,69 @@
+#pragma once
+
+#include "modules/RowPool.h"
+#include "modules/budget/EnvelopeCard.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace nomira {
+
+class AppState;
+class EmptyState;
+class EnvelopeInspector;
+class GhostButton;
+class ThreePane;
+
+// The Budget module: this month's income, spending, budget and what is left on the left; one card per
+// envelope in the middle; the selected envelope's inspector on the right. "This month" is the local
+// calendar month of the clock at each redraw. The view never touches expenses, invoices or the ledger.
+class BudgetView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BudgetView(AppState* state, QWidget* parent = nullptr);
+
+    std::optional<QUuid> selectedId() const { return m_selectedId; }
+    void select(const QUuid& id);
+    // A new "Software" envelope with a limit of 0, appended and selected.
+    void addEnvelope();
+
+    // The parts, for tests and the screenshot tool.
+    QLabel* incomeValue() const { return m_income; }
+    QLabel* spentValue() const { return m_spent; }
+    QLabel* budgetValue() const { return m_budget; }
+    QLabel* leftValue() const { return m_left; }
+    GhostButton* addEnvelopeButton() const { return m_add; }
+    EmptyState* emptyList() const { return m_empty; }
+    QList<EnvelopeCard*> cards() const;
+    EnvelopeInspector* inspector() const { return m_inspector; }
+    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+
+private:
+    QWidget* buildSide();
+    QWidget* buildMain();
+    void refresh();
+    void refreshSummary();
+    void refreshCards();
+    void refreshInspector();
+
+    AppState* m_state;
+    std::optional<QUuid> m_selectedId;
+
+    QLabel* m_income = nullptr;
+    QLabel* m_spent = nullptr;
+    QLabel* m_budget = nullptr;
+    QLabel* m_left = nullptr;
+    GhostButton* m_add = nullptr;
+    EmptyState* m_empty = nullptr;
+    std::optional<RowPool<EnvelopeCard>> m_cards;
+    ThreePane* m_panes = nullptr;
+    EnvelopeInspector* m_inspector = nullptr;
+    EmptyState* m_placeholder = nullptr;
+};
+
+} // namespace nomira

@@ -1,0 +1,110 @@
+#include "modules/budget/EnvelopeCard.h"
+
+#include "model/MoneyFigures.h"
+#include "theme/Theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace nomira {
+
+namespace {
+constexpr int padding = 14;
+constexpr int spacing = 8;
+constexpr int barHeight = 8;
+} // namespace
+
+EnvelopeCard::EnvelopeCard(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void EnvelopeCard::setLook(const Look& look)
+{
+    m_look = look;
+    setAccessibleName(look.category + QStringLiteral(", ") + look.figure);
+    update();
+}
+
+QColor EnvelopeCard::barColor() const
+{
+    switch (BudgetMonth::level(m_look.ratio)) {
+    case BudgetMonth::Level::over:
+        return Theme::bad();
+    case BudgetMonth::Level::close:
+        return Theme::warn();
+    default:
+        return Theme::accent();
+    }
+}
+
+QColor EnvelopeCard::figureColor() const
+{
+    return BudgetMonth::level(m_look.ratio) == BudgetMonth::Level::over ? Theme::bad() : Theme::muted();
+}
+
+QSize EnvelopeCard::sizeHint() const
+{
+    const int line = qMax(QFontMetrics(Theme::font(13, QFont::DemiBold)).height(),
+                          QFontMetrics(Theme::monoFont(12)).height());
+    return {320, padding + line + spacing + barHeight + padding};
+}
+
+QSize EnvelopeCard::minimumSizeHint() const
+{
+    return {160, sizeHint().height()};
+}
+
+void EnvelopeCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(
+        m_look.selected ? QColor(Theme::accent().red(), Theme::accent().green(), Theme::accent().blue(), 128)
+                        : Theme::line(),
+        1));
+    painter.setBrush(m_look.selected ? Theme::panelAlt() : Theme::panel());
+    painter.drawRoundedRect(frame, 10, 10);
+
+    const QRect content = rect().adjusted(padding, padding, -padding, -padding);
+    const QFont titleFont = Theme::font(13, QFont::DemiBold);
+    const QFont figureFont = Theme::monoFont(12);
+    const int line = sizeHint().height() - 2 * padding - spacing - barHeight;
+    const QRect lineRect(content.left(), content.top(), content.width(), line);
+    const int figureWidth =
+        qMin(QFontMetrics(figureFont).horizontalAdvance(m_look.figure), content.width() / 2 + 40);
+    painter.setFont(figureFont);
+    painter.setPen(figureColor());
+    painter.drawText(lineRect, Qt::AlignRight | Qt::AlignVCenter,
+                     QFontMetrics(figureFont).elidedText(m_look.figure, Qt::ElideLeft, figureWidth));
+    painter.setFont(titleFont);
+    painter.setPen(Theme::text());
+    const int titleWidth = content.width() - figureWidth - 12;
+    painter.drawText(
+        lineRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(titleFont).elidedText(m_look.category, Qt::ElideRight, qMax(0, titleWidth)));
+
+    const QRectF track(content.left(), lineRect.bottom() + 1 + spacing, content.width(), barHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::raised());
+    painter.drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
+    const double filled = std::clamp(m_look.ratio, 0.0, 1.0) * track.width();
+    if (filled > 0) {
+        painter.setBrush(barColor());
+        painter.drawRoundedRect(QRectF(track.left(), track.top(), filled, barHeight), barHeight / 2.0,
+                                barHeight / 2.0);
+    }
+}
+
+void EnvelopeCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+} // namespace nomira

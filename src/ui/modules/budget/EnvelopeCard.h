@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+namespace nomira {
+
+// One budget envelope as a card: its category, "spent of limit", and a bar filled by the capped ratio
+// in the accent, warning or bad colour. A click on any part of the card reports clicked().
+class EnvelopeCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit EnvelopeCard(QWidget* parent = nullptr);
+
+    struct Look {
+        QUuid id;
+        QString category;
+        QString figure; // "spent of limit", formatted
+        double ratio = 0;
+        bool selected = false;
+    };
+    void setLook(const Look& look);
+    const Look& look() const { return m_look; }
+    QColor barColor() const;
+    QColor figureColor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Look m_look;
+};
+
+} // namespace nomira

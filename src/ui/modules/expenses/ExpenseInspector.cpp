@@ -1,0 +1,91 @@
+#include "modules/expenses/ExpenseInspector.h"
+
+#include "model/AppState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PaneHeader.h"
+#include "theme/Theme.h"
+
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+QList<IPicker::Option> categoryOptions()
+{
+    QList<IPicker::Option> options;
+    for (const QString& name : expenseCategories())
+        options.append({name, name});
+    return options;
+}
+
+// A field being edited keeps its text: the user's cursor is never moved by a redraw.
+void showText(IField* field, const QString& text)
+{
+    if (!field->editor()->hasFocus())
+        field->setText(text);
+}
+
+} // namespace
+
+ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
+                                   std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_state(state), m_expense(std::move(expense)),
+      m_vendor(new IField(QStringLiteral("Vendor"), false)), m_amount(new IMoney(QStringLiteral("Amount"))),
+      m_date(new IDate(QStringLiteral("Date"), false)),
+      m_category(new IPicker(QStringLiteral("Category"), categoryOptions())),
+      m_note(new IField(QStringLiteral("Note"), true)),
+      m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Expense"), m_delete));
+
+    auto* details = new ISection(QStringLiteral("Details"));
+    details->addRow(m_vendor);
+    details->addRow(m_amount);
+    details->addRow(m_date);
+    details->addRow(m_category);
+    details->addRow(m_note);
+    layout->addWidget(details);
+    layout->addStretch();
+
+    connect(m_vendor, &IField::edited, this,
+            [this](const QString& text) { edit([&](Expense& e) { e.vendor = text; }); });
+    connect(m_amount, &IMoney::edited, this,
+            [this](double value) { edit([&](Expense& e) { e.amount = value; }); });
+    connect(m_date, &IDate::edited, this, [this](const QDateTime& value) {
+        edit([&](Expense& e) { e.date = Date::fromDateTime(value); });
+    });
+    connect(m_category, &IPicker::picked, this,
+            [this](const QVariant& value) { edit([&](Expense& e) { e.category = value.toString(); }); });
+    connect(m_note, &IField::edited, this,
+            [this](const QString& text) { edit([&](Expense& e) { e.note = text; }); });
+    connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+
+    refresh();
+}
+
+template <class Change> void ExpenseInspector::edit(Change&& change)
+{
+    if (m_expense.update(std::forward<Change>(change)))
+        m_state->rebuildLedger();
+}
+
+void ExpenseInspector::refresh()
+{
+    const Expense& expense = m_expense.get();
+    showText(m_vendor, expense.vendor);
+    if (!m_amount->field()->hasFocus())
+        m_amount->setValue(expense.amount);
+    if (!m_date->picker()->hasFocus())
+        m_date->setDateTime(expense.date.toDateTime());
+    m_category->setSelection(expense.category);
+    showText(m_note, expense.note);
+}
+
+} // namespace nomira

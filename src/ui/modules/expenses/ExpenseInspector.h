@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/RecordRef.h"
+#include "model/Records.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace nomira {
+
+class AppState;
+class GhostButton;
+class IDate;
+class IField;
+class IMoney;
+class IPicker;
+
+// Edits one expense in place: every change is written through the binding, and the ledger is rebuilt
+// after it so the books always match the expense list.
+class ExpenseInspector : public QWidget {
+    Q_OBJECT
+public:
+    ExpenseInspector(AppState* state, RecordRef<Expense> expense, std::function<void()> onDelete,
+                     QWidget* parent = nullptr);
+
+    QUuid expenseId() const { return m_expense.id(); }
+    // Shows the stored expense; a field being edited keeps its text.
+    void refresh();
+
+    IField* vendorField() const { return m_vendor; }
+    IMoney* amountField() const { return m_amount; }
+    IDate* dateField() const { return m_date; }
+    IPicker* categoryPicker() const { return m_category; }
+    IField* noteField() const { return m_note; }
+    GhostButton* deleteButton() const { return m_delete; }
+
+private:
+    template <class Change> void edit(Change&& change);
+
+    AppState* m_state;
+    RecordRef<Expense> m_expense;
+    IField* m_vendor;
+    IMoney* m_amount;
+    IDate* m_date;
+    IPicker* m_category;
+    IField* m_note;
+    GhostButton* m_delete;
+};
+
+} // namespace nomira

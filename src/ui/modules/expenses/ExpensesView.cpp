@@ -1,0 +1,265 @@
+#include "modules/expenses/ExpensesView.h"
+
+#include "model/AppState.h"
+#include "model/MoneyFigures.h"
+#include "modules/CellTable.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/QuickEntry.h"
+#include "modules/expenses/ExpenseInspector.h"
+#include "services/localai/Tasks.h"
+#include "theme/Divider.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/PaneHeader.h"
+#include "theme/SideItem.h"
+#include "theme/ThreePane.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+ExpensesView::ExpensesView(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_category(allRecords)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
+    layout->addWidget(m_panes);
+
+    connect(m_state, &AppState::profileChanged, this, &ExpensesView::refresh);
+    refresh();
+}
+
+QWidget* ExpensesView::buildSide()
+{
+    auto* side = new QWidget;
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Categories")));
+    auto* rows = new QWidget;
+    auto* items = new QVBoxLayout(rows);
+    items->setContentsMargins(8, 8, 8, 8);
+    items->setSpacing(2);
+    const auto addItem = [&](const QString& category, const QString& title, const QString& symbol) {
+        auto* item = new SideItem(title, symbol, 0, false);
+        connect(item, &SideItem::clicked, this, [this, category] { setCategory(category); });
+        items->addWidget(item);
+        m_categoryItems.emplace_back(category, item);
+    };
+    addItem(allRecords, QStringLiteral("All expenses"), QStringLiteral("creditcard"));
+    for (const QString& name : expenseCategories())
+        addItem(name, name, QString());
+    items->addStretch();
+    layout->addWidget(paneScrollArea(rows, false, side), 1);
+    return side;
+}
+
+QWidget* ExpensesView::buildMain()
+{
+    auto* main = new QWidget;
+    auto* layout = new QVBoxLayout(main);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 10, 10, 10);
+    toolbar->setSpacing(10);
+    m_quick = new QuickEntry;
+    m_quick->setMaximumWidth(560);
+    m_quick->field()->setPlaceholderText(
+        QStringLiteral("Type it: \"Adobe 79.99 yesterday\" or paste a receipt"));
+    m_quick->field()->setAccessibleName(QStringLiteral("New expense in plain words"));
+    m_addManually = new GhostButton(QStringLiteral("Add manually"), QStringLiteral("plus"), Theme::text());
+    m_total = Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text);
+    toolbar->addWidget(m_quick, 1);
+    toolbar->addWidget(m_addManually);
+    toolbar->addStretch();
+    toolbar->addWidget(m_total);
+    layout->addLayout(toolbar);
+    layout->addWidget(new Divider);
+
+    m_empty = new EmptyState(QStringLiteral("creditcard"), QStringLiteral("No expenses"),
+                             QStringLiteral("Type one in plain words above. Nomira fills in vendor, amount, "
+                                            "category and date."));
+    m_model = new CellTableModel({{QStringLiteral("Date"), 100, Theme::font(12)},
+                                  {QStringLiteral("Vendor"), 0, Theme::font(12.5, QFont::Medium)},
+                                  {QStringLiteral("Category"), 130, Theme::font(12)},
+                                  {QStringLiteral("Note"), 0, Theme::font(12)},
+                                  {QStringLiteral("Amount"), 110, Theme::monoFont(12)}},
+                                 this);
+    m_table = cellTable(m_model, QStringLiteral("Expenses"), true);
+    m_listStack = new QStackedWidget;
+    m_listStack->addWidget(m_empty);
+    m_listStack->addWidget(m_table);
+    layout->addWidget(m_listStack, 1);
+
+    connect(m_addManually, &GhostButton::clicked, this, &ExpensesView::addManually);
+    connect(m_quick, &QuickEntry::submitted, this, [this] { addQuick(); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    select(m_model->idAt(current.row()));
+            });
+    return main;
+}
+
+void ExpensesView::setCategory(const QString& category)
+{
+    m_category = category;
+    refreshSide();
+    refreshList();
+}
+
+void ExpensesView::select(const QUuid& id)
+{
+    if (m_selectedId == id)
+        return;
+    m_selectedId = id;
+    refreshList();
+    refreshInspector();
+}
+
+void ExpensesView::insert(const Expense& expense)
+{
+    m_state->updateProfile(
+        [&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), expense); });
+    select(expense.id);
+    m_state->rebuildLedger();
+}
+
+void ExpensesView::addManually()
+{
+    insert(Expense{});
+}
+
+QCoro::Task<void> ExpensesView::addQuick()
+{
+    const QString text = m_quick->text();
+    if (text.isEmpty() || m_state->permission(u"exp.write") == Permission::off)
+        co_return;
+    m_parsing = true;
+    m_quick->setBusy(true);
+    QPointer<ExpensesView> self(this);
+    QPointer<AppState> state(m_state);
+    // The request is made before it is awaited: GCC 12 mishandles temporaries inside a co_await.
+    QCoro::Task<std::optional<Expense>> request = LocalAI::parseExpense(text);
+    const std::optional<Expense> expense = co_await std::move(request);
+    if (!state)
+        co_return;
+    if (expense) {
+        // The expense counts even when the screen has gone: it is stored and booked.
+        if (self) {
+            self->insert(*expense);
+            // Text typed since the request started is the user's next entry: only the sent text goes.
+            if (self->m_quick->text() == text)
+                self->m_quick->setText(QString());
+        } else {
+            state->updateProfile(
+                [&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), *expense); });
+            state->rebuildLedger();
+        }
+    } else {
+        state->notify(QStringLiteral("Couldn't read that. Is the AI running?"));
+    }
+    if (self) {
+        self->m_parsing = false;
+        self->m_quick->setBusy(false);
+    }
+}
+
+void ExpensesView::refresh()
+{
+    refreshSide();
+    refreshList();
+    refreshInspector();
+}
+
+void ExpensesView::refreshSide()
+{
+    const auto& expenses = m_state->profile().expenses;
+    for (const auto& [category, item] : m_categoryItems) {
+        if (const int count = ExpenseList::count(expenses, category); item->count() != count)
+            item->setCount(count);
+        if (item->isSelected() != (category == m_category))
+            item->setSelected(category == m_category);
+    }
+}
+
+void ExpensesView::refreshList()
+{
+    const Profile& profile = m_state->profile();
+    const auto list = ExpenseList::list(profile.expenses, m_category);
+    m_total->setText(QStringLiteral("Total ") + money(ExpenseList::total(list), profile.currency));
+    std::vector<CellTableModel::Row> rows;
+    rows.reserve(list.size());
+    for (const Expense* expense : list)
+        rows.push_back({expense->id,
+                        {{shortDate(expense->date), Theme::text()},
+                         {expense->vendor, Theme::text()},
+                         {expense->category, Theme::muted(), true},
+                         {expense->note, Theme::muted()},
+                         {money(expense->amount, profile.currency), Theme::text()}}});
+    const QSignalBlocker blocker(m_table->selectionModel());
+    m_model->setRows(std::move(rows));
+    const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
+    if (row >= 0)
+        m_table->selectionModel()->setCurrentIndex(
+            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        m_table->selectionModel()->clear();
+    m_table->viewport()->update();
+    m_listStack->setCurrentWidget(list.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+void ExpensesView::refreshInspector()
+{
+    auto binding = m_selectedId ? m_state->binding(&Profile::expenses, *m_selectedId) : std::nullopt;
+    if (binding && m_inspector && m_inspector->expenseId() == binding->id()) {
+        m_inspector->refresh();
+        return;
+    }
+    if (!binding && m_placeholder)
+        return;
+    // The pane changes what it shows: the old content may be the sender of the click that led here.
+    m_inspector = nullptr;
+    m_placeholder = nullptr;
+    if (binding) {
+        const QUuid id = binding->id();
+        m_inspector = new ExpenseInspector(m_state, std::move(*binding), [this, id] {
+            m_selectedId.reset();
+            m_state->remove(&Profile::expenses, id);
+            m_state->rebuildLedger();
+        });
+        m_panes->setInspector(paneScrollArea(m_inspector, true));
+    } else {
+        m_placeholder =
+            new EmptyState(QStringLiteral("creditcard"), QStringLiteral("Pick an expense"), QString());
+        m_panes->setInspector(m_placeholder);
+    }
+}
+
+bool ExpensesView::showsEmptyList() const
+{
+    return m_listStack->currentWidget() == m_empty;
+}
+
+SideItem* ExpensesView::categoryItem(const QString& category) const
+{
+    for (const auto& [value, item] : m_categoryItems) {
+        if (value == category)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace nomira

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QTableView;
+
+namespace nomira {
+
+class AppState;
+struct Expense;
+class CellTableModel;
+class EmptyState;
+class ExpenseInspector;
+class GhostButton;
+class QuickEntry;
+class SideItem;
+class ThreePane;
+
+// The Expenses module: categories with their counts on the left; the plain-words entry, the total and
+// the expense table in the middle; the selected expense's inspector on the right. The filter, selection
+// and typed text live only as long as the screen; every change to the expenses rebuilds the ledger.
+class ExpensesView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExpensesView(AppState* state, QWidget* parent = nullptr);
+
+    QString category() const { return m_category; }
+    void setCategory(const QString& category);
+    std::optional<QUuid> selectedId() const { return m_selectedId; }
+    void select(const QUuid& id);
+    // A new empty expense, dated now, at the front of the list; selected.
+    void addManually();
+    // Reads the entry field's text as one expense with the local model and adds it.
+    QCoro::Task<void> addQuick();
+
+    // The parts, for tests and the screenshot tool.
+    SideItem* categoryItem(const QString& category) const;
+    QuickEntry* quickEntry() const { return m_quick; }
+    GhostButton* addManuallyButton() const { return m_addManually; }
+    QLabel* totalLabel() const { return m_total; }
+    QTableView* table() const { return m_table; }
+    CellTableModel* tableModel() const { return m_model; }
+    bool showsEmptyList() const;
+    ExpenseInspector* inspector() const { return m_inspector; }
+    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+
+private:
+    QWidget* buildSide();
+    QWidget* buildMain();
+    void refresh();
+    void refreshSide();
+    void refreshList();
+    void refreshInspector();
+    void insert(const Expense& expense);
+
+    AppState* m_state;
+    QString m_category;
+    std::optional<QUuid> m_selectedId;
+    bool m_parsing = false;
+
+    std::vector<std::pair<QString, SideItem*>> m_categoryItems;
+    QuickEntry* m_quick = nullptr;
+    GhostButton* m_addManually = nullptr;
+    QLabel* m_total = nullptr;
+    QStackedWidget* m_listStack = nullptr;
+    EmptyState* m_empty = nullptr;
+    QTableView* m_table = nullptr;
+    CellTableModel* m_model = nullptr;
+    ThreePane* m_panes = nullptr;
+    ExpenseInspector* m_inspector = nullptr;
+    EmptyState* m_placeholder = nullptr;
+};
+
+} // namespace nomira

@@ -1,0 +1,233 @@
+#include "model/AppState.h"
+#include "modules/CellTable.h"
+#include "modules/books/BooksView.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PaneHeader.h"
+#include "theme/SideItem.h"
+#include "theme/Theme.h"
+#include "theme/ToolButton.h"
+#include "util/Clock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+
+#include <ctime>
+
+using namespace nomira;
+
+namespace {
+
+Date at(int year, int month, int day, int hour = 12)
+{
+    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, 0), Qt::LocalTime));
+}
+
+const QDateTime pinned(QDate(2026, 6, 15), QTime(10, 0), Qt::LocalTime);
+
+LedgerEntry entry(Date date, const char* account, const char* description, double amount,
+                  const char* source = "manual")
+{
+    return LedgerEntry{.date = date,
+                       .account = QString::fromUtf8(account),
+                       .description = QString::fromUtf8(description),
+                       .amount = amount,
+                       .source = QString::fromUtf8(source)};
+}
+
+QStringList descriptions(const CellTableModel* model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.append(model->index(row, 2).data().toString());
+    return texts;
+}
+
+} // namespace
+
+// The books screen: the year and account filters, the year's sums, rebuilding, manual entries and the
+// export's result line.
+class tst_BooksView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+
+    void sampleLedger()
+    {
+        m_state->updateProfile([](Profile& p) {
+            p.ledger = {entry(at(2026, 5, 2), "Income", "INV-0007 \u00B7 Acme", 1500, "invoice"),
+                        entry(at(2026, 5, 2), "Tax collected", "INV-0007 tax", 150, "invoice"),
+                        entry(at(2026, 4, 1), "Expense", "Figma \u00B7 Software", -45, "expense"),
+                        entry(at(2026, 3, 1), "Owner draw", "To savings", -500),
+                        entry(at(2026, 2, 1), "Suspense", "Unsorted", 80),
+                        // The first minutes of the year in local time, still the old year in UTC.
+                        entry(at(2026, 1, 1, 0), "Expense", "New Year taxi \u00B7 Travel", -20, "expense"),
+                        entry(at(2025, 12, 31, 23), "Income", "INV-0003 \u00B7 Old", 700, "invoice")};
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(pinned);
+        AppState::timings().noticeMilliseconds = 60000;
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        Clock::unpin();
+    }
+
+    void yearAndAccountFilters_data()
+    {
+        QTest::addColumn<int>("yearSteps");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QList<int>>("counts"); // all, Income, Expense, Tax collected, Owner draw, Other
+        QTest::addColumn<QStringList>("sums");  // Income, Expenses, Net, Tax held
+        const QList<int> thisYear{6, 1, 2, 1, 1, 0};
+        const QStringList thisYearSums{"$1,500.00", "$65.00", "$1,435.00", "$150.00"};
+        QTest::newRow("this year, everything")
+            << 0 << "all"
+            << QStringList{"INV-0007 \u00B7 Acme", "INV-0007 tax", "Figma \u00B7 Software",
+                           "To savings",           "Unsorted",     "New Year taxi \u00B7 Travel"}
+            << thisYear << thisYearSums;
+        QTest::newRow("this year, expenses")
+            << 0 << "Expense" << QStringList{"Figma \u00B7 Software", "New Year taxi \u00B7 Travel"}
+            << thisYear << thisYearSums;
+        QTest::newRow("this year, an account without entries")
+            << 0 << "Other" << QStringList{} << thisYear << thisYearSums;
+        QTest::newRow("last year") << -1 << "Income" << QStringList{"INV-0003 \u00B7 Old"}
+                                   << QList<int>{1, 1, 0, 0, 0, 0}
+                                   << QStringList{"$700.00", "$0.00", "$700.00", "$0.00"};
+        QTest::newRow("a year without entries") << 2 << "all" << QStringList{} << QList<int>{0, 0, 0, 0, 0, 0}
+                                                << QStringList{"$0.00", "$0.00", "$0.00", "$0.00"};
+    }
+    void yearAndAccountFilters()
+    {
+        QFETCH(int, yearSteps);
+        QFETCH(QString, account);
+        QFETCH(QStringList, shown);
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, sums);
+        sampleLedger();
+        BooksView view(m_state.get());
+        QCOMPARE(view.year(), 2026);
+        for (int i = 0; i < qAbs(yearSteps); ++i)
+            (yearSteps < 0 ? view.previousYearButton() : view.nextYearButton())->click();
+        view.accountItem(account)->click();
+        const int year = 2026 + yearSteps;
+        QCOMPARE(view.yearLabel()->text(), QString::number(year));
+        QCOMPARE(view.inspectorHeader()->findChild<QLabel*>()->text(), QStringLiteral("Year %1").arg(year));
+        QCOMPARE(view.exportButton()->text(), QStringLiteral("Export %1 package").arg(year));
+        QCOMPARE(descriptions(view.tableModel()), shown);
+        QCOMPARE(view.showsEmptyList(), shown.isEmpty());
+        QList<int> shownCounts;
+        for (const char* name : {"all", "Income", "Expense", "Tax collected", "Owner draw", "Other"})
+            shownCounts.append(view.accountItem(QString::fromLatin1(name))->count().value_or(-1));
+        QCOMPARE(shownCounts, counts);
+        QCOMPARE(QStringList({view.incomeRow()->value(), view.expensesRow()->value(), view.netRow()->value(),
+                              view.taxRow()->value()}),
+                 sums);
+    }
+
+    void amountColours()
+    {
+        m_state->updateProfile([](Profile& p) {
+            p.ledger = {entry(at(2026, 2, 1), "Expense", "Zero", 0),
+                        entry(at(2026, 2, 1), "Expense", "Out", -3)};
+        });
+        BooksView view(m_state.get());
+        const auto colour = [&](int row) {
+            return view.tableModel()->index(row, 4).data(Qt::ForegroundRole).value<QColor>();
+        };
+        QCOMPARE(colour(0), Theme::good());
+        QCOMPARE(colour(1), Theme::bad());
+        QCOMPARE(view.tableModel()->index(0, 4).data().toString(), QStringLiteral("$0.00"));
+    }
+
+    void rebuildKeepsOnlyManualEntries()
+    {
+        m_state->updateProfile([](Profile& p) {
+            p.ledger = {entry(at(2026, 3, 1), "Owner draw", "Kept", -100, "manual"),
+                        entry(at(2026, 3, 2), "Other", "Wrong case", 5, "Manual"),
+                        entry(at(2026, 3, 3), "Expense", "Stale", -9, "expense")};
+            p.expenses = {Expense{.date = at(2026, 4, 1),
+                                  .vendor = QStringLiteral("Figma"),
+                                  .amount = 45,
+                                  .category = QStringLiteral("Software")}};
+            Invoice paid{.number = QStringLiteral("INV-0009"),
+                         .clientName = QStringLiteral("Acme"),
+                         .items = {LineItem{.qty = 2, .unitPrice = 100}},
+                         .issued = at(2026, 1, 10),
+                         .status = QStringLiteral("paid"),
+                         .taxRate = 10,
+                         .paidAt = at(2026, 5, 5)};
+            p.invoices = {paid};
+        });
+        BooksView view(m_state.get());
+        view.accountItem(QStringLiteral("Owner draw"))->click();
+        view.rebuildButton()->click();
+        QCOMPARE(m_state->toast(), std::optional(QStringLiteral("Books rebuilt.")));
+        QCOMPARE(view.account(), QStringLiteral("Owner draw"));
+        view.accountItem(QStringLiteral("all"))->click();
+        QCOMPARE(descriptions(view.tableModel()),
+                 QStringList({"INV-0009 \u00B7 Acme", "INV-0009 tax", "Figma \u00B7 Software", "Kept"}));
+        QCOMPARE(view.incomeRow()->value(), QStringLiteral("$200.00"));
+        QCOMPARE(view.taxRow()->value(), QStringLiteral("$20.00"));
+        QCOMPARE(view.expensesRow()->value(), QStringLiteral("$45.00"));
+    }
+
+    void manualEntries_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("yearSteps");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("all entries: Other") << "all" << 0 << "Other" << true;
+        QTest::newRow("expense filter: an Expense of 0") << "Expense" << 0 << "Expense" << true;
+        QTest::newRow("a past year: dated today, not shown") << "all" << -1 << "Other" << false;
+    }
+    void manualEntries()
+    {
+        QFETCH(QString, account);
+        QFETCH(int, yearSteps);
+        QFETCH(QString, stored);
+        QFETCH(bool, visible);
+        sampleLedger();
+        BooksView view(m_state.get());
+        view.accountItem(account)->click();
+        if (yearSteps < 0)
+            view.previousYearButton()->click();
+        const QString expensesBefore = view.expensesRow()->value();
+        view.addEntryButton()->click();
+        const LedgerEntry& added = m_state->profile().ledger.front();
+        QCOMPARE(added.account, stored);
+        QCOMPARE(added.description, QStringLiteral("Manual entry"));
+        QCOMPARE(added.source, QStringLiteral("manual"));
+        QCOMPARE(added.amount, 0.0);
+        QCOMPARE(added.date, Date::fromDateTime(pinned));
+        QCOMPARE(descriptions(view.tableModel()).value(0) == u"Manual entry", visible);
+        QCOMPARE(view.expensesRow()->value(), expensesBefore);
+        QCOMPARE(view.account(), account);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    qputenv("TZ", "America/New_York");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    tst_BooksView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_booksview.moc"

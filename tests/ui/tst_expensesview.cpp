@@ -1,0 +1,319 @@
+#include "StandIn.h"
+
+#include "model/AppState.h"
+#include "modules/CellTable.h"
+#include "modules/QuickEntry.h"
+#include "modules/TextButton.h"
+#include "modules/expenses/ExpenseInspector.h"
+#include "modules/expenses/ExpensesView.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/SideItem.h"
+#include "theme/Theme.h"
+#include "util/Clock.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <ctime>
+
+using namespace nomira;
+using nomira::test::StandIn;
+
+namespace {
+
+Date at(int month, int day, int hour = 12)
+{
+    return Date::fromDateTime(QDateTime(QDate(2026, month, day), QTime(hour, 0), Qt::LocalTime));
+}
+
+const QDateTime pinned(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime);
+
+Expense expense(const char* vendor, double amount, const char* category, Date date)
+{
+    return Expense{.date = date,
+                   .vendor = QString::fromUtf8(vendor),
+                   .amount = amount,
+                   .category = QString::fromUtf8(category)};
+}
+
+QString chatReply(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QStringList column(const CellTableModel* model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.append(model->index(row, column).data().toString());
+    return texts;
+}
+
+// The generated expense entries of the ledger: description and amount.
+QStringList expenseEntries(const Profile& profile)
+{
+    QStringList entries;
+    for (const LedgerEntry& entry : profile.ledger) {
+        if (entry.source == u"expense")
+            entries.append(entry.description + QStringLiteral(" = %1").arg(entry.amount));
+    }
+    return entries;
+}
+
+} // namespace
+
+// The expenses screen, offscreen: filters and counts, entry by hand and in plain words through the
+// stand-in model server, the inspector, and the ledger that follows every change.
+class tst_ExpensesView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+
+    void startWithModel()
+    {
+        m_state.reset();
+        StandIn::writeModel(Engine::defaultModelPath());
+        m_state = std::make_unique<AppState>();
+        QTRY_VERIFY(m_state->aiOnline());
+    }
+
+    void sample()
+    {
+        m_state->updateProfile([](Profile& p) {
+            p.expenses = {expense("Later train", 30.5, "Travel", at(3, 5)),
+                          expense("Earlier train", 20, "Travel", at(3, 5)),
+                          expense("Figma", 10, "Software", at(3, 1)),
+                          expense("Cowork day pass", 5, "Coworking", at(3, 2))};
+        });
+        m_state->rebuildLedger();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(pinned);
+        AppState::timings().noticeMilliseconds = 60000;
+        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        LocalAI::Config::reset();
+        QFile::remove(Engine::defaultModelPath());
+        Clock::unpin();
+    }
+
+    void emptyProfile()
+    {
+        ExpensesView view(m_state.get());
+        QVERIFY(view.showsEmptyList());
+        QCOMPARE(view.totalLabel()->text(), QStringLiteral("Total $0.00"));
+        QCOMPARE(view.categoryItem(QStringLiteral("all"))->count(), std::optional(0));
+        for (const QString& name : expenseCategories())
+            QCOMPARE(view.categoryItem(name)->count(), std::optional(0));
+        QVERIFY(view.inspectorPlaceholder());
+        QVERIFY(!view.quickEntry()->addButton()->isEnabled());
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("vendors");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<int>("count");
+        QTest::newRow("all: newest first, equal dates in stored order")
+            << "all" << QStringList{"Later train", "Earlier train", "Cowork day pass", "Figma"}
+            << "Total $65.50" << 4;
+        QTest::newRow("travel only") << "Travel" << QStringList{"Later train", "Earlier train"}
+                                     << "Total $50.50" << 2;
+        QTest::newRow("nothing in it") << "Meals" << QStringList{} << "Total $0.00" << 0;
+    }
+    void filters()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, vendors);
+        QFETCH(QString, total);
+        QFETCH(int, count);
+        sample();
+        ExpensesView view(m_state.get());
+        view.categoryItem(category)->click();
+        QCOMPARE(view.category(), category);
+        QVERIFY(view.categoryItem(category)->isSelected());
+        QCOMPARE(column(view.tableModel(), 1), vendors);
+        QCOMPARE(view.totalLabel()->text(), total);
+        QCOMPARE(view.showsEmptyList(), vendors.isEmpty());
+        QCOMPARE(view.categoryItem(category)->count(), std::optional(count));
+        // A category outside the ten is counted under all expenses only.
+        QCOMPARE(view.categoryItem(QStringLiteral("Other"))->count(), std::optional(0));
+    }
+
+    void addManuallyUnderAFilter()
+    {
+        sample();
+        ExpensesView view(m_state.get());
+        view.categoryItem(QStringLiteral("Travel"))->click();
+        view.addManuallyButton()->click();
+        const Expense added = m_state->profile().expenses.front();
+        QCOMPARE(added.category, QStringLiteral("Other"));
+        QCOMPARE(added.amount, 0.0);
+        QCOMPARE(added.date, Date::fromDateTime(pinned));
+        QCOMPARE(view.selectedId(), added.id);
+        QVERIFY(view.inspector());
+        QCOMPARE(view.category(), QStringLiteral("Travel"));
+        QCOMPARE(column(view.tableModel(), 1), QStringList({"Later train", "Earlier train"}));
+        QCOMPARE(view.categoryItem(QStringLiteral("Other"))->count(), std::optional(1));
+        QCOMPARE(view.categoryItem(QStringLiteral("all"))->count(), std::optional(5));
+        QVERIFY(expenseEntries(m_state->profile()).contains(QStringLiteral(" \u00B7 Other = 0")));
+    }
+
+    void inspectorEditsAndDeleteFeedTheLedger()
+    {
+        sample();
+        m_state->updateProfile([](Profile& p) {
+            p.ledger.push_back(LedgerEntry{
+                .account = QStringLiteral("Owner draw"), .amount = -50, .source = QStringLiteral("manual")});
+        });
+        ExpensesView view(m_state.get());
+        view.table()->selectRow(3);
+        QCOMPARE(view.inspector()->vendorField()->text(), QStringLiteral("Figma"));
+
+        auto* vendor = static_cast<QLineEdit*>(view.inspector()->vendorField()->editor());
+        vendor->selectAll();
+        QTest::keyClicks(vendor, QStringLiteral("Sketch"));
+        QLineEdit* amount = view.inspector()->amountField()->field();
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("12.5"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QComboBox* category = view.inspector()->categoryPicker()->menu();
+        category->setCurrentIndex(int(expenseCategories().indexOf(QStringLiteral("Office"))));
+        Q_EMIT category->activated(category->currentIndex());
+        QVERIFY(expenseEntries(m_state->profile()).contains(QStringLiteral("Sketch \u00B7 Office = -12.5")));
+        QCOMPARE(column(view.tableModel(), 1).last(), QStringLiteral("Sketch"));
+
+        view.inspector()->deleteButton()->click();
+        QVERIFY(!view.selectedId());
+        QTRY_VERIFY(view.inspectorPlaceholder());
+        QCOMPARE(m_state->profile().expenses.size(), size_t(3));
+        QCOMPARE(expenseEntries(m_state->profile()).size(), 3);
+        QVERIFY(!expenseEntries(m_state->profile()).join(u',').contains(QStringLiteral("Sketch")));
+        QCOMPARE(m_state->profile().ledger.size(), size_t(4));
+    }
+
+    void plainWords_data()
+    {
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("expected"); // "vendor|amount|category|date" of the added expense
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("switched off: nothing at all") << "off" << chatReply({{"vendor", "Adobe"}}) << ""
+                                                      << "";
+        QTest::newRow("ask reads it")
+            << "ask"
+            << chatReply(
+                   {{"vendor", "Adobe"}, {"amount", 79.99}, {"category", "Software"}, {"date", "2026-03-11"}})
+            << "Adobe|79.99|Software|2026-03-11"
+            << "";
+        QTest::newRow("free, unknown category becomes Other")
+            << "free" << chatReply({{"vendor", "Deli"}, {"amount", "12.40"}, {"category", "Lunch"}})
+            << "Deli|12.4|Other|2026-03-12"
+            << "";
+        QTest::newRow("empty object") << "free" << QStringLiteral("{}") << "|0|Other|2026-03-12"
+                                      << "";
+        QTest::newRow("reply without JSON")
+            << "free" << QStringLiteral("Sorry, I can't help with that.") << ""
+            << "Couldn't read that. Is the AI running?";
+    }
+    void plainWords()
+    {
+        QFETCH(QString, permission);
+        QFETCH(QString, reply);
+        QFETCH(QString, expected);
+        QFETCH(QString, notice);
+        StandIn standIn;
+        startWithModel();
+        standIn.setBehaviour({{"content", reply}});
+        m_state->updateProfile([&](Profile& p) {
+            p.permissions.insert(QStringLiteral("exp.write"), *Permissions::fromRawValue(permission));
+        });
+        ExpensesView view(m_state.get());
+        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("Adobe 79.99 yesterday"));
+        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
+        QTRY_VERIFY(!view.quickEntry()->isBusy());
+
+        const auto& expenses = m_state->profile().expenses;
+        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), permission == u"off" ? 0 : 1);
+        QCOMPARE(m_state->toast().value_or(QString()), notice);
+        if (expected.isEmpty()) {
+            QVERIFY(expenses.empty());
+            QCOMPARE(view.quickEntry()->text(), QStringLiteral("Adobe 79.99 yesterday"));
+            return;
+        }
+        QCOMPARE(expenses.size(), size_t(1));
+        const Expense& added = expenses.front();
+        QCOMPARE(QStringList({added.vendor, QString::number(added.amount), added.category,
+                              added.date.toDateTime().toLocalTime().date().toString(Qt::ISODate)})
+                     .join(u'|'),
+                 expected);
+        QCOMPARE(view.selectedId(), added.id);
+        QCOMPARE(view.quickEntry()->text(), QString());
+        QCOMPARE(expenseEntries(m_state->profile()),
+                 QStringList(added.vendor + QStringLiteral(" \u00B7 ") + added.category +
+                             QStringLiteral(" = %1").arg(-added.amount)));
+    }
+
+    void spacesAreSentAndEmptyIsNot()
+    {
+        StandIn standIn;
+        startWithModel();
+        standIn.setBehaviour({{"content", chatReply({{"vendor", "Blank"}})}});
+        ExpensesView view(m_state.get());
+        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
+        QVERIFY(!view.quickEntry()->isBusy());
+        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("   "));
+        QVERIFY(view.quickEntry()->addButton()->isEnabled());
+        view.quickEntry()->addButton()->click();
+        QTRY_VERIFY(!view.quickEntry()->isBusy());
+        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), 1);
+        QCOMPARE(m_state->profile().expenses.size(), size_t(1));
+    }
+
+    void readingFinishesAfterTheScreenHasGone()
+    {
+        StandIn standIn;
+        startWithModel();
+        standIn.setBehaviour(
+            {{"chatDelayMs", 300}, {"content", chatReply({{"vendor", "Late"}, {"amount", 3}})}});
+        auto view = std::make_unique<ExpensesView>(m_state.get());
+        QTest::keyClicks(view->quickEntry()->field(), QStringLiteral("late 3"));
+        QTest::keyClick(view->quickEntry()->field(), Qt::Key_Return);
+        view.reset();
+        QTRY_COMPARE(m_state->profile().expenses.size(), size_t(1));
+        QCOMPARE(expenseEntries(m_state->profile()), QStringList(QStringLiteral("Late \u00B7 Other = -3")));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    tst_ExpensesView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_expensesview.moc"
