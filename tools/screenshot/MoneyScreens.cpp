@@ -48,7 +48,7 @@ void sampleMoney(AppState& state)
         p.setupComplete = true;
         p.userName = QStringLiteral("Mira");
         p.currency = QStringLiteral("USD");
-        p.enabledModules = Modules::selectable();
+        p.enabledModules.assign(Modules::selectable().begin(), Modules::selectable().end());
         p.expenses = {
             expense(on(3, 24), "Adobe Creative Cloud", 79.99, "Software", "Monthly seat"),
             expense(on(3, 21), "Amtrak", 148, "Travel", "Client workshop in Philadelphia, return trip"),
