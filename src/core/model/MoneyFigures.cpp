@@ -9,10 +9,10 @@ QDate localDay(Date date)
     return date.toDateTime().toLocalTime().date();
 }
 
-int localYear(Date date)
-{
-    return localDay(date).year();
-}
+LocalYear::LocalYear(int year)
+    : from(Date::fromDateTime(QDate(year, 1, 1).startOfDay())),
+      to(Date::fromDateTime(QDate(year + 1, 1, 1).startOfDay()))
+{}
 
 bool inMonthOf(Date date, const QDateTime& now)
 {
@@ -111,8 +111,9 @@ const QStringList& YearBooks::accounts()
 YearBooks YearBooks::compute(const std::vector<LedgerEntry>& ledger, int year)
 {
     YearBooks books;
+    const LocalYear bounds(year);
     for (const LedgerEntry& entry : ledger) {
-        if (localYear(entry.date) != year)
+        if (!bounds.contains(entry.date))
             continue;
         books.entries.push_back(&entry);
         if (entry.account == QStringLiteral("Income"))

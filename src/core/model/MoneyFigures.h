@@ -12,9 +12,17 @@ namespace nomira {
 // The figures the money screens and Home show, worked out from the profile at every use. Days, months
 // and years are those of the local calendar, the same test on every screen and in the year-end package.
 
-// The local calendar day and year of a stored moment.
+// The local calendar day of a stored moment.
 QDate localDay(Date date);
-int localYear(Date date);
+// The instants of one local calendar year: from its first midnight up to the next year's.
+struct LocalYear {
+    Date from;
+    Date to;
+
+    explicit LocalYear(int year);
+    bool contains(Date date) const { return date >= from && date < to; }
+};
+
 // Whether the moment lies in the local calendar month of `now`.
 bool inMonthOf(Date date, const QDateTime& now);
 

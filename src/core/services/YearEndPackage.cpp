@@ -17,8 +17,9 @@ const QString separator = QStringLiteral(" \u00B7 ");
 std::vector<const Invoice*> invoicesOf(const Profile& profile, int year)
 {
     std::vector<const Invoice*> list;
+    const LocalYear bounds(year);
     for (const Invoice& invoice : profile.invoices) {
-        if (localYear(invoice.issued) == year)
+        if (bounds.contains(invoice.issued))
             list.push_back(&invoice);
     }
     return list;
@@ -27,8 +28,9 @@ std::vector<const Invoice*> invoicesOf(const Profile& profile, int year)
 std::vector<const Expense*> expensesOf(const Profile& profile, int year)
 {
     std::vector<const Expense*> list;
+    const LocalYear bounds(year);
     for (const Expense& expense : profile.expenses) {
-        if (localYear(expense.date) == year)
+        if (bounds.contains(expense.date))
             list.push_back(&expense);
     }
     return list;

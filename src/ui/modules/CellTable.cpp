@@ -12,17 +12,19 @@ CellTableModel::CellTableModel(std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {}
 
-void CellTableModel::setRows(std::vector<Row> rows)
+void CellTableModel::setRows(std::vector<QUuid> ids, CellMaker cell)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_ids = std::move(ids);
+    m_cell = std::move(cell);
+    m_last.reset();
     endResetModel();
 }
 
 int CellTableModel::rowOf(const QUuid& id) const
 {
-    for (int row = 0; row < int(m_rows.size()); ++row) {
-        if (m_rows[row].id == id)
+    for (int row = 0; row < int(m_ids.size()); ++row) {
+        if (m_ids[row] == id)
             return row;
     }
     return -1;
@@ -30,7 +32,7 @@ int CellTableModel::rowOf(const QUuid& id) const
 
 int CellTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 int CellTableModel::columnCount(const QModelIndex& parent) const
@@ -40,22 +42,27 @@ int CellTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant CellTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= int(m_columns.size()))
+    if (!index.isValid() || index.row() >= int(m_ids.size()) || index.column() >= int(m_columns.size()))
         return {};
-    const Row& row = m_rows[index.row()];
-    const Cell& cell = row.cells[index.column()];
+    if (role == IdRole)
+        return m_ids[index.row()];
+    if (role == Qt::FontRole)
+        return m_columns[index.column()].font;
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ForegroundRole &&
+        role != TagColorRole)
+        return {};
+    // The painter asks one cell for several roles in a row: it is made once for them.
+    if (!m_last || m_last->row != index.row() || m_last->column != index.column())
+        m_last = LastCell{index.row(), index.column(), m_cell(index.row(), index.column())};
+    const Cell& cell = m_last->cell;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return cell.text;
-    case Qt::FontRole:
-        return m_columns[index.column()].font;
     case Qt::ForegroundRole:
         return cell.color;
     case TagColorRole:
         return cell.tag ? QVariant(cell.color) : QVariant();
-    case IdRole:
-        return row.id;
     default:
         return {};
     }

@@ -5,14 +5,17 @@
 #include <QFont>
 #include <QUuid>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QTableView;
 
 namespace nomira {
 
-// A read-only table of records whose cells the screen has already formatted: each row is one record
-// (its id kept for the selection), each cell a text in its column's font and its own colour, or a tag.
+// A read-only table of records: each row is one record (its id kept for the selection), each cell a text
+// in its column's font and its own colour, or a tag. Cells are made only when the table asks for them,
+// so a long list costs only the rows on screen.
 class CellTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,17 +31,14 @@ public:
         QColor color;
         bool tag = false;
     };
-    struct Row {
-        QUuid id;
-        std::vector<Cell> cells;
-    };
+    using CellMaker = std::function<Cell(int row, int column)>;
 
     CellTableModel(std::vector<Column> columns, QObject* parent = nullptr);
 
-    void setRows(std::vector<Row> rows);
+    void setRows(std::vector<QUuid> ids, CellMaker cell);
     const std::vector<Column>& columns() const { return m_columns; }
     int rowOf(const QUuid& id) const;
-    QUuid idAt(int row) const { return m_rows[row].id; }
+    QUuid idAt(int row) const { return m_ids[row]; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,7 +47,15 @@ public:
 
 private:
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
+    struct LastCell {
+        int row;
+        int column;
+        Cell cell;
+    };
+
+    std::vector<QUuid> m_ids;
+    CellMaker m_cell;
+    mutable std::optional<LastCell> m_last;
 };
 
 // The themed table over such a model: flat header, rows 32 high, column widths as the model gives them,

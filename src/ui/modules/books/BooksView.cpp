@@ -229,17 +229,30 @@ void BooksView::refresh()
 
     m_yearLabel->setText(year);
     const auto entries = books.filtered(m_account);
-    std::vector<CellTableModel::Row> rows;
-    rows.reserve(entries.size());
-    for (const LedgerEntry* entry : entries)
-        rows.push_back(
-            {entry->id,
-             {{shortDate(entry->date), Theme::text()},
-              {entry->account, accountColor(entry->account), true},
-              {entry->description, Theme::text()},
-              {entry->source, Theme::faint()},
-              {money(entry->amount, profile.currency), entry->amount >= 0 ? Theme::good() : Theme::bad()}}});
-    m_model->setRows(std::move(rows));
+    auto shown = std::make_shared<std::vector<LedgerEntry>>();
+    std::vector<QUuid> ids;
+    shown->reserve(entries.size());
+    ids.reserve(entries.size());
+    for (const LedgerEntry* entry : entries) {
+        shown->push_back(*entry);
+        ids.push_back(entry->id);
+    }
+    const auto cell = [shown, currency = profile.currency](int row, int column) -> CellTableModel::Cell {
+        const LedgerEntry& entry = (*shown)[row];
+        switch (column) {
+        case 0:
+            return {shortDate(entry.date), Theme::text()};
+        case 1:
+            return {entry.account, accountColor(entry.account), true};
+        case 2:
+            return {entry.description, Theme::text()};
+        case 3:
+            return {entry.source, Theme::faint()};
+        default:
+            return {money(entry.amount, currency), entry.amount >= 0 ? Theme::good() : Theme::bad()};
+        }
+    };
+    m_model->setRows(std::move(ids), cell);
     m_empty->setTitle(QStringLiteral("No entries for ") + year);
     m_listStack->setCurrentWidget(entries.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 

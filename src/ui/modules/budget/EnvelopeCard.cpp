@@ -76,18 +76,21 @@ void EnvelopeCard::paintEvent(QPaintEvent*)
     const QFont figureFont = Theme::monoFont(12);
     const int line = sizeHint().height() - 2 * padding - spacing - barHeight;
     const QRect lineRect(content.left(), content.top(), content.width(), line);
-    const int figureWidth =
-        qMin(QFontMetrics(figureFont).horizontalAdvance(m_look.figure), content.width() / 2 + 40);
+    // The figure keeps its full width unless the title would get less than half the card.
+    const QFontMetrics figureMetrics(figureFont);
+    const QFontMetrics titleMetrics(titleFont);
+    const int titleWanted = qMin(titleMetrics.horizontalAdvance(m_look.category), content.width() / 2);
+    const int figureSpace = qMax(0, content.width() - titleWanted - 12);
+    const QString figure = figureMetrics.elidedText(m_look.figure, Qt::ElideLeft, figureSpace);
+    const int figureWidth = figureMetrics.horizontalAdvance(figure);
     painter.setFont(figureFont);
     painter.setPen(figureColor());
-    painter.drawText(lineRect, Qt::AlignRight | Qt::AlignVCenter,
-                     QFontMetrics(figureFont).elidedText(m_look.figure, Qt::ElideLeft, figureWidth));
+    painter.drawText(lineRect, Qt::AlignRight | Qt::AlignVCenter, figure);
     painter.setFont(titleFont);
     painter.setPen(Theme::text());
-    const int titleWidth = content.width() - figureWidth - 12;
-    painter.drawText(
-        lineRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(titleFont).elidedText(m_look.category, Qt::ElideRight, qMax(0, titleWidth)));
+    painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(m_look.category, Qt::ElideRight,
+                                             qMax(0, content.width() - figureWidth - 12)));
 
     const QRectF track(content.left(), lineRect.bottom() + 1 + spacing, content.width(), barHeight);
     painter.setPen(Qt::NoPen);

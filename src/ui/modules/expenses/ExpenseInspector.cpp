@@ -25,8 +25,12 @@ QList<IPicker::Option> categoryOptions()
 // A field being edited keeps its text: the user's cursor is never moved by a redraw.
 void showText(IField* field, const QString& text)
 {
-    if (!field->editor()->hasFocus())
-        field->setText(text);
+    if (field->editor()->hasFocus() || field->text() == text)
+        return;
+    field->setText(text);
+    // A long one-line text shows from its start.
+    if (auto* line = qobject_cast<QLineEdit*>(field->editor()))
+        line->setCursorPosition(0);
 }
 
 } // namespace

@@ -200,17 +200,33 @@ void ExpensesView::refreshList()
     const Profile& profile = m_state->profile();
     const auto list = ExpenseList::list(profile.expenses, m_category);
     m_total->setText(QStringLiteral("Total ") + money(ExpenseList::total(list), profile.currency));
-    std::vector<CellTableModel::Row> rows;
-    rows.reserve(list.size());
-    for (const Expense* expense : list)
-        rows.push_back({expense->id,
-                        {{shortDate(expense->date), Theme::text()},
-                         {expense->vendor, Theme::text()},
-                         {expense->category, Theme::muted(), true},
-                         {expense->note, Theme::muted()},
-                         {money(expense->amount, profile.currency), Theme::text()}}});
+    // The table formats the rows it shows from copies, so a later change never leaves it pointing at gone
+    // records.
+    auto shown = std::make_shared<std::vector<Expense>>();
+    std::vector<QUuid> ids;
+    shown->reserve(list.size());
+    ids.reserve(list.size());
+    for (const Expense* expense : list) {
+        shown->push_back(*expense);
+        ids.push_back(expense->id);
+    }
+    const auto cell = [shown, currency = profile.currency](int row, int column) -> CellTableModel::Cell {
+        const Expense& expense = (*shown)[row];
+        switch (column) {
+        case 0:
+            return {shortDate(expense.date), Theme::text()};
+        case 1:
+            return {expense.vendor, Theme::text()};
+        case 2:
+            return {expense.category, Theme::muted(), true};
+        case 3:
+            return {expense.note, Theme::muted()};
+        default:
+            return {money(expense.amount, currency), Theme::text()};
+        }
+    };
     const QSignalBlocker blocker(m_table->selectionModel());
-    m_model->setRows(std::move(rows));
+    m_model->setRows(std::move(ids), cell);
     const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
     if (row >= 0)
         m_table->selectionModel()->setCurrentIndex(
