@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 #include "model/AppState.h"
+#include "model/InvoiceTotals.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "util/Clock.h"
@@ -238,7 +239,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("INV-0001 · Jo"), QStringLiteral("INV-0001 tax"),
                               QStringLiteral("INV-0002 · Al"), QStringLiteral("Printer · Office"),
                               QStringLiteral("Draw"), QStringLiteral("Old")}));
-        QCOMPARE(ledger[0].amount + ledger[1].amount, taxed.total());
+        QCOMPARE(ledger[0].amount + ledger[1].amount, invoiceTotals(taxed).total);
         QCOMPARE(ledger[1].account, QStringLiteral("Tax collected"));
         QCOMPARE(ledger[2].date, untaxedNoDate.issued);
         QCOMPARE(ledger[3].amount, -50.0);

@@ -1,3 +1,4 @@
+#include "model/InvoiceTotals.h"
 #include "model/Records.h"
 #include "services/mail/MailRecords.h"
 #include "util/Clock.h"
@@ -110,18 +111,18 @@ private Q_SLOTS:
         const Invoice fresh;
         QCOMPARE(fresh.items.size(), size_t(1));
         QCOMPARE(fresh.items[0].qty, 1.0);
-        QCOMPARE(fresh.subtotal(), 0.0);
+        QCOMPARE(invoiceTotals(fresh).subtotal, 0.0);
         QCOMPARE(fresh.status, QStringLiteral("draft"));
         QCOMPARE(fresh.due.seconds - fresh.issued.seconds, 2592000.0);
 
         Invoice billed{
             .items = {LineItem{.qty = 2, .unitPrice = 150}, LineItem{.qty = 1.5, .unitPrice = 100}},
             .taxRate = 13};
-        QCOMPARE(billed.subtotal(), 450.0);
-        QCOMPARE(billed.tax(), 58.5);
-        QCOMPARE(billed.total(), 508.5);
+        QCOMPARE(invoiceTotals(billed).subtotal, 450.0);
+        QCOMPARE(invoiceTotals(billed).tax, 58.5);
+        QCOMPARE(invoiceTotals(billed).total, 508.5);
         billed.items.clear();
-        QCOMPARE(billed.total(), 0.0);
+        QCOMPARE(invoiceTotals(billed).total, 0.0);
     }
 
     void callRoomCodeIsItsOwn()

@@ -3,6 +3,7 @@
 #include "model/Profile.h"
 #include "model/RecordRef.h"
 #include "services/SecureStore.h"
+#include "services/mail/OutgoingMessage.h"
 #include "services/mail/TlsLine.h"
 
 #include <QCoroTask>
@@ -86,7 +87,16 @@ public:
     QCoro::Task<void> send(qint64 uid, QString text);
     // The one address a reply goes to, from a From text; none when it is not one plain address.
     static std::optional<QString> replyRecipient(const QString& from);
+    // The text trimmed, when it is one plain address (nothing that could add a recipient or a header).
+    static std::optional<QString> singleAddress(const QString& text);
     static QString replySubject(const QString& subject);
+
+    // Sends one e-mail from the user's own account (invoices, outreach, campaigns): throws the mail error
+    // "No mail account connected. Add one in Settings." without a mail password or outgoing server, a
+    // clear error when `to` is not one address (checked trimmed, before any connection), else the mail
+    // client's own errors. One SMTP exchange per call.
+    QCoro::Task<void> sendMail(QString to, QString subject, QString body,
+                               std::optional<MailAttachment> attachment);
 
     // Invoices and ledger.
     Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);

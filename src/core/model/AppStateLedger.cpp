@@ -1,5 +1,6 @@
 // Invoice numbering, the ledger rebuilt from paid invoices and expenses, and marking paid.
 #include "model/AppState.h"
+#include "model/InvoiceTotals.h"
 
 namespace nomira {
 
@@ -30,18 +31,18 @@ void AppState::rebuildLedger()
         if (invoice.status != QStringLiteral("paid"))
             continue;
         const Date date = invoice.paidAt.value_or(invoice.issued);
+        const InvoiceTotals totals = invoiceTotals(invoice);
         entries.push_back(LedgerEntry{.date = date,
                                       .account = QStringLiteral("Income"),
                                       .description = invoice.number + separator + invoice.clientName,
-                                      .amount = invoice.subtotal(),
+                                      .amount = totals.subtotal,
                                       .source = QStringLiteral("invoice"),
                                       .refID = invoice.id});
-        const double tax = invoice.tax();
-        if (tax > 0) {
+        if (totals.tax > 0) {
             entries.push_back(LedgerEntry{.date = date,
                                           .account = QStringLiteral("Tax collected"),
                                           .description = invoice.number + QStringLiteral(" tax"),
-                                          .amount = tax,
+                                          .amount = totals.tax,
                                           .source = QStringLiteral("invoice"),
                                           .refID = invoice.id});
         }

@@ -38,7 +38,12 @@ std::optional<QString> AppState::replyRecipient(const QString& from)
         if (close >= 0)
             address = from.mid(open + 1, close - open - 1);
     }
-    address = address.trimmed();
+    return singleAddress(address);
+}
+
+std::optional<QString> AppState::singleAddress(const QString& text)
+{
+    const QString address = text.trimmed();
     // One plain address only: anything that could add a recipient or a header line is refused.
     static const QRegularExpression oneAddress(QStringLiteral(R"(^[^@\s<>,;"]+@[^@\s<>,;"]+$)"));
     if (!oneAddress.match(address).hasMatch())

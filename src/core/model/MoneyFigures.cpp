@@ -1,5 +1,7 @@
 #include "model/MoneyFigures.h"
 
+#include "model/InvoiceTotals.h"
+
 #include <algorithm>
 
 namespace nomira {
@@ -83,7 +85,7 @@ BudgetMonth BudgetMonth::compute(const Profile& profile, const QDateTime& now)
     for (const Invoice& invoice : profile.invoices) {
         if (invoice.status == QStringLiteral("paid") &&
             inMonthOf(invoice.paidAt.value_or(invoice.issued), now))
-            month.income += invoice.total();
+            month.income += invoiceTotals(invoice).total;
     }
     return month;
 }

@@ -12,14 +12,6 @@ const QStringList& expenseCategories()
     return categories;
 }
 
-double Invoice::subtotal() const
-{
-    double sum = 0;
-    for (const LineItem& line : items)
-        sum += line.qty * line.unitPrice;
-    return sum;
-}
-
 QString newCallRoomCode()
 {
     return uuidText(QUuid::createUuid()).left(8).toLower();

@@ -119,14 +119,7 @@ struct Invoice {
     QString notes;
     std::optional<Date> paidAt;
 
-    // Sum of quantity times unit price over the lines; tax and total derive from it and are never stored.
-    double subtotal() const;
-    double tax() const { return subtotal() * taxRate / 100.0; }
-    double total() const
-    {
-        const double sub = subtotal();
-        return sub + sub * taxRate / 100.0;
-    }
+    // Its money comes from invoiceTotals() (model/InvoiceTotals.h), never from sums of its own.
 
     bool operator==(const Invoice&) const = default;
     static constexpr auto fields()

@@ -1,5 +1,6 @@
 #include "services/YearEndPackage.h"
 
+#include "model/InvoiceTotals.h"
 #include "model/MoneyFigures.h"
 #include "util/Format.h"
 
@@ -102,10 +103,12 @@ QString invoicesCsv(const Profile& profile, int year)
     QList<QStringList> rows{{QStringLiteral("number"), QStringLiteral("client"), QStringLiteral("issued"),
                              QStringLiteral("due"), QStringLiteral("status"), QStringLiteral("subtotal"),
                              QStringLiteral("tax"), QStringLiteral("total")}};
-    for (const Invoice* invoice : invoicesOf(profile, year))
+    for (const Invoice* invoice : invoicesOf(profile, year)) {
+        const InvoiceTotals totals = invoiceTotals(*invoice);
         rows.append({textField(invoice->number), textField(invoice->clientName), dateField(invoice->issued),
-                     dateField(invoice->due), textField(invoice->status), amountField(invoice->subtotal()),
-                     amountField(invoice->tax()), amountField(invoice->total())});
+                     dateField(invoice->due), textField(invoice->status), amountField(totals.subtotal),
+                     amountField(totals.tax), amountField(totals.total)});
+    }
     return csv(rows);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 #include <unicode/udatpg.h>
 #include <unicode/unum.h>
 
@@ -126,9 +128,7 @@ QByteArray icuLocaleId(const QLocale& locale)
     return locale.name().toLatin1();
 }
 
-} // namespace
-
-QString money(double amount, const QString& currencyCode, const QLocale& locale)
+QString currencyText(double amount, const QString& currencyCode, const QLocale& locale)
 {
     const QByteArray localeId = icuLocaleId(locale);
     UErrorCode status = U_ZERO_ERROR;
@@ -146,6 +146,27 @@ QString money(double amount, const QString& currencyCode, const QLocale& locale)
             return fromUtf16(buffer, length);
     }
     return QString::asprintf("%.2f", amount);
+}
+
+// True when a formatted amount has no digit other than zero, so a minus sign before it would mean nothing.
+bool showsZero(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.digitValue() > 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString money(double amount, const QString& currencyCode, const QLocale& locale)
+{
+    const QString text = currencyText(amount, currencyCode, locale);
+    // An amount that rounds to zero shows as zero, never as "-0.00".
+    if (std::signbit(amount) && showsZero(text))
+        return currencyText(0.0, currencyCode, locale);
+    return text;
 }
 
 QString localDatePattern(const QString& skeleton, const QLocale& locale)

@@ -12,7 +12,8 @@ namespace nomira {
 // given (by default the application's current locale), so a change of locale shows at the next call.
 
 // The amount in the currency's style for the locale, at most two fraction digits; "%.2f" when the
-// currency formatter cannot format it (for example a code it refuses).
+// currency formatter cannot format it (for example a code it refuses). An amount that rounds to zero
+// never shows a minus sign.
 QString money(double amount, const QString& currencyCode, const QLocale& locale = QLocale());
 
 // Day, abbreviated month and year in the locale's order, in the local time zone ("Mar 5, 2025").

@@ -1,5 +1,6 @@
 #include "main/HomeFigures.h"
 
+#include "model/InvoiceTotals.h"
 #include "model/MoneyFigures.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ HomeFigures HomeFigures::compute(const Profile& profile, const QDateTime& now)
     for (const Invoice& invoice : profile.invoices) {
         if (invoice.status != QStringLiteral("sent"))
             continue;
-        figures.outstanding += invoice.total();
+        figures.outstanding += invoiceTotals(invoice).total;
         if (invoice.due < nowDate)
             figures.overdue.push_back(&invoice);
     }

@@ -2,6 +2,7 @@
 
 #include "main/HomeFigures.h"
 #include "model/AppState.h"
+#include "model/InvoiceTotals.h"
 #include "theme/Card.h"
 #include "theme/GhostButton.h"
 #include "theme/StatTile.h"
@@ -213,8 +214,8 @@ QWidget* HomeView::buildMoneyCard(const HomeFigures& figures, QWidget* parent)
         row->addWidget(number);
         row->addWidget(Theme::label(invoice.clientName, 12.5, QFont::Normal, Theme::Tone::text, card));
         row->addStretch(1);
-        row->addWidget(Theme::label(money(invoice.total(), profile.currency), 12, QFont::DemiBold,
-                                    Theme::Tone::bad, card));
+        row->addWidget(Theme::label(money(invoiceTotals(invoice).total, profile.currency), 12,
+                                    QFont::DemiBold, Theme::Tone::bad, card));
         card->contentLayout()->addLayout(row);
     }
     return card;

@@ -1,3 +1,4 @@
+#include "model/InvoiceTotals.h"
 #include "services/localai/Tasks.h"
 
 #include "services/localai/LocalAI.h"
@@ -26,7 +27,7 @@ std::vector<QString> textsOrNothing(const QJsonValue& value)
 
 QString invoiceEntry(const Invoice& invoice, const MoneyFormat& money)
 {
-    return invoice.number + u' ' + invoice.status + u' ' + money(invoice.total());
+    return invoice.number + u' ' + invoice.status + u' ' + money(invoiceTotals(invoice).total);
 }
 
 QString mailEntry(const MailMessage& mail)

@@ -1,5 +1,6 @@
 #include "modules/clients/ClientList.h"
 
+#include "model/InvoiceTotals.h"
 #include "modules/mail/MailList.h"
 #include "theme/Theme.h"
 
@@ -50,7 +51,7 @@ double billed(const std::vector<Invoice>& invoices, const QUuid& contactId)
     double sum = 0;
     for (const Invoice& invoice : invoices) {
         if (invoice.contactID == contactId && invoice.status == u"paid")
-            sum += invoice.total();
+            sum += invoiceTotals(invoice).total;
     }
     return sum;
 }

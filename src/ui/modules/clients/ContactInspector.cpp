@@ -1,8 +1,9 @@
 #include "modules/clients/ContactInspector.h"
 
 #include "model/AppState.h"
-#include "modules/clients/ClientList.h"
+#include "model/InvoiceTotals.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/clients/ClientList.h"
 #include "services/localai/Tasks.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
@@ -166,7 +167,7 @@ void ContactInspector::refreshMoney()
     }
     const Date now = Date::now();
     for (const Invoice* invoice : invoices) {
-        const QString total = money(invoice->total(), profile.currency);
+        const QString total = money(invoiceTotals(*invoice).total, profile.currency);
         QHBoxLayout* line = nullptr;
         QWidget* row = sectionRow(QStringList{invoice->number, invoice->status, total}.join(u", "), line);
         QLabel* number = Theme::label(invoice->number, 12, QFont::Normal, Theme::Tone::text);

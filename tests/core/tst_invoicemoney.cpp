@@ -1,0 +1,195 @@
+// Invoice money adds up on the decimal values typed; money texts never show a signed zero; the Documents
+// helpers keep files inside their folder and replace them atomically.
+#include "model/InvoiceTotals.h"
+#include "services/Documents.h"
+#include "util/Format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+using namespace nomira;
+
+namespace {
+
+Invoice invoiceOf(const QList<QPair<double, double>>& lines, double taxRate)
+{
+    Invoice invoice;
+    invoice.items.clear();
+    for (const auto& [qty, price] : lines)
+        invoice.items.push_back(LineItem{.qty = qty, .unitPrice = price});
+    invoice.taxRate = taxRate;
+    return invoice;
+}
+
+using Lines = QList<QPair<double, double>>;
+
+} // namespace
+
+class TestInvoiceMoney : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void totalsAddUp_data()
+    {
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<double>("taxRate");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("total");
+        // 33.335 is 33.334999... in binary: rounding the binary value would give 33.33.
+        QTest::newRow("thirds at 7.25 %")
+            << Lines{{3, 33.335}, {1, 100}} << 7.25 << 200.01 << 14.50 << 214.51;
+        QTest::newRow("cents and decimal rate")
+            << Lines{{2, 19.99}, {1.5, 40.10}} << 8.875 << 100.13 << 8.89 << 109.02;
+        QTest::newRow("half cent up") << Lines{{1, 0.005}} << 0.0 << 0.01 << 0.0 << 0.01;
+        QTest::newRow("1.005 is a decimal half") << Lines{{1, 1.005}} << 0.0 << 1.01 << 0.0 << 1.01;
+        QTest::newRow("tax rounds half away") << Lines{{1, 10.10}} << 5.0 << 10.10 << 0.51 << 10.61;
+        QTest::newRow("no lines") << Lines{} << 20.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("negative line") << Lines{{1, 100}, {1, -20.005}} << 10.0 << 79.99 << 8.0 << 87.99;
+        QTest::newRow("credit note") << Lines{{-1, 0.125}} << 0.0 << -0.13 << 0.0 << -0.13;
+        QTest::newRow("negative rate") << Lines{{1, 100}} << -5.0 << 100.0 << -5.0 << 95.0;
+        QTest::newRow("sums to zero") << Lines{{1, 5}, {1, -5}} << 10.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("fractional quantity") << Lines{{2.5, 10}} << 0.0 << 25.0 << 0.0 << 25.0;
+        QTest::newRow("tiny values") << Lines{{1e-300, 1e-300}} << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+    void totalsAddUp()
+    {
+        QFETCH(Lines, lines);
+        QFETCH(double, taxRate);
+        const InvoiceTotals totals = invoiceTotals(invoiceOf(lines, taxRate));
+        QTEST(totals.subtotal, "subtotal");
+        QTEST(totals.tax, "tax");
+        QTEST(totals.total, "total");
+        QCOMPARE(money(totals.subtotal + totals.tax, QStringLiteral("USD"), QLocale::c()),
+                 money(totals.total, QStringLiteral("USD"), QLocale::c()));
+        double lineSum = 0;
+        for (const auto& [qty, price] : lines)
+            lineSum += lineAmount(LineItem{.qty = qty, .unitPrice = price});
+        QCOMPARE(money(lineSum, QStringLiteral("USD"), QLocale::c()),
+                 money(totals.subtotal, QStringLiteral("USD"), QLocale::c()));
+        QVERIFY(!std::signbit(totals.total) || totals.total != 0);
+    }
+
+    void hugeAndBrokenValuesStillGiveNumbers()
+    {
+        const InvoiceTotals huge = invoiceTotals(invoiceOf({{1e200, 1e200}}, 10));
+        QVERIFY(std::isinf(huge.total));
+        const InvoiceTotals broken = invoiceTotals(invoiceOf({{qQNaN(), 1}}, 0));
+        QVERIFY(std::isnan(broken.total));
+    }
+
+    void moneyNeverShowsSignedZero_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("negative zero") << -0.0 << "USD"
+                                       << "en_US"
+                                       << "$0.00";
+        QTest::newRow("rounds to zero") << -0.004 << "USD"
+                                        << "en_US"
+                                        << "$0.00";
+        QTest::newRow("euro in German") << -0.001 << "EUR"
+                                        << "de_DE"
+                                        << "0,00\u00A0€";
+        QTest::newRow("a real minus stays") << -0.01 << "USD"
+                                            << "en_US"
+                                            << "-$0.01";
+        QTest::newRow("unknown code falls back") << -0.0 << ""
+                                                 << "en_US"
+                                                 << "";
+    }
+    void moneyNeverShowsSignedZero()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, currency);
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        const QString text = money(amount, currency, QLocale(locale));
+        QVERIFY2(!text.contains(u'-') || amount <= -0.005, qPrintable(text));
+        if (!shown.isEmpty())
+            QCOMPARE(text, shown);
+    }
+
+    void safeFileNames_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "INV-0007"
+                               << "INV-0007";
+        QTest::newRow("climbs out") << "../x"
+                                    << "_x";
+        QTest::newRow("folder") << "a/b"
+                                << "a_b";
+        QTest::newRow("hidden") << ".hidden"
+                                << "hidden";
+        QTest::newRow("only dots") << ".."
+                                   << "invoice";
+        QTest::newRow("empty") << ""
+                               << "invoice";
+        QTest::newRow("spaces and letters") << "Rechnung Nr. 5 für Jörg"
+                                            << "Rechnung Nr. 5 für Jörg";
+        QTest::newRow("backslash and colon") << "C:\\x"
+                                             << "C__x";
+        QTest::newRow("control characters") << "a\nb\0c"
+                                            << "a_b";
+    }
+    void safeFileNames()
+    {
+        QFETCH(QString, number);
+        QTEST(Documents::safeFileName(number, QStringLiteral("invoice")), "name");
+    }
+
+    void documentsFolderAndItsDisplayForm()
+    {
+        QCOMPARE(Documents::displayPath(QDir::homePath() + QStringLiteral("/Documents/Nomira")),
+                 QStringLiteral("~/Documents/Nomira"));
+        QCOMPARE(Documents::displayPath(QDir::homePath() + QStringLiteral("x/Documents")),
+                 QDir::cleanPath(QDir::homePath() + QStringLiteral("x/Documents")));
+        QCOMPARE(Documents::displayPath(QStringLiteral("/srv/docs")), QStringLiteral("/srv/docs"));
+        QVERIFY(Documents::invoicesFolder().endsWith(QStringLiteral("/Nomira/Invoices")));
+        QVERIFY(Documents::invoicesFolder().startsWith(Documents::folder()));
+        QCOMPARE(Documents::yearEndFolder(2026),
+                 Documents::folder() + QStringLiteral("/Nomira/Year-End-2026"));
+    }
+
+    void writeFileIsAtomic()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a/b/file.pdf"));
+        QVERIFY(!Documents::writeFile(path, "first"));
+        QVERIFY(!Documents::writeFile(path, "second"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("second"));
+        file.close();
+
+        // A write that fails half way (the file size limit, which binds root too) keeps the old file whole.
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit saved = limit;
+        limit.rlim_cur = 16;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto failure = Documents::writeFile(path, QByteArray(4096, 'x'));
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(failure.has_value());
+        QVERIFY(!failure->isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("second"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("a/b"))).entryList(QDir::Files), QStringList{"file.pdf"});
+
+        // A path whose folder is a file fails with a reason.
+        QVERIFY(Documents::writeFile(dir.filePath(QStringLiteral("a/b/file.pdf/x")), "y").has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInvoiceMoney)
+#include "tst_invoicemoney.moc"

@@ -1,0 +1,133 @@
+// What the money and growth screens share: the send permission gate, the result line, and the desktop
+// services (reveal through the file manager on the bus, clipboard).
+#include "FileManagerService.h"
+#include "model/AppState.h"
+#include "modules/DesktopServices.h"
+#include "modules/ResultLine.h"
+#include "modules/SendGate.h"
+#include "theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace nomira;
+using namespace nomira::test;
+
+Q_DECLARE_METATYPE(nomira::Permission)
+
+class TestModuleHelpers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QVERIFY(SecureStore::eraseAll().complete()); }
+
+    void gateFollowsThePermission_data()
+    {
+        QTest::addColumn<Permission>("level");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("sentAtOnce");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("off") << Permission::off << false << 0 << "Sending invoices is off in permissions.";
+        QTest::newRow("ask") << Permission::ask << true << 0 << "";
+        QTest::newRow("free") << Permission::free << false << 1 << "";
+    }
+    void gateFollowsThePermission()
+    {
+        QFETCH(Permission, level);
+        AppState state;
+        state.setPermission(*Modules::capability(u"inv.send"), level);
+        QWidget pane;
+        int sent = 0;
+        QMessageBox* box = requestSend(
+            &state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+            QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"), &pane, [&sent] { ++sent; });
+        QTEST(box != nullptr, "dialog");
+        QTEST(sent, "sentAtOnce");
+        QTEST(state.toast().value_or(QString()), "notice");
+        if (!box)
+            return;
+        QCOMPARE(box->text(), QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->buttons().size(), 2);
+        QVERIFY(box->button(QMessageBox::Cancel));
+        box->button(QMessageBox::Cancel)->click();
+        QCOMPARE(sent, 0);
+
+        QPointer<QMessageBox> again =
+            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), &pane, [&sent] { ++sent; });
+        for (QAbstractButton* button : again->buttons()) {
+            if (button->text() == QStringLiteral("Send"))
+                button->click();
+        }
+        QCOMPARE(sent, 1);
+        QTRY_VERIFY(!again);
+    }
+
+    void gateNeverSendsForAClosedPane()
+    {
+        AppState state;
+        auto* pane = new QWidget;
+        int sent = 0;
+        QPointer<QMessageBox> box =
+            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), pane, [&sent] { ++sent; });
+        delete pane;
+        QVERIFY(!box);
+        QCOMPARE(sent, 0);
+    }
+
+    void resultLineColours_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("done") << "✓ Sent." << true << true;
+        QTest::newRow("error") << "535 Authentication failed" << true << false;
+        QTest::newRow("tick later") << "Not ✓" << true << false;
+        QTest::newRow("markup stays text") << "<b>x</b>" << true << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+    void resultLineColours()
+    {
+        QFETCH(QString, text);
+        QWidget host;
+        auto* line = new ResultLine(&host);
+        host.show();
+        line->setResult(text);
+        QTEST(line->isVisible(), "visible");
+        QTEST(line->isSuccess(), "success");
+        QCOMPARE(line->text(), text);
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        QCOMPARE(line->property("tone").toString(),
+                 line->isSuccess() ? QStringLiteral("good") : QStringLiteral("bad"));
+    }
+
+    void revealAsksTheFileManager()
+    {
+        FileManagerService fileManager;
+        QVERIFY(fileManager.isRegistered());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("INV 0001.pdf"));
+        DesktopServices::reveal(file);
+        QTRY_COMPARE(fileManager.shown().size(), 1);
+        QCOMPARE(fileManager.shown()[0], QStringList{QUrl::fromLocalFile(file).toString()});
+    }
+
+    void copyReplacesTheClipboardAndTellsTheUser()
+    {
+        AppState state;
+        QApplication::clipboard()->setText(QStringLiteral("old"));
+        DesktopServices::copyText(&state, QStringLiteral("https://example.com/b/mira"),
+                                  QStringLiteral("Link copied."));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://example.com/b/mira"));
+        QCOMPARE(state.toast().value_or(QString()), QStringLiteral("Link copied."));
+    }
+};
+
+QTEST_MAIN(TestModuleHelpers)
+#include "tst_modulehelpers.moc"
