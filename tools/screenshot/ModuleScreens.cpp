@@ -1,12 +1,19 @@
-// The Mail, Calendar and Clients modules over a sample design studio, each opened on one record.
+// The Mail, Calendar, Clients and Invoices modules over a sample design studio, each opened on one record.
 #include "Screens.h"
 
 #include "model/AppState.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/clients/ClientsView.h"
+#include "modules/invoices/InvoiceInspector.h"
+#include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "services/SecureStore.h"
 #include "util/Clock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 
 namespace nomira {
 
@@ -180,6 +187,56 @@ QWidget* clientsScreen(AppState& state)
     return view;
 }
 
+// The studio with a draft invoice for a client with a long name, several lines and tax, selected.
+InvoicesView* invoicesView(AppState& state)
+{
+    useSample(state);
+    const Contact& client = state.profile().contacts[4];
+    Invoice draft = state.newInvoice(client);
+    state.updateProfile([&](Profile& p) {
+        Invoice& stored = p.invoices.front();
+        stored.clientName = QStringLiteral("Léa Martin-Vasconcelos de Albuquerque, Atelier Sel");
+        stored.items = {LineItem{.desc = QStringLiteral("Brand identity workshop (two days, on site)"),
+                                 .qty = 2,
+                                 .unitPrice = 1450},
+                        LineItem{.desc = QStringLiteral("Logo refinements"), .qty = 3.5, .unitPrice = 95},
+                        LineItem{.desc = QStringLiteral("Print proofs"), .qty = 1, .unitPrice = 33.335}};
+        stored.taxRate = 7.25;
+        stored.notes = QStringLiteral("Payable by bank transfer within 30 days.");
+    });
+    auto* view = new InvoicesView(&state);
+    view->select(draft.id);
+    return view;
+}
+
+QWidget* invoicesScreen(AppState& state)
+{
+    return invoicesView(state);
+}
+
+// The confirmation is a window of its own: it is drawn over the screen as the window manager shows it.
+QWidget* invoiceConfirmScreen(AppState& state)
+{
+    InvoicesView* view = invoicesView(state);
+    view->resize(windowSize);
+    view->show();
+    view->inspector()->requestSend();
+    QMessageBox* box = view->inspector()->confirmation();
+    QApplication::processEvents();
+    QPixmap picture = view->grab();
+    const QPixmap dialog = box->grab();
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));
+    painter.drawPixmap((picture.width() - dialog.width()) / 2, 80, dialog);
+    painter.end();
+    box->close();
+    view->hide();
+    auto* label = new QLabel;
+    label->setPixmap(picture);
+    view->setParent(label);
+    return label;
+}
+
 const ScreenRegistration registration{
     {QStringLiteral("mail"), QStringLiteral("mail: rated inbox with a message and its reply box"), windowSize,
      mailScreen},
@@ -187,6 +244,12 @@ const ScreenRegistration registration{
      calendarScreen},
     {QStringLiteral("clients"), QStringLiteral("clients: pipeline with billed totals and a client"),
      windowSize, clientsScreen},
+    {QStringLiteral("invoices"), QStringLiteral("invoices: list with filters and an invoice being edited"),
+     windowSize, invoicesScreen},
+    {QStringLiteral("invoices-small"), QStringLiteral("invoices at the smallest window size"),
+     QSize(1100, 700), invoicesScreen},
+    {QStringLiteral("invoices-confirm"), QStringLiteral("invoices: the send confirmation"), windowSize,
+     invoiceConfirmScreen},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "modules/calendar/CalendarView.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/expenses/ExpensesView.h"
+#include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "theme/EmptyState.h"
 
@@ -28,6 +29,8 @@ QWidget* createModuleView(Module module, AppState* state, QWidget* parent)
         return new BudgetView(state, parent);
     case Module::books:
         return new BooksView(state, parent);
+    case Module::invoicing:
+        return new InvoicesView(state, parent);
     default:
         break;
     }

@@ -1,0 +1,344 @@
+#include "modules/invoices/InvoiceInspector.h"
+
+#include "model/AppState.h"
+#include "model/InvoiceTotals.h"
+#include "modules/DesktopServices.h"
+#include "modules/ResultLine.h"
+#include "modules/SendGate.h"
+#include "modules/invoices/InvoiceLineRow.h"
+#include "modules/invoices/InvoiceMail.h"
+#include "modules/invoices/InvoicePDF.h"
+#include "services/Documents.h"
+#include "services/Error.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PaneHeader.h"
+#include "theme/Tag.h"
+#include "theme/Theme.h"
+#include "util/Format.h"
+
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+const QString couldNotRender = QStringLiteral("Couldn't render the PDF.");
+
+// Invoices whose e-mail is on its way, for every pane of the run: a pane made afresh for the same
+// invoice still sees its send.
+QSet<QUuid>& sendsInFlight()
+{
+    static QSet<QUuid> ids;
+    return ids;
+}
+
+void showText(IField* field, const QString& text)
+{
+    if (!field->editor()->hasFocus() && field->text() != text)
+        field->setText(text);
+}
+
+QList<IPicker::Option> clientOptions(const std::vector<Contact>& contacts)
+{
+    QList<IPicker::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("Custom")}};
+    for (const Contact& contact : contacts)
+        options.append({QVariant::fromValue(contact.id), contact.name});
+    return options;
+}
+
+} // namespace
+
+InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
+                                   std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_state(state), m_invoice(std::move(invoice)),
+      m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
+      m_client(new IPicker(QStringLiteral("Client"), {})), m_name(new IField(QStringLiteral("Name"), false)),
+      m_email(new IField(QStringLiteral("Email"), false)),
+      m_issued(new IDate(QStringLiteral("Issued"), false)), m_due(new IDate(QStringLiteral("Due"), false)),
+      m_linesLayout(new QVBoxLayout),
+      m_addLine(new GhostButton(QStringLiteral("Add line"), QStringLiteral("plus"), Theme::text())),
+      m_tax(new QLineEdit), m_total(Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text)),
+      m_notes(new IField(QStringLiteral("Notes"), true)),
+      m_savePdf(new GhostButton(QStringLiteral("Save PDF"), QStringLiteral("arrow.down.doc"), Theme::text())),
+      m_send(new GhostButton(QStringLiteral("Send"), QStringLiteral("paperplane"), Theme::accent())),
+      m_markPaid(
+          new GhostButton(QStringLiteral("Mark paid"), QStringLiteral("checkmark.seal"), Theme::good())),
+      m_paid(new Tag(QString(), Theme::good())), m_result(new ResultLine)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header = new PaneHeader(QString(), m_delete);
+    layout->addWidget(m_header);
+
+    auto* client = new ISection(QStringLiteral("Client"));
+    client->addRow(m_client);
+    client->addRow(m_name);
+    client->addRow(m_email);
+    layout->addWidget(client);
+
+    auto* dates = new ISection(QStringLiteral("Dates"));
+    dates->addRow(m_issued);
+    dates->addRow(m_due);
+    layout->addWidget(dates);
+
+    auto* lines = new ISection(QStringLiteral("Lines"));
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesLayout->setSpacing(8);
+    lines->rowsLayout()->addLayout(m_linesLayout);
+    lines->rowsLayout()->addWidget(m_addLine, 0, Qt::AlignLeft);
+    auto* taxRow = new QHBoxLayout;
+    taxRow->addWidget(Theme::label(QStringLiteral("Tax %"), 12, QFont::Normal, Theme::Tone::muted));
+    m_tax->setFont(Theme::monoFont(12));
+    m_tax->setFixedWidth(50);
+    m_tax->setAccessibleName(QStringLiteral("Tax %"));
+    taxRow->addWidget(m_tax);
+    taxRow->addStretch(1);
+    taxRow->addWidget(m_total);
+    lines->rowsLayout()->addLayout(taxRow);
+    layout->addWidget(lines);
+
+    auto* notes = new ISection(QStringLiteral("Notes on the invoice"));
+    notes->addRow(m_notes);
+    layout->addWidget(notes);
+
+    auto* actions = new ISection(QStringLiteral("Actions"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_savePdf);
+    buttons->addWidget(m_send);
+    buttons->addWidget(m_markPaid);
+    buttons->addWidget(m_paid);
+    buttons->addStretch(1);
+    actions->rowsLayout()->addLayout(buttons);
+    actions->addRow(m_result);
+    layout->addWidget(actions);
+    layout->addStretch(1);
+
+    connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    connect(m_client, &IPicker::picked, this, [this](const QVariant& value) { pickClient(value.toUuid()); });
+    const auto edit = [this](IField* field, QString Invoice::*member) {
+        connect(field, &IField::edited, this, [this, member](const QString& text) {
+            m_invoice.update([&](Invoice& invoice) { invoice.*member = text; });
+        });
+    };
+    edit(m_name, &Invoice::clientName);
+    edit(m_email, &Invoice::clientEmail);
+    edit(m_notes, &Invoice::notes);
+    const auto editDate = [this](IDate* field, Date Invoice::*member) {
+        connect(field, &IDate::edited, this, [this, member](const QDateTime& moment) {
+            m_invoice.update([&](Invoice& invoice) { invoice.*member = Date::fromDateTime(moment); });
+        });
+    };
+    editDate(m_issued, &Invoice::issued);
+    editDate(m_due, &Invoice::due);
+    connect(m_tax, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool ok = false;
+        const double rate = QLocale().toDouble(text.trimmed(), &ok);
+        if (ok)
+            m_invoice.update([&](Invoice& invoice) { invoice.taxRate = rate; });
+    });
+    connect(m_addLine, &GhostButton::clicked, this,
+            [this] { m_invoice.update([](Invoice& invoice) { invoice.items.push_back(LineItem{}); }); });
+    connect(m_savePdf, &GhostButton::clicked, this, &InvoiceInspector::savePDF);
+    connect(m_send, &GhostButton::clicked, this, &InvoiceInspector::requestSend);
+    connect(m_markPaid, &GhostButton::clicked, this, &InvoiceInspector::markPaid);
+
+    refresh();
+}
+
+bool InvoiceInspector::isSending(const QUuid& invoiceId)
+{
+    return sendsInFlight().contains(invoiceId);
+}
+
+void InvoiceInspector::refresh()
+{
+    const Profile& profile = m_state->profile();
+    const Invoice& invoice = m_invoice.get();
+    m_header->setTitle(invoice.number);
+    m_client->setOptions(clientOptions(profile.contacts));
+    m_client->setSelection(QVariant::fromValue(invoice.contactID.value_or(QUuid())));
+    showText(m_name, invoice.clientName);
+    showText(m_email, invoice.clientEmail);
+    if (!m_issued->picker()->hasFocus())
+        m_issued->setDateTime(invoice.issued.toDateTime().toLocalTime());
+    if (!m_due->picker()->hasFocus())
+        m_due->setDateTime(invoice.due.toDateTime().toLocalTime());
+    const QString rate = QLocale().toString(invoice.taxRate, 'g', QLocale::FloatingPointShortest);
+    if (!m_tax->hasFocus() && m_tax->text() != rate)
+        m_tax->setText(rate);
+    m_total->setText(QStringLiteral("Total ") + money(invoiceTotals(invoice).total, profile.currency));
+    showText(m_notes, invoice.notes);
+    refreshLines();
+    refreshActions();
+}
+
+void InvoiceInspector::refreshLines()
+{
+    const Invoice& invoice = m_invoice.get();
+    const QString& currency = m_state->profile().currency;
+    bool sameLines = m_lineRows.size() == invoice.items.size();
+    for (size_t i = 0; sameLines && i < invoice.items.size(); ++i)
+        sameLines = m_lineRows[i]->lineId() == invoice.items[i].id;
+    if (!sameLines) {
+        for (InvoiceLineRow* row : m_lineRows)
+            row->deleteLater();
+        m_lineRows.clear();
+        for (const LineItem& line : invoice.items) {
+            auto* row = new InvoiceLineRow(line.id);
+            const QUuid id = line.id;
+            const auto change = [this, id](auto&& apply) {
+                m_invoice.update([&](Invoice& edited) {
+                    for (LineItem& item : edited.items) {
+                        if (item.id == id)
+                            apply(item);
+                    }
+                });
+            };
+            connect(row, &InvoiceLineRow::descEdited, this,
+                    [change](const QString& text) { change([&](LineItem& item) { item.desc = text; }); });
+            connect(row, &InvoiceLineRow::qtyEdited, this,
+                    [change](double qty) { change([&](LineItem& item) { item.qty = qty; }); });
+            connect(row, &InvoiceLineRow::priceEdited, this,
+                    [change](double price) { change([&](LineItem& item) { item.unitPrice = price; }); });
+            connect(row, &InvoiceLineRow::removeClicked, this, [this, id] {
+                m_invoice.update([&](Invoice& edited) {
+                    std::erase_if(edited.items, [&](const LineItem& item) { return item.id == id; });
+                });
+            });
+            m_linesLayout->addWidget(row);
+            m_lineRows.push_back(row);
+        }
+    }
+    for (size_t i = 0; i < invoice.items.size(); ++i)
+        m_lineRows[i]->show(invoice.items[i], money(lineAmount(invoice.items[i]), currency));
+}
+
+void InvoiceInspector::refreshActions()
+{
+    const Invoice& invoice = m_invoice.get();
+    const bool paid = invoice.status == u"paid";
+    const bool sending = isSending(invoice.id);
+    m_send->setVisible(!paid);
+    m_markPaid->setVisible(!paid);
+    m_send->setText(sending ? QStringLiteral("Sending…") : QStringLiteral("Send"));
+    m_send->setEnabled(!sending);
+    m_send->updateGeometry();
+    m_paid->setVisible(paid);
+    m_paid->setText(QStringLiteral("paid ") + (invoice.paidAt ? shortDate(*invoice.paidAt) : QString()));
+}
+
+void InvoiceInspector::setNotice(const QString& text)
+{
+    m_result->setResult(text);
+}
+
+void InvoiceInspector::pickClient(const QUuid& value)
+{
+    m_invoice.update([&](Invoice& invoice) {
+        invoice.contactID = value.isNull() ? std::nullopt : std::optional<QUuid>(value);
+    });
+    for (const Contact& contact : m_state->profile().contacts) {
+        if (contact.id != value)
+            continue;
+        const QString name = contact.name;
+        const QString email = contact.email;
+        m_invoice.update([&](Invoice& invoice) { invoice.clientName = name; });
+        m_invoice.update([&](Invoice& invoice) { invoice.clientEmail = email; });
+        break;
+    }
+}
+
+void InvoiceInspector::savePDF()
+{
+    const Invoice invoice = m_invoice.get();
+    const auto pdf = InvoicePDF::render(invoice, m_state->profile());
+    if (!pdf) {
+        setNotice(couldNotRender);
+        return;
+    }
+    const QString folder = Documents::invoicesFolder();
+    const QString path = folder + u'/' + InvoiceMail::fileName(invoice);
+    if (const auto failure = Documents::writeFile(path, *pdf)) {
+        setNotice(*failure);
+        return;
+    }
+    setNotice(QStringLiteral("✓ Saved to ") + Documents::displayPath(folder));
+    DesktopServices::reveal(path);
+}
+
+void InvoiceInspector::requestSend()
+{
+    const QUuid id = m_invoice.id();
+    if (isSending(id))
+        return;
+    m_confirmation = nomira::requestSend(
+        m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+        InvoiceMail::confirmation(m_invoice.get(), m_state->profile()), this, [this] { send(); });
+}
+
+void InvoiceInspector::markPaid()
+{
+    m_state->markPaid(m_invoice.id());
+}
+
+QCoro::Task<void> InvoiceInspector::send()
+{
+    const Invoice invoice = m_invoice.get();
+    const QUuid id = invoice.id;
+    // One e-mail per press: a press (or a confirmed dialog) while this invoice's e-mail is on its way
+    // does nothing.
+    if (isSending(id))
+        co_return;
+    const Profile& profile = m_state->profile();
+    const auto pdf = InvoicePDF::render(invoice, profile);
+    if (!pdf) {
+        setNotice(couldNotRender);
+        co_return;
+    }
+    sendsInFlight().insert(id);
+    setNotice(QString());
+    refreshActions();
+
+    const QString subject = InvoiceMail::subject(invoice, profile);
+    const QString body = InvoiceMail::body(invoice, profile);
+    const MailAttachment attachment{*pdf, InvoiceMail::fileName(invoice)};
+    QPointer<InvoiceInspector> self(this);
+    QPointer<AppState> state(m_state);
+    QString result = QStringLiteral("✓ Sent.");
+    bool sent = true;
+    try {
+        QCoro::Task<void> sending = m_state->sendMail(invoice.clientEmail, subject, body, attachment);
+        co_await std::move(sending);
+    } catch (const Error& error) {
+        result = error.message();
+        sent = false;
+    }
+    sendsInFlight().remove(id);
+    if (!state)
+        co_return;
+    if (sent) {
+        if (auto record = state->binding(&Profile::invoices, id)) {
+            record->update([](Invoice& stored) {
+                if (stored.status != u"paid")
+                    stored.status = QStringLiteral("sent");
+            });
+        }
+    }
+    // Panes of this invoice made meanwhile show Send again.
+    state->refreshViews();
+    if (self) {
+        self->setNotice(result);
+        self->refreshActions();
+    }
+}
+
+} // namespace nomira

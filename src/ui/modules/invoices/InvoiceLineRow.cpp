@@ -1,0 +1,93 @@
+#include "modules/invoices/InvoiceLineRow.h"
+
+#include "theme/Icons.h"
+#include "theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QToolButton>
+
+namespace nomira {
+
+namespace {
+
+QLineEdit* plainField(const QString& placeholder, const QFont& font, int width)
+{
+    auto* field = new QLineEdit;
+    field->setProperty("chrome", QStringLiteral("plain"));
+    field->setPlaceholderText(placeholder);
+    field->setFont(font);
+    field->setAccessibleName(placeholder);
+    if (width > 0)
+        field->setFixedWidth(width);
+    return field;
+}
+
+void showText(QLineEdit* field, const QString& text)
+{
+    if (!field->hasFocus() && field->text() != text)
+        field->setText(text);
+}
+
+} // namespace
+
+InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
+    : QWidget(parent), m_lineId(lineId),
+      m_desc(plainField(QStringLiteral("Description"), Theme::font(12), 0)),
+      m_qty(plainField(QStringLiteral("Qty"), Theme::monoFont(12), 40)),
+      m_price(plainField(QStringLiteral("Price"), Theme::monoFont(12), 70)),
+      m_amount(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::muted)), m_remove(new QToolButton)
+{
+    m_amount->setFont(Theme::monoFont(12));
+    m_amount->setFixedWidth(80);
+    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_qty->setAlignment(Qt::AlignRight);
+    m_price->setAlignment(Qt::AlignRight);
+    m_remove->setAutoRaise(true);
+    m_remove->setIcon(Icons::icon(QStringLiteral("minus.circle"), Theme::faint(), 14));
+    m_remove->setAccessibleName(QStringLiteral("Remove line"));
+    m_remove->setToolTip(QStringLiteral("Remove line"));
+    m_remove->setCursor(Qt::PointingHandCursor);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    layout->addWidget(m_desc, 1);
+    layout->addWidget(m_qty);
+    layout->addWidget(m_price);
+    layout->addWidget(m_amount);
+    layout->addWidget(m_remove);
+
+    connect(m_desc, &QLineEdit::textEdited, this, &InvoiceLineRow::descEdited);
+    const auto number = [this](QLineEdit* field, void (InvoiceLineRow::*signal)(double)) {
+        connect(field, &QLineEdit::textEdited, this, [this, signal](const QString& text) {
+            bool ok = false;
+            const double value = QLocale().toDouble(text.trimmed(), &ok);
+            if (ok)
+                Q_EMIT(this->*signal)(value);
+        });
+    };
+    number(m_qty, &InvoiceLineRow::qtyEdited);
+    number(m_price, &InvoiceLineRow::priceEdited);
+    connect(m_remove, &QToolButton::clicked, this, &InvoiceLineRow::removeClicked);
+}
+
+void InvoiceLineRow::show(const LineItem& line, const QString& amount)
+{
+    const QLocale locale;
+    showText(m_desc, line.desc);
+    showText(m_qty, locale.toString(line.qty, 'g', QLocale::FloatingPointShortest));
+    showText(m_price, locale.toString(line.unitPrice, 'f', 2));
+    m_amount->setText(amount);
+}
+
+void InvoiceLineRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    Theme::paintSurface(painter, rect(), 6, Theme::bg(), false);
+}
+
+} // namespace nomira

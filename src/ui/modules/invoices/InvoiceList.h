@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+// What the invoices screen derives from the profile, afresh at every redraw.
+namespace nomira::InvoiceList {
+
+// The side filters, in order: stored value, title and symbol.
+struct Filter {
+    QString value;
+    QString title;
+    QString symbol;
+};
+const std::vector<Filter>& filters();
+
+// Sent and due strictly before `now`; "overdue" is never stored.
+bool isOverdue(const Invoice& invoice, Date now);
+// Whether the filter ("all", "draft", "sent", "overdue", "paid") lets the invoice through.
+bool passes(const Invoice& invoice, const QString& filter, Date now);
+// The invoices the filter lets through, newest issue date first; equal dates keep stored order.
+std::vector<const Invoice*> list(const std::vector<Invoice>& invoices, const QString& filter, Date now);
+int count(const std::vector<Invoice>& invoices, const QString& filter, Date now);
+// The sum of the totals of every sent invoice, overdue ones included.
+double outstanding(const std::vector<Invoice>& invoices);
+
+// The status tag of a row: "paid", "overdue", "sent", or the stored status, with its colour.
+struct StatusTag {
+    QString text;
+    QColor color;
+};
+StatusTag statusTag(const Invoice& invoice, Date now);
+
+} // namespace nomira::InvoiceList

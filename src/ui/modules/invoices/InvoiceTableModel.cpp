@@ -1,0 +1,86 @@
+#include "modules/invoices/InvoiceTableModel.h"
+
+#include "theme/Theme.h"
+
+namespace nomira {
+
+void InvoiceTableModel::setRows(std::vector<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int InvoiceTableModel::rowOf(const QUuid& id) const
+{
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (m_rows[row].id == id)
+            return row;
+    }
+    return -1;
+}
+
+int InvoiceTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int InvoiceTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Column::columns;
+}
+
+QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const Row& row = m_rows[index.row()];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (column) {
+        case Column::number:
+            return row.number;
+        case Column::client:
+            return row.client;
+        case Column::issued:
+            return row.issued;
+        case Column::due:
+            return row.due;
+        case Column::status:
+            return row.status;
+        case Column::total:
+            return row.total;
+        }
+        return {};
+    case Qt::FontRole:
+        switch (column) {
+        case Column::number:
+        case Column::total:
+            return Theme::monoFont(12);
+        case Column::client:
+            return Theme::font(12.5, QFont::Medium);
+        default:
+            return Theme::font(12);
+        }
+    case Qt::ForegroundRole:
+        return column == Column::due && row.overdue ? Theme::bad() : Theme::text();
+    case TagColorRole:
+        return column == Column::status ? QVariant(row.statusColor) : QVariant();
+    case IdRole:
+        return row.id;
+    default:
+        return {};
+    }
+}
+
+QVariant InvoiceTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* titles[] = {"Number", "Client", "Issued", "Due", "Status", "Total"};
+    return section >= 0 && section < Column::columns ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+} // namespace nomira

@@ -1,0 +1,250 @@
+#include "modules/invoices/InvoicesView.h"
+
+#include "model/AppState.h"
+#include "model/InvoiceTotals.h"
+#include "modules/FlatHeader.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/TableRowDelegate.h"
+#include "modules/invoices/InvoiceInspector.h"
+#include "modules/invoices/InvoiceList.h"
+#include "modules/invoices/InvoiceTableModel.h"
+#include "theme/Divider.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/PaneHeader.h"
+#include "theme/SideItem.h"
+#include "theme/ThreePane.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+InvoicesView::InvoicesView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_panes = new ThreePane(240, 460, buildSide(), buildMain(), nullptr);
+    layout->addWidget(m_panes);
+
+    connect(m_state, &AppState::profileChanged, this, &InvoicesView::refresh);
+    refresh();
+}
+
+QWidget* InvoicesView::buildSide()
+{
+    auto* side = new QWidget;
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Invoices")));
+    auto* items = new QVBoxLayout;
+    items->setContentsMargins(8, 8, 8, 8);
+    items->setSpacing(2);
+    for (const InvoiceList::Filter& filter : InvoiceList::filters()) {
+        auto* item = new SideItem(filter.title, filter.symbol, 0, false);
+        const QString value = filter.value;
+        connect(item, &SideItem::clicked, this, [this, value] { setFilter(value); });
+        items->addWidget(item);
+        m_filterItems.emplace_back(filter.value, item);
+    }
+    layout->addLayout(items);
+    layout->addStretch();
+
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(14, 14, 14, 14);
+    footer->setSpacing(4);
+    footer->addWidget(Theme::label(QStringLiteral("Outstanding"), 11, QFont::Normal, Theme::Tone::faint));
+    m_outstanding = Theme::label(QString(), 18, QFont::DemiBold, Theme::Tone::text);
+    m_outstanding->setAccessibleName(QStringLiteral("Outstanding"));
+    footer->addWidget(m_outstanding);
+    layout->addLayout(footer);
+    return side;
+}
+
+QWidget* InvoicesView::buildMain()
+{
+    auto* main = new QWidget;
+    auto* layout = new QVBoxLayout(main);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 10, 10, 10);
+    m_newInvoice = new GhostButton(QStringLiteral("New invoice"), QStringLiteral("plus"), Theme::text());
+    toolbar->addStretch();
+    toolbar->addWidget(m_newInvoice);
+    layout->addLayout(toolbar);
+    layout->addWidget(new Divider);
+
+    m_empty =
+        new EmptyState(QStringLiteral("doc.text"), QStringLiteral("No invoices"),
+                       QStringLiteral("Create one here or from a client's page. Nomira renders the PDF and "
+                                      "sends it from your own mail account."));
+    m_model = new InvoiceTableModel(this);
+    m_table = new QTableView;
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new TableRowDelegate(InvoiceTableModel::TagColorRole, m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(32);
+    m_table->viewport()->setAutoFillBackground(false);
+    m_table->setAccessibleName(QStringLiteral("Invoices"));
+    // The delegate draws the selected row; the style's own highlight would cover it.
+    QPalette palette = m_table->palette();
+    palette.setColor(QPalette::Highlight, Qt::transparent);
+    m_table->setPalette(palette);
+    auto* header = new FlatHeader(m_table);
+    m_table->setHorizontalHeader(header);
+    const std::pair<int, int> widths[] = {{InvoiceTableModel::number, 90},
+                                          {InvoiceTableModel::issued, 100},
+                                          {InvoiceTableModel::due, 100},
+                                          {InvoiceTableModel::status, 100},
+                                          {InvoiceTableModel::total, 110}};
+    for (const auto& [column, width] : widths) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, width);
+    }
+    header->setSectionResizeMode(InvoiceTableModel::client, QHeaderView::Stretch);
+
+    m_listStack = new QStackedWidget;
+    m_listStack->addWidget(m_empty);
+    m_listStack->addWidget(m_table);
+    layout->addWidget(m_listStack, 1);
+
+    connect(m_newInvoice, &GhostButton::clicked, this, &InvoicesView::addInvoice);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    select(m_model->idAt(current.row()));
+            });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // Clearing the table's selection (not a filter hiding the row) clears the invoice's selection.
+        if (!m_table->selectionModel()->hasSelection() && m_selectedId && m_model->rowOf(*m_selectedId) >= 0)
+            select(std::nullopt);
+    });
+    return main;
+}
+
+void InvoicesView::setFilter(const QString& filter)
+{
+    m_filter = filter;
+    refreshSide();
+    refreshList();
+}
+
+void InvoicesView::select(const std::optional<QUuid>& id)
+{
+    if (m_selectedId == id)
+        return;
+    m_selectedId = id;
+    refreshList();
+    refreshInspector();
+}
+
+void InvoicesView::addInvoice()
+{
+    const Invoice invoice = m_state->newInvoice(std::nullopt);
+    select(invoice.id);
+}
+
+void InvoicesView::refresh()
+{
+    refreshSide();
+    refreshList();
+    refreshInspector();
+}
+
+void InvoicesView::refreshSide()
+{
+    const Profile& profile = m_state->profile();
+    const Date now = Date::now();
+    // Items change (and lay out again) only when what they show changes.
+    for (const auto& [filter, item] : m_filterItems) {
+        if (const int count = InvoiceList::count(profile.invoices, filter, now); item->count() != count)
+            item->setCount(count);
+        if (item->isSelected() != (filter == m_filter))
+            item->setSelected(filter == m_filter);
+    }
+    m_outstanding->setText(money(InvoiceList::outstanding(profile.invoices), profile.currency));
+}
+
+void InvoicesView::refreshList()
+{
+    const Profile& profile = m_state->profile();
+    const Date now = Date::now();
+    const auto invoices = InvoiceList::list(profile.invoices, m_filter, now);
+    std::vector<InvoiceTableModel::Row> rows;
+    rows.reserve(invoices.size());
+    for (const Invoice* invoice : invoices) {
+        const InvoiceList::StatusTag tag = InvoiceList::statusTag(*invoice, now);
+        rows.push_back({invoice->id, invoice->number, invoice->clientName, shortDate(invoice->issued),
+                        shortDate(invoice->due), InvoiceList::isOverdue(*invoice, now), tag.text, tag.color,
+                        money(invoiceTotals(*invoice).total, profile.currency)});
+    }
+    const QSignalBlocker blocker(m_table->selectionModel());
+    m_model->setRows(std::move(rows));
+    const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
+    if (row >= 0)
+        m_table->selectionModel()->setCurrentIndex(
+            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        m_table->selectionModel()->clear();
+    m_table->viewport()->update();
+    m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+void InvoicesView::refreshInspector()
+{
+    auto binding = m_selectedId ? m_state->binding(&Profile::invoices, *m_selectedId) : std::nullopt;
+    if (binding && m_inspector && m_inspector->invoiceId() == binding->id()) {
+        m_inspector->refresh();
+        return;
+    }
+    if (!binding && m_placeholder)
+        return;
+    m_inspector = nullptr;
+    m_placeholder = nullptr;
+    if (binding) {
+        const QUuid id = binding->id();
+        m_inspector = new InvoiceInspector(m_state, std::move(*binding), [this, id] {
+            m_state->remove(&Profile::invoices, id);
+            select(std::nullopt);
+            m_state->rebuildLedger();
+        });
+        m_panes->setInspector(paneScrollArea(m_inspector, true));
+    } else {
+        m_placeholder =
+            new EmptyState(QStringLiteral("doc.text"), QStringLiteral("Pick an invoice"), QString());
+        m_panes->setInspector(m_placeholder);
+    }
+}
+
+bool InvoicesView::showsEmptyList() const
+{
+    return m_listStack->currentWidget() == m_empty;
+}
+
+SideItem* InvoicesView::filterItem(const QString& filter) const
+{
+    for (const auto& [value, item] : m_filterItems) {
+        if (value == filter)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace nomira

@@ -1,0 +1,703 @@
+// The invoices screen offscreen: list, filters, counts and overdue against a pinned clock; one invoice's
+// money shown alike everywhere; the inspector's edits; the PDF read back with poppler; sending through
+// the real SMTP server; saving into the Documents folder with the reveal seen on the bus.
+#include "AsyncTest.h"
+#include "FileManagerService.h"
+#include "MailPeers.h"
+
+#include "main/ModuleViews.h"
+#include "model/AppState.h"
+#include "model/InvoiceTotals.h"
+#include "modules/ResultLine.h"
+#include "modules/invoices/InvoiceInspector.h"
+#include "modules/invoices/InvoiceLineRow.h"
+#include "modules/invoices/InvoiceMail.h"
+#include "modules/invoices/InvoicePDF.h"
+#include "modules/invoices/InvoiceTableModel.h"
+#include "modules/invoices/InvoicesView.h"
+#include "services/Documents.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/SideItem.h"
+#include "theme/Tag.h"
+#include "theme/Theme.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace nomira;
+using namespace nomira::test;
+
+namespace {
+
+const QDateTime pinned(QDate(2026, 3, 12), QTime(10, 0), Qt::UTC);
+using Lines = QList<QPair<double, double>>;
+
+Invoice invoice(const QString& number, const QString& status, int issuedDaysAgo, qint64 dueInSeconds,
+                double amount = 100)
+{
+    Invoice i;
+    i.number = number;
+    i.clientName = QStringLiteral("Client ") + number;
+    i.status = status;
+    i.items = {LineItem{.desc = QStringLiteral("Work"), .qty = 1, .unitPrice = amount}};
+    i.issued = Date::fromDateTime(pinned.addDays(-issuedDaysAgo));
+    i.due = Date::fromDateTime(pinned.addSecs(dueInSeconds));
+    return i;
+}
+
+QStringList column(const InvoiceTableModel* model, int column)
+{
+    QStringList values;
+    for (int row = 0; row < model->rowCount(); ++row)
+        values.append(model->index(row, column).data().toString());
+    return values;
+}
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("(%1 failed: %2)")
+            .arg(program, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of the PDF as poppler reads it, one space between words.
+QString pdfText(const QByteArray& pdf, QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("read.pdf"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(pdf);
+    file.close();
+    return runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).simplified();
+}
+
+// What the user's typing reports: the new text, then the edit signal.
+void type(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    Q_EMIT field->textEdited(text);
+}
+
+QAbstractButton* dialogButton(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// The parts of a stored multipart message.
+struct Part {
+    QByteArray headers;
+    QByteArray body;
+};
+
+QList<Part> parts(const QByteArray& message)
+{
+    const QRegularExpression boundaryPattern(QStringLiteral("boundary=\"([^\"]+)\""));
+    const auto match = boundaryPattern.match(QString::fromLatin1(message));
+    if (!match.hasMatch())
+        return {};
+    const QByteArray boundary = "--" + match.captured(1).toLatin1();
+    QList<Part> found;
+    const QList<QByteArray> pieces = message.split('\n');
+    QByteArray current;
+    bool inPart = false;
+    const auto finish = [&] {
+        if (!inPart)
+            return;
+        // The line break before a boundary belongs to the boundary.
+        const qsizetype end = current.indexOf("\r\n\r\n");
+        found.append({current.left(end), current.mid(end + 4).chopped(2)});
+    };
+    for (const QByteArray& raw : pieces) {
+        const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+        if (line.startsWith(boundary)) {
+            finish();
+            current.clear();
+            inPart = !line.startsWith(boundary + "--");
+            continue;
+        }
+        if (inPart)
+            current += line + "\r\n";
+    }
+    return found;
+}
+
+QByteArray decoded(const Part& part)
+{
+    const QByteArray headers = part.headers.toLower();
+    if (headers.contains("content-transfer-encoding: base64"))
+        return QByteArray::fromBase64(part.body);
+    if (headers.contains("content-transfer-encoding: quoted-printable")) {
+        QByteArray text = part.body;
+        text.replace("=\r\n", "");
+        QByteArray out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '=' && i + 2 < text.size()) {
+                out += QByteArray::fromHex(text.mid(i + 1, 2));
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    }
+    return part.body;
+}
+
+// A PDF with the writer's creation dates and document ids blanked (same lengths, so offsets hold).
+QByteArray withoutDatesAndIds(QByteArray pdf)
+{
+    static const QRegularExpression varying(QStringLiteral(
+        R"(D:\d{14}|\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d|[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}|<[0-9a-fA-F]{32}>)"));
+    QString text = QString::fromLatin1(pdf);
+    auto it = varying.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        text.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), u'#'));
+    }
+    return text.toLatin1();
+}
+
+QString uniqueRecipient()
+{
+    return QStringLiteral("client.%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(nomira::Permission)
+
+class tst_InvoicesView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<InvoicesView> m_view;
+
+    void showView()
+    {
+        m_view = std::make_unique<InvoicesView>(m_state.get());
+        m_view->resize(1440, 900);
+        m_view->show();
+    }
+
+    void setInvoices(std::vector<Invoice> invoices)
+    {
+        m_state->updateProfile([&](Profile& p) { p.invoices = std::move(invoices); });
+    }
+
+    // A sent-ready invoice and an account on the test SMTP server.
+    Invoice connectMail(const QString& password)
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        Invoice sent = invoice(QStringLiteral("INV-0007"), QStringLiteral("draft"), 0, 86400);
+        sent.clientName = QStringLiteral("  Ada  King");
+        sent.clientEmail = uniqueRecipient();
+        sent.items = {LineItem{.desc = QStringLiteral("Design"), .qty = 3, .unitPrice = 33.335},
+                      LineItem{.desc = QStringLiteral("Review"), .qty = 1, .unitPrice = 100}};
+        sent.taxRate = 7.25;
+        m_state->updateProfile([&](Profile& p) {
+            p.userName = QStringLiteral("Mira");
+            p.currency = QStringLiteral("USD");
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.invoices = {sent};
+        });
+        SecureStore::setSecret(password, SecureStore::mailPasswordAccount);
+        return sent;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        AppState::timings().mail = testConnectionSettings();
+    }
+
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(pinned);
+        AppState::timings().noticeMilliseconds = 60000;
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_state.reset();
+        Clock::unpin();
+    }
+
+    void filtersCountsAndOverdue_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("all, newest issue first, equal dates in stored order")
+            << "all" << QStringList{"D-2", "S-late", "S-today", "D-1", "P-1", "X-1"};
+        QTest::newRow("drafts") << "draft" << QStringList{"D-2", "D-1"};
+        QTest::newRow("sent includes overdue") << "sent" << QStringList{"S-late", "S-today"};
+        QTest::newRow("overdue is sent and due before now") << "overdue" << QStringList{"S-late"};
+        QTest::newRow("paid") << "paid" << QStringList{"P-1"};
+    }
+    void filtersCountsAndOverdue()
+    {
+        QFETCH(QString, filter);
+        Invoice odd = invoice(QStringLiteral("X-1"), QStringLiteral("void"), 20, 0);
+        setInvoices({invoice(QStringLiteral("D-1"), QStringLiteral("draft"), 5, 86400),
+                     invoice(QStringLiteral("P-1"), QStringLiteral("paid"), 9, -86400, 40),
+                     invoice(QStringLiteral("D-2"), QStringLiteral("draft"), 0, 86400),
+                     invoice(QStringLiteral("S-late"), QStringLiteral("sent"), 1, -1, 200.5),
+                     invoice(QStringLiteral("S-today"), QStringLiteral("sent"), 1, 3600, 10), odd});
+        showView();
+        m_view->setFilter(filter);
+        QTEST(column(m_view->tableModel(), InvoiceTableModel::number), "numbers");
+
+        const std::pair<QString, int> counts[] = {
+            {"all", 6}, {"draft", 2}, {"sent", 2}, {"overdue", 1}, {"paid", 1}};
+        for (const auto& [value, count] : counts) {
+            QCOMPARE(m_view->filterItem(value)->count(), count);
+            QCOMPARE(m_view->filterItem(value)->isSelected(), value == filter);
+        }
+        QCOMPARE(m_view->outstandingLabel()->text(), QStringLiteral("$210.50"));
+
+        // Overdue: due date in bad and an overdue tag; due later today stays "sent" in warn.
+        const InvoiceTableModel* model = m_view->tableModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const auto& shown = model->rowAt(row);
+            const QColor due =
+                model->index(row, InvoiceTableModel::due).data(Qt::ForegroundRole).value<QColor>();
+            if (shown.number == u"S-late") {
+                QCOMPARE(shown.status, QStringLiteral("overdue"));
+                QCOMPARE(shown.statusColor, Theme::bad());
+                QCOMPARE(due, Theme::bad());
+            } else if (shown.number == u"S-today") {
+                QCOMPARE(shown.status, QStringLiteral("sent"));
+                QCOMPARE(shown.statusColor, Theme::warn());
+                QCOMPARE(due, Theme::text());
+            } else if (shown.number == u"X-1") {
+                QCOMPARE(shown.status, QStringLiteral("void"));
+                QCOMPARE(shown.statusColor, Theme::muted());
+            }
+        }
+        // The moment is read afresh at each redraw: a second later S-today is still due, an hour on it is
+        // late.
+        Clock::advance(3600 * 1000 + 1);
+        m_state->refreshViews();
+        QCOMPARE(m_view->filterItem(QStringLiteral("overdue"))->count(), 2);
+    }
+
+    void emptyProfile()
+    {
+        showView();
+        for (const auto& filter : {"all", "draft", "sent", "overdue", "paid"})
+            QCOMPARE(m_view->filterItem(QString::fromLatin1(filter))->count(), 0);
+        QCOMPARE(m_view->outstandingLabel()->text(), QStringLiteral("$0.00"));
+        QVERIFY(m_view->showsEmptyList());
+        QCOMPARE(m_view->emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("No invoices"));
+        QCOMPARE(m_view->inspectorPlaceholder()->findChildren<QLabel*>().at(1)->text(),
+                 QStringLiteral("Pick an invoice"));
+    }
+
+    void newInvoiceWhileFilteredAndDelete()
+    {
+        Invoice paid = invoice(QStringLiteral("P-1"), QStringLiteral("paid"), 3, 0);
+        paid.paidAt = Date::fromDateTime(pinned);
+        setInvoices({paid});
+        m_state->rebuildLedger();
+        QCOMPARE(m_state->profile().ledger.size(), size_t(1));
+        showView();
+        m_view->setFilter(QStringLiteral("paid"));
+        m_view->newInvoiceButton()->click();
+        QVERIFY(m_view->selectedId());
+        QCOMPARE(m_view->inspector()->invoiceId(), *m_view->selectedId());
+        QCOMPARE(column(m_view->tableModel(), InvoiceTableModel::number), QStringList{"P-1"});
+        QCOMPARE(m_view->filterItem(QStringLiteral("all"))->count(), 2);
+        QCOMPARE(m_view->filterItem(QStringLiteral("draft"))->count(), 1);
+        QCOMPARE(m_state->profile().invoices[0].number, QStringLiteral("INV-0001"));
+
+        // Deleting the paid invoice takes its income out of the books.
+        m_view->select(paid.id);
+        m_view->inspector()->deleteButton()->click();
+        QVERIFY(!m_view->selectedId());
+        QVERIFY(m_view->inspectorPlaceholder());
+        QCOMPARE(m_state->profile().invoices.size(), size_t(1));
+        QVERIFY(m_state->profile().ledger.empty());
+    }
+
+    void inspectorEdits()
+    {
+        Contact ada;
+        ada.name = QStringLiteral("Ada King");
+        ada.email = QStringLiteral("ada@example.com");
+        ada.company = QStringLiteral("Analytical");
+        m_state->updateProfile([&](Profile& p) { p.contacts = {ada}; });
+        showView();
+        m_view->newInvoiceButton()->click();
+        InvoiceInspector* inspector = m_view->inspector();
+        QCOMPARE(inspector->clientPicker()->menu()->currentText(), QStringLiteral("Custom"));
+        QCOMPARE(inspector->lineRows().size(), size_t(1));
+        QCOMPARE(inspector->lineRows()[0]->priceField()->text(), QStringLiteral("0.00"));
+        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $0.00"));
+        QVERIFY(!inspector->sendButton()->isHidden());
+        QVERIFY(!inspector->markPaidButton()->isHidden());
+
+        inspector->clientPicker()->menu()->setCurrentIndex(1);
+        Q_EMIT inspector->clientPicker()->picked(QVariant::fromValue(ada.id));
+        const Invoice& stored = m_state->profile().invoices[0];
+        QCOMPARE(stored.contactID, std::optional<QUuid>(ada.id));
+        QCOMPARE(stored.clientName, QStringLiteral("Ada King"));
+        QCOMPARE(inspector->emailField()->text(), QStringLiteral("ada@example.com"));
+        Q_EMIT inspector->clientPicker()->picked(QVariant::fromValue(QUuid()));
+        QVERIFY(!m_state->profile().invoices[0].contactID);
+        QCOMPARE(m_state->profile().invoices[0].clientEmail, QStringLiteral("ada@example.com"));
+
+        // Lines: 2 × 10 and 3 × 5 at 20 % make 35 + 7.
+        type(inspector->lineRows()[0]->qtyField(), QStringLiteral("2"));
+        type(inspector->lineRows()[0]->priceField(), QStringLiteral("10"));
+        inspector->addLineButton()->click();
+        QCOMPARE(inspector->lineRows().size(), size_t(2));
+        QCOMPARE(m_state->profile().invoices[0].items[1].qty, 1.0);
+        type(inspector->lineRows()[1]->qtyField(), QStringLiteral("3"));
+        type(inspector->lineRows()[1]->priceField(), QStringLiteral("5"));
+        type(inspector->lineRows()[1]->priceField(), QStringLiteral("5x"));
+        QCOMPARE(m_state->profile().invoices[0].items[1].unitPrice, 5.0);
+        type(inspector->taxField(), QStringLiteral("20"));
+        QCOMPARE(inspector->lineRows()[0]->amountLabel()->text(), QStringLiteral("$20.00"));
+        QCOMPARE(inspector->lineRows()[1]->amountLabel()->text(), QStringLiteral("$15.00"));
+        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $42.00"));
+
+        inspector->lineRows()[0]->removeButton()->click();
+        inspector->lineRows()[0]->removeButton()->click();
+        QVERIFY(m_state->profile().invoices[0].items.empty());
+        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $0.00"));
+
+        inspector->markPaidButton()->click();
+        QVERIFY(inspector->sendButton()->isHidden());
+        QVERIFY(inspector->markPaidButton()->isHidden());
+        QVERIFY(!inspector->paidTag()->isHidden());
+        QCOMPARE(inspector->paidTag()->text(),
+                 QStringLiteral("paid ") + shortDate(Date::fromDateTime(pinned)));
+    }
+
+    void moneyIsTheSameEverywhere_data()
+    {
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<double>("taxRate");
+        QTest::addColumn<QString>("subtotal");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("thirds at 7.25 %") << Lines{{3, 33.335}, {1, 100}} << 7.25 << "$200.01"
+                                          << "$14.50"
+                                          << "$214.51";
+        QTest::newRow("cents, decimal rate") << Lines{{2, 19.99}, {1.5, 40.10}} << 8.875 << "$100.13"
+                                             << "$8.89"
+                                             << "$109.02";
+        QTest::newRow("no lines") << Lines{} << 10.0 << "$0.00"
+                                  << ""
+                                  << "$0.00";
+        QTest::newRow("negative line") << Lines{{1, 100}, {1, -20.005}} << 10.0 << "$79.99"
+                                       << "$8.00"
+                                       << "$87.99";
+        QTest::newRow("credit to zero") << Lines{{1, 5}, {-1, 5}} << 20.0 << "$0.00"
+                                        << "$0.00"
+                                        << "$0.00";
+    }
+    void moneyIsTheSameEverywhere()
+    {
+        QFETCH(Lines, lines);
+        QFETCH(double, taxRate);
+        QFETCH(QString, subtotal);
+        QFETCH(QString, tax);
+        QFETCH(QString, total);
+        Invoice one = invoice(QStringLiteral("INV-0042"), QStringLiteral("sent"), 1, 86400);
+        one.clientEmail = QStringLiteral("ada@example.com");
+        one.items.clear();
+        for (const auto& [qty, price] : lines)
+            one.items.push_back(LineItem{.desc = QStringLiteral("Line"), .qty = qty, .unitPrice = price});
+        one.taxRate = taxRate;
+        m_state->updateProfile([&](Profile& p) {
+            p.currency = QStringLiteral("USD");
+            p.invoices = {one};
+        });
+        showView();
+        m_view->select(one.id);
+        InvoiceInspector* inspector = m_view->inspector();
+
+        QCOMPARE(m_view->tableModel()->rowAt(0).total, total);
+        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total ") + total);
+        QCOMPARE(m_view->outstandingLabel()->text(), total);
+        inspector->requestSend();
+        QVERIFY(inspector->confirmation());
+        QCOMPARE(inspector->confirmation()->text(),
+                 QStringLiteral("Send INV-0042 (") + total + QStringLiteral(") to ada@example.com?"));
+        dialogButton(inspector->confirmation(), QStringLiteral("Cancel"))->click();
+        QVERIFY(InvoiceMail::body(one, m_state->profile())
+                    .contains(QStringLiteral("attached, for ") + total + u','));
+
+        QTemporaryDir dir;
+        const QString text = pdfText(*InvoicePDF::render(one, m_state->profile()), dir);
+        QVERIFY2(text.contains(QStringLiteral("Subtotal ") + subtotal), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Total ") + total), qPrintable(text));
+        if (taxRate > 0)
+            QVERIFY2(text.contains(QStringLiteral("% ") + tax), qPrintable(text));
+
+        inspector->markPaidButton()->click();
+        double booked = 0;
+        for (const LedgerEntry& entry : m_state->profile().ledger)
+            booked += entry.amount;
+        QCOMPARE(money(booked, QStringLiteral("USD")), total);
+        QCOMPARE(m_view->outstandingLabel()->text(), QStringLiteral("$0.00"));
+    }
+
+    void pdfPagesAndText()
+    {
+        m_state->updateProfile([](Profile& p) {
+            p.userName = QStringLiteral("Mira Stone");
+            p.mail.email = QStringLiteral("mira@example.org");
+        });
+        Invoice small = invoice(QStringLiteral("INV-0001"), QStringLiteral("draft"), 0, 86400);
+        small.clientName = QStringLiteral("Ada King");
+        small.clientEmail = QStringLiteral("ada@example.com");
+        small.items = {LineItem{.desc = QStringLiteral("Workshop"), .qty = 2.5, .unitPrice = 10}};
+        small.notes = QStringLiteral("Bank: 12-34\nThanks for the work");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("small.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(*InvoicePDF::render(small, m_state->profile()));
+        file.close();
+        const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+612 x 792 pts"))), qPrintable(info));
+        const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).simplified();
+        for (const QString& expected :
+             {QStringLiteral("Mira Stone"), QStringLiteral("mira@example.org"), QStringLiteral("INVOICE"),
+              QStringLiteral("INV-0001"), QStringLiteral("Bill to"), QStringLiteral("Ada King"),
+              QStringLiteral("ada@example.com"), QStringLiteral("Issued ") + shortDate(small.issued),
+              QStringLiteral("Due ") + shortDate(small.due), QStringLiteral("Workshop 2.5 $10.00 $25.00"),
+              QStringLiteral("Subtotal $25.00"), QStringLiteral("Total $25.00"),
+              QStringLiteral("Bank: 12-34"), QStringLiteral("Thank you.")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+        QVERIFY(!text.contains(QStringLiteral("Tax")));
+        // The theme's faces are embedded, not drawn as shapes.
+        const QString fonts = runTool(QStringLiteral("pdffonts"), {path});
+        QVERIFY2(fonts.contains(QStringLiteral("Inter")) && fonts.contains(QStringLiteral("DejaVuSansMono")),
+                 qPrintable(fonts));
+        for (const QString& line : fonts.split(u'\n').mid(2, -1)) {
+            if (!line.isEmpty())
+                QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\byes\\b"))), qPrintable(line));
+        }
+
+        // 200 lines go on over pages of the same size; none dropped, the totals after the last.
+        Invoice big = small;
+        big.items.clear();
+        for (int i = 1; i <= 200; ++i)
+            big.items.push_back(LineItem{.desc = QStringLiteral("Item %1").arg(i), .qty = 1, .unitPrice = 1});
+        big.items[7].desc =
+            QStringLiteral("A long description that wraps over several lines of the table, ").repeated(6);
+        QFile bigFile(dir.filePath(QStringLiteral("big.pdf")));
+        QVERIFY(bigFile.open(QIODevice::WriteOnly));
+        bigFile.write(*InvoicePDF::render(big, m_state->profile()));
+        bigFile.close();
+        const QString bigInfo =
+            runTool(QStringLiteral("pdfinfo"), {bigFile.fileName(), QStringLiteral("-f"), QStringLiteral("1"),
+                                                QStringLiteral("-l"), QStringLiteral("99")});
+        const int pages =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(bigInfo).captured(1).toInt();
+        QVERIFY2(pages >= 4, qPrintable(bigInfo));
+        QCOMPARE(bigInfo.count(QRegularExpression(QStringLiteral("size:\\s+612 x 792 pts"))), pages);
+        const QString bigText =
+            runTool(QStringLiteral("pdftotext"), {bigFile.fileName(), QStringLiteral("-")}).simplified();
+        qsizetype at = 0;
+        for (int i = 1; i <= 200; ++i) {
+            if (i == 8)
+                continue;
+            at = bigText.indexOf(QStringLiteral("Item %1 1 $1.00 $1.00").arg(i), at);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("Item %1").arg(i)));
+        }
+        QVERIFY(bigText.indexOf(QStringLiteral("Subtotal $200.00"), at) > at);
+        QVERIFY(bigText.indexOf(QStringLiteral("Thank you."), at) > at);
+        QCOMPARE(bigText.count(QStringLiteral("Thank you.")), 1);
+    }
+
+    void sending_data()
+    {
+        QTest::addColumn<Permission>("level");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("received");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("notice");
+        const QString right = QStringLiteral("(right)");
+        QTest::newRow("ask, confirmed") << Permission::ask << right << 1 << "✓ Sent."
+                                        << "sent"
+                                        << "";
+        QTest::newRow("free, pressed twice, one e-mail") << Permission::free << right << 1 << "✓ Sent."
+                                                         << "sent"
+                                                         << "";
+        QTest::newRow("off") << Permission::off << right << 0 << ""
+                             << "draft"
+                             << "Sending invoices is off in permissions.";
+        QTest::newRow("no password") << Permission::free << "" << 0
+                                     << "No mail account connected. Add one in Settings."
+                                     << "draft"
+                                     << "";
+        QTest::newRow("refused login") << Permission::free << "wrong" << 0 << "(server)"
+                                       << "draft"
+                                       << "";
+    }
+    void sending()
+    {
+        QFETCH(Permission, level);
+        QFETCH(QString, password);
+        QFETCH(int, received);
+        QFETCH(QString, result);
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        const Invoice sent = connectMail(password == u"(right)" ? smtp.password : password);
+        if (password.isEmpty())
+            SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+        m_state->setPermission(*Modules::capability(u"inv.send"), level);
+        showView();
+        m_view->select(sent.id);
+        InvoiceInspector* inspector = m_view->inspector();
+        const QByteArray rendered = *InvoicePDF::render(sent, m_state->profile());
+
+        inspector->sendButton()->click();
+        if (level == Permission::ask) {
+            QVERIFY(inspector->confirmation());
+            QCOMPARE(inspector->confirmation()->text(),
+                     QStringLiteral("Send INV-0007 ($214.51) to ") + sent.clientEmail + u'?');
+            dialogButton(inspector->confirmation(), QStringLiteral("Send"))->click();
+        }
+        if (level == Permission::free && result == u"✓ Sent.") {
+            // A second press, and a confirmed dialog, while the e-mail is on its way send nothing more.
+            QCOMPARE(inspector->sendButton()->text(), QStringLiteral("Sending…"));
+            QVERIFY(!inspector->sendButton()->isEnabled());
+            inspector->sendButton()->click();
+            inspector->requestSend();
+            inspector->send();
+        }
+        if (!result.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!inspector->resultLine()->text().isEmpty(), 30000);
+        QCOMPARE(inspector->sendButton()->text(), QStringLiteral("Send"));
+        QVERIFY(inspector->sendButton()->isEnabled());
+        if (result == u"(server)") {
+            QVERIFY2(inspector->resultLine()->text().startsWith(u'5'),
+                     qPrintable(inspector->resultLine()->text()));
+        } else {
+            QCOMPARE(inspector->resultLine()->text(), result);
+        }
+        QCOMPARE(inspector->resultLine()->isSuccess(), received > 0);
+        QTEST(m_state->profile().invoices[0].status, "status");
+        QTEST(m_state->toast().value_or(QString()), "notice");
+        QVERIFY(!m_state->profile().invoices[0].paidAt);
+
+        const QList<ReceivedMail> mails = smtp.receivedFor(sent.clientEmail);
+        QCOMPARE(mails.size(), received);
+        if (received == 0)
+            return;
+        const QByteArray& data = mails[0].data;
+        QVERIFY(data.contains("Subject: Invoice INV-0007 from Mira\r\n"));
+        const QList<Part> found = parts(data);
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(QString::fromUtf8(decoded(found[0])),
+                 QStringLiteral("Hi Ada,\r\n\r\nPlease find invoice INV-0007 attached, for $214.51, due ") +
+                     shortDate(sent.due) + QStringLiteral(".\r\n\r\nBest,\r\nMira"));
+        QVERIFY(found[1].headers.contains("application/pdf"));
+        QVERIFY(found[1].headers.contains("filename=\"INV-0007.pdf\""));
+        const QByteArray attachment = decoded(found[1]);
+        QVERIFY(attachment.startsWith("%PDF"));
+        QCOMPARE(withoutDatesAndIds(attachment), withoutDatesAndIds(rendered));
+    }
+
+    void unsafeNumberAndRecipient()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        Invoice odd = connectMail(smtp.password);
+        m_state->updateProfile([&](Profile& p) {
+            p.invoices[0].number = QStringLiteral("../../x");
+            p.invoices[0].clientEmail = QStringLiteral("a@example.com, b@example.com");
+        });
+        m_state->setPermission(*Modules::capability(u"inv.send"), Permission::free);
+        showView();
+        m_view->select(odd.id);
+        m_view->inspector()->sendButton()->click();
+        QTRY_VERIFY(!m_view->inspector()->resultLine()->text().isEmpty());
+        QCOMPARE(m_view->inspector()->resultLine()->text(),
+                 QStringLiteral(
+                     "\u201Ca@example.com, b@example.com\u201D is not one e-mail address, so nothing was "
+                     "sent."));
+        QCOMPARE(m_state->profile().invoices[0].status, QStringLiteral("draft"));
+        QCOMPARE(InvoiceMail::fileName(m_state->profile().invoices[0]), QStringLiteral("_.._x.pdf"));
+    }
+
+    void savePdfIntoDocumentsAndReveal()
+    {
+        // The real Documents folder, as the XDG settings name it.
+        QTemporaryDir documents(QDir::homePath() + QStringLiteral("/Papers-XXXXXX"));
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QDir().mkpath(config);
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.path().toUtf8() + "\"\n");
+        dirs.close();
+        QCOMPARE(Documents::folder(), documents.path());
+
+        FileManagerService fileManager;
+        QVERIFY(fileManager.isRegistered());
+        Invoice saved = invoice(QStringLiteral("../INV 0003"), QStringLiteral("draft"), 0, 86400);
+        setInvoices({saved});
+        showView();
+        m_view->select(saved.id);
+        m_view->inspector()->savePdfButton()->click();
+        const QString folder = documents.path() + QStringLiteral("/Nomira/Invoices");
+        const QString file = folder + QStringLiteral("/_INV 0003.pdf");
+        QCOMPARE(m_view->inspector()->resultLine()->text(), QStringLiteral("✓ Saved to ~/") +
+                                                                QFileInfo(documents.path()).fileName() +
+                                                                QStringLiteral("/Nomira/Invoices"));
+        QVERIFY(m_view->inspector()->resultLine()->isSuccess());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("_INV 0003.pdf")});
+        QCOMPARE(QDir(documents.path()).entryList(QDir::Files), QStringList{});
+        QTRY_COMPARE(fileManager.shown().size(), 1);
+        QCOMPARE(fileManager.shown()[0], QStringList{QUrl::fromLocalFile(file).toString()});
+        QVERIFY(runTool(QStringLiteral("pdfinfo"), {file}).contains(QStringLiteral("612 x 792 pts")));
+
+        // Saving again replaces the file; the invoice is not changed.
+        m_state->updateProfile([](Profile& p) { p.invoices[0].notes = QStringLiteral("Second version"); });
+        m_view->inspector()->savePdfButton()->click();
+        QTRY_COMPARE(fileManager.shown().size(), 2);
+        QVERIFY(runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")})
+                    .contains(QStringLiteral("Second version")));
+        QCOMPARE(m_state->profile().invoices[0].status, QStringLiteral("draft"));
+    }
+
+    void otherScreensOpenInvoices()
+    {
+        QWidget* view = createModuleView(Module::invoicing, m_state.get(), nullptr);
+        QVERIFY(qobject_cast<InvoicesView*>(view));
+        delete view;
+    }
+};
+
+QTEST_MAIN(tst_InvoicesView)
+#include "tst_invoicesview.moc"
