@@ -1,6 +1,7 @@
 // The Mail, Calendar, Clients and Invoices modules over a sample design studio, each opened on one record.
 #include "Screens.h"
 
+#include "main/MainView.h"
 #include "model/AppState.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/clients/ClientsView.h"
@@ -187,13 +188,15 @@ QWidget* clientsScreen(AppState& state)
     return view;
 }
 
-// The studio with a draft invoice for a client with a long name, several lines and tax, selected.
-InvoicesView* invoicesView(AppState& state)
+// The main window with every module on, on the invoices screen: the studio with a draft invoice for a
+// client with a long name, several lines and tax, selected.
+QWidget* invoicesWindow(AppState& state)
 {
     useSample(state);
     const Contact& client = state.profile().contacts[4];
-    Invoice draft = state.newInvoice(client);
+    const Invoice draft = state.newInvoice(client);
     state.updateProfile([&](Profile& p) {
+        p.enabledModules.assign(Modules::selectable().begin(), Modules::selectable().end());
         Invoice& stored = p.invoices.front();
         stored.clientName = QStringLiteral("Léa Martin-Vasconcelos de Albuquerque, Atelier Sel");
         stored.items = {LineItem{.desc = QStringLiteral("Brand identity workshop (two days, on site)"),
@@ -204,36 +207,34 @@ InvoicesView* invoicesView(AppState& state)
         stored.taxRate = 7.25;
         stored.notes = QStringLiteral("Payable by bank transfer within 30 days.");
     });
-    auto* view = new InvoicesView(&state);
-    view->select(draft.id);
-    return view;
+    state.setSelected(Module::invoicing);
+    auto* window = new MainView(&state);
+    if (auto* view = window->findChild<InvoicesView*>())
+        view->select(draft.id);
+    return window;
 }
 
-QWidget* invoicesScreen(AppState& state)
-{
-    return invoicesView(state);
-}
-
-// The confirmation is a window of its own: it is drawn over the screen as the window manager shows it.
+// The confirmation is a window of its own: it is drawn over the screen where the window manager shows it.
 QWidget* invoiceConfirmScreen(AppState& state)
 {
-    InvoicesView* view = invoicesView(state);
-    view->resize(windowSize);
-    view->show();
+    QWidget* window = invoicesWindow(state);
+    window->resize(windowSize);
+    window->show();
+    auto* view = window->findChild<InvoicesView*>();
     view->inspector()->requestSend();
     QMessageBox* box = view->inspector()->confirmation();
     QApplication::processEvents();
-    QPixmap picture = view->grab();
+    QPixmap picture = window->grab();
     const QPixmap dialog = box->grab();
     QPainter painter(&picture);
     painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));
     painter.drawPixmap((picture.width() - dialog.width()) / 2, 80, dialog);
     painter.end();
     box->close();
-    view->hide();
+    window->hide();
     auto* label = new QLabel;
     label->setPixmap(picture);
-    view->setParent(label);
+    window->setParent(label);
     return label;
 }
 
@@ -245,9 +246,9 @@ const ScreenRegistration registration{
     {QStringLiteral("clients"), QStringLiteral("clients: pipeline with billed totals and a client"),
      windowSize, clientsScreen},
     {QStringLiteral("invoices"), QStringLiteral("invoices: list with filters and an invoice being edited"),
-     windowSize, invoicesScreen},
+     windowSize, invoicesWindow},
     {QStringLiteral("invoices-small"), QStringLiteral("invoices at the smallest window size"),
-     QSize(1100, 700), invoicesScreen},
+     QSize(1100, 700), invoicesWindow},
     {QStringLiteral("invoices-confirm"), QStringLiteral("invoices: the send confirmation"), windowSize,
      invoiceConfirmScreen},
 };
