@@ -218,7 +218,7 @@ QWidget* invoicesWindow(AppState& state)
 QWidget* invoiceConfirmScreen(AppState& state)
 {
     QWidget* window = invoicesWindow(state);
-    window->resize(windowSize);
+    window->resize(windowSize.expandedTo(window->minimumSizeHint()));
     window->show();
     auto* view = window->findChild<InvoicesView*>();
     view->inspector()->requestSend();
@@ -234,6 +234,7 @@ QWidget* invoiceConfirmScreen(AppState& state)
     window->hide();
     auto* label = new QLabel;
     label->setPixmap(picture);
+    label->setMinimumSize(picture.size() / picture.devicePixelRatio());
     window->setParent(label);
     return label;
 }

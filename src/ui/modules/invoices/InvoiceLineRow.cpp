@@ -28,8 +28,11 @@ QLineEdit* plainField(const QString& placeholder, const QFont& font, int width)
 
 void showText(QLineEdit* field, const QString& text)
 {
-    if (!field->hasFocus() && field->text() != text)
+    if (!field->hasFocus() && field->text() != text) {
         field->setText(text);
+        // A long description shows its beginning.
+        field->setCursorPosition(0);
+    }
 }
 
 } // namespace

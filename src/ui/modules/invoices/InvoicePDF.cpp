@@ -63,12 +63,13 @@ QString number(double value)
 // A text broken into lines of at most `width`, keeping its own line breaks.
 class Paragraph {
 public:
-    Paragraph(const QString& text, const QFont& font, qreal width)
+    // Metrics are those of the page (72 dots per inch), not of the screen.
+    Paragraph(const QString& text, const QFont& font, qreal width, QPaintDevice* page)
+        : m_layout(QString(), font, page)
     {
         QString shown = text;
         shown.replace(u'\n', QChar::LineSeparator);
         m_layout.setText(shown);
-        m_layout.setFont(font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_layout.setTextOption(option);
@@ -80,7 +81,7 @@ public:
             y += line.height();
         }
         m_layout.endLayout();
-        m_lineHeight = QFontMetricsF(font).height();
+        m_lineHeight = QFontMetricsF(font, page).height();
     }
 
     int lineCount() const { return m_layout.lineCount(); }
@@ -126,7 +127,7 @@ public:
     {
         m_painter.setFont(font);
         m_painter.setPen(color);
-        const qreal height = QFontMetricsF(font).height();
+        const qreal height = QFontMetricsF(font, &m_writer).height();
         m_painter.drawText(QRectF(x, top, width, height), int(align | Qt::AlignTop) | Qt::TextSingleLine,
                            text);
         return height;
@@ -139,6 +140,8 @@ public:
     }
 
     QPainter& painter() { return m_painter; }
+    QPaintDevice* device() { return &m_writer; }
+    qreal lineHeight(const QFont& font) { return QFontMetricsF(font, &m_writer).height(); }
 
 private:
     QPdfWriter& m_writer;
@@ -194,7 +197,7 @@ void tableHeader(PageWriter& page)
 void itemRow(PageWriter& page, const LineItem& item, const QString& currency)
 {
     const QFont font = pageFont(10.5);
-    const Paragraph description(item.desc, font, descWidth);
+    const Paragraph description(item.desc, font, descWidth, page.device());
     const int lines = std::max(1, description.lineCount());
     int from = 0;
     bool cellsDrawn = false;
@@ -233,11 +236,11 @@ void itemRow(PageWriter& page, const LineItem& item, const QString& currency)
     }
 }
 
-qreal columnHeight(const std::vector<Line>& lines, qreal spacing)
+qreal columnHeight(PageWriter& page, const std::vector<Line>& lines, qreal spacing)
 {
     qreal height = 0;
     for (size_t i = 0; i < lines.size(); ++i)
-        height += (i > 0 ? spacing : 0) + QFontMetricsF(lines[i].font).height();
+        height += (i > 0 ? spacing : 0) + page.lineHeight(lines[i].font);
     return height;
 }
 
@@ -261,7 +264,7 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
 
     // The closing line keeps its place at the bottom of the last page.
     const QFont closingFont = pageFont(10);
-    const qreal closingHeight = QFontMetricsF(closingFont).height();
+    const qreal closingHeight = page.lineHeight(closingFont);
 
     tableHeader(page);
     for (const LineItem& item : invoice.items)
@@ -276,7 +279,7 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
                               pageFont(10), ink});
     totalLines.push_back(
         {QStringLiteral("Total ") + money(totals.total, currency), pageFont(14, QFont::Bold), ink});
-    const qreal totalsHeight = columnHeight(totalLines, 4);
+    const qreal totalsHeight = columnHeight(page, totalLines, 4);
     if (blockGap + totalsHeight > page.room())
         page.newPage();
     else
@@ -285,7 +288,7 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
     page.advance(totalsHeight);
 
     if (!invoice.notes.isEmpty()) {
-        const Paragraph notes(invoice.notes, pageFont(10), contentWidth);
+        const Paragraph notes(invoice.notes, pageFont(10), contentWidth, page.device());
         page.painter().setPen(secondary);
         int from = 0;
         bool first = true;
