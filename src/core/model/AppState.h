@@ -57,6 +57,8 @@ public:
     void setAiOnline(bool online);
     const std::optional<QString>& toast() const { return m_toast; }
     const std::optional<QString>& accountError() const { return m_accountError; }
+    // Whether the last failed call to the vendor service was refused for its credential (401 or 403).
+    bool accountKeyRefused() const { return m_accountKeyRefused; }
 
     // Home, then the enabled modules in catalogue order, each once.
     QList<Module> tabs() const;
@@ -130,6 +132,7 @@ private:
     bool m_aiOnline = false;
     std::optional<QString> m_toast;
     std::optional<QString> m_accountError;
+    bool m_accountKeyRefused = false;
     Engine* m_engine = nullptr;
     // A failed save is announced once, and again only after a later save succeeded.
     bool m_saveFailureAnnounced = false;

@@ -68,8 +68,11 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     try {
         reply = co_await Account::verify(QString::fromUtf8(*credential), settings, m_profile.userName);
     } catch (const Error& error) {
-        if (self)
+        if (self) {
+            self->m_accountKeyRefused =
+                error.domain() == Account::errorDomain && (error.code() == 401 || error.code() == 403);
             self->setAccountError(error.message());
+        }
         co_return;
     }
     if (!self)
@@ -116,6 +119,7 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
                (imported == 1 ? QStringLiteral(" new booking") : QStringLiteral(" new bookings")) +
                QStringLiteral(" added to your calendar."));
     }
+    m_accountKeyRefused = false;
     setAccountError(std::nullopt);
 }
 

@@ -12,6 +12,15 @@ const QStringList& expenseCategories()
     return categories;
 }
 
+const QStringList& copyDocKinds()
+{
+    static const QStringList kinds = {
+        QStringLiteral("Landing page"), QStringLiteral("Blog article"), QStringLiteral("Product description"),
+        QStringLiteral("Ad copy"),      QStringLiteral("Email"),        QStringLiteral("Social post"),
+        QStringLiteral("SEO brief")};
+    return kinds;
+}
+
 QString newCallRoomCode()
 {
     return uuidText(QUuid::createUuid()).left(8).toLower();

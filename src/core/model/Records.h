@@ -226,6 +226,9 @@ struct AcquisitionSearch {
     }
 };
 
+// The kinds of written document, in the order the Writing menu lists them.
+const QStringList& copyDocKinds();
+
 struct CopyDoc {
     QUuid id = QUuid::createUuid();
     QString title = QStringLiteral("Untitled");

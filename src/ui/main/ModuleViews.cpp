@@ -1,13 +1,16 @@
 #include "main/ModuleViews.h"
 
 #include "main/HomeView.h"
+#include "modules/booking/BookingView.h"
 #include "modules/books/BooksView.h"
 #include "modules/budget/BudgetView.h"
 #include "modules/calendar/CalendarView.h"
+#include "modules/calls/CallsView.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/expenses/ExpensesView.h"
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
+#include "modules/writing/WritingView.h"
 #include "theme/EmptyState.h"
 
 namespace nomira {
@@ -31,6 +34,12 @@ QWidget* createModuleView(Module module, AppState* state, QWidget* parent)
         return new BooksView(state, parent);
     case Module::invoicing:
         return new InvoicesView(state, parent);
+    case Module::copywriting:
+        return new WritingView(state, parent);
+    case Module::scheduler:
+        return new BookingView(state, parent);
+    case Module::calls:
+        return new CallsView(state, parent);
     default:
         break;
     }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace nomira::ServiceLinks {
+
+// The short form of a public link on the vendor service, read from its base address at each call: the
+// host, then "/<section>/" and the name as typed. A base address without a host shows the whole link,
+// so the line still says where the page is.
+QString shown(const QString& section, const QString& name);
+
+} // namespace nomira::ServiceLinks

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace nomira {
+
+class AppState;
+class GhostButton;
+class PrimaryButton;
+
+// The booking page's card: whether the page is published and where, the publish button and the last
+// error of the vendor service; without a credential, only what the page needs and the way to connect
+// one. Everything it shows is read again at each refresh.
+class BookingCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit BookingCard(AppState* state, QWidget* parent = nullptr);
+
+    void refresh();
+    // Opens the credential sheet over the window.
+    void connectAccount();
+
+    QLabel* statusLabel() const { return m_status; }
+    QLabel* explanation() const { return m_explanation; }
+    QLabel* linkLabel() const { return m_link; }
+    PrimaryButton* publishButton() const { return m_publish; }
+    QLabel* errorLabel() const { return m_error; }
+    GhostButton* connectButton() const { return m_connect; }
+
+private:
+    AppState* m_state;
+    QLabel* m_statusIcon;
+    QLabel* m_status;
+    QLabel* m_explanation;
+    QLabel* m_link;
+    PrimaryButton* m_publish;
+    QLabel* m_error;
+    GhostButton* m_connect;
+    QLabel* m_footer;
+};
+
+} // namespace nomira

@@ -1,0 +1,174 @@
+#include "modules/booking/BookingEditor.h"
+
+#include "model/AppState.h"
+#include "modules/booking/BookingSchedule.h"
+#include "modules/booking/ChoiceChip.h"
+#include "theme/InspectorRows.h"
+#include "theme/PaneHeader.h"
+#include "theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace nomira {
+
+namespace {
+
+QSpinBox* stepper(int minimum, int maximum, int step, const QString& suffix, const QString& name)
+{
+    auto* box = new QSpinBox;
+    box->setRange(minimum, maximum);
+    box->setSingleStep(step);
+    box->setSuffix(suffix);
+    box->setFont(Theme::font(12));
+    box->setAccessibleName(name);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+void setIfDifferent(QSpinBox* box, qint64 value)
+{
+    if (box->value() == value)
+        return;
+    const QSignalBlocker blocker(box);
+    box->setValue(int(value));
+}
+
+} // namespace
+
+BookingEditor::BookingEditor(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_title(new IField(QStringLiteral("Title"), false)),
+      m_slug(new IField(QStringLiteral("Link name"), false)),
+      m_start(stepper(0, 23, 1, QStringLiteral(":00"), QStringLiteral("Start hour"))),
+      m_end(stepper(1, 24, 1, QStringLiteral(":00"), QStringLiteral("End hour"))),
+      m_buffer(stepper(0, 60, 5, QStringLiteral(" min"), QStringLiteral("Buffer")))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PaneHeader(QStringLiteral("Settings")));
+
+    auto* page = new ISection(QStringLiteral("Page"));
+    page->addRow(m_title);
+    page->addRow(m_slug);
+    column->addWidget(page);
+
+    auto* availability = new ISection(QStringLiteral("Availability"));
+    auto* days = new QWidget;
+    auto* dayRow = new QHBoxLayout(days);
+    dayRow->setContentsMargins(0, 0, 0, 0);
+    dayRow->setSpacing(4);
+    for (const auto& [number, name] : BookingSchedule::dayChoices()) {
+        auto* chip = new ChoiceChip(name, ChoiceChip::Shape::tile);
+        dayRow->addWidget(chip, 1);
+        m_weekdays.emplace_back(number, chip);
+        connect(chip, &ChoiceChip::clicked, this, [this, day = number] {
+            m_state->updateProfile(
+                [&](Profile& profile) { BookingSchedule::toggleWeekday(profile.booking, day); });
+        });
+    }
+    availability->addRow(days);
+
+    auto* hours = new QWidget;
+    auto* hourRow = new QHBoxLayout(hours);
+    hourRow->setContentsMargins(0, 0, 0, 0);
+    hourRow->addWidget(m_start);
+    hourRow->addWidget(m_end);
+    hourRow->addStretch(1);
+    availability->addRow(labelledRow(QStringLiteral("Hours"), hours));
+
+    auto* lengths = new QWidget;
+    auto* lengthRow = new QHBoxLayout(lengths);
+    lengthRow->setContentsMargins(0, 0, 0, 0);
+    lengthRow->setSpacing(6);
+    for (qint64 minutes : BookingSchedule::lengthChoices()) {
+        auto* chip = new ChoiceChip(QString::number(minutes), ChoiceChip::Shape::capsule);
+        chip->setAccessibleName(QString::number(minutes) + QStringLiteral(" minutes"));
+        lengthRow->addWidget(chip);
+        m_lengths.emplace_back(minutes, chip);
+        connect(chip, &ChoiceChip::clicked, this, [this, minutes] {
+            m_state->updateProfile(
+                [&](Profile& profile) { BookingSchedule::toggleLength(profile.booking, minutes); });
+        });
+    }
+    lengthRow->addStretch(1);
+    availability->addRow(labelledRow(QStringLiteral("Lengths"), lengths));
+
+    auto* buffer = new QWidget;
+    auto* bufferRow = new QHBoxLayout(buffer);
+    bufferRow->setContentsMargins(0, 0, 0, 0);
+    bufferRow->addWidget(m_buffer);
+    bufferRow->addStretch(1);
+    availability->addRow(labelledRow(QStringLiteral("Buffer"), buffer));
+    column->addWidget(availability);
+    column->addStretch(1);
+
+    connect(m_title, &IField::edited, this, [this](const QString& text) {
+        m_state->updateProfile([&](Profile& profile) { profile.booking.title = text; });
+    });
+    connect(m_slug, &IField::edited, this, [this](const QString& text) {
+        m_state->updateProfile([&](Profile& profile) { profile.booking.slug = text; });
+    });
+    connect(m_start, &QSpinBox::valueChanged, this, [this](int hour) {
+        m_state->updateProfile([&](Profile& profile) { profile.booking.startHour = hour; });
+    });
+    connect(m_end, &QSpinBox::valueChanged, this, [this](int hour) {
+        m_state->updateProfile([&](Profile& profile) { profile.booking.endHour = hour; });
+    });
+    connect(m_buffer, &QSpinBox::valueChanged, this, [this](int minutes) {
+        m_state->updateProfile([&](Profile& profile) { profile.booking.bufferMinutes = minutes; });
+    });
+    refresh();
+}
+
+QWidget* BookingEditor::labelledRow(const QString& label, QWidget* content)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QLabel* caption = Theme::label(label, 12, QFont::Normal, Theme::Tone::muted);
+    caption->setFixedWidth(84);
+    layout->addWidget(caption);
+    layout->addWidget(content, 1);
+    return row;
+}
+
+void BookingEditor::refresh()
+{
+    const BookingSettings& booking = m_state->profile().booking;
+    m_title->setText(booking.title);
+    m_slug->setText(booking.slug);
+    for (const auto& [number, chip] : m_weekdays)
+        chip->setOn(std::ranges::find(booking.weekdays, number) != booking.weekdays.end());
+    for (const auto& [minutes, chip] : m_lengths)
+        chip->setOn(std::ranges::find(booking.durations, minutes) != booking.durations.end());
+    setIfDifferent(m_start, booking.startHour);
+    setIfDifferent(m_end, booking.endHour);
+    setIfDifferent(m_buffer, booking.bufferMinutes);
+}
+
+ChoiceChip* BookingEditor::weekdayChip(int weekday) const
+{
+    for (const auto& [number, chip] : m_weekdays) {
+        if (number == weekday)
+            return chip;
+    }
+    return nullptr;
+}
+
+ChoiceChip* BookingEditor::lengthChip(qint64 minutes) const
+{
+    for (const auto& [value, chip] : m_lengths) {
+        if (value == minutes)
+            return chip;
+    }
+    return nullptr;
+}
+
+} // namespace nomira

@@ -1,0 +1,125 @@
+#include "modules/booking/BookingPreview.h"
+
+#include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/ServiceLinks.h"
+#include "modules/booking/BookingSchedule.h"
+#include "util/Clock.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+// Text on the white sheet: black at the given opacity.
+QLabel* sheetLabel(const QString& text, const QFont& font, int alphaPercent, const QString& extra = {})
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgba(0, 0, 0, %1%); background: transparent; %2 }")
+                             .arg(alphaPercent)
+                             .arg(extra));
+    return label;
+}
+
+QStringList labelTexts(const QLayout* layout)
+{
+    QStringList texts;
+    for (int index = 0; index < layout->count(); ++index) {
+        if (auto* label = qobject_cast<QLabel*>(layout->itemAt(index)->widget()))
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+BookingPreview::BookingPreview(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("bookingSheet"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#bookingSheet { background: white; border-radius: 14px; }"));
+    setMaximumWidth(640);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(14);
+    m_title = sheetLabel(QString(), Theme::font(24, QFont::Bold), 100);
+    m_title->setWordWrap(true);
+    m_owner = sheetLabel(QString(), Theme::font(13), 60);
+    m_chips = new QHBoxLayout;
+    m_days = new QHBoxLayout;
+    m_days->setSpacing(8);
+    m_address = sheetLabel(QString(), Theme::monoFont(11), 40);
+    m_address->setWordWrap(true);
+    column->addWidget(m_title);
+    column->addWidget(m_owner);
+    column->addLayout(m_chips);
+    column->addLayout(m_days);
+    column->addWidget(m_address);
+    refresh();
+}
+
+void BookingPreview::refresh()
+{
+    const Profile& profile = m_state->profile();
+    const BookingSettings& booking = profile.booking;
+    m_title->setText(booking.title);
+    m_owner->setText(QStringLiteral("with ") + profile.userName);
+
+    clearLayout(m_chips);
+    for (qint64 minutes : booking.durations) {
+        m_chips->addWidget(sheetLabel(QString::number(minutes) + QStringLiteral(" min"),
+                                      Theme::font(12, QFont::DemiBold), 100,
+                                      QStringLiteral("padding: 7px 12px; border-radius: 14px; "
+                                                     "background: rgba(%1, %2, %3, 20%);")
+                                          .arg(Theme::accent().red())
+                                          .arg(Theme::accent().green())
+                                          .arg(Theme::accent().blue())));
+    }
+    m_chips->addStretch(1);
+
+    clearLayout(m_days);
+    for (const BookingSchedule::Day& day : BookingSchedule::previewDays(booking, Clock::now(), QLocale())) {
+        auto* dayColumn = new QVBoxLayout;
+        dayColumn->setSpacing(6);
+        dayColumn->addWidget(sheetLabel(day.weekday, Theme::font(11), 50), 0, Qt::AlignHCenter);
+        dayColumn->addWidget(
+            sheetLabel(QString::number(day.dayOfMonth), Theme::font(16, QFont::DemiBold), 100), 0,
+            Qt::AlignHCenter);
+        for (const QString& slot : day.slots) {
+            QLabel* chip = sheetLabel(slot, Theme::font(11), 100,
+                                      QStringLiteral("padding: 5px 0px; border-radius: 6px; "
+                                                     "background: rgba(0, 0, 0, 5%);"));
+            chip->setAlignment(Qt::AlignCenter);
+            dayColumn->addWidget(chip);
+        }
+        auto* holder = new QWidget;
+        holder->setLayout(dayColumn);
+        dayColumn->setContentsMargins(0, 0, 0, 0);
+        m_days->addWidget(holder, 1, Qt::AlignVCenter);
+    }
+
+    m_address->setText(ServiceLinks::shown(
+        QStringLiteral("b"), booking.slug.isEmpty() ? QStringLiteral("your-name") : booking.slug));
+}
+
+QStringList BookingPreview::chipTexts() const
+{
+    return labelTexts(m_chips);
+}
+
+QList<QStringList> BookingPreview::dayTexts() const
+{
+    QList<QStringList> days;
+    for (int index = 0; index < m_days->count(); ++index) {
+        if (QWidget* holder = m_days->itemAt(index)->widget(); holder && holder->isVisibleTo(this))
+            days.append(labelTexts(holder->layout()));
+    }
+    return days;
+}
+
+} // namespace nomira

@@ -1,0 +1,53 @@
+#include "modules/booking/BookingView.h"
+
+#include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/booking/BookingCard.h"
+#include "modules/booking/BookingEditor.h"
+#include "modules/booking/BookingPreview.h"
+#include "theme/PaneHeader.h"
+#include "theme/ThreePane.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+BookingView::BookingView(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_card(new BookingCard(state)), m_preview(new BookingPreview(state)),
+      m_editor(new BookingEditor(state))
+{
+    auto* side = new QWidget;
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(0);
+    sideColumn->addWidget(new PaneHeader(QStringLiteral("Booking page")));
+    sideColumn->addWidget(m_card);
+    sideColumn->addStretch(1);
+
+    auto* page = new QWidget;
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(24, 24, 24, 24);
+    pageColumn->setSpacing(16);
+    QLabel* caption = Theme::label(QStringLiteral("Preview"), 11, QFont::DemiBold, Theme::Tone::faint);
+    caption->setFont(Theme::capsFont(11, QFont::DemiBold, 0.6));
+    pageColumn->addWidget(caption);
+    pageColumn->addWidget(m_preview);
+    pageColumn->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ThreePane(240, 380, side, paneScrollArea(page, true), m_editor));
+
+    connect(m_state, &AppState::profileChanged, this, &BookingView::refresh);
+}
+
+void BookingView::refresh()
+{
+    m_card->refresh();
+    m_preview->refresh();
+    m_editor->refresh();
+}
+
+} // namespace nomira

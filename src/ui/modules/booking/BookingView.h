@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace nomira {
+
+class AppState;
+class BookingCard;
+class BookingEditor;
+class BookingPreview;
+
+// The Booking module: the page card on the left, the live preview of the public page in the middle, the
+// settings on the right. It keeps no state of its own; everything is read from the profile.
+class BookingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BookingView(AppState* state, QWidget* parent = nullptr);
+
+    BookingCard* card() const { return m_card; }
+    BookingPreview* preview() const { return m_preview; }
+    BookingEditor* editor() const { return m_editor; }
+
+private:
+    void refresh();
+
+    AppState* m_state;
+    BookingCard* m_card;
+    BookingPreview* m_preview;
+    BookingEditor* m_editor;
+};
+
+} // namespace nomira

@@ -1,0 +1,57 @@
+#include "modules/booking/ChoiceChip.h"
+
+#include "theme/Theme.h"
+
+#include <QPainter>
+
+namespace nomira {
+
+namespace {
+QFont chipFont()
+{
+    return Theme::font(11, QFont::DemiBold);
+}
+} // namespace
+
+ChoiceChip::ChoiceChip(const QString& title, Shape shape, QWidget* parent)
+    : PlainButton(parent), m_shape(shape)
+{
+    setText(title);
+    setAccessibleName(title);
+    setCheckable(false);
+    setSizePolicy(shape == Shape::tile ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ChoiceChip::setOn(bool on)
+{
+    if (m_on == on)
+        return;
+    m_on = on;
+    update();
+}
+
+QSize ChoiceChip::sizeHint() const
+{
+    const QFontMetrics metrics(chipFont());
+    if (m_shape == Shape::tile)
+        return {metrics.horizontalAdvance(text()) + 8, metrics.height() + 12};
+    return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 8};
+}
+
+void ChoiceChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = m_shape == Shape::tile ? 6 : height() / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_on ? Theme::accentSoft() : Theme::bg());
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    painter.setOpacity(contentOpacity());
+    painter.setFont(chipFont());
+    painter.setPen(m_on ? Theme::accent() : Theme::faint());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+    painter.setOpacity(1.0);
+    paintFocusRing(painter, radius);
+}
+
+} // namespace nomira

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedWidget;
+
+namespace nomira {
+
+class AppState;
+class EmptyState;
+class GhostButton;
+class IField;
+class IRow;
+class RecordSideList;
+
+// The Video calls module: the call rooms on the left, what a call is in the middle, the open room's
+// name and link on the right. A room is only a stored name and code; its link points at the vendor
+// service's call page and is built here, so creating a room sends nothing anywhere.
+class CallsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CallsView(AppState* state, QWidget* parent = nullptr);
+
+    std::optional<QUuid> selectedId() const { return m_selectedId; }
+    void select(const std::optional<QUuid>& id);
+    void addRoom();
+    void openCall();
+    void copyLink();
+    void deleteRoom();
+
+    RecordSideList* list() const { return m_list; }
+    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    bool showsRoom() const;
+    IField* nameField() const { return m_name; }
+    IRow* linkRow() const { return m_link; }
+    GhostButton* openButton() const { return m_open; }
+    GhostButton* copyButton() const { return m_copy; }
+    GhostButton* deleteButton() const { return m_delete; }
+
+private:
+    QWidget* buildMain();
+    QWidget* buildInspector();
+    void refresh();
+
+    AppState* m_state;
+    std::optional<QUuid> m_selectedId;
+
+    RecordSideList* m_list = nullptr;
+    QStackedWidget* m_inspectorStack = nullptr;
+    EmptyState* m_placeholder = nullptr;
+    IField* m_name = nullptr;
+    IRow* m_link = nullptr;
+    GhostButton* m_open = nullptr;
+    GhostButton* m_copy = nullptr;
+    GhostButton* m_delete = nullptr;
+};
+
+} // namespace nomira

@@ -1,0 +1,282 @@
+#include "modules/writing/WritingView.h"
+
+#include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/RecordSideList.h"
+#include "modules/writing/TextChecks.h"
+#include "services/localai/Tasks.h"
+#include "theme/Divider.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PaneHeader.h"
+#include "theme/ThreePane.h"
+#include "util/Format.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+WritingView::WritingView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new RecordSideList(QStringLiteral("Documents"), QStringLiteral("Nothing written yet."),
+                                QStringLiteral("New document"), Theme::font(11), false);
+    layout->addWidget(new ThreePane(240, 380, m_list, buildMain(), buildInspector()));
+
+    connect(m_list, &RecordSideList::addClicked, this, &WritingView::addDocument);
+    connect(m_list, &RecordSideList::picked, this, [this](const QUuid& id) { select(id); });
+    connect(m_state, &AppState::profileChanged, this, &WritingView::refresh);
+    refresh();
+}
+
+QWidget* WritingView::buildMain()
+{
+    m_mainPlaceholder = new EmptyState(
+        QStringLiteral("pencil.and.outline"), QStringLiteral("Pick or create a document"),
+        QStringLiteral("Give Nomira a brief in the inspector; she writes in your voice, with SEO in mind."));
+
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(14, 14, 14, 14);
+    m_title = new QLineEdit;
+    m_title->setPlaceholderText(QStringLiteral("Title"));
+    m_title->setAccessibleName(QStringLiteral("Title"));
+    m_title->setFont(Theme::font(18, QFont::DemiBold));
+    m_title->setFrame(false);
+    m_title->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    m_copy = new GhostButton(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), Theme::text());
+    top->addWidget(m_title, 1);
+    top->addWidget(m_copy);
+    column->addLayout(top);
+    column->addWidget(new Divider);
+
+    m_text = new QPlainTextEdit;
+    m_text->setAccessibleName(QStringLiteral("Text"));
+    m_text->setFont(Theme::font(13.5));
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; padding: 12px; }"));
+    column->addWidget(m_text, 1);
+
+    m_mainStack = new QStackedWidget;
+    m_mainStack->addWidget(m_mainPlaceholder);
+    m_mainStack->addWidget(page);
+
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& title) {
+        if (auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt)
+            doc->update([&](CopyDoc& d) { d.title = title; });
+    });
+    connect(m_text, &QPlainTextEdit::textChanged, this, &WritingView::textEdited);
+    connect(m_copy, &GhostButton::clicked, this, &WritingView::copyText);
+    return m_mainStack;
+}
+
+QWidget* WritingView::buildInspector()
+{
+    m_inspectorPlaceholder =
+        new EmptyState(QStringLiteral("text.alignleft"), QStringLiteral("No document selected"), QString());
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_delete = new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad());
+    column->addWidget(new PaneHeader(QStringLiteral("Brief"), m_delete));
+
+    auto* what = new ISection(QStringLiteral("What to write"));
+    QList<IPicker::Option> kinds;
+    for (const QString& kind : copyDocKinds())
+        kinds.append({kind, kind});
+    m_kind = new IPicker(QStringLiteral("Kind"), kinds);
+    m_brief = new IField(QStringLiteral("Brief"), true);
+    what->addRow(m_kind);
+    what->addRow(m_brief);
+    QLabel* hint =
+        Theme::label(QStringLiteral("Audience, offer, tone, keywords, length. The more specific, the "
+                                    "better."),
+                     11, QFont::Normal, Theme::Tone::faint);
+    hint->setWordWrap(true);
+    what->addRow(hint);
+    auto* actions = new QWidget;
+    auto* actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    m_write = new GhostButton(QStringLiteral("Write it"), QStringLiteral("sparkles"), Theme::accent());
+    m_seo = new GhostButton(QStringLiteral("SEO brief"), QStringLiteral("magnifyingglass"), Theme::text());
+    actionRow->addWidget(m_write);
+    actionRow->addWidget(m_seo);
+    actionRow->addStretch(1);
+    what->addRow(actions);
+    column->addWidget(what);
+
+    auto* checks = new ISection(QStringLiteral("Checks"));
+    const QString labels[4] = {QStringLiteral("Words"), QStringLiteral("Em dashes"),
+                               QStringLiteral("Exclamations"), QStringLiteral("H1")};
+    for (int index = 0; index < 4; ++index) {
+        m_checks[index] = new IRow(labels[index], QString());
+        checks->addRow(m_checks[index]);
+    }
+    column->addWidget(checks);
+    column->addStretch(1);
+
+    m_inspectorStack = new QStackedWidget;
+    m_inspectorStack->addWidget(m_inspectorPlaceholder);
+    m_inspectorStack->addWidget(paneScrollArea(content, true));
+
+    connect(m_delete, &GhostButton::clicked, this, &WritingView::deleteDocument);
+    connect(m_kind, &IPicker::picked, this, [this](const QVariant& kind) {
+        if (auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt)
+            doc->update([&](CopyDoc& d) { d.kind = kind.toString(); });
+    });
+    connect(m_brief, &IField::edited, this, [this](const QString& brief) {
+        if (auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt)
+            doc->update([&](CopyDoc& d) { d.brief = brief; });
+    });
+    connect(m_write, &GhostButton::clicked, this, [this] { ask(Request::write); });
+    connect(m_seo, &GhostButton::clicked, this, [this] { ask(Request::seoBrief); });
+    return m_inspectorStack;
+}
+
+void WritingView::select(const std::optional<QUuid>& id)
+{
+    m_selectedId = id;
+    refresh();
+}
+
+void WritingView::addDocument()
+{
+    const CopyDoc doc;
+    m_state->updateProfile([&](Profile& profile) { profile.docs.insert(profile.docs.begin(), doc); });
+    select(doc.id);
+}
+
+void WritingView::copyText()
+{
+    auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
+    if (!doc)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(doc->get().content);
+    m_state->notify(QStringLiteral("Copied."));
+}
+
+void WritingView::deleteDocument()
+{
+    if (!m_selectedId)
+        return;
+    const QUuid id = *m_selectedId;
+    m_selectedId.reset();
+    m_state->remove(&Profile::docs, id);
+}
+
+QCoro::Task<> WritingView::ask(Request request)
+{
+    if (m_state->permission(u"copy.write") == Permission::off || m_busy)
+        co_return;
+    auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
+    if (!doc)
+        co_return;
+    const CopyDoc asked = doc->get();
+    const QString business = m_state->profile().business;
+    m_busy = true;
+    refreshButtons();
+
+    QPointer<WritingView> self(this);
+    QCoro::Task<QString> task = request == Request::write ? LocalAI::write(asked.kind, asked.brief, business)
+                                                          : LocalAI::seoBrief(asked.brief, business);
+    const QString text = co_await std::move(task);
+
+    // The result goes to the document it was asked for, found again by id; a deleted one gets nothing.
+    if (!text.isEmpty() && doc->exists()) {
+        doc->update([&](CopyDoc& d) { d.content = text; });
+        if (request == Request::seoBrief)
+            doc->update([](CopyDoc& d) { d.kind = QStringLiteral("SEO brief"); });
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refreshButtons();
+}
+
+void WritingView::textEdited()
+{
+    if (m_updating)
+        return;
+    auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
+    if (!doc)
+        return;
+    const QString text = m_text->toPlainText();
+    doc->update([&](CopyDoc& d) { d.content = text; });
+    doc->update([](CopyDoc& d) { d.updatedAt = Date::now(); });
+}
+
+bool WritingView::showsDocument() const
+{
+    return m_mainStack->currentIndex() == 1;
+}
+
+void WritingView::refreshButtons()
+{
+    const QString title = m_busy ? QStringLiteral("Writing…") : QStringLiteral("Write it");
+    if (m_write->text() != title) {
+        m_write->setText(title);
+        m_write->updateGeometry();
+    }
+}
+
+void WritingView::refresh()
+{
+    const Profile& profile = m_state->profile();
+    std::vector<RecordSideList::Item> items;
+    items.reserve(profile.docs.size());
+    for (const CopyDoc& doc : profile.docs)
+        items.push_back({doc.id, doc.title, doc.kind + QStringLiteral(" · ") + shortDate(doc.updatedAt)});
+    m_list->setItems(items, m_selectedId);
+    refreshButtons();
+
+    auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
+    m_mainStack->setCurrentIndex(doc ? 1 : 0);
+    m_inspectorStack->setCurrentIndex(doc ? 1 : 0);
+    if (!doc) {
+        m_shownId.reset();
+        return;
+    }
+    const CopyDoc current = doc->get();
+    if (m_title->text() != current.title)
+        m_title->setText(current.title);
+    m_kind->setSelection(current.kind);
+    m_brief->setText(current.brief);
+    m_checks[0]->setValue(TextChecks::words(current.content));
+    m_checks[1]->setValue(TextChecks::emDashes(current.content));
+    m_checks[2]->setValue(TextChecks::exclamations(current.content));
+    m_checks[3]->setValue(TextChecks::heading(current.content));
+
+    const bool sameDocument = m_shownId == current.id;
+    m_shownId = current.id;
+    if (m_text->toPlainText() == current.content)
+        return;
+    m_updating = true;
+    m_text->setPlainText(current.content);
+    m_updating = false;
+    // The editor stamps the document when the text it shows changes under it (a written result); a
+    // switch to another document is not an edit. Last, since the stamp redraws the screen.
+    if (sameDocument)
+        doc->update([](CopyDoc& d) { d.updatedAt = Date::now(); });
+}
+
+} // namespace nomira

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+
+namespace nomira {
+
+class AppState;
+class EmptyState;
+class GhostButton;
+class IField;
+class IPicker;
+class IRow;
+class RecordSideList;
+
+// The Writing & SEO module: the written documents on the left, the open one's text in the middle, its
+// brief, the model's two actions and the text's checks on the right. The selection and the busy flag
+// live only as long as the screen; a model request outlives it and still writes into its document.
+class WritingView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Request { write, seoBrief };
+
+    explicit WritingView(AppState* state, QWidget* parent = nullptr);
+
+    std::optional<QUuid> selectedId() const { return m_selectedId; }
+    void select(const std::optional<QUuid>& id);
+    void addDocument();
+    void copyText();
+    void deleteDocument();
+    // Asks the model from the open document's brief; does nothing while a request runs or when the
+    // capability is off.
+    QCoro::Task<> ask(Request request);
+    bool isBusy() const { return m_busy; }
+
+    // The parts, for tests and the screenshot tool.
+    RecordSideList* list() const { return m_list; }
+    EmptyState* mainPlaceholder() const { return m_mainPlaceholder; }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPlaceholder; }
+    bool showsDocument() const;
+    QLineEdit* titleField() const { return m_title; }
+    QPlainTextEdit* textEditor() const { return m_text; }
+    GhostButton* copyButton() const { return m_copy; }
+    GhostButton* deleteButton() const { return m_delete; }
+    IPicker* kindPicker() const { return m_kind; }
+    IField* briefField() const { return m_brief; }
+    GhostButton* writeButton() const { return m_write; }
+    GhostButton* seoButton() const { return m_seo; }
+    // "Words", "Em dashes", "Exclamations", "H1".
+    IRow* check(int index) const { return m_checks[index]; }
+
+private:
+    QWidget* buildMain();
+    QWidget* buildInspector();
+    void refresh();
+    void refreshButtons();
+    void textEdited();
+
+    AppState* m_state;
+    std::optional<QUuid> m_selectedId;
+    bool m_busy = false;
+    // The document whose text the editor shows, to tell an edit of it from a switch to another.
+    std::optional<QUuid> m_shownId;
+    bool m_updating = false;
+
+    RecordSideList* m_list = nullptr;
+    QStackedWidget* m_mainStack = nullptr;
+    EmptyState* m_mainPlaceholder = nullptr;
+    QLineEdit* m_title = nullptr;
+    GhostButton* m_copy = nullptr;
+    QPlainTextEdit* m_text = nullptr;
+    QStackedWidget* m_inspectorStack = nullptr;
+    EmptyState* m_inspectorPlaceholder = nullptr;
+    GhostButton* m_delete = nullptr;
+    IPicker* m_kind = nullptr;
+    IField* m_brief = nullptr;
+    GhostButton* m_write = nullptr;
+    GhostButton* m_seo = nullptr;
+    IRow* m_checks[4] = {};
+};
+
+} // namespace nomira

@@ -1,0 +1,344 @@
+#include "TestHttpServer.h"
+
+#include "model/AppState.h"
+#include "modules/booking/BookingCard.h"
+#include "modules/booking/BookingEditor.h"
+#include "modules/booking/BookingPreview.h"
+#include "modules/booking/BookingPublisher.h"
+#include "modules/booking/BookingSchedule.h"
+#include "modules/booking/BookingView.h"
+#include "modules/booking/ChoiceChip.h"
+#include "services/Account.h"
+#include "setup/ServiceKeySheet.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PrimaryButton.h"
+#include "theme/Theme.h"
+#include "util/Clock.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace nomira;
+using test::TestHttpServer;
+
+namespace {
+
+// Monday 14 December 2026, mid-morning.
+const QDateTime monday(QDate(2026, 12, 14), QTime(10, 30), Qt::LocalTime);
+
+// Types the text key by key, also characters that have no key of their own.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+QStringList dayLines(const std::vector<BookingSchedule::Day>& days)
+{
+    QStringList lines;
+    for (const auto& day : days)
+        lines.append((QStringList{day.weekday, QString::number(day.dayOfMonth)} + day.slots).join(u' '));
+    return lines;
+}
+
+QList<qint64> list(const std::vector<qint64>& values)
+{
+    return QList<qint64>(values.begin(), values.end());
+}
+
+} // namespace
+
+// The booking page module: preview, editor, card, publishing and the service credential.
+class tst_BookingView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+    TestHttpServer m_service;
+    int m_status = 200;
+    bool m_withSlug = true;
+    int m_delayMs = 0;
+    QUrl m_builtIn;
+
+    QJsonObject lastRequest() const
+    {
+        return QJsonDocument::fromJson(m_service.requests().constLast().body).object();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.listen());
+        m_service.setHandler([this](const TestHttpServer::Request& request) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            // The stand-in knows one credential.
+            if (body.value(Account::credentialMember()).toString() != QLatin1StringView("right-key"))
+                return TestHttpServer::json(401, "{}");
+            QJsonObject reply{{QStringLiteral("bookings"), QJsonArray()}};
+            if (m_withSlug && body.contains(QLatin1StringView("booking")))
+                reply.insert(QStringLiteral("bookingSlug"), body["booking"]["slug"]);
+            TestHttpServer::Response response =
+                TestHttpServer::json(m_status, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+            response.delayMs = m_delayMs;
+            return response;
+        });
+        m_builtIn = Account::builtInEndpoint().baseUrl;
+        Account::builtInEndpoint().timeout = std::chrono::seconds(5);
+    }
+
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Account::builtInEndpoint().baseUrl = m_service.baseUrl();
+        m_service.clearRequests();
+        m_status = 200;
+        m_withSlug = true;
+        m_delayMs = 0;
+        Clock::pin(monday);
+        AppState::timings().noticeMilliseconds = 60000;
+        m_state = std::make_unique<AppState>();
+        m_state->updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        Account::builtInEndpoint().baseUrl = m_builtIn;
+        Clock::unpin();
+    }
+
+    void days_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QList<qint64>>("weekdays");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QStringList>("expected");
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QList<qint64> workdays{2, 3, 4, 5, 6};
+        QTest::newRow("defaults from a Monday")
+            << monday << english << workdays << 9 << 17
+            << QStringList{"Mon 14 09:00 10:00 11:00", "Tue 15 09:00 10:00 11:00", "Wed 16 09:00 10:00 11:00",
+                           "Thu 17 09:00 10:00 11:00", "Fri 18 09:00 10:00 11:00"};
+        QTest::newRow("from a Friday over the weekend and the month's end")
+            << QDateTime(QDate(2027, 1, 29), QTime(23, 50), Qt::LocalTime) << english << workdays << 9 << 17
+            << QStringList{"Fri 29 09:00 10:00 11:00", "Sat 30", "Sun 31", "Mon 1 09:00 10:00 11:00",
+                           "Tue 2 09:00 10:00 11:00"};
+        QTest::newRow("late single hour")
+            << monday << english << QList<qint64>{1, 2} << 23 << 24
+            << QStringList{"Mon 14 23:00", "Tue 15", "Wed 16", "Thu 17", "Fri 18"};
+        QTest::newRow("end before start") << monday << english << workdays << 17 << 9
+                                          << QStringList{"Mon 14", "Tue 15", "Wed 16", "Thu 17", "Fri 18"};
+        QTest::newRow("one hour") << monday << english << workdays << 9 << 10
+                                  << QStringList{"Mon 14 09:00", "Tue 15 09:00", "Wed 16 09:00",
+                                                 "Thu 17 09:00", "Fri 18 09:00"};
+        QTest::newRow("every day off") << monday << english << QList<qint64>{} << 9 << 17
+                                       << QStringList{"Mon 14", "Tue 15", "Wed 16", "Thu 17", "Fri 18"};
+        QTest::newRow("German abbreviations, Sunday on")
+            << QDateTime(QDate(2026, 12, 19), QTime(8, 0), Qt::LocalTime)
+            << QLocale(QLocale::German, QLocale::Germany) << QList<qint64>{1} << 0 << 2
+            << QStringList{"Sa. 19", "So. 20 00:00 01:00", "Mo. 21", "Di. 22", "Mi. 23"};
+    }
+
+    void days()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QLocale, locale);
+        QFETCH(QList<qint64>, weekdays);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QStringList, expected);
+        BookingSettings settings;
+        settings.weekdays.assign(weekdays.begin(), weekdays.end());
+        settings.startHour = start;
+        settings.endHour = end;
+        QCOMPARE(dayLines(BookingSchedule::previewDays(settings, now, locale)), expected);
+    }
+
+    void editorWritesTheProfile()
+    {
+        BookingView view(m_state.get());
+        BookingEditor* editor = view.editor();
+        BookingPreview* preview = view.preview();
+        QCOMPARE(preview->titleLabel()->text(), QStringLiteral("Book a call"));
+        QCOMPARE(preview->ownerLabel()->text(), QStringLiteral("with Mira"));
+        QCOMPARE(preview->chipTexts(), QStringList{"30 min"});
+        QCOMPARE(preview->dayTexts().size(), 5);
+        QCOMPARE(preview->dayTexts().first(), (QStringList{"Mon", "14", "09:00", "10:00", "11:00"}));
+        const QString host = m_service.baseUrl().host();
+        QCOMPARE(preview->addressLabel()->text(), host + QStringLiteral("/b/your-name"));
+
+        // Chips: a day on is appended, lengths stay sorted, a tap on an on chip removes it.
+        editor->weekdayChip(1)->click();
+        QCOMPARE(list(m_state->profile().booking.weekdays), (QList<qint64>{2, 3, 4, 5, 6, 1}));
+        QVERIFY(editor->weekdayChip(1)->isOn());
+        editor->weekdayChip(3)->click();
+        QCOMPARE(list(m_state->profile().booking.weekdays), (QList<qint64>{2, 4, 5, 6, 1}));
+        QCOMPARE(preview->dayTexts().at(1), (QStringList{"Tue", "15"}));
+        editor->lengthChip(15)->click();
+        QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{15, 30}));
+        editor->lengthChip(30)->click();
+        QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{15}));
+        QVERIFY(!editor->lengthChip(30)->isOn());
+        QCOMPARE(preview->chipTexts(), QStringList{"15 min"});
+
+        // A stored length the editor does not offer shows in the preview and stays.
+        m_state->updateProfile([](Profile& p) { p.booking.durations = {20}; });
+        QCOMPARE(preview->chipTexts(), QStringList{"20 min"});
+        editor->lengthChip(60)->click();
+        QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{20, 60}));
+
+        // Steppers, one step at a time, within their ranges.
+        editor->startHour()->stepBy(1);
+        QCOMPARE(m_state->profile().booking.startHour, 10);
+        QCOMPARE(editor->startHour()->text(), QStringLiteral("10:00"));
+        QCOMPARE(preview->dayTexts().first(), (QStringList{"Mon", "14", "10:00", "11:00", "12:00"}));
+        editor->endHour()->setValue(24);
+        editor->endHour()->stepBy(1);
+        QCOMPARE(m_state->profile().booking.endHour, 24);
+        editor->buffer()->stepBy(1);
+        QCOMPARE(m_state->profile().booking.bufferMinutes, 20);
+        editor->buffer()->setValue(60);
+        editor->buffer()->stepBy(1);
+        QCOMPARE(m_state->profile().booking.bufferMinutes, 60);
+        QCOMPARE(editor->buffer()->text(), QStringLiteral("60 min"));
+
+        // Texts are stored as typed; the address shows the link name unencoded.
+        type(editor->slugField()->editor(), QStringLiteral(" Mira Ö"));
+        QCOMPARE(m_state->profile().booking.slug, QStringLiteral(" Mira Ö"));
+        QCOMPARE(preview->addressLabel()->text(), host + QStringLiteral("/b/ Mira Ö"));
+        editor->titleField()->setText(QString());
+        QTest::keyClicks(editor->titleField()->editor(), QStringLiteral("Intro call"));
+        QCOMPARE(m_state->profile().booking.title, QStringLiteral("Intro call"));
+        QCOMPARE(preview->titleLabel()->text(), QStringLiteral("Intro call"));
+    }
+
+    void publish()
+    {
+        BookingView view(m_state.get());
+        BookingCard* card = view.card();
+
+        // Without a credential: only the need and the way to connect; the editor still saves.
+        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Needs your account"));
+        QVERIFY(card->explanation()->isVisibleTo(card));
+        QVERIFY(!card->publishButton()->isVisibleTo(card));
+        QVERIFY(!card->linkLabel()->isVisibleTo(card));
+        QVERIFY(!card->errorLabel()->isVisibleTo(card));
+        QVERIFY(card->connectButton()->isVisibleTo(card));
+
+        SecureStore::setSecret(QStringLiteral("right-key"), SecureStore::serviceKeyAccount);
+        m_state->refreshViews();
+        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Not published yet"));
+        QVERIFY(!card->explanation()->isVisibleTo(card));
+        QVERIFY(!card->connectButton()->isVisibleTo(card));
+        QCOMPARE(card->publishButton()->text(), QStringLiteral("Publish page"));
+        QVERIFY(!card->publishButton()->isEnabled());
+        QTest::keyClicks(view.editor()->slugField()->editor(), QStringLiteral("mi"));
+        QVERIFY(!card->publishButton()->isEnabled());
+        QTest::keyClicks(view.editor()->slugField()->editor(), QStringLiteral("ra"));
+        QVERIFY(card->publishButton()->isEnabled());
+
+        // Success: published, the whole link, "Update page"; no second publish while one runs.
+        m_delayMs = 300;
+        card->publishButton()->click();
+        QVERIFY(!card->publishButton()->isEnabled());
+        card->publishButton()->click();
+        QTRY_COMPARE(m_state->toast(), QStringLiteral("Booking page updated."));
+        QCOMPARE(m_service.requests().size(), 1);
+        const QJsonObject booking = lastRequest()["booking"].toObject();
+        QCOMPARE(booking["slug"].toString(), QStringLiteral("mira"));
+        QCOMPARE(booking["ownerName"].toString(), QStringLiteral("Mira"));
+        QCOMPARE(booking["durations"].toArray(), QJsonArray{30});
+        QVERIFY(m_state->profile().bookingPublished);
+        QVERIFY(card->publishButton()->isEnabled());
+        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Published"));
+        QCOMPARE(card->publishButton()->text(), QStringLiteral("Update page"));
+        QCOMPARE(card->linkLabel()->text(), m_service.baseUrl().toString() + QStringLiteral("b/mira"));
+
+        // The link follows the link name at once; the status does not.
+        type(view.editor()->slugField()->editor(), QStringLiteral(" ö"));
+        QCOMPARE(card->linkLabel()->text(),
+                 m_service.baseUrl().toString() + QStringLiteral("b/mira%20%C3%B6"));
+        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Published"));
+
+        // Refused link name: the reason under the button, no notice, still published.
+        m_delayMs = 0;
+        m_state->notify(QStringLiteral("-"));
+        m_status = 409;
+        card->publishButton()->click();
+        QTRY_VERIFY(card->errorLabel()->isVisibleTo(card));
+        QCOMPARE(card->errorLabel()->text(),
+                 QStringLiteral("That booking link name is taken. Pick another in Booking."));
+        QCOMPARE(m_state->toast(), QStringLiteral("-"));
+        QVERIFY(m_state->profile().bookingPublished);
+        QVERIFY(!card->connectButton()->isVisibleTo(card));
+
+        // A reply without a slug: not published, and the notice says so; the error line clears.
+        m_status = 200;
+        m_withSlug = false;
+        card->publishButton()->click();
+        QTRY_COMPARE(m_state->toast(), QStringLiteral("Could not publish."));
+        QVERIFY(!m_state->profile().bookingPublished);
+        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Not published yet"));
+        QVERIFY(!card->linkLabel()->isVisibleTo(card));
+        QVERIFY(!card->errorLabel()->isVisibleTo(card));
+
+        // A refused credential offers to replace it.
+        SecureStore::setSecret(QStringLiteral("old-key"), SecureStore::serviceKeyAccount);
+        card->publishButton()->click();
+        QTRY_COMPARE(card->errorLabel()->text(), QStringLiteral("The service answered 401."));
+        QVERIFY(card->connectButton()->isVisibleTo(card));
+    }
+
+    void credentialSheet()
+    {
+        BookingView view(m_state.get());
+        view.show();
+        view.card()->connectButton()->click();
+        auto* sheet = view.window()->findChild<ServiceKeySheet*>();
+        QVERIFY(sheet);
+        QVERIFY(!sheet->testButton()->isEnabled());
+
+        // A key the service refuses is not kept.
+        sheet->keyField()->setText(QStringLiteral("wrong-key"));
+        sheet->testButton()->click();
+        QTRY_VERIFY(sheet->resultLine()->isVisibleTo(sheet));
+        QCOMPARE(sheet->resultLine()->text(), QStringLiteral("The service answered 401."));
+        QVERIFY(!sheet->doneButton()->isVisibleTo(sheet));
+        QVERIFY(!SecureStore::secretText(SecureStore::serviceKeyAccount));
+        QCOMPARE(m_service.requests().size(), 1);
+        QVERIFY(!lastRequest().contains(QLatin1StringView("booking")));
+
+        // The right one is kept after one call, and the card turns.
+        sheet->keyField()->setText(QStringLiteral("right-key"));
+        sheet->testButton()->click();
+        QTRY_COMPARE(sheet->resultLine()->text(),
+                     QStringLiteral("✓ The service accepted the key. Saved to the keyring."));
+        QCOMPARE(SecureStore::secretText(SecureStore::serviceKeyAccount), QStringLiteral("right-key"));
+        QVERIFY(!lastRequest().contains(QLatin1StringView("booking")));
+        QCOMPARE(view.card()->statusLabel()->text(), QStringLiteral("Not published yet"));
+        QPointer<ServiceKeySheet> guarded(sheet);
+        sheet->doneButton()->click();
+        QTRY_VERIFY(!guarded);
+        QCOMPARE(m_state->toast(), QStringLiteral("Account connected."));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    tst_BookingView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_bookingview.moc"

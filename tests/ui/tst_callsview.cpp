@@ -1,0 +1,185 @@
+#include "model/AppState.h"
+#include "modules/RecordRow.h"
+#include "modules/RecordSideList.h"
+#include "modules/calls/CallsView.h"
+#include "services/Account.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/Theme.h"
+#include "theme/ToolButton.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace nomira;
+
+namespace {
+
+const QDateTime pinned(QDate(2026, 3, 12), QTime(10, 0), Qt::UTC);
+
+// Takes the links the screen asks the desktop to open.
+class LinkRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+// The call rooms module: rooms are stored records whose links are built from the service's address.
+class tst_CallsView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+    LinkRecorder m_recorder;
+    QUrl m_builtIn;
+
+    const CallRoom& room(int index) const { return m_state->profile().rooms.at(size_t(index)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_builtIn = Account::builtInEndpoint().baseUrl;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_recorder, "open");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(pinned);
+        AppState::timings().noticeMilliseconds = 60000;
+        m_state = std::make_unique<AppState>();
+        m_recorder.opened.clear();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        Account::builtInEndpoint().baseUrl = m_builtIn;
+        Clock::unpin();
+    }
+
+    void rooms()
+    {
+        Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://meet.example:8443/"));
+        CallsView view(m_state.get());
+        QVERIFY(view.list()->emptyLabel()->isVisibleTo(&view));
+        QCOMPARE(view.list()->emptyLabel()->text(), QStringLiteral("No rooms yet."));
+        QVERIFY(!view.showsRoom());
+
+        // On ask, a room is made at once; each draws its own 8-character code.
+        m_state->updateProfile(
+            [](Profile& p) { p.permissions.insert(QStringLiteral("call.start"), Permission::ask); });
+        view.list()->addButton()->click();
+        view.list()->addButton()->click();
+        QCOMPARE(m_state->profile().rooms.size(), size_t(2));
+        QVERIFY(room(0).code != room(1).code);
+        static const QRegularExpression code(QStringLiteral("^[0-9a-f]{8}$"));
+        for (const CallRoom& r : m_state->profile().rooms) {
+            QVERIFY2(code.match(r.code).hasMatch(), qPrintable(r.code));
+            QVERIFY(!r.id.toString().contains(r.code));
+            QCOMPARE(r.name, QStringLiteral("Call"));
+            QVERIFY(!r.contactID);
+        }
+        QCOMPARE(view.selectedId(), room(0).id);
+        QVERIFY(view.list()->row(0)->isSelected());
+        QCOMPARE(view.list()->row(0)->detail(), room(0).code + QStringLiteral(" · ") + shortDate(pinned));
+        QCOMPARE(view.nameField()->text(), QStringLiteral("Call"));
+        const QString code0 = room(0).code;
+        QCOMPARE(view.linkRow()->value(), QStringLiteral("meet.example/call/") + code0);
+
+        // Renaming changes the row, not the code or the link.
+        QTest::keyClicks(view.nameField()->editor(), QStringLiteral(" with Ana"));
+        QCOMPARE(room(0).name, QStringLiteral("Call with Ana"));
+        QCOMPARE(view.list()->row(0)->title(), QStringLiteral("Call with Ana"));
+        QCOMPARE(room(0).code, code0);
+        QCOMPARE(view.linkRow()->value(), QStringLiteral("meet.example/call/") + code0);
+
+        // Copy and open use the whole address.
+        const QUrl link(QStringLiteral("https://meet.example:8443/call/") + code0);
+        view.copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), link.toString());
+        QCOMPARE(m_state->toast(), QStringLiteral("Link copied."));
+        view.openButton()->click();
+        QCOMPARE(m_recorder.opened, QList<QUrl>{link});
+
+        // Deleting the open room shows the placeholder and keeps the other.
+        const QUuid other = room(1).id;
+        view.deleteButton()->click();
+        QCOMPARE(m_state->profile().rooms.size(), size_t(1));
+        QCOMPARE(room(0).id, other);
+        QVERIFY(!view.selectedId());
+        QVERIFY(!view.showsRoom());
+        QCOMPARE(view.list()->rowCount(), 1);
+
+        // Switched off: no new room, the existing one still works.
+        m_state->updateProfile(
+            [](Profile& p) { p.permissions.insert(QStringLiteral("call.start"), Permission::off); });
+        view.list()->addButton()->click();
+        QCOMPARE(m_state->profile().rooms.size(), size_t(1));
+        QVERIFY(!view.selectedId());
+        view.list()->row(0)->click();
+        QVERIFY(view.showsRoom());
+        view.copyButton()->click();
+        QVERIFY(QGuiApplication::clipboard()->text().endsWith(room(0).code));
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("host only") << "https://meet.example"
+                                   << "https://meet.example/call/0a1b2c3d"
+                                   << "meet.example/call/0a1b2c3d";
+        QTest::newRow("path without slash") << "https://meet.example/nomira"
+                                            << "https://meet.example/nomira/call/0a1b2c3d"
+                                            << "meet.example/call/0a1b2c3d";
+        QTest::newRow("path with slash") << "https://meet.example/a/b/"
+                                         << "https://meet.example/a/b/call/0a1b2c3d"
+                                         << "meet.example/call/0a1b2c3d";
+        QTest::newRow("no host") << "https:/rooms/"
+                                 << "https:/rooms/call/0a1b2c3d"
+                                 << "https:/rooms/call/0a1b2c3d";
+    }
+
+    void links()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, opened);
+        QFETCH(QString, shown);
+        Account::builtInEndpoint().baseUrl = QUrl(base);
+        const CallRoom stored{.code = QStringLiteral("0a1b2c3d")};
+        m_state->updateProfile([&](Profile& p) { p.rooms = {stored}; });
+        CallsView view(m_state.get());
+        view.select(stored.id);
+        QCOMPARE(view.linkRow()->value(), shown);
+        view.copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), opened);
+        view.openButton()->click();
+        QCOMPARE(m_recorder.opened, QList<QUrl>{QUrl(opened)});
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    tst_CallsView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_callsview.moc"

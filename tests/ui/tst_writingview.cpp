@@ -1,0 +1,324 @@
+#include "StandIn.h"
+
+#include "model/AppState.h"
+#include "modules/RecordRow.h"
+#include "modules/RecordSideList.h"
+#include "modules/writing/TextChecks.h"
+#include "modules/writing/WritingView.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/Theme.h"
+#include "theme/ToolButton.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace nomira;
+using nomira::test::StandIn;
+
+namespace {
+
+const QDateTime pinned(QDate(2026, 3, 12), QTime(10, 0), Qt::UTC);
+
+QString chatContent(const QJsonObject& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request["body"].toString().toUtf8()).object();
+    QString all;
+    for (const QJsonValue& message : body["messages"].toArray())
+        all += message["content"].toString() + u'\n';
+    return all;
+}
+
+// Types the text key by key, also characters that have no key of their own.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+QStringList checkValues(const WritingView& view)
+{
+    QStringList values;
+    for (int index = 0; index < 4; ++index)
+        values.append(view.check(index)->value());
+    return values;
+}
+
+} // namespace
+
+// The writing module: documents, the text's checks, copying, and the model's two requests.
+class tst_WritingView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> m_state;
+
+    const CopyDoc& doc(int index) const { return m_state->profile().docs.at(size_t(index)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(pinned);
+        AppState::timings().noticeMilliseconds = 60000;
+        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        LocalAI::Config::reset();
+        QFile::remove(Engine::defaultModelPath());
+        Clock::unpin();
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("emDashes");
+        QTest::addColumn<QString>("exclamations");
+        QTest::addColumn<QString>("heading");
+
+        QTest::newRow("empty") << ""
+                               << "0"
+                               << "none"
+                               << "none"
+                               << "missing";
+        QTest::newRow("blank") << " \t\n\u00A0\u2003"
+                               << "0"
+                               << "none"
+                               << "none"
+                               << "missing";
+        QTest::newRow("runs of white space") << "Hello  world\n\nagain"
+                                             << "3"
+                                             << "none"
+                                             << "none"
+                                             << "missing";
+        QTest::newRow("em dash joins") << "one\u2014two"
+                                       << "1"
+                                       << "found, remove"
+                                       << "none"
+                                       << "missing";
+        QTest::newRow("en dash and hyphen") << "one\u2013two-three"
+                                            << "1"
+                                            << "none"
+                                            << "none"
+                                            << "missing";
+        QTest::newRow("exclamations") << "Wow! Really!!"
+                                      << "2"
+                                      << "none"
+                                      << "3, remove"
+                                      << "missing";
+        QTest::newRow("heading first") << "# Title\nBody"
+                                       << "3"
+                                       << "none"
+                                       << "none"
+                                       << "present";
+        QTest::newRow("heading second line") << "Intro\n# Title"
+                                             << "3"
+                                             << "none"
+                                             << "none"
+                                             << "present";
+        QTest::newRow("level two") << "## Title"
+                                   << "2"
+                                   << "none"
+                                   << "none"
+                                   << "missing";
+        QTest::newRow("no space") << "#Title"
+                                  << "1"
+                                  << "none"
+                                  << "none"
+                                  << "missing";
+        QTest::newRow("indented") << " # Title"
+                                  << "2"
+                                  << "none"
+                                  << "none"
+                                  << "missing";
+        QTest::newRow("after carriage return only") << "Intro\r# Title"
+                                                    << "3"
+                                                    << "none"
+                                                    << "none"
+                                                    << "missing";
+    }
+
+    void checks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, words);
+        QFETCH(QString, emDashes);
+        QFETCH(QString, exclamations);
+        QFETCH(QString, heading);
+        QCOMPARE(TextChecks::words(text), words);
+        QCOMPARE(TextChecks::emDashes(text), emDashes);
+        QCOMPARE(TextChecks::exclamations(text), exclamations);
+        QCOMPARE(TextChecks::heading(text), heading);
+    }
+
+    void documents()
+    {
+        WritingView view(m_state.get());
+        QVERIFY(view.list()->emptyLabel()->isVisibleTo(&view));
+        QCOMPARE(view.list()->emptyLabel()->text(), QStringLiteral("Nothing written yet."));
+        QVERIFY(!view.showsDocument());
+
+        view.list()->addButton()->click();
+        Clock::advance(60 * 1000);
+        view.list()->addButton()->click();
+        QCOMPARE(m_state->profile().docs.size(), size_t(2));
+        QCOMPARE(view.selectedId(), doc(0).id);
+        QVERIFY(doc(0).updatedAt.seconds > doc(1).updatedAt.seconds);
+        QVERIFY(!view.list()->emptyLabel()->isVisibleTo(&view));
+        QCOMPARE(view.list()->rowCount(), 2);
+        const QString detail = QStringLiteral("Landing page · ") + shortDate(pinned);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(view.list()->row(row)->title(), QStringLiteral("Untitled"));
+            QCOMPARE(view.list()->row(row)->detail(), detail);
+        }
+        QVERIFY(view.list()->row(0)->isSelected());
+        QVERIFY(view.showsDocument());
+        QCOMPARE(view.kindPicker()->menu()->currentText(), QStringLiteral("Landing page"));
+        QCOMPARE(checkValues(view), (QStringList{"0", "none", "none", "missing"}));
+
+        // The title changes the row but not the date; the text stamps the date and feeds the checks.
+        const Date created = doc(0).updatedAt;
+        Clock::advance(3 * 24 * 3600 * 1000LL);
+        QTest::keyClicks(view.titleField(), QStringLiteral(" page"));
+        QCOMPARE(doc(0).title, QStringLiteral("Untitled page"));
+        QCOMPARE(view.list()->row(0)->title(), QStringLiteral("Untitled page"));
+        QCOMPARE(doc(0).updatedAt, created);
+        view.textEditor()->setFocus();
+        type(view.textEditor(), QStringLiteral("# Fresh beans—daily!"));
+        QCOMPARE(doc(0).content, QStringLiteral("# Fresh beans—daily!"));
+        QVERIFY(doc(0).updatedAt.seconds > created.seconds);
+        QCOMPARE(view.list()->row(0)->detail(), QStringLiteral("Landing page · ") + shortDate(Clock::now()));
+        QCOMPARE(checkValues(view), (QStringList{"3", "found, remove", "1, remove", "present"}));
+
+        // Kind and brief go straight into the document; a switch to another shows its own text.
+        view.kindPicker()->menu()->setCurrentIndex(3);
+        view.kindPicker()->menu()->activated(3);
+        QCOMPARE(doc(0).kind, QStringLiteral("Ad copy"));
+        const QUuid older = doc(1).id;
+        view.list()->row(1)->click();
+        QCOMPARE(view.selectedId(), older);
+        QCOMPARE(view.textEditor()->toPlainText(), QString());
+        QCOMPARE(doc(1).updatedAt.seconds, created.seconds - 60);
+
+        // Copy puts the text alone on the clipboard, also an empty one.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        view.copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QCOMPARE(m_state->toast(), QStringLiteral("Copied."));
+        view.list()->row(0)->click();
+        view.copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("# Fresh beans—daily!"));
+
+        view.deleteButton()->click();
+        QCOMPARE(m_state->profile().docs.size(), size_t(1));
+        QCOMPARE(doc(0).id, older);
+        QVERIFY(!view.selectedId());
+        QVERIFY(!view.showsDocument());
+        QCOMPARE(view.list()->rowCount(), 1);
+    }
+
+    void model()
+    {
+        StandIn standIn;
+        m_state.reset();
+        StandIn::writeModel(Engine::defaultModelPath());
+        m_state = std::make_unique<AppState>();
+        QTRY_VERIFY(m_state->aiOnline());
+        m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Coffee roastery"); });
+        WritingView view(m_state.get());
+        view.addDocument();
+        const QUuid first = doc(0).id;
+        view.briefField()->setText(QString());
+        QTest::keyClicks(view.briefField()->editor(), QStringLiteral("Spring blend launch"));
+        QCOMPARE(doc(0).brief, QStringLiteral("Spring blend launch"));
+
+        // Written through the model; a second press meanwhile asks nothing more.
+        standIn.setBehaviour({{"chatDelayMs", 300}, {"content", "# Spring blend\nBright and sweet."}});
+        const int before = standIn.requestsTo("/v1/chat/completions").size();
+        view.writeButton()->click();
+        QCOMPARE(view.writeButton()->text(), QStringLiteral("Writing…"));
+        QCOMPARE(view.seoButton()->text(), QStringLiteral("SEO brief"));
+        view.seoButton()->click();
+        view.writeButton()->click();
+        QTRY_COMPARE(view.writeButton()->text(), QStringLiteral("Write it"));
+        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), before + 1);
+        QCOMPARE(doc(0).content, QStringLiteral("# Spring blend\nBright and sweet."));
+        QCOMPARE(view.textEditor()->toPlainText(), doc(0).content);
+        QCOMPARE(view.check(3)->value(), QStringLiteral("present"));
+        const QString prompt = chatContent(standIn.requestsTo("/v1/chat/completions").constLast());
+        QVERIFY(prompt.contains(QStringLiteral("Spring blend launch")));
+        QVERIFY(prompt.contains(QStringLiteral("landing page")));
+        QVERIFY(prompt.contains(QStringLiteral("Coffee roastery")));
+
+        // An SEO brief replaces the text and the kind.
+        standIn.setBehaviour({{"content", "## Keywords"}});
+        view.seoButton()->click();
+        QTRY_COMPARE(doc(0).kind, QStringLiteral("SEO brief"));
+        QCOMPARE(doc(0).content, QStringLiteral("## Keywords"));
+        QTRY_COMPARE(view.kindPicker()->menu()->currentText(), QStringLiteral("SEO brief"));
+
+        // A failed request changes nothing.
+        QTRY_VERIFY(!view.isBusy());
+        const CopyDoc unchanged = doc(0);
+        standIn.setBehaviour({{"chatStatus", 500}, {"chatBody", "{}"}});
+        view.writeButton()->click();
+        QTRY_VERIFY(!view.isBusy());
+        QCOMPARE(doc(0), unchanged);
+
+        // The result lands in the document it was asked for, even when another is open; its date stays.
+        standIn.setBehaviour({{"chatDelayMs", 300}, {"content", "Late result"}});
+        view.writeButton()->click();
+        view.addDocument();
+        QTRY_VERIFY(!view.isBusy());
+        QCOMPARE(m_state->binding(&Profile::docs, first)->get().content, QStringLiteral("Late result"));
+        QCOMPARE(m_state->binding(&Profile::docs, first)->get().updatedAt, unchanged.updatedAt);
+        QCOMPARE(doc(0).content, QString());
+
+        // Deleted while it ran: the result is dropped, a new document stays empty.
+        view.select(first);
+        view.writeButton()->click();
+        view.deleteButton()->click();
+        view.addDocument();
+        QTest::qWait(600);
+        QVERIFY(!m_state->binding(&Profile::docs, first));
+        QCOMPARE(doc(0).content, QString());
+        QCOMPARE(doc(1).content, QString());
+
+        // Switched off: nothing is asked.
+        m_state->updateProfile(
+            [](Profile& p) { p.permissions.insert(QStringLiteral("copy.write"), Permission::off); });
+        const int asked = standIn.requestsTo("/v1/chat/completions").size();
+        view.writeButton()->click();
+        view.seoButton()->click();
+        QVERIFY(!view.isBusy());
+        QTest::qWait(100);
+        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), asked);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    tst_WritingView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_writingview.moc"
