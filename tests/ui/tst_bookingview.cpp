@@ -8,6 +8,7 @@
 #include "modules/booking/BookingSchedule.h"
 #include "modules/booking/BookingView.h"
 #include "modules/booking/ChoiceChip.h"
+#include "modules/booking/Stepper.h"
 #include "services/Account.h"
 #include "setup/ServiceKeySheet.h"
 #include "theme/GhostButton.h"
@@ -22,7 +23,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QTest>
 
 using namespace nomira;
@@ -197,17 +197,19 @@ private Q_SLOTS:
         QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{20, 60}));
 
         // Steppers, one step at a time, within their ranges.
-        editor->startHour()->stepBy(1);
+        editor->startHour()->stepUp();
         QCOMPARE(m_state->profile().booking.startHour, 10);
         QCOMPARE(editor->startHour()->text(), QStringLiteral("10:00"));
         QCOMPARE(preview->dayTexts().first(), (QStringList{"Mon", "14", "10:00", "11:00", "12:00"}));
-        editor->endHour()->setValue(24);
-        editor->endHour()->stepBy(1);
+        editor->endHour()->setValue(23);
+        editor->endHour()->stepUp();
+        editor->endHour()->stepUp();
         QCOMPARE(m_state->profile().booking.endHour, 24);
-        editor->buffer()->stepBy(1);
+        editor->buffer()->stepUp();
         QCOMPARE(m_state->profile().booking.bufferMinutes, 20);
-        editor->buffer()->setValue(60);
-        editor->buffer()->stepBy(1);
+        editor->buffer()->setValue(55);
+        editor->buffer()->stepUp();
+        editor->buffer()->stepUp();
         QCOMPARE(m_state->profile().booking.bufferMinutes, 60);
         QCOMPARE(editor->buffer()->text(), QStringLiteral("60 min"));
 

@@ -100,6 +100,7 @@ private Q_SLOTS:
         QCOMPARE(view.linkRow()->value(), QStringLiteral("meet.example/call/") + code0);
 
         // Renaming changes the row, not the code or the link.
+        QTest::keyClick(view.nameField()->editor(), Qt::Key_End);
         QTest::keyClicks(view.nameField()->editor(), QStringLiteral(" with Ana"));
         QCOMPARE(room(0).name, QStringLiteral("Call with Ana"));
         QCOMPARE(view.list()->row(0)->title(), QStringLiteral("Call with Ana"));

@@ -195,6 +195,7 @@ private Q_SLOTS:
         // The title changes the row but not the date; the text stamps the date and feeds the checks.
         const Date created = doc(0).updatedAt;
         Clock::advance(3 * 24 * 3600 * 1000LL);
+        QTest::keyClick(view.titleField(), Qt::Key_End);
         QTest::keyClicks(view.titleField(), QStringLiteral(" page"));
         QCOMPARE(doc(0).title, QStringLiteral("Untitled page"));
         QCOMPARE(view.list()->row(0)->title(), QStringLiteral("Untitled page"));

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 
 namespace nomira {
@@ -17,6 +18,12 @@ void clearLayout(QLayout* layout)
             clearLayout(inner);
         delete item;
     }
+}
+
+void showFromStart(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field); line && !line->hasFocus())
+        line->setCursorPosition(0);
 }
 
 QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* parent)

@@ -14,6 +14,10 @@ namespace nomira {
 // Empties the layout; its widgets are hidden at once and deleted once control returns to the event loop.
 void clearLayout(QLayout* layout);
 
+// Shows a one-line field's text from its start unless the user is typing in it, so a long value that
+// was set from the profile reads from its beginning.
+void showFromStart(QWidget* field);
+
 // A frameless vertical scroll area over the pane's own fill; `alwaysShowBar` keeps the scroll bar
 // shown as inspectors do.
 QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* parent = nullptr);

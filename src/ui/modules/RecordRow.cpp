@@ -47,9 +47,7 @@ int RecordRow::titleHeight(int width) const
     if (!m_wrapTitle || m_title.isEmpty())
         return metrics.height();
     const int textWidth = qMax(1, width - padding.left() - padding.right());
-    return metrics
-        .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, m_title)
-        .height();
+    return metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m_title).height();
 }
 
 int RecordRow::heightForWidth(int width) const
@@ -81,8 +79,7 @@ void RecordRow::paintEvent(QPaintEvent*)
     painter.setPen(Theme::text());
     const QRect titleRect(area.left(), area.top(), area.width(), titleBottom - area.top());
     if (m_wrapTitle)
-        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                         m_title);
+        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_title);
     else
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          titleMetrics.elidedText(m_title, Qt::ElideRight, area.width()));

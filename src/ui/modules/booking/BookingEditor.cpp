@@ -1,16 +1,16 @@
 #include "modules/booking/BookingEditor.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
 #include "modules/booking/BookingSchedule.h"
 #include "modules/booking/ChoiceChip.h"
+#include "modules/booking/Stepper.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,24 +19,14 @@ namespace nomira {
 
 namespace {
 
-QSpinBox* stepper(int minimum, int maximum, int step, const QString& suffix, const QString& name)
+QString hourLabel(int hour)
 {
-    auto* box = new QSpinBox;
-    box->setRange(minimum, maximum);
-    box->setSingleStep(step);
-    box->setSuffix(suffix);
-    box->setFont(Theme::font(12));
-    box->setAccessibleName(name);
-    box->setKeyboardTracking(false);
-    return box;
+    return QString::number(hour) + QStringLiteral(":00");
 }
 
-void setIfDifferent(QSpinBox* box, qint64 value)
+QString minutesLabel(int minutes)
 {
-    if (box->value() == value)
-        return;
-    const QSignalBlocker blocker(box);
-    box->setValue(int(value));
+    return QString::number(minutes) + QStringLiteral(" min");
 }
 
 } // namespace
@@ -44,9 +34,9 @@ void setIfDifferent(QSpinBox* box, qint64 value)
 BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     : QWidget(parent), m_state(state), m_title(new IField(QStringLiteral("Title"), false)),
       m_slug(new IField(QStringLiteral("Link name"), false)),
-      m_start(stepper(0, 23, 1, QStringLiteral(":00"), QStringLiteral("Start hour"))),
-      m_end(stepper(1, 24, 1, QStringLiteral(":00"), QStringLiteral("End hour"))),
-      m_buffer(stepper(0, 60, 5, QStringLiteral(" min"), QStringLiteral("Buffer")))
+      m_start(new Stepper(0, 23, 1, hourLabel, QStringLiteral("Start hour"))),
+      m_end(new Stepper(1, 24, 1, hourLabel, QStringLiteral("End hour"))),
+      m_buffer(new Stepper(0, 60, 5, minutesLabel, QStringLiteral("Buffer")))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,6 +67,7 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     auto* hours = new QWidget;
     auto* hourRow = new QHBoxLayout(hours);
     hourRow->setContentsMargins(0, 0, 0, 0);
+    hourRow->setSpacing(14);
     hourRow->addWidget(m_start);
     hourRow->addWidget(m_end);
     hourRow->addStretch(1);
@@ -114,13 +105,13 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     connect(m_slug, &IField::edited, this, [this](const QString& text) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.slug = text; });
     });
-    connect(m_start, &QSpinBox::valueChanged, this, [this](int hour) {
+    connect(m_start, &Stepper::edited, this, [this](int hour) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.startHour = hour; });
     });
-    connect(m_end, &QSpinBox::valueChanged, this, [this](int hour) {
+    connect(m_end, &Stepper::edited, this, [this](int hour) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.endHour = hour; });
     });
-    connect(m_buffer, &QSpinBox::valueChanged, this, [this](int minutes) {
+    connect(m_buffer, &Stepper::edited, this, [this](int minutes) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.bufferMinutes = minutes; });
     });
     refresh();
@@ -142,15 +133,19 @@ QWidget* BookingEditor::labelledRow(const QString& label, QWidget* content)
 void BookingEditor::refresh()
 {
     const BookingSettings& booking = m_state->profile().booking;
-    m_title->setText(booking.title);
-    m_slug->setText(booking.slug);
+    for (const auto& [field, text] : {std::pair{m_title, booking.title}, std::pair{m_slug, booking.slug}}) {
+        if (field->text() != text) {
+            field->setText(text);
+            showFromStart(field->editor());
+        }
+    }
     for (const auto& [number, chip] : m_weekdays)
         chip->setOn(std::ranges::find(booking.weekdays, number) != booking.weekdays.end());
     for (const auto& [minutes, chip] : m_lengths)
         chip->setOn(std::ranges::find(booking.durations, minutes) != booking.durations.end());
-    setIfDifferent(m_start, booking.startHour);
-    setIfDifferent(m_end, booking.endHour);
-    setIfDifferent(m_buffer, booking.bufferMinutes);
+    m_start->setValue(int(booking.startHour));
+    m_end->setValue(int(booking.endHour));
+    m_buffer->setValue(int(booking.bufferMinutes));
 }
 
 ChoiceChip* BookingEditor::weekdayChip(int weekday) const

@@ -5,13 +5,12 @@
 #include <utility>
 #include <vector>
 
-class QSpinBox;
-
 namespace nomira {
 
 class AppState;
 class ChoiceChip;
 class IField;
+class Stepper;
 
 // The booking settings: title and link name, then the weekdays, hours, call lengths and buffer. Every
 // edit goes straight into the profile.
@@ -26,9 +25,9 @@ public:
     IField* slugField() const { return m_slug; }
     ChoiceChip* weekdayChip(int weekday) const;
     ChoiceChip* lengthChip(qint64 minutes) const;
-    QSpinBox* startHour() const { return m_start; }
-    QSpinBox* endHour() const { return m_end; }
-    QSpinBox* buffer() const { return m_buffer; }
+    Stepper* startHour() const { return m_start; }
+    Stepper* endHour() const { return m_end; }
+    Stepper* buffer() const { return m_buffer; }
 
 private:
     QWidget* labelledRow(const QString& label, QWidget* content);
@@ -38,9 +37,9 @@ private:
     IField* m_slug;
     std::vector<std::pair<int, ChoiceChip*>> m_weekdays;
     std::vector<std::pair<qint64, ChoiceChip*>> m_lengths;
-    QSpinBox* m_start;
-    QSpinBox* m_end;
-    QSpinBox* m_buffer;
+    Stepper* m_start;
+    Stepper* m_end;
+    Stepper* m_buffer;
 };
 
 } // namespace nomira

@@ -30,8 +30,10 @@ BookingView::BookingView(AppState* state, QWidget* parent)
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(24, 24, 24, 24);
     pageColumn->setSpacing(16);
-    QLabel* caption = Theme::label(QStringLiteral("Preview"), 11, QFont::DemiBold, Theme::Tone::faint);
+    auto* caption = new QLabel(QStringLiteral("Preview"));
+    caption->setTextFormat(Qt::PlainText);
     caption->setFont(Theme::capsFont(11, QFont::DemiBold, 0.6));
+    Theme::setTone(caption, Theme::Tone::faint);
     pageColumn->addWidget(caption);
     pageColumn->addWidget(m_preview);
     pageColumn->addStretch(1);

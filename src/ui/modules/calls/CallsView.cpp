@@ -1,6 +1,7 @@
 #include "modules/calls/CallsView.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
 #include "modules/ServiceLinks.h"
 #include "services/Account.h"
@@ -59,7 +60,9 @@ QWidget* CallsView::buildMain()
         12.5, QFont::Normal, Theme::Tone::faint);
     detail->setAlignment(Qt::AlignCenter);
     detail->setWordWrap(true);
-    detail->setMaximumWidth(460);
+    // A fixed width, so the wrapped lines get the height they need inside the centred column.
+    detail->setFixedWidth(460);
+    detail->setMinimumHeight(detail->heightForWidth(460));
     column->addWidget(detail, 0, Qt::AlignHCenter);
     column->addWidget(new Tag(QStringLiteral("1:1 calls · peer to peer"), Theme::good()), 0,
                       Qt::AlignHCenter);
@@ -160,7 +163,10 @@ void CallsView::refresh()
     m_inspectorStack->setCurrentIndex(room ? 1 : 0);
     if (!room)
         return;
-    m_name->setText(room->get().name);
+    if (m_name->text() != room->get().name) {
+        m_name->setText(room->get().name);
+        showFromStart(m_name->editor());
+    }
     m_link->setValue(ServiceLinks::shown(QStringLiteral("call"), room->get().code));
 }
 

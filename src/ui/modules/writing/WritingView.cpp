@@ -257,8 +257,10 @@ void WritingView::refresh()
         return;
     }
     const CopyDoc current = doc->get();
-    if (m_title->text() != current.title)
+    if (m_title->text() != current.title) {
         m_title->setText(current.title);
+        showFromStart(m_title);
+    }
     m_kind->setSelection(current.kind);
     m_brief->setText(current.brief);
     m_checks[0]->setValue(TextChecks::words(current.content));
