@@ -184,10 +184,22 @@ QWidget* AcquisitionView::buildMain()
     m_error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_error, 1);
     actions->addLayout(row);
-    m_summary = new QWidget;
-    m_summaryRow = new QHBoxLayout(m_summary);
+    // Many or long filters are cut at the pane's edge instead of widening the window; the tooltip lists
+    // them all.
+    auto* summaryArea = new QScrollArea;
+    summaryArea->setFrameShape(QFrame::NoFrame);
+    summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea->setWidgetResizable(true);
+    summaryArea->viewport()->setAutoFillBackground(false);
+    auto* summaryRow = new QWidget;
+    summaryRow->setAutoFillBackground(false);
+    m_summaryRow = new QHBoxLayout(summaryRow);
     m_summaryRow->setContentsMargins(0, 0, 0, 0);
     m_summaryRow->setSpacing(6);
+    summaryArea->setWidget(summaryRow);
+    summaryArea->setFixedHeight(Tag(QStringLiteral("X"), Theme::accent()).sizeHint().height() + 2);
+    m_summary = summaryArea;
     actions->addWidget(m_summary);
     layout->addLayout(actions);
     layout->addWidget(new Divider);
@@ -403,8 +415,10 @@ void AcquisitionView::refreshSide()
 void AcquisitionView::refreshActions()
 {
     const Profile& profile = m_state->profile();
-    if (!m_goal->hasFocus() && m_goal->text() != profile.acquisition.goal)
+    if (!m_goal->hasFocus() && m_goal->text() != profile.acquisition.goal) {
         m_goal->setText(profile.acquisition.goal);
+        m_goal->setCursorPosition(0);
+    }
     const bool idle = m_busy.isEmpty();
     const bool anyNew = Prospects::count(profile.prospects, QStringLiteral("new")) > 0;
     m_pick->setText(m_busy == u"filters" ? QStringLiteral("Thinking…") : QStringLiteral("Pick filters"));
@@ -431,6 +445,15 @@ void AcquisitionView::refreshSummary()
     m_summary->setVisible(!search.titles.empty());
     if (search.titles.empty())
         return;
+    QStringList described{QStringLiteral("Titles: ") +
+                          shown.mid(0, qsizetype(search.titles.size())).join(QStringLiteral(", "))};
+    if (!search.locations.empty())
+        described.append(
+            QStringLiteral("In: ") +
+            QStringList(search.locations.begin(), search.locations.end()).join(QStringLiteral("; ")));
+    if (!search.keywords.isEmpty())
+        described.append(QStringLiteral("Keywords: ") + search.keywords);
+    m_summary->setToolTip(described.join(u'\n'));
     m_summaryRow->addWidget(faintText(QStringLiteral("Titles")));
     for (const QString& title : search.titles)
         m_summaryRow->addWidget(new Tag(title, Theme::accent()));

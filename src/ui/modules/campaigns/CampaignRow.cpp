@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -35,9 +36,9 @@ CampaignRow::CampaignRow(QWidget* parent)
 void CampaignRow::fill(const Campaign& campaign, bool selected)
 {
     m_id = campaign.id;
-    if (m_name->text() != campaign.name)
-        m_name->setText(campaign.name);
+    m_fullName = campaign.name;
     m_name->setToolTip(campaign.name);
+    elideName();
     m_tag->setText(campaign.status);
     m_tag->setColor(campaign.status == u"sent" ? Theme::good() : Theme::muted());
     m_detail->setText(
@@ -51,7 +52,20 @@ void CampaignRow::fill(const Campaign& campaign, bool selected)
 
 QString CampaignRow::name() const
 {
-    return m_name->text();
+    return m_fullName;
+}
+
+void CampaignRow::resizeEvent(QResizeEvent* event)
+{
+    PlainButton::resizeEvent(event);
+    elideName();
+}
+
+void CampaignRow::elideName()
+{
+    const QString shown = m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, m_name->width());
+    if (m_name->text() != shown)
+        m_name->setText(shown);
 }
 
 QString CampaignRow::detail() const

@@ -26,9 +26,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The name on one line, cut with an ellipsis when the row is too narrow.
+    void elideName();
+
     QUuid m_id;
+    QString m_fullName;
     QLabel* m_name;
     Tag* m_tag;
     QLabel* m_detail;
