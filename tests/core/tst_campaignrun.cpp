@@ -176,7 +176,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("malformed address")
             << "dan at example" << false
-            << "\"dan at example\" is not one e-mail address, so nothing was sent.";
+            << "\u201Cdan at example\u201D is not one e-mail address, so nothing was sent.";
         QTest::newRow("server refuses the login")
             << QString() << true << "535 5.7.8 Authentication credentials invalid";
     }

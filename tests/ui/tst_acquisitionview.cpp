@@ -361,9 +361,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("account");
         QTest::addColumn<QString>("error");
-        QTest::newRow("two addresses")
-            << "ana@casa.example, bob@casa.example" << true
-            << "\"ana@casa.example, bob@casa.example\" is not one e-mail address, so nothing was sent.";
+        QTest::newRow("two addresses") << "ana@casa.example, bob@casa.example" << true
+                                       << "\u201Cana@casa.example, bob@casa.example\u201D is not one e-mail "
+                                          "address, so nothing was sent.";
         QTest::newRow("no account") << "ana@casa.example" << false
                                     << "No mail account connected. Add one in Settings.";
         QTest::newRow("off in permissions") << "ana@casa.example" << true << "";

@@ -198,7 +198,7 @@ private Q_SLOTS:
                                   20000);
         QCOMPARE(view.inspector()->progressLine()->text(),
                  QStringLiteral(
-                     "Stopped at bo at example: \"bo at example\" is not one e-mail address, so nothing "
+                     "Stopped at bo at example: \u201Cbo at example\u201D is not one e-mail address, so nothing "
                      "was sent."));
         QVERIFY(view.inspector()->sendButton()->isEnabled());
         QCOMPARE(view.rows()[0]->detail(), "Sent " + shortDate(Date::fromDateTime(pinned)) + " to 1");

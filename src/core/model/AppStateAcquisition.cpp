@@ -2,7 +2,6 @@
 // campaign runners.
 #include "model/AppState.h"
 
-#include "model/AccountMail.h"
 #include "model/CampaignRun.h"
 #include "model/Prospects.h"
 #include "services/Apollo.h"
@@ -88,7 +87,7 @@ QCoro::Task<void> AppState::sendOutreach(QUuid prospectId)
         }
     };
     try {
-        auto send = sendFromAccount(this, prospect->get().email, mail.subject, mail.body);
+        auto send = sendMail(prospect->get().email, mail.subject, mail.body, std::nullopt);
         co_await std::move(send);
     } catch (...) {
         done();

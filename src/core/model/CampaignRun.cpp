@@ -1,6 +1,5 @@
 #include "model/CampaignRun.h"
 
-#include "model/AccountMail.h"
 #include "model/AppState.h"
 #include "services/Error.h"
 
@@ -65,7 +64,7 @@ QCoro::Task<void> CampaignRunner::run()
         const QString body = Campaigns::message(current.body, Campaigns::firstName(recipient.name),
                                                 m_state->profile().userName);
         try {
-            auto send = sendFromAccount(m_state, recipient.email, current.subject, body);
+            auto send = m_state->sendMail(recipient.email, current.subject, body, std::nullopt);
             co_await std::move(send);
         } catch (const Error& error) {
             stop = QStringLiteral("Stopped at %1: %2").arg(recipient.email, error.message());

@@ -4,6 +4,7 @@
 #include "model/Prospects.h"
 #include "modules/FlatHeader.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/SendGate.h"
 #include "modules/TableRowDelegate.h"
 #include "modules/TextButton.h"
 #include "modules/acquisition/ProspectInspector.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -328,30 +328,17 @@ QCoro::Task<void> AcquisitionView::draftAll()
 
 void AcquisitionView::requestSend(const QUuid& prospectId)
 {
-    const Permission level = m_state->permission(u"acq.send");
-    if (level == Permission::off) {
-        m_state->notify(QStringLiteral("Outreach sending is off in permissions."));
-        return;
-    }
-    if (level == Permission::free) {
-        send(prospectId);
-        return;
-    }
     const auto prospect = m_state->binding(&Profile::prospects, prospectId);
     if (!prospect)
         return;
-    auto* box = new QMessageBox(m_inspector ? static_cast<QWidget*>(m_inspector) : this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Send this email to %1?").arg(prospect->get().email));
-    box->setWindowTitle(box->text());
-    QPushButton* confirm = box->addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(confirm);
-    connect(confirm, &QPushButton::clicked, this, [this, prospectId] { send(prospectId); });
-    m_confirmation = box;
-    box->open();
+    QWidget* parent = m_inspector ? static_cast<QWidget*>(m_inspector) : this;
+    m_confirmation =
+        nomira::requestSend(m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
+                            QStringLiteral("Send this email to %1?").arg(prospect->get().email), parent,
+                            [self = QPointer<AcquisitionView>(this), prospectId] {
+                                if (self)
+                                    self->send(prospectId);
+                            });
 }
 
 QCoro::Task<void> AcquisitionView::send(QUuid prospectId)

@@ -4,6 +4,7 @@
 #include "model/CampaignRun.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/RowPool.h"
+#include "modules/SendGate.h"
 #include "modules/campaigns/CampaignEditor.h"
 #include "modules/campaigns/CampaignInspector.h"
 #include "modules/campaigns/CampaignRow.h"
@@ -14,7 +15,6 @@
 
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -88,30 +88,17 @@ void CampaignsView::requestSend()
     if (!campaign || m_state->campaignRunning(campaign->id()))
         return;
     const QUuid id = campaign->id();
-    const Permission level = m_state->permission(u"mm.send");
-    if (level == Permission::off) {
-        m_state->notify(QStringLiteral("Campaign sending is off in permissions."));
-        return;
-    }
-    if (level == Permission::free) {
-        startRun(id);
-        return;
-    }
-    auto* box = new QMessageBox(m_inspector ? static_cast<QWidget*>(m_inspector) : this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Send \"%1\" to %2 people from %3?")
-                     .arg(campaign->get().subject)
-                     .arg(Campaigns::recipients(campaign->get(), m_state->profile().contacts).size())
-                     .arg(m_state->profile().mail.email));
-    box->setWindowTitle(box->text());
-    QPushButton* confirm = box->addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(confirm);
-    connect(confirm, &QPushButton::clicked, this, [this, id] { startRun(id); });
-    m_confirmation = box;
-    box->open();
+    const QString question =
+        QStringLiteral("Send \"%1\" to %2 people from %3?")
+            .arg(campaign->get().subject,
+                 QString::number(Campaigns::recipients(campaign->get(), m_state->profile().contacts).size()),
+                 m_state->profile().mail.email);
+    m_confirmation = nomira::requestSend(
+        m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."), question,
+        m_inspector ? static_cast<QWidget*>(m_inspector) : this, [self = QPointer<CampaignsView>(this), id] {
+            if (self)
+                self->startRun(id);
+        });
 }
 
 void CampaignsView::startRun(const QUuid& campaignId)
