@@ -1,9 +1,11 @@
 #include "main/ModuleViews.h"
 
 #include "main/HomeView.h"
+#include "modules/acquisition/AcquisitionView.h"
 #include "modules/books/BooksView.h"
 #include "modules/budget/BudgetView.h"
 #include "modules/calendar/CalendarView.h"
+#include "modules/campaigns/CampaignsView.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/expenses/ExpensesView.h"
 #include "modules/invoices/InvoicesView.h"
@@ -31,6 +33,10 @@ QWidget* createModuleView(Module module, AppState* state, QWidget* parent)
         return new BooksView(state, parent);
     case Module::invoicing:
         return new InvoicesView(state, parent);
+    case Module::massmail:
+        return new CampaignsView(state, parent);
+    case Module::acquisition:
+        return new AcquisitionView(state, parent);
     default:
         break;
     }
