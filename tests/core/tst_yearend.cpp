@@ -1,4 +1,5 @@
 #include "model/AppState.h"
+#include "services/Documents.h"
 #include "services/YearEndPackage.h"
 #include "util/Clock.h"
 
@@ -69,11 +70,7 @@ class TestYearEnd : public QObject {
     std::unique_ptr<AppState> m_state;
     std::optional<QTemporaryDir> m_documents;
 
-    QString packageFolder(int year) const
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-               QStringLiteral("/Nomira/Year-End-%1").arg(year);
-    }
+    QString packageFolder(int year) const { return Documents::yearEndFolder(year); }
 
 private Q_SLOTS:
     void init()

@@ -1,5 +1,7 @@
 #include "MailPeers.h"
 
+#include "services/mail/MIME.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -162,7 +164,7 @@ MailAccount SmtpPeer::account(const QString& email, const QString& displayName) 
     return account;
 }
 
-QList<ReceivedMail> SmtpPeer::receivedFor(const QString& recipient) const
+QList<ReceivedMail> SmtpPeer::received() const
 {
     QList<ReceivedMail> found;
     const QDir dir(spool);
@@ -175,14 +177,43 @@ QList<ReceivedMail> SmtpPeer::receivedFor(const QString& recipient) const
         mail.from = envelope.value(QStringLiteral("from")).toString();
         for (const QJsonValue& to : envelope.value(QStringLiteral("to")).toArray())
             mail.to.append(to.toString());
-        if (!mail.to.contains(recipient))
-            continue;
         QFile data(dir.filePath(name.chopped(5) + QStringLiteral(".eml")));
         if (data.open(QIODevice::ReadOnly))
             mail.data = data.readAll();
         found.append(mail);
     }
     return found;
+}
+
+QList<ReceivedMail> SmtpPeer::receivedFor(const QString& recipient) const
+{
+    QList<ReceivedMail> found = received();
+    found.removeIf([&](const ReceivedMail& mail) { return !mail.to.contains(recipient); });
+    return found;
+}
+
+QString ReceivedMail::header(const QByteArray& name) const
+{
+    const QByteArray head = data.left(data.indexOf("\r\n\r\n"));
+    const QByteArray unfolded = QByteArray(head).replace("\r\n ", " ").replace("\r\n\t", " ");
+    for (const QByteArray& line : unfolded.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.toLower().startsWith(name.toLower() + ':'))
+            return MIME::decodeWords(QString::fromUtf8(trimmed.mid(name.size() + 1).trimmed()));
+    }
+    return {};
+}
+
+QString ReceivedMail::text() const
+{
+    const qsizetype split = data.indexOf("\r\n\r\n");
+    QByteArray body = split < 0 ? QByteArray() : data.mid(split + 4);
+    const QString encoding = header("Content-Transfer-Encoding").toLower();
+    if (encoding == u"base64")
+        body = QByteArray::fromBase64(body);
+    else if (encoding == u"quoted-printable")
+        body = MIME::decodeQP(body);
+    return QString::fromUtf8(body).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 } // namespace nomira::test

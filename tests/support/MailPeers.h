@@ -53,6 +53,11 @@ struct ReceivedMail {
     QString from;
     QStringList to;
     QByteArray data;
+
+    // A header's value, unfolded and with its encoded words decoded; empty when absent.
+    QString header(const QByteArray& name) const;
+    // The single-part body with its transfer encoding undone, as UTF-8 text with line feeds.
+    QString text() const;
 };
 
 // The test SMTP server of the `smtp` fixture.
@@ -61,7 +66,8 @@ struct SmtpPeer {
 
     // An account that sends through this server as the given address.
     MailAccount account(const QString& email, const QString& displayName = QString()) const;
-    // Every message stored so far for the recipient, in arrival order.
+    // Every message stored so far, and those for the recipient, in arrival order.
+    QList<ReceivedMail> received() const;
     QList<ReceivedMail> receivedFor(const QString& recipient) const;
 
     QString host;

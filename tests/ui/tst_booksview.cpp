@@ -1,6 +1,9 @@
+#include "FileManagerService.h"
 #include "model/AppState.h"
 #include "modules/CellTable.h"
+#include "modules/ResultLine.h"
 #include "modules/books/BooksView.h"
+#include "services/Documents.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -11,10 +14,14 @@
 #include "util/Clock.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QUrl>
 
+#include <cstring>
 #include <ctime>
 
 using namespace nomira;
@@ -216,6 +223,56 @@ private Q_SLOTS:
         QCOMPARE(descriptions(view.tableModel()).value(0) == u"Manual entry", visible);
         QCOMPARE(view.expensesRow()->value(), expensesBefore);
         QCOMPARE(view.account(), account);
+    }
+
+    void exportShowsWhereThePackageIs_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("written and revealed") << false;
+        QTest::newRow("a file named Nomira in Documents") << true;
+    }
+    void exportShowsWhereThePackageIs()
+    {
+        QFETCH(bool, blocked);
+        test::FileManagerService fileManager;
+        QVERIFY(fileManager.isRegistered());
+        // The user's Documents folder is wherever the XDG user folders put it.
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QVERIFY(QDir().mkpath(config));
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+        dirs.close();
+        QCOMPARE(Documents::folder(), QDir::homePath() + QStringLiteral("/Papers"));
+        sampleLedger();
+        QDir(Documents::folder() + QStringLiteral("/Nomira")).removeRecursively();
+        if (blocked) {
+            QVERIFY(QDir().mkpath(Documents::folder()));
+            QFile nomira(Documents::folder() + QStringLiteral("/Nomira"));
+            QVERIFY(nomira.open(QIODevice::WriteOnly));
+        }
+        BooksView view(m_state.get());
+        QVERIFY(view.resultLine()->isHidden());
+        view.exportButton()->click();
+        const QString folder = Documents::yearEndFolder(2026);
+        if (blocked) {
+            QCOMPARE(view.notice(), std::optional(QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+            QVERIFY(!view.resultLine()->isSuccess());
+            QTest::qWait(200);
+            QVERIFY(fileManager.shown().isEmpty());
+            QVERIFY(!QFileInfo::exists(folder));
+            return;
+        }
+        QCOMPARE(view.notice(),
+                 std::optional(QStringLiteral("\u2713 Exported to ~/Papers/Nomira/Year-End-2026")));
+        QVERIFY(view.resultLine()->isSuccess());
+        QVERIFY(view.resultLine()->isVisibleTo(&view));
+        QTRY_COMPARE(fileManager.shown().size(), 1);
+        QCOMPARE(fileManager.shown()[0], QStringList{QUrl::fromLocalFile(folder).toString()});
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
+        // The result stays through a change of year.
+        view.previousYearButton()->click();
+        QCOMPARE(view.resultLine()->text(), *view.notice());
     }
 };
 

@@ -9,11 +9,15 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QUuid>
 
+#include <map>
 #include <optional>
 
 namespace nomira {
 
+class CampaignRunner;
 class Engine;
 
 // The one state object of the running application. It owns the profile and saves the whole document at
@@ -27,6 +31,7 @@ public:
     struct Timings {
         int noticeMilliseconds = 3500;
         int accountSyncMilliseconds = 300 * 1000;
+        int campaignPauseMilliseconds = 1500;
         MailConnectionSettings mail;
     };
     static Timings& timings();
@@ -109,6 +114,24 @@ public:
     // Never fails to the caller: a failure ends in `accountError`.
     QCoro::Task<void> syncAccount(bool publishBooking);
 
+    // Acquisition. Asks the model for people-search filters for the goal and stores them only when they
+    // hold titles (false otherwise, the filters chosen before kept). Searches page 1 with the stored
+    // filters and puts the people not known yet in front of the list; gives their number, throws the
+    // service's error. Drafts one prospect's e-mail (or every new one's, one after another); a failed
+    // request changes nothing. Sends a prospect's draft from the mail account, throwing when nothing
+    // was sent; a send of a prospect whose message is in flight does nothing.
+    QCoro::Task<bool> pickProspectFilters();
+    QCoro::Task<qsizetype> searchProspects(QString key);
+    QCoro::Task<void> draftOutreach(QUuid prospectId);
+    QCoro::Task<void> draftNewOutreach();
+    QCoro::Task<void> sendOutreach(QUuid prospectId);
+    bool outreachInFlight(const QUuid& prospectId) const { return m_outreachInFlight.contains(prospectId); }
+    void addProspectToClients(const QUuid& prospectId);
+
+    // The one runner of a campaign, made on first use; it lives as long as the state.
+    CampaignRunner* campaignRunner(const QUuid& campaignId);
+    bool campaignRunning(const QUuid& campaignId) const;
+
 Q_SIGNALS:
     void profileChanged();
     void selectedChanged();
@@ -134,6 +157,8 @@ private:
     std::optional<QString> m_accountError;
     bool m_accountKeyRefused = false;
     Engine* m_engine = nullptr;
+    QSet<QUuid> m_outreachInFlight;
+    std::map<QUuid, CampaignRunner*> m_campaignRunners;
     // A failed save is announced once, and again only after a later save succeeded.
     bool m_saveFailureAnnounced = false;
 };

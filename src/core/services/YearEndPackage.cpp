@@ -2,10 +2,10 @@
 
 #include "model/InvoiceTotals.h"
 #include "model/MoneyFigures.h"
+#include "services/Documents.h"
 #include "util/Format.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -35,22 +35,6 @@ std::vector<const Expense*> expensesOf(const Profile& profile, int year)
             list.push_back(&expense);
     }
     return list;
-}
-
-std::optional<QString> writeFile(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
 }
 
 } // namespace
@@ -155,7 +139,7 @@ std::optional<QString> write(const QString& folder, const Profile& profile, int 
     const QString texts[] = {ledgerCsv(profile, year), invoicesCsv(profile, year), expensesCsv(profile, year),
                              summary(profile, year, now)};
     for (int i = 0; i < fileNames.size(); ++i) {
-        if (auto failure = writeFile(dir.filePath(fileNames[i]), texts[i]))
+        if (auto failure = Documents::writeFile(dir.filePath(fileNames[i]), texts[i].toUtf8()))
             return failure;
     }
     return std::nullopt;

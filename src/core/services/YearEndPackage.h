@@ -18,8 +18,8 @@ inline const QStringList fileNames{QStringLiteral("ledger.csv"), QStringLiteral(
                                    QStringLiteral("expenses.csv"), QStringLiteral("summary.txt")};
 
 // Creates the folder (and the folders above it) and writes the four files in the order above, each one
-// atomically. Stops at the first failure and returns the system's text for it; files already written
-// stay. Returns nothing on success. `now` is the moment named in the summary.
+// atomically (Documents::writeFile). Stops at the first failure and returns the system's text for it; files
+// already written stay. Returns nothing on success. `now` is the moment named in the summary.
 std::optional<QString> write(const QString& folder, const Profile& profile, int year, const QDateTime& now);
 
 // The pieces, each also used on its own by tests.

@@ -1,11 +1,13 @@
 #include "main/ModuleViews.h"
 
 #include "main/HomeView.h"
+#include "modules/acquisition/AcquisitionView.h"
 #include "modules/booking/BookingView.h"
 #include "modules/books/BooksView.h"
 #include "modules/budget/BudgetView.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/calls/CallsView.h"
+#include "modules/campaigns/CampaignsView.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/expenses/ExpensesView.h"
 #include "modules/invoices/InvoicesView.h"
@@ -40,6 +42,10 @@ QWidget* createModuleView(Module module, AppState* state, QWidget* parent)
         return new BookingView(state, parent);
     case Module::calls:
         return new CallsView(state, parent);
+    case Module::massmail:
+        return new CampaignsView(state, parent);
+    case Module::acquisition:
+        return new AcquisitionView(state, parent);
     default:
         break;
     }

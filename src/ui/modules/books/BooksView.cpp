@@ -3,6 +3,9 @@
 #include "model/AppState.h"
 #include "model/MoneyFigures.h"
 #include "modules/CellTable.h"
+#include "modules/DesktopServices.h"
+#include "modules/ResultLine.h"
+#include "services/Documents.h"
 #include "services/YearEndPackage.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
@@ -16,14 +19,10 @@
 #include "util/Clock.h"
 #include "util/Format.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -152,10 +151,8 @@ QWidget* BooksView::buildInspector()
     exportRow->addWidget(m_export);
     exportRow->addStretch();
     package->rowsLayout()->addLayout(exportRow);
-    m_noticeLabel = Theme::label(QString(), 12, QFont::Normal, Theme::Tone::good);
-    m_noticeLabel->setWordWrap(true);
-    m_noticeLabel->hide();
-    package->addRow(m_noticeLabel);
+    m_result = new ResultLine;
+    package->addRow(m_result);
     layout->addWidget(package);
     layout->addStretch();
 
@@ -193,25 +190,12 @@ void BooksView::addManualEntry()
 
 void BooksView::exportPackage()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString folder = documents + QStringLiteral("/Nomira/Year-End-%1").arg(m_year);
-    if (const auto failure = YearEndPackage::write(folder, m_state->profile(), m_year, Clock::now())) {
-        m_notice = *failure;
-        showNotice();
-        return;
-    }
-    m_notice = QStringLiteral("\u2713 Exported to ") + QDir::toNativeSeparators(folder);
-    showNotice();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
-
-void BooksView::showNotice()
-{
-    m_noticeLabel->setVisible(m_notice.has_value());
-    if (!m_notice)
-        return;
-    m_noticeLabel->setText(*m_notice);
-    Theme::setTone(m_noticeLabel, m_notice->startsWith(u'\u2713') ? Theme::Tone::good : Theme::Tone::bad);
+    const QString folder = Documents::yearEndFolder(m_year);
+    const auto failure = YearEndPackage::write(folder, m_state->profile(), m_year, Clock::now());
+    m_notice = failure ? *failure : QStringLiteral("\u2713 Exported to ") + Documents::displayPath(folder);
+    m_result->setResult(*m_notice);
+    if (!failure)
+        DesktopServices::reveal(folder);
 }
 
 void BooksView::refresh()
@@ -262,7 +246,6 @@ void BooksView::refresh()
     m_netRow->setValue(money(books.income - books.expenses, profile.currency));
     m_taxRow->setValue(money(books.taxCollected, profile.currency));
     m_export->setText(QStringLiteral("Export ") + year + QStringLiteral(" package"));
-    showNotice();
 }
 
 bool BooksView::showsEmptyList() const

@@ -17,6 +17,7 @@ class EmptyState;
 class GhostButton;
 class IRow;
 class PaneHeader;
+class ResultLine;
 class SideItem;
 class ToolButton;
 
@@ -58,14 +59,13 @@ public:
     IRow* netRow() const { return m_netRow; }
     IRow* taxRow() const { return m_taxRow; }
     GhostButton* exportButton() const { return m_export; }
-    QLabel* noticeLabel() const { return m_noticeLabel; }
+    ResultLine* resultLine() const { return m_result; }
 
 private:
     QWidget* buildSide();
     QWidget* buildMain();
     QWidget* buildInspector();
     void refresh();
-    void showNotice();
 
     AppState* m_state;
     int m_year;
@@ -88,7 +88,7 @@ private:
     IRow* m_netRow = nullptr;
     IRow* m_taxRow = nullptr;
     GhostButton* m_export = nullptr;
-    QLabel* m_noticeLabel = nullptr;
+    ResultLine* m_result = nullptr;
 };
 
 } // namespace nomira

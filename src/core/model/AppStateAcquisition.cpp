@@ -1,0 +1,127 @@
+// Acquisition: filters from the model, the people search, outreach drafts and their sending; and the
+// campaign runners.
+#include "model/AppState.h"
+
+#include "model/CampaignRun.h"
+#include "model/Prospects.h"
+#include "services/Apollo.h"
+#include "services/localai/Tasks.h"
+
+namespace nomira {
+
+QCoro::Task<bool> AppState::pickProspectFilters()
+{
+    QPointer<AppState> self(this);
+    auto pick = LocalAI::pickFilters(m_profile.acquisition.goal, m_profile.business);
+    LocalAI::Filters filters = co_await std::move(pick);
+    // Without titles the answer is no answer: the filters chosen before stay.
+    if (!self || filters.titles.empty())
+        co_return false;
+    updateProfile([&](Profile& p) { p.acquisition.titles = std::move(filters.titles); });
+    updateProfile([&](Profile& p) { p.acquisition.locations = std::move(filters.locations); });
+    updateProfile([&](Profile& p) { p.acquisition.keywords = std::move(filters.keywords); });
+    co_return true;
+}
+
+QCoro::Task<qsizetype> AppState::searchProspects(QString key)
+{
+    QPointer<AppState> self(this);
+    const AcquisitionSearch& search = m_profile.acquisition;
+    auto request = Apollo::search(key, search.titles, search.locations, search.keywords, 1);
+    std::vector<Prospect> found = co_await std::move(request);
+    if (!self)
+        co_return 0;
+    // Known people are judged against the list as it is now, edits made during the search included.
+    std::vector<Prospect> kept = Prospects::unknown(std::move(found), m_profile.prospects);
+    const auto count = static_cast<qsizetype>(kept.size());
+    updateProfile([&](Profile& p) { p.prospects.insert(p.prospects.begin(), kept.begin(), kept.end()); });
+    updateProfile([](Profile& p) { p.acquisition.lastRun = Date::now(); });
+    notify(QString::number(count) + QStringLiteral(" new prospects."));
+    co_return count;
+}
+
+QCoro::Task<void> AppState::draftOutreach(QUuid prospectId)
+{
+    auto prospect = binding(&Profile::prospects, prospectId);
+    if (permission(u"acq.draft") == Permission::off || !prospect)
+        co_return;
+    QPointer<AppState> self(this);
+    auto request = LocalAI::outreach(prospect->get(), m_profile.acquisition.goal, m_profile.userName,
+                                     m_profile.business);
+    const QString text = co_await std::move(request);
+    if (!self || text.isEmpty())
+        co_return;
+    prospect->update([&](Prospect& p) { p.draft = text; });
+    if (prospect->exists() && prospect->get().status == u"new")
+        prospect->update([](Prospect& p) { p.status = QStringLiteral("drafted"); });
+}
+
+QCoro::Task<void> AppState::draftNewOutreach()
+{
+    QPointer<AppState> self(this);
+    const std::vector<Prospect> copy = m_profile.prospects;
+    for (const Prospect& prospect : copy) {
+        if (prospect.status != u"new")
+            continue;
+        auto draft = draftOutreach(prospect.id);
+        co_await std::move(draft);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> AppState::sendOutreach(QUuid prospectId)
+{
+    auto prospect = binding(&Profile::prospects, prospectId);
+    if (!prospect || m_outreachInFlight.contains(prospectId))
+        co_return;
+    QPointer<AppState> self(this);
+    const Prospects::Mail mail = Prospects::mail(prospect->get().draft, m_profile.userName);
+    m_outreachInFlight.insert(prospectId);
+    refreshViews();
+    // Clears the in-flight mark however the send ends.
+    const auto done = [self, prospectId] {
+        if (self) {
+            self->m_outreachInFlight.remove(prospectId);
+            self->refreshViews();
+        }
+    };
+    try {
+        auto send = sendMail(prospect->get().email, mail.subject, mail.body, std::nullopt);
+        co_await std::move(send);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+    if (!self)
+        co_return;
+    prospect->update([](Prospect& p) { p.status = QStringLiteral("sent"); });
+    notify(QStringLiteral("Sent to ") + prospect->get().name + u'.');
+}
+
+void AppState::addProspectToClients(const QUuid& prospectId)
+{
+    const auto prospect = binding(&Profile::prospects, prospectId);
+    if (!prospect)
+        return;
+    const Contact contact = Prospects::contact(prospect->get());
+    updateProfile([&](Profile& p) { p.contacts.insert(p.contacts.begin(), contact); });
+    notify(QStringLiteral("Added to Clients."));
+}
+
+CampaignRunner* AppState::campaignRunner(const QUuid& campaignId)
+{
+    CampaignRunner*& runner = m_campaignRunners[campaignId];
+    if (!runner)
+        runner = new CampaignRunner(this, campaignId, this);
+    return runner;
+}
+
+bool AppState::campaignRunning(const QUuid& campaignId) const
+{
+    const auto found = m_campaignRunners.find(campaignId);
+    return found != m_campaignRunners.end() && found->second->running();
+}
+
+} // namespace nomira

@@ -1,0 +1,110 @@
+#include "model/CampaignRun.h"
+
+#include "model/AppState.h"
+#include "services/Error.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <chrono>
+
+namespace nomira {
+
+namespace Campaigns {
+
+std::vector<Contact> recipients(const Campaign& campaign, const std::vector<Contact>& contacts)
+{
+    std::vector<Contact> list;
+    for (const Contact& contact : contacts) {
+        if (!contact.email.isEmpty() && (campaign.audience == u"all" || contact.stage == campaign.audience))
+            list.push_back(contact);
+    }
+    return list;
+}
+
+QString firstName(const QString& name)
+{
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    return words.isEmpty() ? name : words.first();
+}
+
+QString message(const QString& body, const QString& firstName, const QString& userName)
+{
+    QString text = body;
+    text.replace(QStringLiteral("{name}"), firstName);
+    return text + QStringLiteral("\n\n\u2014\nYou're receiving this from ") + userName +
+           QStringLiteral(". Reply \"unsubscribe\" to stop.");
+}
+
+} // namespace Campaigns
+
+CampaignRunner::CampaignRunner(AppState* state, QUuid campaignId, QObject* parent)
+    : QObject(parent), m_state(state), m_campaignId(campaignId)
+{}
+
+QCoro::Task<void> CampaignRunner::run()
+{
+    auto campaign = m_state ? m_state->binding(&Profile::campaigns, m_campaignId) : std::nullopt;
+    if (m_running || !campaign)
+        co_return;
+    QPointer<CampaignRunner> self(this);
+    setRunning(true);
+    campaign->update([](Campaign& c) { c.status = QStringLiteral("sending"); });
+
+    const std::vector<Contact> list = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
+    const auto total = static_cast<qsizetype>(list.size());
+    qint64 sent = 0;
+    std::optional<QString> stop;
+    for (const Contact& recipient : list) {
+        setProgress(QStringLiteral("Sending %1 of %2\u2026").arg(sent + 1).arg(total));
+        // A campaign deleted meanwhile ends the run here: there is nothing left to send or record.
+        if (!campaign->exists())
+            break;
+        const Campaign current = campaign->get();
+        const QString body = Campaigns::message(current.body, Campaigns::firstName(recipient.name),
+                                                m_state->profile().userName);
+        try {
+            auto send = m_state->sendMail(recipient.email, current.subject, body, std::nullopt);
+            co_await std::move(send);
+        } catch (const Error& error) {
+            stop = QStringLiteral("Stopped at %1: %2").arg(recipient.email, error.message());
+        }
+        if (!self || !m_state)
+            co_return;
+        if (stop)
+            break;
+        ++sent;
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(std::chrono::milliseconds(AppState::timings().campaignPauseMilliseconds));
+        co_await pause;
+        if (!self || !m_state)
+            co_return;
+    }
+
+    if (stop)
+        setProgress(*stop);
+    campaign->update([&](Campaign& c) { c.sentCount = sent; });
+    campaign->update([](Campaign& c) { c.sentAt = Date::now(); });
+    // The run counts as over when the status write announces the outcome, so screens redrawn by it
+    // offer Send again.
+    setRunning(false);
+    campaign->update(
+        [&](Campaign& c) { c.status = stop ? QStringLiteral("draft") : QStringLiteral("sent"); });
+    if (!stop)
+        setProgress(QString());
+}
+
+void CampaignRunner::setProgress(const QString& progress)
+{
+    m_progress = progress;
+    Q_EMIT progressChanged(progress);
+}
+
+void CampaignRunner::setRunning(bool running)
+{
+    m_running = running;
+    Q_EMIT runningChanged(running);
+}
+
+} // namespace nomira

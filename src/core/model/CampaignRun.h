@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <vector>
+
+namespace nomira {
+
+class AppState;
+
+namespace Campaigns {
+
+// The contacts a campaign goes to, in stored order: those with an e-mail whose stage is the audience
+// (every stage for "all"). Nothing is trimmed; two contacts with one address are two recipients.
+std::vector<Contact> recipients(const Campaign& campaign, const std::vector<Contact>& contacts);
+// The first blank-separated word of the name; the whole name when it has none.
+QString firstName(const QString& name);
+// The body with every "{name}" replaced by the first name, then the unsubscribe footer.
+QString message(const QString& body, const QString& firstName, const QString& userName);
+
+} // namespace Campaigns
+
+// Sends one campaign, one recipient after another, each over its own connection and followed by a pause
+// (AppState::timings().campaignPauseMilliseconds). The recipient list is fixed at the start; subject,
+// body, sender name and account are read again for every recipient, so edits made meanwhile apply from
+// the next one. The first failure stops the run and is reported with that recipient's address. The
+// campaign records the outcome: "sending" while it runs, then "sent", or "draft" after a stop, with the
+// number of recipients reached and the end time. Owned by AppState, so it outlives the screen; leaving
+// the screen or deleting the campaign does not fail it (a deleted campaign ends the run at the next
+// recipient and nothing more is written).
+class CampaignRunner : public QObject {
+    Q_OBJECT
+public:
+    CampaignRunner(AppState* state, QUuid campaignId, QObject* parent = nullptr);
+
+    QUuid campaignId() const { return m_campaignId; }
+    bool running() const { return m_running; }
+    // "Sending <k> of <n>…" before each recipient, "Stopped at <email>: <error>" after a stop, empty once
+    // every recipient was reached.
+    QString progress() const { return m_progress; }
+
+    // Runs the campaign to its end; does nothing while a run of it is going or when it does not exist.
+    QCoro::Task<void> run();
+
+Q_SIGNALS:
+    void progressChanged(const QString& progress);
+    void runningChanged(bool running);
+
+private:
+    void setProgress(const QString& progress);
+    void setRunning(bool running);
+
+    QPointer<AppState> m_state;
+    QUuid m_campaignId;
+    bool m_running = false;
+    QString m_progress;
+};
+
+} // namespace nomira

@@ -1,0 +1,514 @@
+#include "modules/acquisition/AcquisitionView.h"
+
+#include "model/AppState.h"
+#include "model/Prospects.h"
+#include "modules/FlatHeader.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/SendGate.h"
+#include "modules/TableRowDelegate.h"
+#include "modules/TextButton.h"
+#include "modules/acquisition/ProspectInspector.h"
+#include "modules/acquisition/ProspectTableModel.h"
+#include "services/Error.h"
+#include "services/SecureStore.h"
+#include "setup/GuidedSetupSheet.h"
+#include "theme/Divider.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/Icons.h"
+#include "theme/PaneHeader.h"
+#include "theme/PrimaryButton.h"
+#include "theme/SideItem.h"
+#include "theme/Tag.h"
+#include "theme/ThreePane.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+namespace {
+
+struct StatusRow {
+    const char* id;
+    const char* label;
+    const char* symbol;
+};
+
+constexpr StatusRow statusRows[] = {{"all", "All", "person.3"},
+                                    {"new", "New", "sparkle"},
+                                    {"drafted", "Drafted", "pencil"},
+                                    {"sent", "Sent", "paperplane"},
+                                    {"skipped", "Skipped", "xmark"}};
+
+bool apolloKeyStored()
+{
+    return SecureStore::secretText(SecureStore::apolloKeyAccount).has_value();
+}
+
+QLabel* faintText(const QString& text, Theme::Tone tone = Theme::Tone::faint)
+{
+    return Theme::label(text, 11, QFont::Normal, tone);
+}
+
+} // namespace
+
+AcquisitionView::AcquisitionView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_panes = new ThreePane(240, 440, buildSide(), buildMain(), nullptr);
+    layout->addWidget(m_panes);
+
+    connect(m_state, &AppState::profileChanged, this, &AcquisitionView::refresh);
+    refresh();
+}
+
+QWidget* AcquisitionView::buildSide()
+{
+    auto* side = new QWidget;
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PaneHeader(QStringLiteral("Prospects")));
+    auto* items = new QVBoxLayout;
+    items->setContentsMargins(8, 8, 8, 8);
+    items->setSpacing(2);
+    for (const StatusRow& row : statusRows) {
+        const QString id = QString::fromLatin1(row.id);
+        auto* item = new SideItem(QString::fromLatin1(row.label), QString::fromLatin1(row.symbol), 0, false);
+        connect(item, &SideItem::clicked, this, [this, id] { setFilter(id); });
+        items->addWidget(item);
+        m_statusItems.emplace_back(id, item);
+    }
+    layout->addLayout(items);
+    layout->addWidget(new Divider);
+
+    auto* key = new QVBoxLayout;
+    key->setContentsMargins(14, 14, 14, 14);
+    key->setSpacing(8);
+    auto* title = new QLabel(QStringLiteral("Apollo"));
+    title->setFont(Theme::capsFont(11, QFont::DemiBold, 0.6));
+    Theme::setTone(title, Theme::Tone::faint);
+    key->addWidget(title);
+    m_keyStoredRow = new QWidget;
+    auto* stored = new QHBoxLayout(m_keyStoredRow);
+    stored->setContentsMargins(0, 0, 0, 0);
+    m_keyStored =
+        Theme::label(QStringLiteral("Key stored in the keyring"), 12, QFont::Normal, Theme::Tone::good);
+    m_removeKey = new TextButton(QStringLiteral("Remove"), Theme::font(11), Theme::faint());
+    stored->addWidget(m_keyStored);
+    stored->addStretch();
+    stored->addWidget(m_removeKey);
+    key->addWidget(m_keyStoredRow);
+    m_keyHint = Theme::label(QStringLiteral("Your own account. Searches use your Apollo credits."), 11.5,
+                             QFont::Normal, Theme::Tone::muted);
+    m_keyHint->setWordWrap(true);
+    key->addWidget(m_keyHint);
+    m_connect = new PrimaryButton(QStringLiteral("Connect Apollo"));
+    key->addWidget(m_connect, 0, Qt::AlignLeft);
+    layout->addLayout(key);
+    layout->addStretch();
+
+    connect(m_removeKey, &TextButton::clicked, this, [this] {
+        SecureStore::keychainDelete(SecureStore::apolloKeyAccount);
+        m_state->refreshViews();
+    });
+    connect(m_connect, &PrimaryButton::clicked, this, &AcquisitionView::openSetup);
+    return side;
+}
+
+QWidget* AcquisitionView::buildGoalField()
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("goalField"));
+    frame->setFixedHeight(32);
+    frame->setStyleSheet(
+        QStringLiteral("#goalField { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(Theme::panel().name(QColor::HexArgb), Theme::line().name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(6);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), Theme::symbolSize(12), Theme::accent(),
+                                    devicePixelRatioF()));
+    row->addWidget(symbol);
+    m_goal = new QLineEdit;
+    m_goal->setFrame(false);
+    m_goal->setFont(Theme::font(12.5));
+    m_goal->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    m_goal->setPlaceholderText(
+        QStringLiteral("Who do you want to reach, and why? e.g. \"Owners of boutique hotels "
+                       "in Portugal, to offer my photography\""));
+    m_goal->setAccessibleName(QStringLiteral("Goal"));
+    row->addWidget(m_goal, 1);
+    connect(m_goal, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_state->updateProfile([&](Profile& p) { p.acquisition.goal = text; });
+    });
+    return frame;
+}
+
+QWidget* AcquisitionView::buildMain()
+{
+    auto* main = new QWidget;
+    auto* layout = new QVBoxLayout(main);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* actions = new QVBoxLayout;
+    actions->setContentsMargins(14, 14, 14, 14);
+    actions->setSpacing(10);
+    actions->addWidget(buildGoalField());
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_pick = new GhostButton(QStringLiteral("Pick filters"), QStringLiteral("slider.horizontal.3"),
+                             Theme::accent());
+    m_search =
+        new GhostButton(QStringLiteral("Search Apollo"), QStringLiteral("magnifyingglass"), Theme::text());
+    m_draftAll =
+        new GhostButton(QStringLiteral("Draft all new"), QStringLiteral("pencil.and.outline"), Theme::text());
+    for (GhostButton* button : {m_pick, m_search, m_draftAll})
+        row->addWidget(button);
+    row->addStretch();
+    m_error = Theme::label(QString(), 11.5, QFont::Normal, Theme::Tone::bad);
+    m_error->setWordWrap(true);
+    m_error->setMaximumHeight(QFontMetrics(m_error->font()).lineSpacing() * 2 + 2);
+    m_error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_error, 1);
+    actions->addLayout(row);
+    // Many or long filters are cut at the pane's edge instead of widening the window; the tooltip lists
+    // them all.
+    auto* summaryArea = new QScrollArea;
+    summaryArea->setFrameShape(QFrame::NoFrame);
+    summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea->setWidgetResizable(true);
+    summaryArea->viewport()->setAutoFillBackground(false);
+    auto* summaryRow = new QWidget;
+    summaryRow->setAutoFillBackground(false);
+    m_summaryRow = new QHBoxLayout(summaryRow);
+    m_summaryRow->setContentsMargins(0, 0, 0, 0);
+    m_summaryRow->setSpacing(6);
+    summaryArea->setWidget(summaryRow);
+    summaryArea->setFixedHeight(Tag(QStringLiteral("X"), Theme::accent()).sizeHint().height() + 2);
+    m_summary = summaryArea;
+    actions->addWidget(m_summary);
+    layout->addLayout(actions);
+    layout->addWidget(new Divider);
+
+    m_empty = new EmptyState(
+        QStringLiteral("magnifyingglass"), QStringLiteral("No prospects yet"),
+        QStringLiteral("Describe who you want to reach. Nomira picks the Apollo filters, builds "
+                       "the list, then writes one email per person for you to approve."));
+    m_model = new ProspectTableModel(this);
+    m_table = new QTableView;
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new TableRowDelegate(ProspectTableModel::TagColorRole, m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(32);
+    m_table->viewport()->setAutoFillBackground(false);
+    m_table->setAccessibleName(QStringLiteral("Prospects"));
+    QPalette palette = m_table->palette();
+    palette.setColor(QPalette::Highlight, Qt::transparent);
+    m_table->setPalette(palette);
+    auto* header = new FlatHeader(m_table);
+    m_table->setHorizontalHeader(header);
+    for (int column : {ProspectTableModel::name, ProspectTableModel::title, ProspectTableModel::company,
+                       ProspectTableModel::email})
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    header->setSectionResizeMode(ProspectTableModel::status, QHeaderView::Fixed);
+    header->resizeSection(ProspectTableModel::status, 90);
+
+    m_listStack = new QStackedWidget;
+    m_listStack->addWidget(m_empty);
+    m_listStack->addWidget(m_table);
+    layout->addWidget(m_listStack, 1);
+
+    connect(m_pick, &GhostButton::clicked, this, [this] { pickFilters(); });
+    connect(m_search, &GhostButton::clicked, this, [this] { search(); });
+    connect(m_draftAll, &GhostButton::clicked, this, [this] { draftAll(); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    select(m_model->idAt(current.row()));
+            });
+    return main;
+}
+
+void AcquisitionView::setFilter(const QString& status)
+{
+    m_filter = status;
+    refreshSide();
+    refreshList();
+}
+
+void AcquisitionView::select(const QUuid& id)
+{
+    if (m_selectedId == id)
+        return;
+    m_selectedId = id;
+    refreshList();
+    refreshInspector();
+}
+
+QCoro::Task<void> AcquisitionView::pickFilters()
+{
+    if (!m_busy.isEmpty() || m_state->permission(u"acq.search") == Permission::off)
+        co_return;
+    QPointer<AcquisitionView> self(this);
+    m_busy = QStringLiteral("filters");
+    setError(std::nullopt);
+    refreshActions();
+    auto pick = m_state->pickProspectFilters();
+    const bool picked = co_await std::move(pick);
+    if (!self)
+        co_return;
+    if (!picked)
+        setError(QStringLiteral("Nomira couldn't choose filters. Is the AI running?"));
+    m_busy.clear();
+    refreshActions();
+}
+
+QCoro::Task<void> AcquisitionView::search()
+{
+    if (!m_busy.isEmpty() || m_state->permission(u"acq.search") == Permission::off)
+        co_return;
+    const auto key = SecureStore::secretText(SecureStore::apolloKeyAccount);
+    if (!key)
+        co_return;
+    QPointer<AcquisitionView> self(this);
+    m_busy = QStringLiteral("search");
+    setError(std::nullopt);
+    refreshActions();
+    std::optional<QString> failure;
+    try {
+        auto request = m_state->searchProspects(*key);
+        co_await std::move(request);
+    } catch (const Error& error) {
+        failure = error.message();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        setError(failure);
+    m_busy.clear();
+    refreshActions();
+}
+
+QCoro::Task<void> AcquisitionView::draftAll()
+{
+    if (!m_busy.isEmpty())
+        co_return;
+    QPointer<AcquisitionView> self(this);
+    m_busy = QStringLiteral("draft");
+    refreshActions();
+    auto drafts = m_state->draftNewOutreach();
+    co_await std::move(drafts);
+    if (!self)
+        co_return;
+    m_busy.clear();
+    refreshActions();
+}
+
+void AcquisitionView::requestSend(const QUuid& prospectId)
+{
+    const auto prospect = m_state->binding(&Profile::prospects, prospectId);
+    if (!prospect)
+        return;
+    QWidget* parent = m_inspector ? static_cast<QWidget*>(m_inspector) : this;
+    m_confirmation =
+        nomira::requestSend(m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
+                            QStringLiteral("Send this email to %1?").arg(prospect->get().email), parent,
+                            [self = QPointer<AcquisitionView>(this), prospectId] {
+                                if (self)
+                                    self->send(prospectId);
+                            });
+}
+
+QCoro::Task<void> AcquisitionView::send(QUuid prospectId)
+{
+    QPointer<AcquisitionView> self(this);
+    std::optional<QString> failure;
+    try {
+        auto sending = m_state->sendOutreach(prospectId);
+        co_await std::move(sending);
+    } catch (const Error& error) {
+        failure = error.message();
+    }
+    if (self && failure)
+        setError(failure);
+}
+
+void AcquisitionView::openSetup()
+{
+    if (m_sheet)
+        return;
+    m_sheet = new GuidedSetupSheet(SetupKind::apollo, m_state, window());
+    connect(m_sheet, &QObject::destroyed, this, [this] {
+        refreshSide();
+        refreshActions();
+    });
+    m_sheet->open();
+}
+
+void AcquisitionView::setError(std::optional<QString> error)
+{
+    m_errorText = std::move(error);
+    m_error->setText(m_errorText.value_or(QString()));
+    m_error->setToolTip(m_error->text());
+    m_error->setVisible(m_errorText.has_value());
+}
+
+void AcquisitionView::refresh()
+{
+    refreshSide();
+    refreshActions();
+    refreshSummary();
+    refreshList();
+    refreshInspector();
+}
+
+void AcquisitionView::refreshSide()
+{
+    const auto& prospects = m_state->profile().prospects;
+    for (const auto& [status, item] : m_statusItems) {
+        if (const int count = int(Prospects::count(prospects, status)); item->count() != count)
+            item->setCount(count);
+        if (item->isSelected() != (status == m_filter))
+            item->setSelected(status == m_filter);
+    }
+    const bool stored = apolloKeyStored();
+    m_keyStoredRow->setVisible(stored);
+    m_keyHint->setVisible(!stored);
+    m_connect->setVisible(!stored);
+}
+
+void AcquisitionView::refreshActions()
+{
+    const Profile& profile = m_state->profile();
+    if (!m_goal->hasFocus() && m_goal->text() != profile.acquisition.goal) {
+        m_goal->setText(profile.acquisition.goal);
+        m_goal->setCursorPosition(0);
+    }
+    const bool idle = m_busy.isEmpty();
+    const bool anyNew = Prospects::count(profile.prospects, QStringLiteral("new")) > 0;
+    m_pick->setText(m_busy == u"filters" ? QStringLiteral("Thinking…") : QStringLiteral("Pick filters"));
+    m_search->setText(m_busy == u"search" ? QStringLiteral("Searching…") : QStringLiteral("Search Apollo"));
+    m_draftAll->setText(m_busy == u"draft" ? QStringLiteral("Drafting…") : QStringLiteral("Draft all new"));
+    m_pick->setEnabled(idle && !profile.acquisition.goal.isEmpty());
+    m_search->setEnabled(idle && apolloKeyStored() && !profile.acquisition.titles.empty());
+    m_draftAll->setEnabled(idle && anyNew);
+    if (!m_errorText)
+        m_error->setVisible(false);
+}
+
+void AcquisitionView::refreshSummary()
+{
+    const AcquisitionSearch& search = m_state->profile().acquisition;
+    // Rebuilt only when the filters change, not at every keystroke of the goal.
+    QStringList shown(search.titles.begin(), search.titles.end());
+    shown << QStringLiteral("\n") << QStringList(search.locations.begin(), search.locations.end())
+          << QStringLiteral("\n") << search.keywords;
+    if (m_summaryShown && *m_summaryShown == shown)
+        return;
+    m_summaryShown = shown;
+    clearLayout(m_summaryRow);
+    m_summary->setVisible(!search.titles.empty());
+    if (search.titles.empty())
+        return;
+    QStringList described{QStringLiteral("Titles: ") +
+                          shown.mid(0, qsizetype(search.titles.size())).join(QStringLiteral(", "))};
+    if (!search.locations.empty())
+        described.append(
+            QStringLiteral("In: ") +
+            QStringList(search.locations.begin(), search.locations.end()).join(QStringLiteral("; ")));
+    if (!search.keywords.isEmpty())
+        described.append(QStringLiteral("Keywords: ") + search.keywords);
+    m_summary->setToolTip(described.join(u'\n'));
+    m_summaryRow->addWidget(faintText(QStringLiteral("Titles")));
+    for (const QString& title : search.titles)
+        m_summaryRow->addWidget(new Tag(title, Theme::accent()));
+    m_summaryRow->addWidget(faintText(QStringLiteral("in")));
+    for (const QString& location : search.locations)
+        m_summaryRow->addWidget(new Tag(location, Theme::muted()));
+    if (!search.keywords.isEmpty()) {
+        QLabel* keywords = faintText(QStringLiteral("· ") + search.keywords, Theme::Tone::muted);
+        keywords->setMinimumWidth(0);
+        keywords->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        keywords->setToolTip(search.keywords);
+        m_summaryRow->addWidget(keywords, 1);
+    } else {
+        m_summaryRow->addStretch();
+    }
+}
+
+void AcquisitionView::refreshList()
+{
+    const auto prospects = Prospects::withStatus(m_state->profile().prospects, m_filter);
+    const QSignalBlocker blocker(m_table->selectionModel());
+    m_model->setProspects(prospects);
+    const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
+    if (row >= 0)
+        m_table->selectionModel()->setCurrentIndex(
+            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        m_table->selectionModel()->clear();
+    m_table->viewport()->update();
+    m_listStack->setCurrentWidget(prospects.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+void AcquisitionView::refreshInspector()
+{
+    auto binding = m_selectedId ? m_state->binding(&Profile::prospects, *m_selectedId) : std::nullopt;
+    if (binding && m_inspector && m_inspector->prospectId() == binding->id()) {
+        m_inspector->refresh();
+        return;
+    }
+    if (!binding && m_placeholder)
+        return;
+    m_inspector = nullptr;
+    m_placeholder = nullptr;
+    if (binding) {
+        m_inspector = new ProspectInspector(m_state, std::move(*binding));
+        connect(m_inspector, &ProspectInspector::draftRequested, this,
+                [this](const QUuid& id) { m_state->draftOutreach(id); });
+        connect(m_inspector, &ProspectInspector::sendRequested, this, &AcquisitionView::requestSend);
+        m_panes->setInspector(paneScrollArea(m_inspector, true));
+    } else {
+        m_placeholder = new EmptyState(QStringLiteral("person.crop.rectangle"),
+                                       QStringLiteral("Pick a prospect"), QString());
+        m_panes->setInspector(m_placeholder);
+    }
+}
+
+bool AcquisitionView::showsEmptyList() const
+{
+    return m_listStack->currentWidget() == m_empty;
+}
+
+SideItem* AcquisitionView::statusItem(const QString& status) const
+{
+    for (const auto& [value, item] : m_statusItems) {
+        if (value == status)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace nomira

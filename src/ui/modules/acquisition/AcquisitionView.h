@@ -1,0 +1,118 @@
+#pragma once
+
+#include "setup/GuidedSetupSheet.h"
+
+#include <QCoroTask>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+
+namespace nomira {
+
+class AppState;
+class EmptyState;
+class GhostButton;
+class PrimaryButton;
+class ProspectInspector;
+class ProspectTableModel;
+class SideItem;
+class TextButton;
+class ThreePane;
+
+// The Acquisition module: prospects by status and the Apollo key on the left; the goal, the actions
+// (filters from the model, the people search, drafting every new prospect), the chosen filters and the
+// prospect table in the middle; the selected prospect with its outreach e-mail on the right. The filter,
+// selection, running action and last error live only as long as the screen; the long actions keep
+// running and store their results when the screen is gone.
+class AcquisitionView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AcquisitionView(AppState* state, QWidget* parent = nullptr);
+
+    QString filter() const { return m_filter; }
+    void setFilter(const QString& status);
+    std::optional<QUuid> selectedId() const { return m_selectedId; }
+    void select(const QUuid& id);
+
+    QCoro::Task<void> pickFilters();
+    QCoro::Task<void> search();
+    QCoro::Task<void> draftAll();
+    // The send gate of the prospect's "Send": off tells, ask confirms first, free sends at once.
+    void requestSend(const QUuid& prospectId);
+
+    // The parts, for tests and the screenshot script.
+    SideItem* statusItem(const QString& status) const;
+    QLabel* keyStoredLabel() const { return m_keyStored; }
+    TextButton* removeKeyButton() const { return m_removeKey; }
+    PrimaryButton* connectButton() const { return m_connect; }
+    GuidedSetupSheet* setupSheet() const { return m_sheet; }
+    QLineEdit* goalField() const { return m_goal; }
+    GhostButton* pickButton() const { return m_pick; }
+    GhostButton* searchButton() const { return m_search; }
+    GhostButton* draftAllButton() const { return m_draftAll; }
+    QLabel* errorLabel() const { return m_error; }
+    QWidget* filtersSummary() const { return m_summary; }
+    QTableView* table() const { return m_table; }
+    ProspectTableModel* tableModel() const { return m_model; }
+    bool showsEmptyList() const;
+    ProspectInspector* inspector() const { return m_inspector; }
+    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    QMessageBox* sendConfirmation() const { return m_confirmation; }
+
+private:
+    QWidget* buildSide();
+    QWidget* buildMain();
+    QWidget* buildGoalField();
+    void refresh();
+    void refreshSide();
+    void refreshActions();
+    void refreshSummary();
+    void refreshList();
+    void refreshInspector();
+    void setError(std::optional<QString> error);
+    QCoro::Task<void> send(QUuid prospectId);
+    void openSetup();
+
+    AppState* m_state;
+    QString m_filter = QStringLiteral("all");
+    std::optional<QUuid> m_selectedId;
+    QString m_busy;
+    std::optional<QString> m_errorText;
+    std::optional<QStringList> m_summaryShown;
+
+    std::vector<std::pair<QString, SideItem*>> m_statusItems;
+    QWidget* m_keyStoredRow = nullptr;
+    QLabel* m_keyStored = nullptr;
+    TextButton* m_removeKey = nullptr;
+    QLabel* m_keyHint = nullptr;
+    PrimaryButton* m_connect = nullptr;
+    QPointer<GuidedSetupSheet> m_sheet;
+    QLineEdit* m_goal = nullptr;
+    GhostButton* m_pick = nullptr;
+    GhostButton* m_search = nullptr;
+    GhostButton* m_draftAll = nullptr;
+    QLabel* m_error = nullptr;
+    QWidget* m_summary = nullptr;
+    QHBoxLayout* m_summaryRow = nullptr;
+    QStackedWidget* m_listStack = nullptr;
+    EmptyState* m_empty = nullptr;
+    QTableView* m_table = nullptr;
+    ProspectTableModel* m_model = nullptr;
+    ThreePane* m_panes = nullptr;
+    ProspectInspector* m_inspector = nullptr;
+    EmptyState* m_placeholder = nullptr;
+    QPointer<QMessageBox> m_confirmation;
+};
+
+} // namespace nomira

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/RecordRef.h"
+#include "model/Records.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace nomira {
+
+class AppState;
+class GhostButton;
+class IField;
+class IRow;
+class PaneHeader;
+
+// One prospect: who they are (the e-mail address editable), the outreach draft in an editor, and the
+// actions Draft, Send, Skip and Add to clients. Edits are written through the binding at every
+// keystroke. The screen decides what the actions do; this pane only reports them.
+class ProspectInspector : public QWidget {
+    Q_OBJECT
+public:
+    ProspectInspector(AppState* state, RecordRef<Prospect> prospect, QWidget* parent = nullptr);
+
+    QUuid prospectId() const { return m_prospect.id(); }
+    // Shows the stored prospect; a field being edited keeps its text.
+    void refresh();
+
+    PaneHeader* header() const { return m_header; }
+    IRow* linkedinRow() const { return m_linkedin; }
+    IField* emailField() const { return m_email; }
+    QPlainTextEdit* draftEditor() const { return m_draft; }
+    GhostButton* draftButton() const { return m_draftButton; }
+    GhostButton* sendButton() const { return m_send; }
+    GhostButton* skipButton() const { return m_skip; }
+    GhostButton* addButton() const { return m_add; }
+    QLabel* noEmailWarning() const { return m_noEmail; }
+
+Q_SIGNALS:
+    void draftRequested(const QUuid& id);
+    void sendRequested(const QUuid& id);
+
+private:
+    AppState* m_state;
+    RecordRef<Prospect> m_prospect;
+
+    PaneHeader* m_header;
+    IRow* m_title;
+    IRow* m_company;
+    IRow* m_where;
+    IField* m_email;
+    IRow* m_linkedin;
+    QPlainTextEdit* m_draft;
+    GhostButton* m_draftButton;
+    GhostButton* m_send;
+    GhostButton* m_skip;
+    GhostButton* m_add;
+    QLabel* m_noEmail;
+};
+
+} // namespace nomira

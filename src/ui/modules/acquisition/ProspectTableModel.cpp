@@ -1,0 +1,106 @@
+#include "modules/acquisition/ProspectTableModel.h"
+
+#include "model/Records.h"
+#include "theme/Theme.h"
+
+namespace nomira {
+
+namespace {
+
+QColor statusColor(const QString& status)
+{
+    if (status == u"sent")
+        return Theme::good();
+    if (status == u"drafted")
+        return Theme::warn();
+    return Theme::muted();
+}
+
+} // namespace
+
+void ProspectTableModel::setProspects(const std::vector<const Prospect*>& prospects)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(prospects.size());
+    for (const Prospect* p : prospects)
+        m_rows.push_back({p->id, p->name, p->title, p->company, p->email, p->status});
+    endResetModel();
+}
+
+int ProspectTableModel::rowOf(const QUuid& id) const
+{
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (m_rows[row].id == id)
+            return row;
+    }
+    return -1;
+}
+
+int ProspectTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ProspectTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Column::columns;
+}
+
+QVariant ProspectTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const Row& row = m_rows[index.row()];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (column) {
+        case Column::name:
+            return row.name;
+        case Column::title:
+            return row.title;
+        case Column::company:
+            return row.company;
+        case Column::email:
+            return row.email.isEmpty() ? QStringLiteral("not revealed") : row.email;
+        case Column::status:
+            return row.status;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        return column == Column::status ? QVariant() : data(index, Qt::DisplayRole);
+    case Qt::FontRole:
+        switch (column) {
+        case Column::name:
+            return Theme::font(12.5, QFont::Medium);
+        case Column::email:
+            return Theme::font(11.5);
+        default:
+            return Theme::font(12);
+        }
+    case Qt::ForegroundRole:
+        if (column == Column::title)
+            return Theme::muted();
+        if (column == Column::email && row.email.isEmpty())
+            return Theme::faint();
+        return Theme::text();
+    case TagColorRole:
+        return column == Column::status ? QVariant(statusColor(row.status)) : QVariant();
+    case IdRole:
+        return row.id;
+    default:
+        return {};
+    }
+}
+
+QVariant ProspectTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* titles[] = {"Name", "Title", "Company", "Email", "Status"};
+    return section >= 0 && section < Column::columns ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+} // namespace nomira

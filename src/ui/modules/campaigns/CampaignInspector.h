@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/RecordRef.h"
+#include "model/Records.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace nomira {
+
+class AppState;
+class GhostButton;
+class IPicker;
+class IRow;
+
+// The selected campaign's audience and sending: who it goes to and how many have an address; the Send
+// button with the permission note, or once sent the summary; and the view's progress line. The screen
+// decides what Send and Delete do; this pane reports them.
+class CampaignInspector : public QWidget {
+    Q_OBJECT
+public:
+    CampaignInspector(AppState* state, RecordRef<Campaign> campaign, QWidget* parent = nullptr);
+
+    QUuid campaignId() const { return m_campaign.id(); }
+    void refresh();
+    void setProgress(const QString& progress);
+
+    GhostButton* deleteButton() const { return m_delete; }
+    IPicker* audiencePicker() const { return m_audience; }
+    IRow* recipientsRow() const { return m_recipients; }
+    GhostButton* sendButton() const { return m_send; }
+    QLabel* permissionNote() const { return m_permission; }
+    QLabel* sentLine() const { return m_sent; }
+    QLabel* progressLine() const { return m_progress; }
+
+Q_SIGNALS:
+    void sendRequested();
+    void deleteRequested();
+
+private:
+    AppState* m_state;
+    RecordRef<Campaign> m_campaign;
+    GhostButton* m_delete;
+    IPicker* m_audience;
+    IRow* m_recipients;
+    GhostButton* m_send;
+    QLabel* m_permission;
+    QLabel* m_sent;
+    QLabel* m_progress;
+};
+
+} // namespace nomira

@@ -1,0 +1,87 @@
+#include "modules/campaigns/CampaignRow.h"
+
+#include "model/Records.h"
+#include "theme/Tag.h"
+#include "theme/Theme.h"
+#include "util/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+CampaignRow::CampaignRow(QWidget* parent)
+    : PlainButton(parent), m_name(Theme::label(QString(), 12.5, QFont::Medium, Theme::Tone::text)),
+      m_tag(new Tag(QString(), Theme::muted())),
+      m_detail(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::muted))
+{
+    setCheckable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(2);
+    auto* first = new QHBoxLayout;
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    first->addWidget(m_name, 1);
+    first->addWidget(m_tag);
+    layout->addLayout(first);
+    layout->addWidget(m_detail);
+    for (QLabel* label : {m_name, m_detail})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CampaignRow::fill(const Campaign& campaign, bool selected)
+{
+    m_id = campaign.id;
+    m_fullName = campaign.name;
+    m_name->setToolTip(campaign.name);
+    elideName();
+    m_tag->setText(campaign.status);
+    m_tag->setColor(campaign.status == u"sent" ? Theme::good() : Theme::muted());
+    m_detail->setText(
+        campaign.sentAt
+            ? QStringLiteral("Sent %1 to %2").arg(shortDate(*campaign.sentAt)).arg(campaign.sentCount)
+            : QStringLiteral("Draft"));
+    setAccessibleName(campaign.name);
+    setChecked(selected);
+    update();
+}
+
+QString CampaignRow::name() const
+{
+    return m_fullName;
+}
+
+void CampaignRow::resizeEvent(QResizeEvent* event)
+{
+    PlainButton::resizeEvent(event);
+    elideName();
+}
+
+void CampaignRow::elideName()
+{
+    const QString shown = m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, m_name->width());
+    if (m_name->text() != shown)
+        m_name->setText(shown);
+}
+
+QString CampaignRow::detail() const
+{
+    return m_detail->text();
+}
+
+void CampaignRow::paintEvent(QPaintEvent*)
+{
+    if (!isChecked())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::accentSoft());
+    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+}
+
+} // namespace nomira

@@ -1,0 +1,180 @@
+#include "modules/campaigns/CampaignsView.h"
+
+#include "model/AppState.h"
+#include "model/CampaignRun.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/RowPool.h"
+#include "modules/SendGate.h"
+#include "modules/campaigns/CampaignEditor.h"
+#include "modules/campaigns/CampaignInspector.h"
+#include "modules/campaigns/CampaignRow.h"
+#include "theme/EmptyState.h"
+#include "theme/PaneHeader.h"
+#include "theme/ThreePane.h"
+#include "theme/ToolButton.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nomira {
+
+CampaignsView::CampaignsView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_panes = new ThreePane(240, 360, buildSide(), nullptr, nullptr);
+    layout->addWidget(m_panes);
+    connect(m_state, &AppState::profileChanged, this, &CampaignsView::refresh);
+    refresh();
+}
+
+CampaignsView::~CampaignsView() = default;
+
+QWidget* CampaignsView::buildSide()
+{
+    auto* side = new QWidget;
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_add = new SymbolButton(QStringLiteral("plus"), 12, Theme::muted(), QStringLiteral("New campaign"));
+    layout->addWidget(new PaneHeader(QStringLiteral("Campaigns"), m_add));
+    m_noCampaigns = Theme::label(QStringLiteral("No campaigns yet."), 12, QFont::Normal, Theme::Tone::muted);
+    m_noCampaigns->setContentsMargins(14, 14, 14, 14);
+    layout->addWidget(m_noCampaigns);
+
+    auto* listBox = new QWidget;
+    m_list = new QVBoxLayout(listBox);
+    m_list->setContentsMargins(8, 8, 8, 8);
+    m_list->setSpacing(2);
+    m_list->addStretch();
+    m_rows = std::make_unique<RowPool<CampaignRow>>(m_list, 0, [this] {
+        auto* row = new CampaignRow;
+        connect(row, &CampaignRow::clicked, this, [this, row] { select(row->campaignId()); });
+        return row;
+    });
+    layout->addWidget(paneScrollArea(listBox, false), 1);
+
+    QLabel* note =
+        Theme::label(QStringLiteral("Sends go through your own mail account, one by one, with an unsubscribe "
+                                    "line. Consent is your responsibility (CASL, CAN-SPAM, GDPR)."),
+                     11, QFont::Normal, Theme::Tone::faint);
+    note->setWordWrap(true);
+    note->setContentsMargins(14, 14, 14, 14);
+    layout->addWidget(note);
+    connect(m_add, &PlainButton::clicked, this, &CampaignsView::addCampaign);
+    return side;
+}
+
+void CampaignsView::select(std::optional<QUuid> id)
+{
+    if (m_selectedId == id)
+        return;
+    m_selectedId = id;
+    refresh();
+}
+
+void CampaignsView::addCampaign()
+{
+    const Campaign campaign;
+    m_state->updateProfile([&](Profile& p) { p.campaigns.insert(p.campaigns.begin(), campaign); });
+    select(campaign.id);
+}
+
+void CampaignsView::requestSend()
+{
+    const auto campaign = m_selectedId ? m_state->binding(&Profile::campaigns, *m_selectedId) : std::nullopt;
+    if (!campaign || m_state->campaignRunning(campaign->id()))
+        return;
+    const QUuid id = campaign->id();
+    const QString question =
+        QStringLiteral("Send \"%1\" to %2 people from %3?")
+            .arg(campaign->get().subject,
+                 QString::number(Campaigns::recipients(campaign->get(), m_state->profile().contacts).size()),
+                 m_state->profile().mail.email);
+    m_confirmation = nomira::requestSend(
+        m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."), question,
+        m_inspector ? static_cast<QWidget*>(m_inspector) : this, [self = QPointer<CampaignsView>(this), id] {
+            if (self)
+                self->startRun(id);
+        });
+}
+
+void CampaignsView::startRun(const QUuid& campaignId)
+{
+    CampaignRunner* runner = m_state->campaignRunner(campaignId);
+    if (runner->running())
+        return;
+    connect(runner, &CampaignRunner::progressChanged, this, &CampaignsView::setProgress,
+            Qt::UniqueConnection);
+    runner->run();
+}
+
+void CampaignsView::setProgress(const QString& progress)
+{
+    m_progress = progress;
+    if (m_inspector)
+        m_inspector->setProgress(progress);
+}
+
+void CampaignsView::refresh()
+{
+    refreshList();
+    refreshPanes();
+}
+
+void CampaignsView::refreshList()
+{
+    const auto& campaigns = m_state->profile().campaigns;
+    m_noCampaigns->setVisible(campaigns.empty());
+    for (int i = 0; i < int(campaigns.size()); ++i)
+        m_rows->at(i)->fill(campaigns[i], campaigns[i].id == m_selectedId);
+    m_rows->trim(int(campaigns.size()));
+}
+
+void CampaignsView::refreshPanes()
+{
+    auto binding = m_selectedId ? m_state->binding(&Profile::campaigns, *m_selectedId) : std::nullopt;
+    if (binding && m_editor && m_editor->campaignId() == binding->id()) {
+        m_editor->refresh();
+        m_inspector->refresh();
+        return;
+    }
+    if (!binding && m_editorPlaceholder)
+        return;
+    m_editor = nullptr;
+    m_inspector = nullptr;
+    m_editorPlaceholder = nullptr;
+    m_inspectorPlaceholder = nullptr;
+    if (binding) {
+        m_editor = new CampaignEditor(*binding);
+        m_inspector = new CampaignInspector(m_state, *binding);
+        m_inspector->setProgress(m_progress);
+        connect(m_inspector, &CampaignInspector::sendRequested, this, &CampaignsView::requestSend);
+        const QUuid id = binding->id();
+        connect(m_inspector, &CampaignInspector::deleteRequested, this, [this, id] {
+            m_selectedId.reset();
+            m_state->remove(&Profile::campaigns, id);
+        });
+        m_panes->setMain(m_editor);
+        m_panes->setInspector(paneScrollArea(m_inspector, true));
+    } else {
+        m_editorPlaceholder = new EmptyState(QStringLiteral("paperplane"),
+                                             QStringLiteral("Pick or create a campaign"), QString());
+        m_inspectorPlaceholder =
+            new EmptyState(QStringLiteral("person.3"), QStringLiteral("No campaign selected"), QString());
+        m_panes->setMain(m_editorPlaceholder);
+        m_panes->setInspector(m_inspectorPlaceholder);
+    }
+}
+
+QList<CampaignRow*> CampaignsView::rows() const
+{
+    QList<CampaignRow*> shown;
+    for (int i = 0; i < m_rows->shown(); ++i)
+        shown.append(m_rows->row(i));
+    return shown;
+}
+
+} // namespace nomira

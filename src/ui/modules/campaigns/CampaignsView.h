@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace nomira {
+
+class AppState;
+class CampaignEditor;
+class CampaignInspector;
+class CampaignRow;
+class EmptyState;
+class PlainButton;
+class ThreePane;
+template <class Row> class RowPool;
+
+// The Campaigns module: the list of campaigns on the left, the selected one's name, subject and body in
+// the middle, its audience and sending on the right. A run belongs to the application state and goes on
+// when the screen is left; the screen shows the progress of the runs it started, in one line.
+class CampaignsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CampaignsView(AppState* state, QWidget* parent = nullptr);
+    ~CampaignsView() override;
+
+    std::optional<QUuid> selectedId() const { return m_selectedId; }
+    void select(std::optional<QUuid> id);
+    void addCampaign();
+    // The send gate: off tells, ask confirms first, free starts the run at once.
+    void requestSend();
+    QString progress() const { return m_progress; }
+
+    // The parts, for tests and the screenshot script.
+    PlainButton* addButton() const { return m_add; }
+    QLabel* noCampaignsLabel() const { return m_noCampaigns; }
+    QList<CampaignRow*> rows() const;
+    CampaignEditor* editor() const { return m_editor; }
+    EmptyState* editorPlaceholder() const { return m_editorPlaceholder; }
+    CampaignInspector* inspector() const { return m_inspector; }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPlaceholder; }
+    QMessageBox* sendConfirmation() const { return m_confirmation; }
+
+private:
+    QWidget* buildSide();
+    void refresh();
+    void refreshList();
+    void refreshPanes();
+    void startRun(const QUuid& campaignId);
+    void setProgress(const QString& progress);
+
+    AppState* m_state;
+    std::optional<QUuid> m_selectedId;
+    QString m_progress;
+
+    PlainButton* m_add = nullptr;
+    QLabel* m_noCampaigns = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    std::unique_ptr<RowPool<CampaignRow>> m_rows;
+    ThreePane* m_panes = nullptr;
+    CampaignEditor* m_editor = nullptr;
+    EmptyState* m_editorPlaceholder = nullptr;
+    CampaignInspector* m_inspector = nullptr;
+    EmptyState* m_inspectorPlaceholder = nullptr;
+    QPointer<QMessageBox> m_confirmation;
+};
+
+} // namespace nomira

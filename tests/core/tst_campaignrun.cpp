@@ -1,0 +1,316 @@
+#include "AsyncTest.h"
+#include "MailPeers.h"
+
+#include "model/AppState.h"
+#include "model/CampaignRun.h"
+#include "services/SecureStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nomira;
+using namespace nomira::test;
+
+namespace {
+
+const QString footer =
+    QStringLiteral("\n\n\u2014\nYou're receiving this from Mira. Reply \"unsubscribe\" to stop.");
+
+Contact contact(const QString& name, const QString& email, const QString& stage = QStringLiteral("lead"))
+{
+    Contact c;
+    c.name = name;
+    c.email = email;
+    c.stage = stage;
+    return c;
+}
+
+// The message text without the line end the encoder puts after the last line.
+QString sentText(const ReceivedMail& mail)
+{
+    QString text = mail.text();
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+// A campaign run: recipients, personal text and footer, one connection per recipient through the test
+// SMTP server, and what a failure leaves on the campaign.
+class TestCampaignRun : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AppState> m_state;
+    int m_runs = 0;
+
+    // A unique address per test run, so runs side by side never meet in the spool.
+    QString address(const QString& user)
+    {
+        return QStringLiteral("%1.%2.%3@example.org")
+            .arg(user)
+            .arg(QCoreApplication::applicationPid())
+            .arg(m_runs);
+    }
+
+    Campaign campaign(std::vector<Contact> contacts)
+    {
+        Campaign c;
+        c.name = QStringLiteral("Spring");
+        c.subject = QStringLiteral("Spring offer for {name}");
+        c.body = QStringLiteral("Hi {name},\nspring slots are open. {NAME} {name}");
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        m_state->updateProfile([&](Profile& p) {
+            p.userName = QStringLiteral("Mira");
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.contacts = std::move(contacts);
+            p.campaigns = {c};
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        return c;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppState::timings().mail = testConnectionSettings();
+        AppState::timings().campaignPauseMilliseconds = 20;
+    }
+
+    void init()
+    {
+        ++m_runs;
+        QVERIFY(SecureStore::eraseAll().complete());
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup() { m_state.reset(); }
+
+    void firstName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("two words") << "Ana Ruiz"
+                                   << "Ana";
+        QTest::newRow("leading blanks") << "  Ana Ruiz"
+                                        << "Ana";
+        QTest::newRow("one word") << "Ana"
+                                  << "Ana";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks only, kept whole") << "   "
+                                                 << "   ";
+        QTest::newRow("a tab is no separator") << "Ana\tRuiz"
+                                               << "Ana\tRuiz";
+    }
+
+    void firstName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, first);
+        QCOMPARE(Campaigns::firstName(name), first);
+    }
+
+    void messageFillsEveryPlaceholderAndAddsFooter_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("every {name}, other capitals kept")
+            << "Hi {name}! {Name} {name}"
+            << "Ana"
+            << "Mira"
+            << "Hi Ana! {Name} Ana\n\n\u2014\nYou're receiving this from Mira. Reply \"unsubscribe\" to "
+               "stop.";
+        QTest::newRow("replacement not searched again")
+            << "{name}"
+            << "{name}x"
+            << "Mira"
+            << "{name}x\n\n\u2014\nYou're receiving this from Mira. Reply \"unsubscribe\" to stop.";
+        QTest::newRow("empty user name")
+            << "Hello"
+            << ""
+            << ""
+            << "Hello\n\n\u2014\nYou're receiving this from . Reply \"unsubscribe\" to stop.";
+    }
+
+    void messageFillsEveryPlaceholderAndAddsFooter()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, first);
+        QFETCH(QString, user);
+        QFETCH(QString, expected);
+        QCOMPARE(Campaigns::message(body, first, user), expected);
+    }
+
+    void recipients_data()
+    {
+        QTest::addColumn<QString>("audience");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("everyone with an address, any stage") << "all" << QStringList{"A", "B", "C", "E"};
+        QTest::newRow("one stage") << "lead" << QStringList{"A", "E"};
+        QTest::newRow("nobody") << "past" << QStringList{};
+    }
+
+    void recipients()
+    {
+        QFETCH(QString, audience);
+        QFETCH(QStringList, names);
+        const std::vector<Contact> contacts{contact("A", "a@x.org"), contact("B", "b@x.org", "active"),
+                                            contact("C", " ", "prospect"), contact("D", "", "lead"),
+                                            contact("E", "a@x.org")};
+        Campaign c;
+        c.audience = audience;
+        QStringList found;
+        for (const Contact& r : Campaigns::recipients(c, contacts))
+            found.append(r.name);
+        QCOMPARE(found, names);
+    }
+
+    // Five recipients, the fourth without a usable address: three arrive in order, each with its first
+    // name and the footer; the fourth stops the run with its reason and the fifth is never tried.
+    void stopsAtFirstFailure_data()
+    {
+        QTest::addColumn<QString>("fourth");
+        QTest::addColumn<bool>("wrongPassword");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("malformed address")
+            << "dan at example" << false
+            << "\u201Cdan at example\u201D is not one e-mail address, so nothing was sent.";
+        QTest::newRow("server refuses the login")
+            << QString() << true << "535 5.7.8 Authentication credentials invalid";
+    }
+
+    void stopsAtFirstFailure()
+    {
+        QFETCH(QString, fourth);
+        QFETCH(bool, wrongPassword);
+        QFETCH(QString, reason);
+        const QStringList emails{address("ana"), address("ben"), address("cy"),
+                                 fourth.isEmpty() ? address("dan") : fourth, address("eve")};
+        const Campaign c =
+            campaign({contact("Ana Ruiz", emails[0]), contact("Ben", emails[1], "active"),
+                      contact("  Cy Lee", emails[2]), contact("Dan", emails[3]), contact("Eve", emails[4])});
+        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        QCOMPARE(m_state->campaignRunner(c.id), runner);
+        QSignalSpy progress(runner, &CampaignRunner::progressChanged);
+        // The password is read again before each recipient: a wrong one from the fourth on.
+        if (wrongPassword)
+            connect(runner, &CampaignRunner::progressChanged, this, [](const QString& text) {
+                if (text.startsWith(u"Sending 4 "))
+                    SecureStore::setSecret(QStringLiteral("wrong"), SecureStore::mailPasswordAccount);
+            });
+
+        QVERIFY(run(runner->run()).ok());
+
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        QStringList arrivals;
+        for (const ReceivedMail& mail : smtp.received()) {
+            if (emails.contains(mail.to.value(0)))
+                arrivals.append(mail.to.value(0));
+        }
+        QCOMPARE(arrivals, emails.first(3));
+        const QStringList firstNames{"Ana", "Ben", "Cy"};
+        for (int i = 0; i < 3; ++i) {
+            const ReceivedMail mail = smtp.receivedFor(emails[i]).value(0);
+            QCOMPARE(mail.header("Subject"), QStringLiteral("Spring offer for {name}"));
+            QCOMPARE(sentText(mail),
+                     "Hi " + firstNames[i] + ",\nspring slots are open. {NAME} " + firstNames[i] + footer);
+        }
+        QVERIFY(smtp.receivedFor(emails[4]).isEmpty());
+
+        QStringList shown;
+        for (const QList<QVariant>& args : progress)
+            shown.append(args.value(0).toString());
+        QCOMPARE(shown, (QStringList{"Sending 1 of 5…", "Sending 2 of 5…", "Sending 3 of 5…",
+                                     "Sending 4 of 5…", "Stopped at " + emails[3] + ": " + reason}));
+        QCOMPARE(runner->progress(), shown.last());
+        const Campaign after = m_state->profile().campaigns.front();
+        QCOMPARE(after.sentCount, qint64(3));
+        QCOMPARE(after.status, QStringLiteral("draft"));
+        QVERIFY(after.sentAt);
+        QVERIFY(!runner->running());
+    }
+
+    void completesAndRecordsTheOutcome()
+    {
+        const QStringList emails{address("ana"), address("ana")};
+        const Campaign c = campaign({contact("Ana", emails[0]), contact("Ana Two", emails[1])});
+        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        QSignalSpy saves(m_state.get(), &AppState::profileChanged);
+        QSignalSpy running(runner, &CampaignRunner::runningChanged);
+        auto task = runner->run();
+        // While it runs the campaign is "sending" and a second start does nothing.
+        QCOMPARE(m_state->profile().campaigns.front().status, QStringLiteral("sending"));
+        QVERIFY(runner->running());
+        QVERIFY(run(runner->run()).ok());
+        QVERIFY(run(std::move(task)).ok());
+
+        // Two contacts with one address get two messages; one save at the start, three at the end.
+        QCOMPARE(SmtpPeer::fromFixture().receivedFor(emails[0]).size(), 2);
+        QCOMPARE(saves.size(), 4);
+        QCOMPARE(running.size(), 2);
+        const Campaign after = m_state->profile().campaigns.front();
+        QCOMPARE(after.status, QStringLiteral("sent"));
+        QCOMPARE(after.sentCount, qint64(2));
+        QVERIFY(runner->progress().isEmpty());
+    }
+
+    void stopsWithoutAccountOrEndsAtOnceWithoutRecipients_data()
+    {
+        QTest::addColumn<bool>("withRecipient");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("progress");
+        QTest::newRow("no password")
+            << true << "draft"
+            << "Stopped at solo@example.org: No mail account connected. Add one in Settings.";
+        QTest::newRow("nobody to send to") << false << "sent"
+                                           << "";
+    }
+
+    void stopsWithoutAccountOrEndsAtOnceWithoutRecipients()
+    {
+        QFETCH(bool, withRecipient);
+        QFETCH(QString, status);
+        QFETCH(QString, progress);
+        const Campaign c = campaign(withRecipient ? std::vector{contact("Solo", "solo@example.org")}
+                                                  : std::vector<Contact>{});
+        QVERIFY(SecureStore::keychainDelete(SecureStore::mailPasswordAccount));
+        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        QVERIFY(run(runner->run()).ok());
+        const Campaign after = m_state->profile().campaigns.front();
+        QCOMPARE(after.status, status);
+        QCOMPARE(after.sentCount, qint64(0));
+        QVERIFY(after.sentAt);
+        QCOMPARE(runner->progress(), progress);
+    }
+
+    // A campaign deleted during its run ends it without touching any other record.
+    void deletedCampaignEndsTheRun()
+    {
+        const Campaign c = campaign({contact("Ana", address("ana")), contact("Ben", address("ben"))});
+        Campaign other;
+        m_state->updateProfile([&](Profile& p) { p.campaigns.push_back(other); });
+        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        connect(runner, &CampaignRunner::progressChanged, this, [&](const QString& text) {
+            if (text.startsWith(u"Sending 2 "))
+                m_state->remove(&Profile::campaigns, c.id);
+        });
+        QVERIFY(run(runner->run()).ok());
+        QCOMPARE(m_state->profile().campaigns, std::vector<Campaign>{other});
+        QVERIFY(!runner->running());
+    }
+
+    void leftSendingByAQuitIsDraftAtStart()
+    {
+        Campaign c;
+        c.status = QStringLiteral("sending");
+        m_state->updateProfile([&](Profile& p) { p.campaigns = {c}; });
+        m_state = std::make_unique<AppState>();
+        QCOMPARE(m_state->profile().campaigns.front().status, QStringLiteral("draft"));
+        QVERIFY(!m_state->campaignRunner(c.id)->running());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCampaignRun)
+#include "tst_campaignrun.moc"

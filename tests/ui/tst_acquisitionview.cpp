@@ -1,0 +1,423 @@
+#include "MailPeers.h"
+#include "StandIn.h"
+#include "TestHttpServer.h"
+
+#include "model/AppState.h"
+#include "modules/TextButton.h"
+#include "modules/acquisition/AcquisitionView.h"
+#include "modules/acquisition/ProspectInspector.h"
+#include "modules/acquisition/ProspectTableModel.h"
+#include "services/Apollo.h"
+#include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PrimaryButton.h"
+#include "theme/SideItem.h"
+#include "theme/Tag.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace nomira;
+using namespace nomira::test;
+
+namespace {
+
+Prospect prospect(const QString& name, const QString& company, const QString& status = QStringLiteral("new"),
+                  const QString& email = {})
+{
+    Prospect p;
+    p.name = name;
+    p.company = company;
+    p.status = status;
+    p.email = email;
+    p.title = QStringLiteral("Owner");
+    return p;
+}
+
+QStringList names(const std::vector<Prospect>& prospects)
+{
+    QStringList found;
+    for (const Prospect& p : prospects)
+        found.append(p.name + u'/' + p.status);
+    return found;
+}
+
+QStringList tagTexts(QWidget* row)
+{
+    QStringList texts;
+    for (Tag* tag : row->findChildren<Tag*>())
+        texts.append(tag->text());
+    return texts;
+}
+
+QPushButton* sendChoice(QMessageBox* box)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == u"Send")
+            return static_cast<QPushButton*>(button);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The acquisition screen against the stand-in model, a local people-search service and the test SMTP
+// server, offscreen.
+class tst_AcquisitionView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandIn> m_standIn;
+    std::unique_ptr<AppState> m_state;
+    TestHttpServer m_apollo;
+    int m_case = 0;
+
+    void startModel(const QJsonObject& behaviour)
+    {
+        m_standIn->setBehaviour(behaviour);
+        if (m_state->aiOnline())
+            return;
+        m_state.reset();
+        StandIn::writeModel(Engine::defaultModelPath());
+        m_state = std::make_unique<AppState>();
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), 30000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_apollo.listen());
+        AppState::timings().mail = testConnectionSettings();
+        AppState::timings().noticeMilliseconds = 60000;
+    }
+
+    void init()
+    {
+        ++m_case;
+        QVERIFY(SecureStore::eraseAll().complete());
+        m_standIn = std::make_unique<StandIn>();
+        Apollo::endpoint() = {m_apollo.baseUrl(), std::chrono::seconds(10)};
+        m_apollo.clearRequests();
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_standIn.reset();
+        LocalAI::Config::reset();
+        QFile::remove(Engine::defaultModelPath());
+    }
+
+    void newProfileShowsEmptyScreen()
+    {
+        AcquisitionView view(m_state.get());
+        for (const char* status : {"all", "new", "drafted", "sent", "skipped"}) {
+            QCOMPARE(view.statusItem(QString::fromLatin1(status))->count(), 0);
+            QCOMPARE(view.statusItem(QString::fromLatin1(status))->isSelected(), status == QByteArray("all"));
+        }
+        QVERIFY(view.showsEmptyList());
+        QVERIFY(view.inspectorPlaceholder());
+        for (GhostButton* button : {view.pickButton(), view.searchButton(), view.draftAllButton()})
+            QVERIFY(!button->isEnabled());
+        QVERIFY(view.connectButton()->isVisibleTo(&view));
+        QVERIFY(!view.keyStoredLabel()->isVisibleTo(&view));
+
+        // A goal of blanks enables "Pick filters"; typing saves it.
+        QTest::keyClicks(view.goalField(), QStringLiteral("  "));
+        QCOMPARE(m_state->profile().acquisition.goal, QStringLiteral("  "));
+        QVERIFY(view.pickButton()->isEnabled());
+
+        // A stored key and titles enable the search; "Remove" disables it at once.
+        SecureStore::setSecret(QStringLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
+        m_state->updateProfile([](Profile& p) { p.acquisition.titles = {QStringLiteral("Owner")}; });
+        QVERIFY(view.searchButton()->isEnabled());
+        QCOMPARE(view.keyStoredLabel()->text(), QStringLiteral("Key stored in the keyring"));
+        QVERIFY(view.keyStoredLabel()->isVisibleTo(&view));
+        view.removeKeyButton()->click();
+        QVERIFY(!SecureStore::secretText(SecureStore::apolloKeyAccount));
+        QVERIFY(view.connectButton()->isVisibleTo(&view));
+        QVERIFY(!view.searchButton()->isEnabled());
+    }
+
+    void pickFilters_data()
+    {
+        QTest::addColumn<QJsonObject>("model");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("locations");
+        QTest::addColumn<QString>("keywords");
+        QTest::addColumn<QString>("error");
+        const QStringList keptTitles{"Founder"};
+        const QStringList keptLocations{"Porto"};
+        QTest::newRow("stored as returned")
+            << QJsonObject{{"content",
+                            R"({"titles":[" Owner ","Owner","GM"],"locations":["Lisbon, Portugal"],)"
+                            R"("keywords":"boutique hotel"})"}}
+            << QStringList{" Owner ", "Owner", "GM"} << QStringList{"Lisbon, Portugal"} << "boutique hotel"
+            << "";
+        QTest::newRow("no titles keeps the filters")
+            << QJsonObject{{"content", R"({"titles":[],"locations":["Madrid"],"keywords":"x"})"}}
+            << keptTitles << keptLocations << "hotels"
+            << "Nomira couldn't choose filters. Is the AI running?";
+        QTest::newRow("model failing keeps the filters")
+            << QJsonObject{{"chatStatus", 500}, {"chatBody", "{}"}} << keptTitles << keptLocations << "hotels"
+            << "Nomira couldn't choose filters. Is the AI running?";
+    }
+
+    void pickFilters()
+    {
+        QFETCH(QJsonObject, model);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, locations);
+        QFETCH(QString, keywords);
+        QFETCH(QString, error);
+        startModel(model);
+        m_state->updateProfile([](Profile& p) {
+            p.acquisition.goal = QStringLiteral("Owners of boutique hotels in Portugal");
+            p.acquisition.titles = {QStringLiteral("Founder")};
+            p.acquisition.locations = {QStringLiteral("Porto")};
+            p.acquisition.keywords = QStringLiteral("hotels");
+        });
+        AcquisitionView view(m_state.get());
+        view.pickButton()->click();
+        QCOMPARE(view.pickButton()->text(), QStringLiteral("Thinking…"));
+        QVERIFY(!view.searchButton()->isEnabled() && !view.pickButton()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(view.pickButton()->text(), QStringLiteral("Pick filters"), 20000);
+
+        const AcquisitionSearch& stored = m_state->profile().acquisition;
+        QCOMPARE(QStringList(stored.titles.begin(), stored.titles.end()), titles);
+        QCOMPARE(QStringList(stored.locations.begin(), stored.locations.end()), locations);
+        QCOMPARE(stored.keywords, keywords);
+        QCOMPARE(view.errorLabel()->isVisibleTo(&view), !error.isEmpty());
+        QCOMPARE(view.errorLabel()->text(), error);
+        QVERIFY(view.filtersSummary()->isVisibleTo(&view));
+        QCOMPARE(tagTexts(view.filtersSummary()), titles + locations);
+        const QString prompt =
+            m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).constLast()["body"].toString();
+        QVERIFY(prompt.contains(QStringLiteral("Owners of boutique hotels in Portugal")));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("prospects");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("error");
+        const QByteArray people =
+            R"({"people":[{"name":"Ana Ruiz","title":"Owner","organization":{"name":"Casa Azul"}},)"
+            R"({"name":"ana ruiz","organization":{"name":"Casa Azul"},"email":"ana@casa.pt"}],)"
+            R"("contacts":[{"first_name":"Rui","last_name":"Costa","organization":{"name":"Hotel Sol"}},)"
+            R"({"first_name":"Rui","last_name":"Costa","organization":{"name":"Hotel Sol"}}]})";
+        QTest::newRow("known people left out by name and company, case counts")
+            << 200 << people << QStringList{"ana ruiz/new", "Rui Costa/new", "Rui Costa/new", "Ana Ruiz/sent"}
+            << "3 new prospects."
+            << "";
+        QTest::newRow("only known people") << 200
+                                           << QByteArray(R"({"people":[{"name":"Ana Ruiz","organization":)"
+                                                         R"({"name":"Casa Azul"}}]})")
+                                           << QStringList{"Ana Ruiz/sent"} << "0 new prospects."
+                                           << "";
+        QTest::newRow("refusal with the service's text")
+            << 401 << QByteArray(R"({"error":"Invalid access credentials."})") << QStringList{"Ana Ruiz/sent"}
+            << ""
+            << "Invalid access credentials.";
+        QTest::newRow("refusal without a text")
+            << 429 << QByteArray("{}") << QStringList{"Ana Ruiz/sent"} << ""
+            << "Apollo refused the request (HTTP 429). Check the API key.";
+    }
+
+    void search()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, prospects);
+        QFETCH(QString, notice);
+        QFETCH(QString, error);
+        m_apollo.setHandler(
+            [=](const TestHttpServer::Request&) { return TestHttpServer::json(status, reply); });
+        SecureStore::setSecret(QStringLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
+        m_state->updateProfile([](Profile& p) {
+            p.prospects = {
+                prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"), QStringLiteral("sent"))};
+            p.acquisition.titles = {QStringLiteral("Owner")};
+            p.acquisition.locations = {QStringLiteral("Portugal")};
+        });
+        AcquisitionView view(m_state.get());
+        view.searchButton()->click();
+        QCOMPARE(view.searchButton()->text(), QStringLiteral("Searching…"));
+        QTRY_COMPARE(view.searchButton()->text(), QStringLiteral("Search Apollo"));
+
+        QCOMPARE(m_apollo.requests().size(), 1);
+        QCOMPARE(m_apollo.requests().first().headers.value("x-api-key"), QByteArray("apollo-secret"));
+        QCOMPARE(names(m_state->profile().prospects), prospects);
+        QCOMPARE(m_state->toast().value_or(QString()), notice);
+        QCOMPARE(m_state->profile().acquisition.lastRun.has_value(), error.isEmpty());
+        QCOMPARE(view.errorLabel()->text(), error);
+        QCOMPARE(view.statusItem(QStringLiteral("new"))->count(), int(prospects.size()) - 1);
+        QCOMPARE(view.tableModel()->rowCount(), int(prospects.size()));
+    }
+
+    // Skip and Add to clients on the selected prospect; a filter that hides it keeps it in the inspector.
+    void skipAndAddToClients()
+    {
+        const Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"));
+        m_state->updateProfile([&](Profile& p) { p.prospects = {ana}; });
+        AcquisitionView view(m_state.get());
+        view.setFilter(QStringLiteral("new"));
+        view.table()->selectRow(0);
+        QCOMPARE(view.selectedId(), ana.id);
+        ProspectInspector* inspector = view.inspector();
+        QCOMPARE(view.tableModel()->index(0, ProspectTableModel::email).data().toString(),
+                 QStringLiteral("not revealed"));
+        QVERIFY(inspector->noEmailWarning()->isVisibleTo(inspector));
+        QVERIFY(!inspector->sendButton()->isEnabled());
+
+        inspector->skipButton()->click();
+        QCOMPARE(m_state->profile().prospects.front().status, QStringLiteral("skipped"));
+        QVERIFY(view.showsEmptyList());
+        QCOMPARE(view.inspector(), inspector);
+
+        inspector->addButton()->click();
+        inspector->addButton()->click();
+        const auto& contacts = m_state->profile().contacts;
+        QCOMPARE(contacts.size(), std::size_t(2));
+        QVERIFY(contacts[0].id != contacts[1].id);
+        for (const Contact& c : contacts) {
+            QCOMPARE(c.name, ana.name);
+            QCOMPARE(c.company, ana.company);
+            QCOMPARE(c.stage, QStringLiteral("lead"));
+            QCOMPARE(c.notes, QStringLiteral("Owner"));
+        }
+        QCOMPARE(m_state->toast().value_or(QString()), QStringLiteral("Added to Clients."));
+        QCOMPARE(names(m_state->profile().prospects), QStringList{"Ana Ruiz/skipped"});
+    }
+
+    // A model draft, then sending it through the test SMTP server: the first line gives the subject.
+    void outreachEndToEnd_data()
+    {
+        QTest::addColumn<Permission>("level");
+        QTest::newRow("ask, confirmed") << Permission::ask;
+        QTest::newRow("free") << Permission::free;
+    }
+
+    void outreachEndToEnd()
+    {
+        QFETCH(Permission, level);
+        const QString address =
+            QStringLiteral("ana.%1.%2@casa.example").arg(QCoreApplication::applicationPid()).arg(m_case);
+        startModel({{"content", "Subject:  Spring light for Casa Azul \n\nHi Ana,\nshall we talk?\n"}});
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"));
+        m_state->updateProfile([&](Profile& p) {
+            p.userName = QStringLiteral("Mira");
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.prospects = {ana};
+            p.permissions.insert(QStringLiteral("acq.send"), level);
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        AcquisitionView view(m_state.get());
+        view.select(ana.id);
+        ProspectInspector* inspector = view.inspector();
+        inspector->draftButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("drafted"),
+                                  20000);
+        QCOMPARE(inspector->draftEditor()->toPlainText(), m_state->profile().prospects.front().draft);
+
+        // Typing an address into the inspector stores it and enables Send.
+        QVERIFY(!inspector->sendButton()->isEnabled());
+        QTest::keyClicks(inspector->emailField()->editor(), address);
+        QCOMPARE(m_state->profile().prospects.front().email, address);
+        QVERIFY(inspector->sendButton()->isEnabled());
+        inspector->sendButton()->click();
+        if (level == Permission::ask) {
+            QMessageBox* box = view.sendConfirmation();
+            QVERIFY(box);
+            QCOMPARE(box->text(), "Send this email to " + address + "?");
+            QVERIFY(smtp.receivedFor(address).isEmpty());
+            sendChoice(box)->click();
+        }
+        // While it is in flight, Send is disabled.
+        QVERIFY(!inspector->sendButton()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("sent"), 20000);
+        QCOMPARE(m_state->toast().value_or(QString()), QStringLiteral("Sent to Ana Ruiz."));
+        QVERIFY(!inspector->sendButton()->isEnabled());
+        const QList<ReceivedMail> received = smtp.receivedFor(address);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received[0].header("Subject"), QStringLiteral("Spring light for Casa Azul"));
+        QCOMPARE(received[0].text().trimmed(), QStringLiteral("Hi Ana,\nshall we talk?"));
+    }
+
+    void sendFailures_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("two addresses") << "ana@casa.example, bob@casa.example" << true
+                                       << "\u201Cana@casa.example, bob@casa.example\u201D is not one e-mail "
+                                          "address, so nothing was sent.";
+        QTest::newRow("no account") << "ana@casa.example" << false
+                                    << "No mail account connected. Add one in Settings.";
+        QTest::newRow("off in permissions") << "ana@casa.example" << true << "";
+    }
+
+    void sendFailures()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, account);
+        QFETCH(QString, error);
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"),
+                                QStringLiteral("drafted"), email);
+        ana.draft = QStringLiteral("Hello");
+        const bool off = error.isEmpty();
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.prospects = {ana};
+            p.permissions.insert(QStringLiteral("acq.send"), off ? Permission::off : Permission::free);
+        });
+        if (account)
+            SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        AcquisitionView view(m_state.get());
+        view.select(ana.id);
+        view.inspector()->sendButton()->click();
+        if (off) {
+            QCOMPARE(m_state->toast().value_or(QString()),
+                     QStringLiteral("Outreach sending is off in permissions."));
+            QVERIFY(view.inspector()->sendButton()->isEnabled());
+        } else {
+            QTRY_COMPARE(view.errorLabel()->text(), error);
+        }
+        QCOMPARE(m_state->profile().prospects.front().status, QStringLiteral("drafted"));
+        QVERIFY(!m_state->outreachInFlight(ana.id));
+    }
+
+    // Only new prospects are drafted, one request after another; a failed answer keeps them new.
+    void draftAllNew()
+    {
+        startModel({{"chatStatus", 500}, {"chatBody", "{}"}});
+        m_state->updateProfile([](Profile& p) {
+            p.prospects = {prospect(QStringLiteral("A"), QString()),
+                           prospect(QStringLiteral("B"), QString(), "sent")};
+        });
+        AcquisitionView view(m_state.get());
+        const int before = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size();
+        view.draftAllButton()->click();
+        QCOMPARE(view.draftAllButton()->text(), QStringLiteral("Drafting…"));
+        QTRY_COMPARE_WITH_TIMEOUT(view.draftAllButton()->text(), QStringLiteral("Draft all new"), 20000);
+        QCOMPARE(m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size(), before + 1);
+        QCOMPARE(names(m_state->profile().prospects), (QStringList{"A/new", "B/sent"}));
+        QVERIFY(view.draftAllButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(tst_AcquisitionView)
+#include "tst_acquisitionview.moc"

@@ -1,0 +1,215 @@
+#include "MailPeers.h"
+
+#include "model/AppState.h"
+#include "model/CampaignRun.h"
+#include "modules/campaigns/CampaignEditor.h"
+#include "modules/campaigns/CampaignInspector.h"
+#include "modules/campaigns/CampaignRow.h"
+#include "modules/campaigns/CampaignsView.h"
+#include "theme/EmptyState.h"
+#include "theme/GhostButton.h"
+#include "theme/InspectorRows.h"
+#include "theme/PlainButton.h"
+#include "theme/Tag.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace nomira;
+using namespace nomira::test;
+
+namespace {
+
+const QDateTime pinned(QDate(2026, 3, 12), QTime(10, 0), Qt::UTC);
+
+Contact contact(const QString& name, const QString& email, const QString& stage = QStringLiteral("lead"))
+{
+    Contact c;
+    c.name = name;
+    c.email = email;
+    c.stage = stage;
+    return c;
+}
+
+} // namespace
+
+// The campaigns screen: list, editor, audience and the send gate, with runs through the test SMTP server.
+class tst_CampaignsView : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AppState> m_state;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppState::timings().mail = testConnectionSettings();
+        AppState::timings().noticeMilliseconds = 60000;
+        AppState::timings().campaignPauseMilliseconds = 10;
+    }
+
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        Clock::pin(pinned);
+        m_state = std::make_unique<AppState>();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        Clock::unpin();
+    }
+
+    void newCampaignAndEditing()
+    {
+        CampaignsView view(m_state.get());
+        QVERIFY(view.noCampaignsLabel()->isVisibleTo(&view));
+        QVERIFY(view.rows().isEmpty());
+        QVERIFY(view.editorPlaceholder() && view.inspectorPlaceholder());
+
+        m_state->updateProfile([](Profile& p) { p.campaigns = {Campaign{}}; });
+        view.addButton()->click();
+        QVERIFY(!view.noCampaignsLabel()->isVisibleTo(&view));
+        const QList<CampaignRow*> rows = view.rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0]->campaignId(), m_state->profile().campaigns.front().id);
+        QCOMPARE(view.selectedId(), rows[0]->campaignId());
+        QVERIFY(rows[0]->isChecked() && !rows[1]->isChecked());
+        QCOMPARE(rows[0]->name(), QStringLiteral("New campaign"));
+        QCOMPARE(rows[0]->tag()->text(), QStringLiteral("draft"));
+        QCOMPARE(rows[0]->detail(), QStringLiteral("Draft"));
+
+        // Send needs a subject (blanks count) and a body; every keystroke is stored.
+        CampaignInspector* inspector = view.inspector();
+        QVERIFY(!inspector->sendButton()->isEnabled());
+        QTest::keyClicks(view.editor()->subjectField(), QStringLiteral(" "));
+        QVERIFY(!inspector->sendButton()->isEnabled());
+        QTest::keyClicks(view.editor()->bodyEditor(), QStringLiteral("Hi {name}"));
+        QVERIFY(inspector->sendButton()->isEnabled());
+        QTest::keyClicks(view.editor()->nameField(), QStringLiteral(" 2"));
+        const Campaign stored = m_state->profile().campaigns.front();
+        QCOMPARE(stored.subject, QStringLiteral(" "));
+        QCOMPARE(stored.body, QStringLiteral("Hi {name}"));
+        QCOMPARE(stored.name, QStringLiteral("New campaign 2"));
+        QCOMPARE(view.rows()[0]->name(), QStringLiteral("New campaign 2"));
+
+        // Audience and the recipient count.
+        m_state->updateProfile([](Profile& p) {
+            p.contacts = {contact("A", "a@x.org"), contact("B", "b@x.org", "active"),
+                          contact("C", "", "active")};
+        });
+        QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("2 with an email"));
+        inspector->audiencePicker()->menu()->setCurrentIndex(2);
+        inspector->audiencePicker()->menu()->activated(2);
+        QCOMPARE(m_state->profile().campaigns.front().audience, QStringLiteral("active"));
+        QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("1 with an email"));
+
+        inspector->deleteButton()->click();
+        QCOMPARE(m_state->profile().campaigns.size(), std::size_t(1));
+        QVERIFY(!view.selectedId());
+        QVERIFY(view.editorPlaceholder() && view.inspectorPlaceholder());
+    }
+
+    void sendGate_data()
+    {
+        QTest::addColumn<Permission>("level");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("off") << Permission::off << "draft";
+        QTest::newRow("ask, confirmed") << Permission::ask << "sent";
+        QTest::newRow("free") << Permission::free << "sent";
+    }
+
+    // An audience of nobody: the run ends at once as sent to 0.
+    void sendGate()
+    {
+        QFETCH(Permission, level);
+        QFETCH(QString, status);
+        Campaign c;
+        c.subject = QStringLiteral("Spring \"offer\"");
+        c.body = QStringLiteral("Hi");
+        c.audience = QStringLiteral("past");
+        m_state->updateProfile([&](Profile& p) {
+            p.campaigns = {c};
+            p.contacts = {contact("A", "a@x.org")};
+            p.permissions.insert(QStringLiteral("mm.send"), level);
+        });
+        CampaignsView view(m_state.get());
+        view.select(c.id);
+        const QString note = view.inspector()->permissionNote()->text();
+        view.inspector()->sendButton()->click();
+        if (level == Permission::off) {
+            QCOMPARE(note, QStringLiteral("Off in permissions."));
+            QCOMPARE(m_state->toast().value_or(QString()),
+                     QStringLiteral("Campaign sending is off in permissions."));
+        } else if (level == Permission::ask) {
+            QCOMPARE(note, QStringLiteral("You confirm before it goes out."));
+            QMessageBox* box = view.sendConfirmation();
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("Send \"Spring \"offer\"\" to 0 people from ?"));
+            QCOMPARE(m_state->profile().campaigns.front().status, QStringLiteral("draft"));
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == u"Send")
+                    button->click();
+            }
+        } else {
+            QCOMPARE(note, QStringLiteral("Permission: Free."));
+        }
+        QTRY_COMPARE(m_state->profile().campaigns.front().status, status);
+        if (status == u"sent") {
+            QVERIFY(!view.inspector()->sendButton()->isVisibleTo(view.inspector()));
+            QCOMPARE(view.inspector()->sentLine()->text(),
+                     "Sent " + shortDate(Date::fromDateTime(pinned)) + " to 0 people.");
+            QVERIFY(view.inspector()->progressLine()->text().isEmpty());
+        }
+    }
+
+    // A run started here shows its progress and its stop; the row and the Send button follow the campaign.
+    void runProgressAndStop()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        const QString first = QStringLiteral("ana.%1@example.org").arg(QCoreApplication::applicationPid());
+        Campaign c;
+        c.subject = QStringLiteral("News");
+        c.body = QStringLiteral("Hi {name}");
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.campaigns = {c};
+            p.contacts = {contact("Ana", first), contact("Bo", "bo at example")};
+            p.permissions.insert(QStringLiteral("mm.send"), Permission::free);
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        CampaignsView view(m_state.get());
+        view.select(c.id);
+        view.inspector()->sendButton()->click();
+        QCOMPARE(view.inspector()->sendButton()->text(), QStringLiteral("Sending…"));
+        QVERIFY(!view.inspector()->sendButton()->isEnabled());
+        QCOMPARE(view.inspector()->progressLine()->text(), QStringLiteral("Sending 1 of 2…"));
+        QCOMPARE(view.rows()[0]->tag()->text(), QStringLiteral("sending"));
+        // A second start while it runs does nothing.
+        view.requestSend();
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().campaigns.front().status, QStringLiteral("draft"),
+                                  20000);
+        QCOMPARE(view.inspector()->progressLine()->text(),
+                 QStringLiteral(
+                     "Stopped at bo at example: \u201Cbo at example\u201D is not one e-mail address, so nothing "
+                     "was sent."));
+        QVERIFY(view.inspector()->sendButton()->isEnabled());
+        QCOMPARE(view.rows()[0]->detail(), "Sent " + shortDate(Date::fromDateTime(pinned)) + " to 1");
+        QCOMPARE(smtp.receivedFor(first).size(), 1);
+
+        // A new screen starts without the line.
+        CampaignsView again(m_state.get());
+        again.select(c.id);
+        QVERIFY(again.inspector()->progressLine()->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_CampaignsView)
+#include "tst_campaignsview.moc"
