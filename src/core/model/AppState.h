@@ -57,6 +57,11 @@ public:
     void setAiOnline(bool online);
     const std::optional<QString>& toast() const { return m_toast; }
     const std::optional<QString>& accountError() const { return m_accountError; }
+    // A profile file exists but could not be opened for lack of a key: nothing is shown from it and
+    // nothing is saved over it until `openStore` has read it.
+    bool storeLocked() const { return m_storeLocked; }
+    // Why the latest save failed; none once a save succeeded.
+    const std::optional<QString>& saveFailure() const { return m_saveFailure; }
 
     // Home, then the enabled modules in catalogue order, each once.
     QList<Module> tabs() const;
@@ -64,6 +69,8 @@ public:
     Engine& engine() const { return *m_engine; }
 
     // --- operations ----------------------------------------------------------------------------------------
+    // Reads the profile from disk again (the keyring may ask to be unlocked) and shows what it holds.
+    void openStore();
     // Shows a short notice that clears itself unless a different one replaced it.
     void notify(const QString& text);
     // Asks every view to read again what it shows (say, after a secret was stored), without changing or
@@ -115,10 +122,15 @@ Q_SIGNALS:
     void aiOnlineChanged();
     void toastChanged();
     void accountErrorChanged();
+    void storeLockedChanged();
+    void saveFailureChanged();
 
 private:
     void startAccountTimer();
     void commitProfile();
+    void loadProfile();
+    void setStoreLocked(bool locked);
+    void setSaveFailure(std::optional<QString> failure);
     void setMailBusy(bool busy);
     void setMailError(std::optional<QString> error);
     void setAccountError(std::optional<QString> error);
@@ -130,9 +142,9 @@ private:
     bool m_aiOnline = false;
     std::optional<QString> m_toast;
     std::optional<QString> m_accountError;
+    bool m_storeLocked = false;
+    std::optional<QString> m_saveFailure;
     Engine* m_engine = nullptr;
-    // A failed save is announced once, and again only after a later save succeeded.
-    bool m_saveFailureAnnounced = false;
 };
 
 // --- record bindings -------------------------------------------------------------------------------------
