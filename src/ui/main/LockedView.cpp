@@ -20,9 +20,7 @@ LockedView::LockedView(AppState* state, QWidget* parent) : QWidget(parent)
         Theme::label(QStringLiteral("Nomira can't open your data while the system keyring is locked."), 17,
                      QFont::DemiBold, Theme::Tone::text, this);
     message->setObjectName(QStringLiteral("lockedMessage"));
-    message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
-    message->setMaximumWidth(420);
     auto* retry = new PrimaryButton(QStringLiteral("Try again"), this);
     retry->setObjectName(QStringLiteral("tryAgain"));
     connect(retry, &PrimaryButton::clicked, state, &AppState::openStore);

@@ -79,6 +79,11 @@ void RootWindow::showSaveFailure()
 void RootWindow::placeOverlays()
 {
     int bottom = height() - overlayMargin;
+    // Over onboarding they stand above its footer, so they never hide Back or Continue.
+    if (const QWidget* footer = centralWidget()
+                                    ? centralWidget()->findChild<QWidget*>(QStringLiteral("onboardingFooter"))
+                                    : nullptr)
+        bottom = footer->mapTo(this, QPoint(0, 0)).y() - overlayMargin;
     if (m_saveFailure->isVisible()) {
         m_saveFailure->move(overlayMargin, bottom - m_saveFailure->height());
         bottom -= m_saveFailure->height() + overlaySpacing;
