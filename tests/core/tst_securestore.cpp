@@ -1,6 +1,7 @@
 #include "KeyringControl.h"
 
 #include "services/Crypto.h"
+#include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "services/SecureStore.h"
 
@@ -11,6 +12,8 @@
 
 using namespace nomira;
 using nomira::test::lockDefaultCollection;
+using nomira::test::unlockDefaultCollection;
+using LoadOutcome = SecureStore::LoadOutcome;
 
 namespace {
 
@@ -32,6 +35,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+const QString keyringLocked = QStringLiteral("the system keyring is locked or not available");
+
 Profile sampleProfile()
 {
     Profile profile;
@@ -50,10 +55,16 @@ QStringList asideCopies()
 
 } // namespace
 
+Q_DECLARE_METATYPE(nomira::DurableFile::Step)
+
 class TestSecureStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { QVERIFY(SecureStore::eraseAll().complete()); }
+    void init()
+    {
+        QVERIFY(unlockDefaultCollection());
+        QVERIFY(SecureStore::eraseAll().complete());
+    }
 
     void firstSaveCreatesFolderKeyAndSealedFile()
     {
@@ -113,7 +124,7 @@ private Q_SLOTS:
 
     void loadWithoutFileCreatesNoKey()
     {
-        QVERIFY(!SecureStore::load());
+        QCOMPARE(SecureStore::read().outcome, LoadOutcome::noFile);
         QVERIFY(!SecureStore::keychainGet(SecureStore::masterKeyAccount));
     }
 
@@ -193,6 +204,125 @@ private Q_SLOTS:
         for (const QString& account :
              {SecureStore::masterKeyAccount, SecureStore::mailPasswordAccount, SecureStore::apolloKeyAccount})
             QVERIFY2(!SecureStore::keychainGet(account), qPrintable(account));
+    }
+
+    void writeFailuresKeepTheStoredFile_data()
+    {
+        QTest::addColumn<DurableFile::Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("disk full") << DurableFile::Step::write << ENOSPC
+                                   << "the file could not be written (No space left on device)" << false;
+        QTest::newRow("data never reached the disk")
+            << DurableFile::Step::syncFile << EIO << "the file could not be written (Input/output error)"
+            << false;
+        // The new file is in place, but the rename may not outlast a power cut: still not a success.
+        QTest::newRow("rename never reached the disk")
+            << DurableFile::Step::syncFolder << EIO << "the file could not be written (Input/output error)"
+            << true;
+    }
+    void writeFailuresKeepTheStoredFile()
+    {
+        QFETCH(DurableFile::Step, step);
+        QFETCH(int, error);
+        QFETCH(QString, failure);
+        QFETCH(bool, replaced);
+        QVERIFY(SecureStore::save(sampleProfile()));
+        const QByteArray before = readFile(profilePath());
+
+        DurableFile::failNext(step, error);
+        const SecureStore::SaveResult result = SecureStore::save(Profile());
+        QVERIFY(!result);
+        QCOMPARE(result.failure, failure);
+        QCOMPARE(QDir(SecureStore::directory()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("profile.enc")});
+        QCOMPARE(readFile(profilePath()) == before, !replaced);
+        QCOMPARE(SecureStore::load()->userName.isEmpty(), replaced);
+        // A file this run wrote, even one whose sync failed, is replaced normally afterwards.
+        QVERIFY(SecureStore::save(sampleProfile()));
+        QVERIFY(asideCopies().isEmpty());
+    }
+
+    void loadRemovesWhatInterruptedSavesLeft()
+    {
+        QVERIFY(SecureStore::save(sampleProfile()));
+        const QString folder = SecureStore::directory();
+        const QStringList kept = {QStringLiteral("profile.enc"), QStringLiteral("profile.enc.Ab1"),
+                                  QStringLiteral("profile.enc.unreadable-20261214T090000Z"),
+                                  QStringLiteral("profile.encXAb12Cd")};
+        for (const QString& name : kept.mid(1) + QStringList{QStringLiteral("profile.enc.Ab12Cd"),
+                                                             QStringLiteral("profile.enc.000000")})
+            writeFile(folder + u'/' + name, "left over");
+
+        QCOMPARE(SecureStore::read().outcome, LoadOutcome::loaded);
+        QStringList names = QDir(folder).entryList(QDir::Files);
+        QStringList expected = kept;
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+    }
+
+    void lockedAtStartNeitherMovesNorReplacesTheFile()
+    {
+        QVERIFY(SecureStore::save(sampleProfile()));
+        const QByteArray stored = readFile(profilePath());
+        QVERIFY(lockDefaultCollection());
+        QCOMPARE(SecureStore::save(Profile()).failure, keyringLocked);
+
+        const SecureStore::LoadResult locked = SecureStore::read();
+        QCOMPARE(locked.outcome, LoadOutcome::keyUnavailable);
+        QVERIFY(!locked.profile);
+
+        // Unlocked later in the same run: the unread file still stands until it has been read.
+        QVERIFY(unlockDefaultCollection());
+        QCOMPARE(SecureStore::save(Profile()).failure,
+                 QStringLiteral("the stored data has not been opened yet"));
+        QCOMPARE(readFile(profilePath()), stored);
+        QVERIFY(asideCopies().isEmpty());
+
+        const SecureStore::LoadResult opened = SecureStore::read();
+        QCOMPARE(opened.outcome, LoadOutcome::loaded);
+        QCOMPARE(opened.profile->userName, sampleProfile().userName);
+        QVERIFY(SecureStore::save(*opened.profile));
+    }
+
+    void keyInALockedSecondCollectionIsNeverReplaced()
+    {
+        QVERIFY(SecureStore::save(sampleProfile()));
+        const QByteArray stored = readFile(profilePath());
+        const QByteArray key = *SecureStore::keychainGet(SecureStore::masterKeyAccount);
+        QVERIFY(SecureStore::keychainDelete(SecureStore::masterKeyAccount));
+        const QByteArray second = test::storeInLockedSecondCollection(SecureStore::masterKeyAccount, key);
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(Keyring::read(SecureStore::masterKeyAccount).status, Keyring::Status::notFound);
+        QCOMPARE(Keyring::presence(SecureStore::masterKeyAccount), Keyring::Presence::present);
+
+        QCOMPARE(SecureStore::save(Profile()).failure, keyringLocked);
+        QCOMPARE(SecureStore::read().outcome, LoadOutcome::keyUnavailable);
+        QCOMPARE(Keyring::read(SecureStore::masterKeyAccount).status, Keyring::Status::notFound);
+        QCOMPARE(readFile(profilePath()), stored);
+        QVERIFY(asideCopies().isEmpty());
+
+        // Once that collection is open, the same file reads with the same key.
+        QVERIFY(test::unlockCollection(second));
+        QCOMPARE(SecureStore::read().profile->userName, sampleProfile().userName);
+    }
+
+    void damagedFileReadsAsUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("too short") << QByteArray(20, 'x');
+        QTest::newRow("not sealed under the key") << QByteArray(64, 'x');
+    }
+    void damagedFileReadsAsUnreadable()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(SecureStore::save(sampleProfile()));
+        writeFile(profilePath(), bytes);
+        QCOMPARE(SecureStore::read().outcome, LoadOutcome::unreadable);
+        QVERIFY(SecureStore::save(Profile()));
+        QCOMPARE(asideCopies().size(), 1);
     }
 
     // Runs last: the keyring stays locked for the rest of this process.

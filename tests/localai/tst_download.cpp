@@ -167,6 +167,26 @@ private Q_SLOTS:
         QCOMPARE(userDefaults().value(Engine::modelPathKey).toString(), picked);
     }
 
+    void noDownloadAddressFailsAtOnce_data()
+    {
+        QTest::addColumn<QUrl>("address");
+        QTest::newRow("placeholder host")
+            << QUrl(QStringLiteral("https://models.nomira.invalid/nomira-q4_k_m.gguf"));
+        QTest::newRow("none") << QUrl();
+    }
+    void noDownloadAddressFailsAtOnce()
+    {
+        QFETCH(QUrl, address);
+        LocalAI::Config::current().modelUrl = address;
+        const qsizetype requests = m_host.requests().size();
+        m_engine->download();
+        QCOMPARE(m_engine->state(),
+                 EngineState::failed(QStringLiteral(
+                     "This build has no model download address; you can pick a model file instead.")));
+        QVERIFY(!QFile::exists(partPath()));
+        QCOMPARE(m_host.requests().size(), requests);
+    }
+
     void matchingChecksumIsAccepted()
     {
         LocalAI::Config::current().modelSha256 =

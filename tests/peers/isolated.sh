@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Runs one test inside a private D-Bus session with an unlocked gnome-keyring and temporary HOME and XDG
-# folders, so no test touches the user's own keyring or files.
-set -euo pipefail
+# folders, so no test touches the user's own keyring or files. The test runs as a child so that the
+# session, its keyring daemon and the folders are gone afterwards; the test's exit status is kept.
+set -uo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nomira-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+cleanup() { rm -rf "$scratch"; }
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 mkdir -p "$scratch"/{home,data,config,cache,state,runtime,documents}
 chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
 export XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DOCUMENTS_DIR="$scratch/documents"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-exec dbus-run-session -- sh -c 'printf %s nomira-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null; exec "$@"' sh "$@"
+# dbus-run-session ends the bus when the command ends; the keyring daemon exits with its bus.
+dbus-run-session -- sh -c 'printf %s nomira-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "$@"' sh "$@"
+status=$?
+exit "$status"

@@ -127,16 +127,17 @@ private Q_SLOTS:
     void noticesAppearAndClear()
     {
         AppState state;
-        MainView view(&state);
+        state.updateProfile([](Profile& p) { p.setupComplete = true; });
+        RootWindow view(&state);
         view.resize(1200, 800);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* notice = view.findChild<NoticeOverlay*>();
+        auto* notice = view.findChild<NoticeOverlay*>(QStringLiteral("notice"));
         state.notify(QStringLiteral("✓ Saved."));
         QVERIFY(notice->isVisible());
         QCOMPARE(notice->text(), QStringLiteral("✓ Saved."));
         QCOMPARE(notice->geometry().left(), 16);
-        QCOMPARE(notice->geometry().bottom(), 800 - 16 - 1);
+        QCOMPARE(notice->geometry().bottom(), view.height() - 16 - 1);
         QTRY_VERIFY(!notice->isVisible());
     }
 

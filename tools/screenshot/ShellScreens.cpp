@@ -1,7 +1,9 @@
 // The main window with its home dashboard, and the settings sheet's panes.
 #include "Screens.h"
 
+#include "main/LockedView.h"
 #include "main/MainView.h"
+#include "main/RootWindow.h"
 #include "main/SettingsView.h"
 #include "model/AppState.h"
 #include "util/Clock.h"
@@ -68,6 +70,36 @@ QWidget* mainWindow(AppState& state)
     return view;
 }
 
+// A change the store cannot encode, so every save fails while it stays in the profile.
+void breakSaving(AppState& state)
+{
+    state.updateProfile([](Profile& p) { p.expenses.push_back(Expense{.amount = qQNaN()}); });
+}
+
+QWidget* lockedScreen(AppState& state)
+{
+    auto* view = new LockedView(&state);
+    view->setAutoFillBackground(true);
+    return view;
+}
+
+QWidget* onboardingSaveFailing(AppState& state)
+{
+    AppState::timings().noticeMilliseconds = 60 * 1000;
+    auto* window = new RootWindow(&state);
+    breakSaving(state);
+    return window;
+}
+
+QWidget* mainSaveFailing(AppState& state)
+{
+    AppState::timings().noticeMilliseconds = 60 * 1000;
+    sampleBusiness(state);
+    auto* window = new RootWindow(&state);
+    breakSaving(state);
+    return window;
+}
+
 Screen settingsPane(const char* name, const char* section, const char* summary)
 {
     return {QString::fromLatin1(name), QString::fromLatin1(summary), QSize(860, 620),
@@ -83,6 +115,14 @@ Screen settingsPane(const char* name, const char* section, const char* summary)
 const ScreenRegistration registration{
     {QStringLiteral("main-home"), QStringLiteral("main window: home dashboard with a sample business"),
      windowSize, mainWindow},
+    {QStringLiteral("locked"),
+     QStringLiteral("locked keyring at start: the screen shown instead of onboarding"), windowSize,
+     lockedScreen},
+    {QStringLiteral("onboarding-save-failing"),
+     QStringLiteral("onboarding while saves fail: the notice and the \"Not saved\" line over it"), windowSize,
+     onboardingSaveFailing},
+    {QStringLiteral("main-save-failing"), QStringLiteral("main window while saves fail: the status bar line"),
+     windowSize, mainSaveFailing},
     settingsPane("settings-you", "you", "settings sheet: you"),
     settingsPane("settings-modules", "modules", "settings sheet: modules"),
     settingsPane("settings-permissions", "permissions", "settings sheet: permissions"),

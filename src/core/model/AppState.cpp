@@ -15,8 +15,23 @@ AppState::Timings& AppState::timings()
 
 AppState::AppState(QObject* parent) : QObject(parent), m_engine(new Engine(this))
 {
+    loadProfile();
+    m_engine->boot();
+    checkModel();
+    startAccountTimer();
+    connect(m_engine, &Engine::stateChanged, this, [this] { checkModel(); });
+}
+
+AppState::~AppState() = default;
+
+void AppState::loadProfile()
+{
     // Loading writes nothing: a damaged file stays until the first change replaces it (and is kept aside).
-    m_profile = SecureStore::load().value_or(Profile());
+    SecureStore::LoadResult loaded = SecureStore::read();
+    m_profile = std::move(loaded.profile).value_or(Profile());
+    setStoreLocked(loaded.outcome == SecureStore::LoadOutcome::keyUnavailable);
+    if (m_storeLocked)
+        return;
     // A campaign cannot still be sending when the app starts: the run that sent it has ended.
     const bool interruptedCampaign =
         std::any_of(m_profile.campaigns.begin(), m_profile.campaigns.end(),
@@ -29,13 +44,13 @@ AppState::AppState(QObject* parent) : QObject(parent), m_engine(new Engine(this)
             }
         });
     }
-    m_engine->boot();
-    checkModel();
-    startAccountTimer();
-    connect(m_engine, &Engine::stateChanged, this, [this] { checkModel(); });
 }
 
-AppState::~AppState() = default;
+void AppState::openStore()
+{
+    loadProfile();
+    Q_EMIT profileChanged();
+}
 
 QCoro::Task<void> AppState::checkModel()
 {
@@ -53,17 +68,36 @@ void AppState::setProfile(Profile profile)
 
 void AppState::commitProfile()
 {
+    // The file on disk has not been read: whatever changes now must not replace it.
+    if (m_storeLocked) {
+        Q_EMIT profileChanged();
+        return;
+    }
     const SecureStore::SaveResult result = SecureStore::save(m_profile);
     Q_EMIT profileChanged();
     if (result.keptAside)
         notify(QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
                    .arg(*result.keptAside));
-    if (result.saved) {
-        m_saveFailureAnnounced = false;
-    } else if (!m_saveFailureAnnounced) {
-        m_saveFailureAnnounced = true;
+    // The first failure in a row gets a notice; the persistent line stays until a save succeeds.
+    if (!result.saved && !m_saveFailure)
         notify(QStringLiteral("Couldn't save your data: %1.").arg(result.failure));
-    }
+    setSaveFailure(result.saved ? std::nullopt : std::optional<QString>(result.failure));
+}
+
+void AppState::setStoreLocked(bool locked)
+{
+    if (m_storeLocked == locked)
+        return;
+    m_storeLocked = locked;
+    Q_EMIT storeLockedChanged();
+}
+
+void AppState::setSaveFailure(std::optional<QString> failure)
+{
+    if (m_saveFailure == failure)
+        return;
+    m_saveFailure = std::move(failure);
+    Q_EMIT saveFailureChanged();
 }
 
 void AppState::setSelected(Module module)
@@ -160,6 +194,7 @@ Permission AppState::permission(QStringView capabilityId) const
 SecureStore::EraseResult AppState::eraseEverything()
 {
     const SecureStore::EraseResult result = SecureStore::eraseAll();
+    setStoreLocked(false);
     setProfile(Profile());
     setSelected(Module::home);
     return result;

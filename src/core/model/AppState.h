@@ -64,6 +64,11 @@ public:
     const std::optional<QString>& accountError() const { return m_accountError; }
     // Whether the last failed call to the vendor service was refused for its credential (401 or 403).
     bool accountKeyRefused() const { return m_accountKeyRefused; }
+    // A profile file exists but could not be opened for lack of a key: nothing is shown from it and
+    // nothing is saved over it until `openStore` has read it.
+    bool storeLocked() const { return m_storeLocked; }
+    // Why the latest save failed; none once a save succeeded.
+    const std::optional<QString>& saveFailure() const { return m_saveFailure; }
 
     // Home, then the enabled modules in catalogue order, each once.
     QList<Module> tabs() const;
@@ -71,6 +76,8 @@ public:
     Engine& engine() const { return *m_engine; }
 
     // --- operations ----------------------------------------------------------------------------------------
+    // Reads the profile from disk again (the keyring may ask to be unlocked) and shows what it holds.
+    void openStore();
     // Shows a short notice that clears itself unless a different one replaced it.
     void notify(const QString& text);
     // Asks every view to read again what it shows (say, after a secret was stored), without changing or
@@ -140,10 +147,15 @@ Q_SIGNALS:
     void aiOnlineChanged();
     void toastChanged();
     void accountErrorChanged();
+    void storeLockedChanged();
+    void saveFailureChanged();
 
 private:
     void startAccountTimer();
     void commitProfile();
+    void loadProfile();
+    void setStoreLocked(bool locked);
+    void setSaveFailure(std::optional<QString> failure);
     void setMailBusy(bool busy);
     void setMailError(std::optional<QString> error);
     void setAccountError(std::optional<QString> error);
@@ -156,11 +168,11 @@ private:
     std::optional<QString> m_toast;
     std::optional<QString> m_accountError;
     bool m_accountKeyRefused = false;
+    bool m_storeLocked = false;
+    std::optional<QString> m_saveFailure;
     Engine* m_engine = nullptr;
     QSet<QUuid> m_outreachInFlight;
     std::map<QUuid, CampaignRunner*> m_campaignRunners;
-    // A failed save is announced once, and again only after a later save succeeded.
-    bool m_saveFailureAnnounced = false;
 };
 
 // --- record bindings -------------------------------------------------------------------------------------

@@ -37,13 +37,13 @@ struct SecretValueUnref {
 };
 
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
 
 // Where a store of ours lands, and whether reading an absent item there means "not stored".
 Keyring::Status defaultCollectionStatus()
 {
     GError* rawError = nullptr;
-    std::unique_ptr<SecretService, GObjectUnref> service(
-        secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
     ErrorPtr error(rawError);
     if (!service)
         return Keyring::Status::unavailable;
@@ -79,6 +79,28 @@ Keyring::Lookup Keyring::read(const QString& account)
     return {defaultCollectionStatus(), {}};
 }
 
+Keyring::Presence Keyring::presence(const QString& account)
+{
+    GError* rawError = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+    ErrorPtr error(rawError);
+    if (!service)
+        return Presence::unknown;
+    const QByteArray accountUtf8 = account.toUtf8();
+    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
+        g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
+    g_hash_table_insert(attributes.get(), gpointer("account"), gpointer(accountUtf8.constData()));
+    // Without the unlock flag the search lists locked items too and never prompts.
+    GList* items = secret_service_search_sync(service.get(), schema(), attributes.get(), SECRET_SEARCH_ALL,
+                                              nullptr, &rawError);
+    error.reset(rawError);
+    const bool any = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    if (error)
+        return Presence::unknown;
+    return any ? Presence::present : Presence::absent;
+}
+
 bool Keyring::write(const QString& account, const QByteArray& value)
 {
     const QByteArray accountUtf8 = account.toUtf8();
@@ -105,8 +127,7 @@ bool Keyring::remove(const QString& account)
 bool Keyring::removeAll()
 {
     GError* rawError = nullptr;
-    std::unique_ptr<SecretService, GObjectUnref> service(
-        secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
     ErrorPtr error(rawError);
     if (!service)
         return false;

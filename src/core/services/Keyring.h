@@ -25,6 +25,9 @@ public:
     };
 
     static Lookup read(const QString& account);
+    enum class Presence { absent, present, unknown };
+    // Whether an item exists in any collection, locked ones included; unlocks nothing and raises no prompt.
+    static Presence presence(const QString& account);
     // Replaces the item in one step; false when the store refused.
     static bool write(const QString& account, const QByteArray& value);
     // True when the item is gone afterwards (also when there was none).

@@ -1,13 +1,13 @@
 #include "services/SecureStore.h"
 
 #include "services/Crypto.h"
+#include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "util/Clock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -35,6 +35,15 @@ QSet<QString>& trustedFiles()
     static QSet<QString> files;
     return files;
 }
+
+// Files left unread because no key could be had: never moved aside, never replaced.
+QSet<QString>& unopenedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+const QString keyringLocked = QStringLiteral("the system keyring is locked or not available");
 
 } // namespace
 
@@ -66,7 +75,8 @@ std::optional<QByteArray> SecureStore::masterKey(const QString& documentPath)
     const bool mayCreate =
         stored.status == Keyring::Status::notFound ||
         (stored.status == Keyring::Status::noCollection && !QFileInfo::exists(documentPath));
-    if (!mayCreate)
+    // The item may sit in a locked collection other than the default one, where the lookup cannot see it.
+    if (!mayCreate || Keyring::presence(masterKeyAccount) != Keyring::Presence::absent)
         return std::nullopt;
     const auto key = Crypto::randomBytes(Crypto::keyLength);
     if (!key || !Keyring::write(masterKeyAccount, *key))
@@ -84,9 +94,11 @@ SecureStore::SaveResult SecureStore::save(const Profile& profile, const QString&
     if (!json)
         return failed(QStringLiteral("a number in it cannot be stored"));
     const QString path = documentPath(name);
+    if (unopenedFiles().contains(path) && QFileInfo::exists(path))
+        return failed(QStringLiteral("the stored data has not been opened yet"));
     const auto key = masterKey(path);
     if (!key)
-        return failed(QStringLiteral("the system keyring is locked or not available"));
+        return failed(keyringLocked);
     const auto sealed = Crypto::seal(*key, *json);
     if (!sealed)
         return failed(QStringLiteral("it could not be encrypted"));
@@ -97,27 +109,13 @@ SecureStore::SaveResult SecureStore::save(const Profile& profile, const QString&
             return failed(
                 QStringLiteral("the earlier file, which could not be read, could not be moved aside"));
     }
-    if (const auto error = writeSealed(path, *sealed))
-        return SaveResult{false, QStringLiteral("the file could not be written (%1)").arg(*error),
+    const DurableFile::Outcome written = DurableFile::replace(path, *sealed);
+    if (written.replaced)
+        trustedFiles().insert(path);
+    if (written.error)
+        return SaveResult{false, QStringLiteral("the file could not be written (%1)").arg(*written.error),
                           result.keptAside};
-    trustedFiles().insert(path);
     return result;
-}
-
-std::optional<QString> SecureStore::writeSealed(const QString& path, const QByteArray& sealed)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    ::fchmod(file.handle(), 0600);
-    if (file.write(sealed) != sealed.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
 }
 
 std::optional<QString> SecureStore::moveAside(const QString& path)
@@ -131,28 +129,35 @@ std::optional<QString> SecureStore::moveAside(const QString& path)
     return aside;
 }
 
-std::optional<Profile> SecureStore::load(const QString& name)
+SecureStore::LoadResult SecureStore::read(const QString& name)
 {
     const QString path = documentPath(name);
+    DurableFile::removeLeftovers(path);
     // Whatever is on disk now counts as foreign until it has been read whole.
     trustedFiles().remove(path);
+    unopenedFiles().remove(path);
+    const LoadResult unreadable{LoadOutcome::unreadable, std::nullopt};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return QFileInfo::exists(path) ? unreadable : LoadResult{LoadOutcome::noFile, std::nullopt};
     const QByteArray sealed = file.readAll();
     if (sealed.size() < Crypto::nonceLength + Crypto::tagLength)
-        return std::nullopt;
+        return unreadable;
     const auto key = masterKey(path);
-    if (!key)
-        return std::nullopt;
+    if (!key) {
+        unopenedFiles().insert(path);
+        return {LoadOutcome::keyUnavailable, std::nullopt};
+    }
     const auto json = Crypto::open(*key, sealed);
     if (!json)
-        return std::nullopt;
+        return unreadable;
     QStringList fellBack;
     auto profile = Profile::fromJson(*json, &fellBack);
-    if (profile && fellBack.isEmpty())
+    if (!profile)
+        return unreadable;
+    if (fellBack.isEmpty())
         trustedFiles().insert(path);
-    return profile;
+    return {LoadOutcome::loaded, std::move(profile)};
 }
 
 std::optional<QByteArray> SecureStore::keychainGet(const QString& account)
@@ -196,6 +201,7 @@ SecureStore::EraseResult SecureStore::eraseAll()
     const QString path = folderPath();
     result.folderRemoved = !QFileInfo::exists(path) || QDir(path).removeRecursively();
     trustedFiles().clear();
+    unopenedFiles().clear();
     result.secretsRemoved = Keyring::removeAll();
     return result;
 }

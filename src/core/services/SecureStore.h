@@ -39,9 +39,26 @@ public:
         explicit operator bool() const { return saved; }
     };
 
-    // A file that this run neither wrote nor could read is moved aside, never overwritten.
+    enum class LoadOutcome {
+        loaded,
+        noFile,
+        // The file is there but no key could be had (locked or absent collection, no service): it was not
+        // read, and no save touches it until a later load reads it.
+        keyUnavailable,
+        // Damaged, or sealed under a key that is gone: the first save keeps it aside.
+        unreadable
+    };
+    struct LoadResult {
+        LoadOutcome outcome = LoadOutcome::noFile;
+        std::optional<Profile> profile;
+    };
+
+    // A file that this run neither wrote nor could read is moved aside, never overwritten; a file not read
+    // for lack of a key is neither.
     static SaveResult save(const Profile& profile, const QString& name = profileName);
-    static std::optional<Profile> load(const QString& name = profileName);
+    // Also removes the temporary files that interrupted saves left behind.
+    static LoadResult read(const QString& name = profileName);
+    static std::optional<Profile> load(const QString& name = profileName) { return read(name).profile; }
 
     static std::optional<QByteArray> keychainGet(const QString& account);
     static bool keychainSet(const QByteArray& value, const QString& account);
@@ -53,8 +70,6 @@ public:
 
 private:
     static std::optional<QByteArray> masterKey(const QString& documentPath);
-    // The file's error text when the write failed.
-    static std::optional<QString> writeSealed(const QString& path, const QByteArray& sealed);
     // Where the file went; none when it could not be moved.
     static std::optional<QString> moveAside(const QString& path);
 };

@@ -2,7 +2,6 @@
 
 #include "main/ModuleTab.h"
 #include "main/ModuleViews.h"
-#include "main/NoticeOverlay.h"
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
 #include "model/AppState.h"
@@ -52,8 +51,6 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
     layout->addWidget(new Divider(Qt::Horizontal, this));
     layout->addWidget(buildStatusBar());
 
-    m_notice = new NoticeOverlay(this);
-
     connect(m_state, &AppState::profileChanged, this, [this] {
         rebuildTabs();
         refreshStatusBar();
@@ -64,15 +61,12 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
         showSelectedModule();
     });
     connect(m_state, &AppState::aiOnlineChanged, this, [this] { m_pill->setOnline(m_state->aiOnline()); });
-    connect(m_state, &AppState::toastChanged, this, [this] {
-        m_notice->present(m_state->toast());
-        placeNotice();
-    });
+    connect(m_state, &AppState::saveFailureChanged, this, &MainView::refreshSaveFailure);
 
     rebuildTabs();
     refreshStatusBar();
     showSelectedModule();
-    m_notice->present(m_state->toast());
+    refreshSaveFailure();
 }
 
 QWidget* MainView::buildTopBar()
@@ -131,6 +125,9 @@ QWidget* MainView::buildStatusBar()
     row->addWidget(
         statusText(QStringLiteral("Everything on this computer. Nothing sent to any AI company."), bar));
     row->addStretch(1);
+    m_saveFailure = Theme::label(QString(), 11, QFont::Medium, Theme::Tone::bad, bar);
+    m_saveFailure->setObjectName(QStringLiteral("saveFailure"));
+    row->addWidget(m_saveFailure);
     m_lastSync = statusText(QString(), bar);
     m_lastSync->setObjectName(QStringLiteral("lastSync"));
     row->addWidget(m_lastSync);
@@ -164,7 +161,6 @@ void MainView::showSelectedModule()
     m_moduleView = createModuleView(m_state->selected(), m_state, this);
     m_moduleView->setObjectName(QStringLiteral("moduleView"));
     m_contentLayout->addWidget(m_moduleView);
-    m_notice->raise();
 }
 
 void MainView::refreshStatusBar()
@@ -175,15 +171,12 @@ void MainView::refreshStatusBar()
         m_lastSync->setText(QStringLiteral("Mail synced ") + shortTime(*lastSync));
 }
 
-void MainView::placeNotice()
+void MainView::refreshSaveFailure()
 {
-    m_notice->move(16, height() - 16 - m_notice->height());
-}
-
-void MainView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeNotice();
+    const auto& failure = m_state->saveFailure();
+    m_saveFailure->setVisible(failure.has_value());
+    if (failure)
+        m_saveFailure->setText(QStringLiteral("Not saved: %1").arg(*failure));
 }
 
 void MainView::recheckModel()

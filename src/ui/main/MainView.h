@@ -11,13 +11,12 @@ namespace nomira {
 
 class AppState;
 class ModuleTab;
-class NoticeOverlay;
 class StatusPill;
 class ToolButton;
 
 // The window's content once setup is complete: the top bar with the wordmark, one tab per available
-// module, the AI status pill and the settings button; the selected module's screen; the status bar; and
-// the notice floating at the bottom-left.
+// module, the AI status pill and the settings button; the selected module's screen; and the status bar,
+// which also says when saves fail.
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -27,16 +26,13 @@ public:
     // Opens the settings sheet over the window.
     void openSettings();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildTopBar();
     QWidget* buildStatusBar();
     void rebuildTabs();
     void showSelectedModule();
     void refreshStatusBar();
-    void placeNotice();
+    void refreshSaveFailure();
     void recheckModel();
 
     AppState* m_state;
@@ -47,7 +43,7 @@ private:
     QVBoxLayout* m_contentLayout = nullptr;
     QPointer<QWidget> m_moduleView;
     QLabel* m_lastSync = nullptr;
-    NoticeOverlay* m_notice = nullptr;
+    QLabel* m_saveFailure = nullptr;
 };
 
 } // namespace nomira

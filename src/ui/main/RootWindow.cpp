@@ -1,36 +1,100 @@
 #include "main/RootWindow.h"
 
+#include "main/LockedView.h"
 #include "main/MainView.h"
+#include "main/NoticeOverlay.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
 #include "theme/WindowSizer.h"
 
 namespace nomira {
 
-RootWindow::RootWindow(AppState* state, QWidget* parent) : QMainWindow(parent), m_state(state)
+namespace {
+constexpr int overlayMargin = 16;
+constexpr int overlaySpacing = 8;
+} // namespace
+
+RootWindow::RootWindow(AppState* state, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_notice(new NoticeOverlay(this)),
+      m_saveFailure(new NoticeOverlay(this))
 {
     setObjectName(QStringLiteral("rootWindow"));
     setWindowTitle(QStringLiteral("Nomira AI"));
     resize(1680, 1050);
     setMinimumSize(WindowSizer::minimumSize);
     new WindowSizer(this);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_saveFailure->setObjectName(QStringLiteral("saveFailureLine"));
     connect(m_state, &AppState::profileChanged, this, &RootWindow::showContent);
+    connect(m_state, &AppState::storeLockedChanged, this, &RootWindow::showContent);
+    connect(m_state, &AppState::saveFailureChanged, this, &RootWindow::showSaveFailure);
+    connect(m_state, &AppState::toastChanged, this, [this] {
+        m_notice->present(m_state->toast());
+        placeOverlays();
+    });
     showContent();
+    m_notice->present(m_state->toast());
 }
 
 void RootWindow::showContent()
 {
-    const bool onboarding = !m_state->profile().setupComplete;
-    if (m_hasContent && onboarding == m_showingOnboarding)
+    const Content wanted = m_state->storeLocked()              ? Content::locked
+                           : !m_state->profile().setupComplete ? Content::onboarding
+                                                               : Content::main;
+    if (wanted == m_content)
         return;
-    m_hasContent = true;
-    m_showingOnboarding = onboarding;
-    QWidget* content = onboarding ? static_cast<QWidget*>(new OnboardingView(m_state, this))
-                                  : static_cast<QWidget*>(new MainView(m_state, this));
+    m_content = wanted;
+    QWidget* content = nullptr;
+    switch (wanted) {
+    case Content::locked:
+        content = new LockedView(m_state, this);
+        break;
+    case Content::onboarding:
+        content = new OnboardingView(m_state, this);
+        break;
+    case Content::main:
+    case Content::none:
+        content = new MainView(m_state, this);
+        break;
+    }
     // The old content may be the sender of this change (its last step, or the settings sheet): delete later.
     if (QWidget* old = takeCentralWidget())
         old->deleteLater();
     setCentralWidget(content);
+    showSaveFailure();
+    m_notice->raise();
+}
+
+void RootWindow::showSaveFailure()
+{
+    // The main view carries the line in its status bar.
+    const auto& failure = m_state->saveFailure();
+    if (failure && m_content != Content::main)
+        m_saveFailure->present(QStringLiteral("Not saved: %1").arg(*failure));
+    else
+        m_saveFailure->present(std::nullopt);
+    placeOverlays();
+}
+
+void RootWindow::placeOverlays()
+{
+    int bottom = height() - overlayMargin;
+    // Over onboarding they stand above its footer, so they never hide Back or Continue.
+    if (const QWidget* footer = centralWidget()
+                                    ? centralWidget()->findChild<QWidget*>(QStringLiteral("onboardingFooter"))
+                                    : nullptr)
+        bottom = footer->mapTo(this, QPoint(0, 0)).y() - overlayMargin;
+    if (m_saveFailure->isVisible()) {
+        m_saveFailure->move(overlayMargin, bottom - m_saveFailure->height());
+        bottom -= m_saveFailure->height() + overlaySpacing;
+    }
+    m_notice->move(overlayMargin, bottom - m_notice->height());
+}
+
+void RootWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeOverlays();
 }
 
 } // namespace nomira

@@ -6,22 +6,34 @@
 namespace nomira {
 
 class AppState;
+class NoticeOverlay;
 
-// The application's one window: onboarding until setup is complete, then the main view; erasing
-// everything switches back, in the same window.
+// The application's one window: the locked screen while the profile cannot be opened, onboarding until
+// setup is complete, then the main view; erasing everything switches back, in the same window. Notices
+// float over whichever of them is shown.
 class RootWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit RootWindow(AppState* state, QWidget* parent = nullptr);
 
-    bool showsOnboarding() const { return m_showingOnboarding; }
+    bool showsOnboarding() const { return m_content == Content::onboarding; }
+    bool showsLockedScreen() const { return m_content == Content::locked; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Content { none, locked, onboarding, main };
+
     void showContent();
+    void showSaveFailure();
+    void placeOverlays();
 
     AppState* m_state;
-    bool m_showingOnboarding = false;
-    bool m_hasContent = false;
+    Content m_content = Content::none;
+    NoticeOverlay* m_notice;
+    // "Not saved: …" while saves fail, over screens that have no status bar of their own.
+    NoticeOverlay* m_saveFailure;
 };
 
 } // namespace nomira

@@ -256,8 +256,13 @@ void Engine::download()
 {
     if (m_state != State::noModel())
         return;
-    setState(State::downloading(0));
     const LocalAI::Config& config = LocalAI::Config::current();
+    if (!config.hasModelAddress()) {
+        setState(State::failed(
+            QStringLiteral("This build has no model download address; you can pick a model file instead.")));
+        return;
+    }
+    setState(State::downloading(0));
     m_download = new ModelDownload(config.modelUrl, defaultModelPath(), config.modelSha256, this);
     connect(m_download, &ModelDownload::progress, this, [this](double fraction) {
         if (m_state.is(State::Kind::downloading))

@@ -10,6 +10,13 @@ Config Config::defaults()
     return config;
 }
 
+bool Config::hasModelAddress() const
+{
+    const QString host = modelUrl.host();
+    return modelUrl.isValid() && !host.isEmpty() && host != QStringLiteral("invalid") &&
+           !host.endsWith(QStringLiteral(".invalid"));
+}
+
 Config& Config::current()
 {
     static Config config = defaults();

@@ -16,6 +16,8 @@ struct Config {
     quint16 enginePort = 11435;
     QUrl ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:11434/"));
     QUrl modelUrl;
+    // False for the build's placeholder (a host under ".invalid", which never resolves) or no address.
+    bool hasModelAddress() const;
     // Lower-case hex SHA-256 the downloaded model must have; empty when the build sets none.
     QByteArray modelSha256;
 

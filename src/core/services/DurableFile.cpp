@@ -1,0 +1,114 @@
+#include "services/DurableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+namespace nomira::DurableFile {
+
+namespace {
+
+std::map<Step, int>& injectedFailures()
+{
+    static std::map<Step, int> failures;
+    return failures;
+}
+
+// Runs a system call unless a test asked this step to fail; -1 with errno set on failure.
+template <class Call> auto run(Step step, Call call)
+{
+    auto& failures = injectedFailures();
+    if (const auto it = failures.find(step); it != failures.end()) {
+        errno = it->second;
+        failures.erase(it);
+        return decltype(call())(-1);
+    }
+    return call();
+}
+
+QString errorText(int error)
+{
+    return qt_error_string(error);
+}
+
+// The suffix mkstemp appends: a dot and six letters or digits.
+const QString leftoverSuffix = QStringLiteral("\\.[A-Za-z0-9]{6}");
+
+} // namespace
+
+Outcome replace(const QString& path, QByteArrayView bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return {false, errorText(errno)};
+    const auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return Outcome{false, errorText(error)};
+    };
+    if (::fchmod(fd, 0600) != 0)
+        return abandon(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n =
+            run(Step::write, [&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return abandon(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    // A failed flush (EIO) means the bytes may never reach the disk: the old file must stay.
+    if (run(Step::syncFile, [&] { return ::fdatasync(fd); }) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return {false, errorText(error)};
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return {false, errorText(error)};
+    }
+    // Until the folder is flushed, a power cut may undo the rename.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return {true, errorText(errno)};
+    const int synced = run(Step::syncFolder, [&] { return ::fsync(folderFd); });
+    const int syncError = errno;
+    ::close(folderFd);
+    if (synced != 0)
+        return {true, errorText(syncError)};
+    return {true, std::nullopt};
+}
+
+void removeLeftovers(const QString& path)
+{
+    const QFileInfo target(path);
+    const QRegularExpression leftover(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(target.fileName()) + leftoverSuffix));
+    QDir folder = target.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (leftover.match(name).hasMatch())
+            folder.remove(name);
+    }
+}
+
+void failNext(Step step, int error)
+{
+    injectedFailures()[step] = error;
+}
+
+} // namespace nomira::DurableFile

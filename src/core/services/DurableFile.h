@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace nomira::DurableFile {
+
+// The steps of a replace that tests can make fail.
+enum class Step { write, syncFile, syncFolder };
+
+struct Outcome {
+    // The file at the path now holds the new bytes (also when making that last failed afterwards).
+    bool replaced = false;
+    // The system's error text when the replace failed or may not outlast a power cut.
+    std::optional<QString> error;
+};
+
+// Replaces the file with the bytes in one rename: readers see the old file or the new one, never a part.
+// The data is flushed before the rename and the folder after it, so a crash or power cut after success
+// cannot bring the old file back or leave an empty one. The new file is owner-only.
+Outcome replace(const QString& path, QByteArrayView bytes);
+
+// Removes the temporary files that interrupted replaces of the path left behind.
+void removeLeftovers(const QString& path);
+
+// For tests: the next time the step runs, it fails with the errno value.
+void failNext(Step step, int error);
+
+} // namespace nomira::DurableFile

@@ -1,0 +1,101 @@
+#include "model/AppState.h"
+#include "services/SecureStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/mount.h>
+
+using namespace nomira;
+
+namespace {
+
+QString profilePath()
+{
+    return SecureStore::documentPath(SecureStore::profileName);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// This process runs in a mount namespace of its own: what it mounts is gone when it ends.
+bool mountScratch(const QByteArray& options, unsigned long flags = 0)
+{
+    const QByteArray folder = QFile::encodeName(SecureStore::directory());
+    return ::mount("tmpfs", folder.constData(), "tmpfs", flags, options.constData()) == 0;
+}
+
+bool remount(const QByteArray& options, bool readOnly)
+{
+    const QByteArray folder = QFile::encodeName(SecureStore::directory());
+    return ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
+                   options.constData()) == 0;
+}
+
+Profile named(const QString& name, int notesSize = 0)
+{
+    Profile profile;
+    profile.userName = name;
+    profile.business = QString(notesSize, u'n');
+    return profile;
+}
+
+} // namespace
+
+class TestDiskFailures : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(SecureStore::eraseAll().complete());
+        AppState::timings().noticeMilliseconds = 60 * 1000;
+    }
+    void cleanup() { ::umount2(QFile::encodeName(SecureStore::directory()).constData(), MNT_DETACH); }
+
+    void readOnlyFolderKeepsTheNotSavedLineUntilASaveSucceeds()
+    {
+        const QByteArray options = "size=1m,mode=0700";
+        QVERIFY2(mountScratch(options), "needs root: mount in a private mount namespace");
+        AppState state;
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Before"); });
+        QVERIFY(!state.saveFailure());
+        QVERIFY(remount(options, true));
+
+        QSignalSpy toasts(&state, &AppState::toastChanged);
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Lost 1"); });
+        const QString reason = QStringLiteral("the file could not be written (Read-only file system)");
+        QCOMPARE(state.toast(), QStringLiteral("Couldn't save your data: %1.").arg(reason));
+        QCOMPARE(state.saveFailure(), reason);
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Lost 2"); });
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(state.saveFailure(), reason);
+        QCOMPARE(SecureStore::load()->userName, QStringLiteral("Before"));
+
+        QVERIFY(remount(options, false));
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("After"); });
+        QVERIFY(!state.saveFailure());
+        QCOMPARE(SecureStore::load()->userName, QStringLiteral("After"));
+    }
+
+    void fullDiskSaysSoAndKeepsTheFile()
+    {
+        QVERIFY2(mountScratch("size=64k,mode=0700"), "needs root: mount in a private mount namespace");
+        QVERIFY(SecureStore::save(named(QStringLiteral("Small"))));
+        const QByteArray stored = readFile(profilePath());
+
+        const SecureStore::SaveResult result = SecureStore::save(named(QStringLiteral("Large"), 96 * 1024));
+        QVERIFY(!result);
+        QCOMPARE(result.failure, QStringLiteral("the file could not be written (No space left on device)"));
+        QCOMPARE(readFile(profilePath()), stored);
+        QCOMPARE(QDir(SecureStore::directory()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("profile.enc")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiskFailures)
+#include "tst_diskfailures.moc"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Kills the profile saver with SIGKILL at random moments during its saves, then checks the profile still
+# opens. Run inside the test wrapper so it has a keyring of its own:
+#   tests/peers/isolated.sh tools/killtrial/kill-trial.sh build/tools/killtrial/profile_saver 600
+set -uo pipefail
+saver=$1
+rounds=${2:-600}
+kills=0
+unreadable=0
+saves=0
+leftovers=0
+folder="${XDG_DATA_HOME:-$HOME/.local/share}/Nomira"
+for ((i = 0; i < rounds; i++)); do
+    log=$(mktemp)
+    "$saver" >"$log" &
+    pid=$!
+    # Wait until saving is under way, then kill somewhere inside the next saves.
+    until [ -s "$log" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+    sleep "0.$(printf %03d $((RANDOM % 400)))"
+    if kill -9 "$pid" 2>/dev/null; then
+        kills=$((kills + 1))
+    fi
+    wait "$pid" 2>/dev/null
+    saves=$((saves + $(wc -l <"$log")))
+    rm -f "$log"
+    # Temporaries of interrupted saves; the next start removes them.
+    leftovers=$((leftovers + $(ls "$folder" | grep -cE '^profile\.enc\.[A-Za-z0-9]{6}$')))
+    if ! "$saver" --check; then
+        unreadable=$((unreadable + 1))
+    fi
+done
+echo "kills=$kills saves_finished=$saves unreadable=$unreadable temporaries_left_then_removed=$leftovers"
+[ "$unreadable" -eq 0 ]
