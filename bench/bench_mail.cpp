@@ -1,10 +1,12 @@
-// Mail reading: MIME decoding throughput over a realistic mix of fetched bodies, and the time to fetch the
-// newest 40 messages from a local Dovecot (started here from the test peers' scripts, so run as root)
-// with the round trips it took.
+// Mail reading: MIME decoding throughput over a realistic mix of fetched bodies; the time to fetch the
+// newest 40 messages from a local Dovecot (started here from the test peers' scripts, so run as root),
+// directly and through a proxy that adds 10 ms of round-trip time, one command at a time, pipelined and as
+// one command over the set; and reading a response of chained 1-byte literals, which must grow linearly.
 //   build/bench/bench_mail --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "AsyncTest.h"
 #include "LocalDovecot.h"
 #include "MailPeers.h"
+#include "ScriptedMailServer.h"
 
 #include "services/mail/IMAPClient.h"
 #include "services/mail/MIME.h"
@@ -12,7 +14,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
+#include <memory>
 #include <vector>
 
 using namespace nomira;
@@ -137,35 +145,189 @@ test::DovecotMailbox fortyMessages()
 
 std::optional<test::DovecotMailbox> mailbox;
 
-QCoro::Task<int> fetchForty(const test::DovecotMailbox& box)
+// Forwards every connection to Dovecot, holding each piece of data for half the added round-trip time in
+// each direction; pieces keep their order.
+class DelayProxy : public QObject {
+public:
+    DelayProxy(QString host, quint16 port, int halfTripMs)
+        : m_host(std::move(host)), m_port(port), m_delay(halfTripMs)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = m_server.nextPendingConnection()) {
+                client->setParent(this);
+                auto* upstream = new QTcpSocket(this);
+                upstream->connectToHost(m_host, m_port);
+                forward(client, upstream);
+                forward(upstream, client);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void forward(QTcpSocket* from, QTcpSocket* to)
+    {
+        QObject::connect(from, &QTcpSocket::readyRead, this, [this, from, target = QPointer<QTcpSocket>(to)] {
+            const QByteArray bytes = from->readAll();
+            QTimer::singleShot(m_delay, Qt::PreciseTimer, this, [target, bytes] {
+                if (target)
+                    target->write(bytes);
+            });
+        });
+        QObject::connect(from, &QTcpSocket::disconnected, this, [this, target = QPointer<QTcpSocket>(to)] {
+            QTimer::singleShot(m_delay, Qt::PreciseTimer, this, [target] {
+                if (target)
+                    target->disconnectFromHost();
+            });
+        });
+    }
+
+    QTcpServer m_server;
+    QString m_host;
+    quint16 m_port;
+    int m_delay;
+};
+
+std::unique_ptr<DelayProxy> proxy;
+
+enum class FetchWay { OneByOne, Pipelined, OneCommand };
+
+// The literal count at the end of an IMAP line, or -1.
+qint64 literalAtEnd(const QByteArray& line)
 {
-    IMAPClient client(box.account(), test::testConnectionSettings());
-    co_await client.connect(box.user, box.password);
-    for (const qint64 uid : co_await client.latestUIDs(40))
-        benchmark::DoNotOptimize(co_await client.fetch(uid));
-    client.close();
-    co_return client.commandsSent();
+    if (!line.endsWith('}'))
+        return -1;
+    const qsizetype open = line.lastIndexOf('{');
+    bool ok = false;
+    const qint64 count = open < 0 ? -1 : line.mid(open + 1, line.size() - open - 2).toLongLong(&ok);
+    return ok ? count : -1;
 }
 
-void BM_FetchFortyFromDovecot(benchmark::State& state)
+// The floor: one UID FETCH over the whole set on a bare line, its answer read to the tagged end.
+QCoro::Task<qint64> fetchAsOneCommand(MailAccount account, QString user, QString password)
 {
-    if (!mailbox) {
+    TlsLine line(account.imapHost, account.imapPort, MailTransport::ImplicitTls,
+                 test::testConnectionSettings());
+    co_await line.connect();
+    co_await line.readRawLine();
+    co_await line.send("a LOGIN \"" + user.toUtf8() + "\" \"" + password.toUtf8() +
+                       "\"\r\nb SELECT INBOX\r\n");
+    while (!(co_await line.readRawLine()).startsWith("b OK")) {
+    }
+    QElapsedTimer timer;
+    timer.start();
+    co_await line.send("c UID FETCH 1:* (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE CONTENT-TYPE "
+                       "CONTENT-TRANSFER-ENCODING)] BODY.PEEK[TEXT]<0.6000>)\r\n");
+    for (;;) {
+        const QByteArray text = co_await line.readRawLine();
+        if (text.startsWith("c "))
+            break;
+        for (qint64 count = literalAtEnd(text); count >= 0;) {
+            benchmark::DoNotOptimize(co_await line.readBytes(count));
+            count = literalAtEnd(co_await line.readRawLine());
+        }
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    line.close();
+    co_return elapsed;
+}
+
+// Logs in and lists the 40 UIDs untimed, then times the fetch alone; the nanoseconds it took.
+QCoro::Task<qint64> fetchForty(MailAccount account, QString user, QString password, FetchWay way)
+{
+    if (way == FetchWay::OneCommand)
+        co_return co_await fetchAsOneCommand(account, user, password);
+    IMAPClient client(account, test::testConnectionSettings());
+    co_await client.connect(user, password);
+    const QList<qint64> uids = co_await client.latestUIDs(40);
+    QElapsedTimer timer;
+    timer.start();
+    if (way == FetchWay::Pipelined) {
+        benchmark::DoNotOptimize(co_await client.fetchAll(uids));
+    } else {
+        for (const qint64 uid : uids)
+            benchmark::DoNotOptimize(co_await client.fetch(uid));
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    client.close();
+    co_return elapsed;
+}
+
+// Arguments: the way (0 one by one, 1 pipelined, 2 one command over the set); 0 or 10 ms added round trip.
+void BM_FetchForty(benchmark::State& state)
+{
+    if (!mailbox || !proxy) {
         state.SkipWithError("Dovecot did not start");
         return;
     }
-    int commands = 0;
+    const auto way = FetchWay(state.range(0));
+    MailAccount account = mailbox->account();
+    if (state.range(1) > 0)
+        account.imapPort = proxy->port();
     for (auto _ : state) {
-        const auto outcome = test::run(fetchForty(*mailbox));
+        const auto outcome = test::run(fetchForty(account, mailbox->user, mailbox->password, way));
         if (!outcome.ok()) {
             state.SkipWithError(outcome.describe().toStdString().c_str());
             return;
         }
-        commands = *outcome.value;
+        state.SetIterationTime(double(*outcome.value) / 1e9);
     }
-    // The greeting is one more trip before the first command.
-    state.counters["round_trips"] = commands + 1;
+    static const char* const names[] = {"one by one", "pipelined", "one command over the set"};
+    state.SetLabel(std::string(names[state.range(0)]) + (state.range(1) > 0 ? ", +10 ms round trip" : ""));
 }
-BENCHMARK(BM_FetchFortyFromDovecot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FetchForty)
+    ->ArgsProduct({{0, 1, 2}, {0, 10}})
+    ->ArgNames({"way", "rtt_ms"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+// A response of N chained 1-byte literals, as a hostile server may send: reading it must cost linear time.
+QCoro::Task<qint64> readChainedLiterals(MailAccount account)
+{
+    IMAPClient client(account, test::testConnectionSettings());
+    co_await client.connect(QStringLiteral("user"), QStringLiteral("secret"));
+    QElapsedTimer timer;
+    timer.start();
+    co_await client.latestUIDs(40);
+    const qint64 elapsed = timer.nsecsElapsed();
+    client.close();
+    co_return elapsed;
+}
+
+void BM_ChainedLiterals(benchmark::State& state)
+{
+    if (!mailbox) {
+        state.SkipWithError("the test certificates are missing");
+        return;
+    }
+    const QByteArray search = "* SEARCH " + QByteArray("{1}\r\n7").repeated(state.range(0)) + "\r\n";
+    for (auto _ : state) {
+        test::ScriptedMailServer server;
+        server.listen();
+        server.send("* OK ready\r\n").expectLine().send("A1 OK LOGIN completed\r\n");
+        server.expectLine().send("A2 OK SELECT completed\r\n");
+        server.expectLine().send(search + "A3 OK SEARCH completed\r\n");
+        MailAccount account;
+        account.imapHost = QStringLiteral("127.0.0.1");
+        account.imapPort = server.port();
+        const auto outcome = test::run(readChainedLiterals(account));
+        if (!outcome.ok()) {
+            state.SkipWithError(outcome.describe().toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(double(*outcome.value) / 1e9);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * search.size());
+}
+BENCHMARK(BM_ChainedLiterals)
+    ->RangeMultiplier(2)
+    ->Range(18'750, 150'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN);
 
 } // namespace
 
@@ -174,9 +336,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::LocalDovecot dovecot;
-    if (dovecot.start())
+    if (dovecot.start()) {
         mailbox = fortyMessages();
+        proxy = std::make_unique<DelayProxy>(mailbox->host, mailbox->port, 5);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    proxy.reset();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "services/localai/Engine.h"
 #include "util/Clock.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -139,6 +141,59 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
     }
 
+    void syncEndsOnASlowServerAndTheNextOneRuns()
+    {
+        ScriptedMailServer server;
+        QVERIFY(server.listen());
+        for (const char c : QByteArray("* OK IMAP4rev1 ready\r\n"))
+            server.send(QByteArray(1, c)).pause(60);
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("after"));
+        box.drop(message(1));
+        startState({});
+        connectMailbox(box, SmtpPeer::fromFixture());
+        m_state->updateProfile([&](Profile& p) {
+            p.mail.imapHost = server.host();
+            p.mail.imapPort = server.port();
+        });
+        const auto limit = AppState::timings().mail.readTimeout;
+        AppState::timings().mail.readTimeout = std::chrono::milliseconds(400);
+        const auto first = run(m_state->syncMail());
+        AppState::timings().mail.readTimeout = limit;
+        QVERIFY(first.ok());
+        QCOMPARE(m_state->mailError().value_or(QString()),
+                 QStringLiteral("The mail server did not answer in time."));
+        QVERIFY(!m_state->mailBusy());
+
+        m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
+        QVERIFY(run(m_state->syncMail()).ok());
+        QVERIFY2(!m_state->mailError(), qPrintable(m_state->mailError().value_or(QString())));
+        QCOMPARE(m_state->profile().messages.size(), size_t(1));
+    }
+
+    void syncSkipsAMessageTooLargeToShow()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("large"));
+        box.drop(message(1));
+        // A subject of 1.1 MB on folded lines: its header fields alone pass the size one response may have.
+        QByteArray huge = message(2);
+        huge.replace("Subject: Question 2",
+                     "Subject: Question 2" + QByteArray("\r\n " + QByteArray(998, 'q')).repeated(1100));
+        box.drop(huge);
+        box.drop(message(3));
+        startState({});
+        connectMailbox(box, SmtpPeer::fromFixture());
+        m_state->setPermission(*Modules::capability(u"mail.triage"), Permission::off);
+
+        QVERIFY(run(m_state->syncMail()).ok());
+        QVERIFY2(!m_state->mailError(), qPrintable(m_state->mailError().value_or(QString())));
+        QCOMPARE(m_state->mailTooLarge(), 1);
+        const auto& messages = m_state->profile().messages;
+        QCOMPARE(messages.size(), size_t(2));
+        QCOMPARE(messages[0].subject, QStringLiteral("Question 3"));
+        QCOMPARE(messages[1].subject, QStringLiteral("Question 1"));
+        QVERIFY(m_state->profile().lastMailSync);
+    }
+
     void syncStopsSilentlyWithoutWhatItNeeds_data()
     {
         QTest::addColumn<bool>("readAllowed");
@@ -183,6 +238,37 @@ private Q_SLOTS:
         // A failed request keeps the stored draft.
         QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
+    }
+
+    void draftCutsTheBodyAtWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("sentEnd"); // how the text sent to the model ends
+        const QString emoji = QStringLiteral("😀");
+        QTest::newRow("emoji across the 3,000th unit")
+            << QString(2999, u'x') + emoji + QStringLiteral("after") << QStringLiteral("x") + emoji;
+        QTest::newRow("3,001 emoji") << emoji.repeated(3001) << emoji.repeated(3);
+        QTest::newRow("short body kept whole") << QStringLiteral("Merci 🎉") << QStringLiteral("Merci 🎉");
+    }
+    void draftCutsTheBodyAtWholeCharacters()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, sentEnd);
+        startState({{QStringLiteral("content"), QStringLiteral("Thanks.")}});
+        m_state->updateProfile([&](Profile& p) {
+            p.messages = {MailMessage{.uid = 7, .from = QStringLiteral("jo@example.com"), .body = body}};
+        });
+        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
+        const QJsonArray messages =
+            QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8())
+                .object()
+                .value(QStringLiteral("messages"))
+                .toArray();
+        const QString sent = messages.last().toObject().value(QStringLiteral("content")).toString();
+        QVERIFY2(sent.endsWith(sentEnd), qPrintable(sent.right(10)));
+        QCOMPARE(sent.toUcs4().size() - sent.indexOf(QStringLiteral("\n\n")) - 2,
+                 qMin<qsizetype>(3000, body.toUcs4().size()));
     }
 
     void replyArrivesAtTheSmtpServer()
@@ -270,6 +356,15 @@ private Q_SLOTS:
                                      << "";
         QTest::newRow("no at sign") << "Jo Baker"
                                     << "";
+        QTest::newRow("address inside the quoted name") << "\"Boss <boss@corp.example>\" <eve@evil.example>"
+                                                        << "eve@evil.example";
+        QTest::newRow("address inside a name stored unquoted")
+            << "Boss <boss@corp.example> <eve@evil.example>"
+            << "eve@evil.example";
+        QTest::newRow("address inside a comment") << "Eve <eve@evil.example> (<boss@corp.example>)"
+                                                  << "eve@evil.example";
+        QTest::newRow("only a quoted address") << "\"<boss@corp.example>\""
+                                               << "";
     }
     void replyAddressing()
     {

@@ -67,6 +67,10 @@ private Q_SLOTS:
     void readsAFetchWhoseTextIsAQuotedString();
     void failsOnALiteralOverTheCap();
     void failsWhenTheServerClosesMidLine();
+    void givesUpOnAServerSendingOneByteAtATime();
+    void refusesAResponsePastTheCaps_data();
+    void refusesAResponsePastTheCaps();
+    void pipelinesFetchesAndSkipsAMessageTooLarge();
 };
 
 void TestImapScripted::quotesOrSendsCredentialsAsLiterals_data()
@@ -248,6 +252,89 @@ void TestImapScripted::failsWhenTheServerClosesMidLine()
     const auto outcome = run(fetchOne(client, 7));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->message(), QStringLiteral("Connection closed by the server."));
+}
+
+void TestImapScripted::givesUpOnAServerSendingOneByteAtATime()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    // Every byte comes well within the time limit, but the whole greeting does not.
+    for (const char c : QByteArray("* OK IMAP4rev1 ready\r\n"))
+        server.send(QByteArray(1, c)).pause(60);
+    MailConnectionSettings settings = testConnectionSettings();
+    settings.readTimeout = std::chrono::milliseconds(400);
+    IMAPClient client(accountFor(server), settings);
+    const auto outcome = run(client.connect(QStringLiteral("user"), QStringLiteral("secret")));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->code(), int(MailError::TimedOut));
+    QCOMPARE(outcome.error->message(), QStringLiteral("The mail server did not answer in time."));
+}
+
+void TestImapScripted::refusesAResponsePastTheCaps_data()
+{
+    QTest::addColumn<QByteArray>("untagged");
+    QTest::addColumn<QString>("message");
+    const QString tooLarge = QStringLiteral("The mail server sent a response larger than 1 MiB.");
+    QTest::newRow("lines past 1 MiB")
+        << ("* OK " + QByteArray(1000, 'x') + "\r\n").repeated(1100) << tooLarge;
+    QTest::newRow("more than 10,000 untagged lines")
+        << QByteArray("* OK x\r\n").repeated(10'001)
+        << QStringLiteral("The mail server sent more than 10,000 lines in one response.");
+    QTest::newRow("chained 1-byte literals past 1 MiB")
+        << "* SEARCH " + QByteArray("{1}\r\n7").repeated(200'000) + "\r\n"
+        << tooLarge;
+}
+
+void TestImapScripted::refusesAResponsePastTheCaps()
+{
+    QFETCH(QByteArray, untagged);
+    QFETCH(QString, message);
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptLogin(server);
+    server.expectLine().send("A2 OK SELECT completed\r\n");
+    server.expectLine().send(untagged + "A3 OK SEARCH completed\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run(newest(client, 40));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->code(), int(MailError::TooLong));
+    QCOMPARE(outcome.error->message(), message);
+}
+
+void TestImapScripted::pipelinesFetchesAndSkipsAMessageTooLarge()
+{
+    const auto fetchResponse = [](int uid, const QByteArray& subject) {
+        const QByteArray fields = "From: Ana <ana@example.test>\r\nSubject: " + subject + "\r\n\r\n";
+        const QByteArray text = "Text of " + QByteArray::number(uid);
+        return "* " + QByteArray::number(uid) + " FETCH (UID " + QByteArray::number(uid) +
+               " BODY[HEADER.FIELDS (FROM SUBJECT)] {" + QByteArray::number(fields.size()) + "}\r\n" +
+               fields + " BODY[TEXT]<0> {" + QByteArray::number(text.size()) + "}\r\n" + text + ")\r\n";
+    };
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptOpenInbox(server, "* SEARCH 5 6 7\r\n");
+    // All three commands arrive before any answer; the answers come out of order.
+    server.expectLine().expectLine().expectLine();
+    server.send(fetchResponse(6, QByteArray(IMAPClient::maxResponseBytes, 's')))
+        .send(fetchResponse(5, "Five") + "A5 OK done\r\n")
+        .send("A6 OK done\r\n" + fetchResponse(7, "Seven") + "A4 OK done\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run([](IMAPClient& client) -> QCoro::Task<IMAPClient::Fetched> {
+        co_await client.connect(QStringLiteral("user"), QStringLiteral("secret"));
+        co_return co_await client.fetchAll(co_await client.latestUIDs(3));
+    }(client));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    QCOMPARE(outcome.value->tooLarge, QList<qint64>{6});
+    QCOMPARE(outcome.value->messages.size(), 2);
+    QCOMPARE(outcome.value->messages[0].uid, 7);
+    QCOMPARE(outcome.value->messages[0].subject, QStringLiteral("Seven"));
+    QCOMPARE(outcome.value->messages[0].body, QStringLiteral("Text of 7"));
+    QCOMPARE(outcome.value->messages[1].subject, QStringLiteral("Five"));
+    const QByteArray items = " (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE CONTENT-TYPE "
+                             "CONTENT-TRANSFER-ENCODING)] BODY.PEEK[TEXT]<0.6000>)";
+    QCOMPARE(
+        server.receivedLines().mid(3),
+        (QList<QByteArray>{"A4 UID FETCH 7" + items, "A5 UID FETCH 6" + items, "A6 UID FETCH 5" + items}));
 }
 
 QTEST_GUILESS_MAIN(TestImapScripted)

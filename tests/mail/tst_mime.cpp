@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace nomira;
 
 class TestMime : public QObject {
@@ -16,6 +18,10 @@ private Q_SLOTS:
     void findsReadableText();
     void encodesHeaderValues_data();
     void encodesHeaderValues();
+    void encodesQuotedPrintable_data();
+    void encodesQuotedPrintable();
+    void readsSenders_data();
+    void readsSenders();
 };
 
 void TestMime::decodesQuotedPrintable_data()
@@ -55,6 +61,12 @@ void TestMime::decodesEncodedWords_data()
                                             << "a\tb";
     QTest::newRow("two spaces between words kept") << "=?utf-8?q?a?=  =?utf-8?q?b?="
                                                    << "a  b";
+    QTest::newRow("a character split across two words")
+        << "=?utf-8?B?w6Rw?= =?utf-8?B?w7w=?= =?UTF-8?B?4oKs?=" << QStringLiteral("äpü€");
+    QTest::newRow("a character split across a Q and a B word")
+        << "=?utf-8?Q?=E2=82?==?utf-8?B?rA==?=" << QStringLiteral("€");
+    QTest::newRow("adjacent words of two charsets")
+        << "=?iso-8859-1?q?Caf=E9?= =?utf-8?q?_=C3=BC?=" << QStringLiteral("Café ü");
     QTest::newRow("text around words kept")
         << "Re: =?iso-8859-1?q?Caf=E9?= (2)" << QStringLiteral("Re: Café (2)");
     QTest::newRow("ISO-8859-15 has the euro sign") << "=?ISO-8859-15?Q?10_=A4?=" << QStringLiteral("10 €");
@@ -162,14 +174,38 @@ void TestMime::findsReadableText_data()
         << QByteArray("<p>One</p><p>Two<br/>Three</p>") << "text/html"
         << ""
         << "One\n Two\nThree";
-    QTest::newRow("HTML: script removed, numeric entities kept")
+    QTest::newRow("HTML: script removed, numeric entities decoded")
         << QByteArray("<script>alert(1)</script>It&#39;s &#8364;5 &quot;net&quot;") << "text/html"
-        << ""
-        << "It's &#8364;5 \"net\"";
+        << "" << QStringLiteral("It's €5 \"net\"");
     QTest::newRow("HTML: upper-case STYLE keeps its content")
         << QByteArray("<STYLE>b{}</STYLE>text") << "text/html"
         << ""
         << "b{} text";
+    QTest::newRow("charset with spaces around the equals sign")
+        << QByteArray("Caf\xe9") << "text/plain; charset = \"iso-8859-1\""
+        << "8bit" << QStringLiteral("Café");
+    QTest::newRow("charset after a quoted parameter holding a semicolon")
+        << QByteArray("Caf\xe9") << "text/plain; name=\"a;charset=utf-8\"; charset=latin1"
+        << "" << QStringLiteral("Café");
+    QTest::newRow("a text attachment is not the body while HTML is there")
+        << QByteArray("--m\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>The letter</p>\r\n"
+                      "--m\r\nContent-Type: text/plain; name=\"notes.txt\"\r\n\r\nAttached notes\r\n"
+                      "--m\r\nContent-Type: text/plain\r\nContent-Disposition: attachment\r\n\r\nMore\r\n"
+                      "--m--\r\n")
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "The letter";
+    QTest::newRow("a text attachment is the body when there is no other text")
+        << QByteArray("--m\r\nContent-Type: application/pdf\r\n\r\n%PDF\r\n--m\r\n"
+                      "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=a.txt\r\n\r\n"
+                      "Only this\r\n--m--\r\n")
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "Only this";
+    QTest::newRow("HTML: entities decoded once")
+        << QByteArray("&amp;lt;b&amp;gt; &lt;i&gt; &#x1F600; &eacute;t&eacute; &bogus; &#0; &#55357;")
+        << "text/html"
+        << "" << QStringLiteral("&lt;b&gt; <i> 😀 été &bogus; &#0; &#55357;");
     QTest::newRow("HTML recognised in a plain body by its div")
         << QByteArray("<div>Hi</div><div>there</div>") << "text/plain"
         << ""
@@ -225,6 +261,82 @@ void TestMime::encodesHeaderValues()
     QString unfolded = encoded;
     unfolded.replace(QStringLiteral("\r\n "), QStringLiteral(" "));
     QCOMPARE(MIME::decodeWords(unfolded), value);
+}
+
+void TestMime::encodesQuotedPrintable_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("a 1,100-byte line") << QByteArray(1100, 'a');
+    QTest::newRow("UTF-8 across soft breaks") << QStringLiteral("Grüße und Küsse ").repeated(80).toUtf8();
+    QTest::newRow("equals signs, trailing space, NUL and bare CR")
+        << QByteArray("a=b \r\nc\t\r\n") + QByteArray(1, '\0') + "x\ry=\r\n";
+    QTest::newRow("dot and space at line starts") << QByteArray(".\r\n .x\r\n");
+}
+
+void TestMime::encodesQuotedPrintable()
+{
+    QFETCH(QByteArray, text);
+    const QByteArray encoded = MIME::encodeQP(text);
+    for (const QByteArray& line : encoded.split('\n')) {
+        QVERIFY2(line.size() <= 77, line.constData()); // 76 and the CR
+        QVERIFY(!line.endsWith(" \r") && !line.endsWith("\t\r"));
+        QVERIFY(!line.contains('\0'));
+    }
+    QVERIFY(std::none_of(encoded.begin(), encoded.end(), [](char c) { return uchar(c) >= 128; }));
+    QVERIFY(!encoded.contains('\r') || encoded.count('\r') == encoded.count("\r\n"));
+    QCOMPARE(MIME::decodeQP(encoded), text);
+}
+
+void TestMime::readsSenders_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("plain") << "Ana Lima <ana@example.test>"
+                           << "Ana Lima <ana@example.test>"
+                           << "Ana Lima"
+                           << "ana@example.test";
+    QTest::newRow("encoded name") << "=?utf-8?q?Jos=C3=A9?= <jose@example.test>"
+                                  << QStringLiteral("José <jose@example.test>") << QStringLiteral("José")
+                                  << "jose@example.test";
+    QTest::newRow("encoded name holding an address")
+        << "=?utf-8?Q?Boss_<boss@corp.example>?= <eve@evil.example>"
+        << "\"Boss <boss@corp.example>\" <eve@evil.example>"
+        << "Boss <boss@corp.example>"
+        << "eve@evil.example";
+    QTest::newRow("encoded name holding quotes") << "=?utf-8?B?IkEiIDx4QHkuZXhhbXBsZT4=?= <a@example.test>"
+                                                 << "\"\\\"A\\\" <x@y.example>\" <a@example.test>"
+                                                 << "\"A\" <x@y.example>"
+                                                 << "a@example.test";
+    QTest::newRow("only an encoded word holding an address") << "=?utf-8?Q?<boss@corp.example>?="
+                                                             << "\"<boss@corp.example>\""
+                                                             << ""
+                                                             << "\"<boss@corp.example>\"";
+    QTest::newRow("quoted name holding an address") << "\"Boss <boss@corp.example>\" <eve@evil.example>"
+                                                    << "\"Boss <boss@corp.example>\" <eve@evil.example>"
+                                                    << "Boss <boss@corp.example>"
+                                                    << "eve@evil.example";
+    QTest::newRow("address in a comment after the address")
+        << "Eve <eve@evil.example> (=?utf-8?q?<boss@corp.example>?=)"
+        << "Eve <eve@evil.example> (<boss@corp.example>)"
+        << "Eve"
+        << "eve@evil.example";
+    QTest::newRow("bare address") << "ops@example.test"
+                                  << "ops@example.test"
+                                  << ""
+                                  << "ops@example.test";
+}
+
+// What the inbox stores for a From header, and the name and the address read back from that.
+void TestMime::readsSenders()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, stored);
+    QCOMPARE(MIME::decodeMailbox(raw), stored);
+    const MIME::Mailbox mailbox = MIME::splitMailbox(stored);
+    QTEST(mailbox.name, "name");
+    QTEST(mailbox.address, "address");
 }
 
 QTEST_GUILESS_MAIN(TestMime)

@@ -1,10 +1,12 @@
 #include "AsyncTest.h"
 #include "MailPeers.h"
 
+#include "services/mail/IMAPClient.h"
 #include "services/mail/MailError.h"
 #include "services/mail/SMTPClient.h"
 #include "util/Clock.h"
 
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -28,6 +30,23 @@ QString freshRecipient(const QString& name)
 
 const QByteArray dateLine = "Date: Tue, 05 Mar 2024 14:03:09 +0100\r\n";
 
+QByteArray pdfBytes(int size, int seed)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    while (pdf.size() < size)
+        pdf += char((pdf.size() * 7919 + seed * 31) % 256);
+    return pdf;
+}
+
+QCoro::Task<QList<MailMessage>> fetchAllFrom(DovecotMailbox box)
+{
+    IMAPClient client(box.account(), testConnectionSettings());
+    co_await client.connect(box.user, box.password);
+    const IMAPClient::Fetched fetched = co_await client.fetchAll(co_await client.latestUIDs(40));
+    client.close();
+    co_return fetched.messages;
+}
+
 } // namespace
 
 // Against the real SMTP server of the `smtp` fixture, which stores the bytes it receives.
@@ -41,6 +60,8 @@ private Q_SLOTS:
     void deliversAPdfAttachment_data();
     void deliversAPdfAttachment();
     void reportsARefusedLogin();
+    void roundTripsThroughDovecot_data();
+    void roundTripsThroughDovecot();
 };
 
 void TestSmtp::initTestCase()
@@ -207,6 +228,111 @@ void TestSmtp::reportsARefusedLogin()
     QVERIFY(outcome.error && outcome.error->isMailServer());
     QCOMPARE(outcome.error->message(), QStringLiteral("535 5.7.8 Authentication credentials invalid"));
     QVERIFY(peer.receivedFor(to).isEmpty());
+}
+
+void TestSmtp::roundTripsThroughDovecot_data()
+{
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("fileNames"); // one message per name; none: one message without
+
+    const QString sentence = QStringLiteral(
+        "Wir bestätigen den Eingang Ihrer Anfrage vom 3. März und möchten Ihnen mitteilen, dass die Arbeiten "
+        "an der Küche wie besprochen am Montag beginnen können. ");
+    QString paragraph;
+    while (paragraph.size() < 1100)
+        paragraph += sentence;
+    paragraph.truncate(1099);
+    paragraph += u'.';
+    QTest::newRow("a 1,100-character paragraph on one line")
+        << QStringLiteral("Jörg Müller") << QStringLiteral("Angebot") << paragraph << QStringList();
+    QTest::newRow("a 1,200-character unspaced subject")
+        << QStringLiteral("Ana") << QString(1200, u'x').replace(7, 1, u'-') << QStringLiteral("Hello")
+        << QStringList();
+    QTest::newRow("subject and name that look like encoded words")
+        << QStringLiteral("Ana =?utf-8?Q?Boss?= Lima") << QStringLiteral("=?utf-8?Q?hidden?=")
+        << QStringLiteral("As typed.") << QStringList();
+    QTest::newRow("a long display name")
+        << QString(1100, u'N') << QStringLiteral("Hi") << QStringLiteral("x") << QStringList();
+    QTest::newRow("ten non-ASCII attachment names")
+        << QStringLiteral("Ana") << QStringLiteral("Rechnung") << QStringLiteral("Anbei die Rechnung.")
+        << QStringList{QStringLiteral("Mär 2026.pdf"),
+                       QStringLiteral("Rechnung März 2026 – Müller GmbH.pdf"),
+                       QStringLiteral("Facture n°42 – Société Générale.pdf"),
+                       QStringLiteral("Счёт 2026-03.pdf"),
+                       QStringLiteral("請求書_2026年3月.pdf"),
+                       QStringLiteral("Τιμολόγιο Μαρτίου.pdf"),
+                       QStringLiteral("Ærø Øst; faktura \"nr. 7\".pdf"),
+                       QStringLiteral("🎉 Rechnung.pdf"),
+                       QStringLiteral("Offerte für Küche & Bad (überarbeitet) – Version 2, März 2026.pdf"),
+                       QStringLiteral("Rechnung Nr. 2026-0042 für Renovierungsarbeiten in Küche und Bad – "
+                                      "Müller & Söhne GmbH.pdf")};
+}
+
+// Sent through the real SMTP server, stored by Dovecot and read back by Python's email package (and by
+// our own reader): what arrives is what was typed.
+void TestSmtp::roundTripsThroughDovecot()
+{
+    QFETCH(QString, displayName);
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(QStringList, fileNames);
+    for (const QString& name : fileNames) {
+        const qsizetype bytes = name.toUtf8().size();
+        QVERIFY2(bytes >= 10 && bytes <= 120, qPrintable(name));
+    }
+    const SmtpPeer peer = SmtpPeer::fromFixture();
+    const QString to = freshRecipient(QStringLiteral("trip"));
+    SMTPClient client(peer.account(QStringLiteral("ana@example.test"), displayName),
+                      testConnectionSettings());
+    const QStringList sends = fileNames.isEmpty() ? QStringList{QString()} : fileNames;
+    for (qsizetype i = 0; i < sends.size(); ++i) {
+        const std::optional<MailAttachment> attachment =
+            sends[i].isEmpty()
+                ? std::nullopt
+                : std::optional(MailAttachment{pdfBytes(int(900 + 700 * i), int(i)), sends[i]});
+        const auto outcome = run(client.send(to, subject, body, std::nullopt, attachment, peer.password));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    }
+    const QList<ReceivedMail> received = peer.receivedFor(to);
+    QCOMPARE(received.size(), sends.size());
+    DovecotMailbox box = DovecotMailbox::create(QStringLiteral("trip"));
+    for (const ReceivedMail& mail : received) {
+        for (const QByteArray& line : mail.data.split('\n'))
+            QVERIFY2(line.size() <= 1000, line.left(80).constData());
+        box.drop(mail.data);
+    }
+
+    const QJsonArray read = box.readIndependently();
+    QCOMPARE(read.size(), sends.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const QJsonObject message = read[i].toObject();
+        QCOMPARE(message[QStringLiteral("subject")].toString(), subject);
+        QCOMPARE(message[QStringLiteral("displayName")].toString(), displayName);
+        // The text part's own last line end may come back as CRLF, LF or not at all (it can belong to the
+        // boundary that follows).
+        QString text = message[QStringLiteral("body")].toString();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        QCOMPARE(text, body);
+        const QJsonArray attachments = message[QStringLiteral("attachments")].toArray();
+        QCOMPARE(attachments.size(), sends[i].isEmpty() ? 0 : 1);
+        if (attachments.isEmpty())
+            continue;
+        QCOMPARE(attachments[0][QStringLiteral("name")].toString(), sends[i]);
+        QCOMPARE(QByteArray::fromBase64(attachments[0][QStringLiteral("data")].toString().toLatin1()),
+                 pdfBytes(int(900 + 700 * i), int(i)));
+    }
+
+    const auto fetched = run(fetchAllFrom(box));
+    QVERIFY2(fetched.ok(), qPrintable(fetched.describe()));
+    QCOMPARE(fetched.value->size(), sends.size());
+    for (const MailMessage& message : *fetched.value) {
+        QCOMPARE(message.subject, subject);
+        QCOMPARE(message.body, body);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSmtp)

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void refusesValuesThatWouldBreakTheMessage_data();
     void refusesValuesThatWouldBreakTheMessage();
     void splitsALongNonAsciiFileName();
+    void givesUpOnAReplyThatTrickles();
 };
 
 void TestSmtpScripted::followsTheDialogueAndStuffsDots()
@@ -228,6 +229,25 @@ void TestSmtpScripted::splitsALongNonAsciiFileName()
     }
     QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(joined)), name);
     QVERIFY(rendered.contains("filename*1*="));
+}
+
+void TestSmtpScripted::givesUpOnAReplyThatTrickles()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listenOnSmtpsPort());
+    server.send("220 mail.example.test ESMTP\r\n").expectLine();
+    // Each line of the reply comes in time, the whole reply does not.
+    for (int i = 0; i < 20; ++i)
+        server.send("250-still going\r\n").pause(60);
+    MailConnectionSettings settings = testConnectionSettings();
+    settings.readTimeout = std::chrono::milliseconds(400);
+    SMTPClient client(accountFor(server), settings);
+    const auto outcome =
+        run(client.send(QStringLiteral("bob@example.test"), QStringLiteral("Hi"), QStringLiteral("text"),
+                        std::nullopt, std::nullopt, QStringLiteral("secret")));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->code(), int(MailError::TimedOut));
+    QCOMPARE(server.receivedLines(), QList<QByteArray>{"EHLO nomira.local"});
 }
 
 QTEST_GUILESS_MAIN(TestSmtpScripted)

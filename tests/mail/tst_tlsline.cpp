@@ -156,14 +156,18 @@ void TestTlsLine::refusesCertificates_data()
         << QStringLiteral("server") << QStringLiteral("127.0.0.1") << true << QString();
     QTest::newRow("signed by the test CA, by name")
         << QStringLiteral("server") << QStringLiteral("localhost") << true << QString();
+    const QString untrusted =
+        QStringLiteral("Could not connect securely to 127.0.0.1. The server's certificate "
+                       "isn't from an authority this computer trusts.");
     QTest::newRow("self-signed") << QStringLiteral("rogue") << QStringLiteral("127.0.0.1") << true
-                                 << QStringLiteral("The certificate is self-signed, and untrusted");
+                                 << untrusted;
     QTest::newRow("issued for another host name")
         << QStringLiteral("wronghost") << QStringLiteral("127.0.0.1") << true
-        << QStringLiteral("The host name did not match any of the valid hosts for this certificate");
+        << QStringLiteral(
+               "Could not connect securely to 127.0.0.1. The server's certificate was issued for a "
+               "different name.");
     QTest::newRow("test CA unknown to the system roots")
-        << QStringLiteral("server") << QStringLiteral("127.0.0.1") << false
-        << QStringLiteral("The issuer certificate of a locally looked up certificate could not be found");
+        << QStringLiteral("server") << QStringLiteral("127.0.0.1") << false << untrusted;
 }
 
 void TestTlsLine::refusesCertificates()

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
 
 #include <grp.h>
@@ -138,6 +139,19 @@ void DovecotMailbox::drop(const QByteArray& message)
     handToDovecot(staged);
     if (!QFile::rename(staged, maildir + QStringLiteral("/new/") + name))
         qFatal("cannot deliver %s", qPrintable(staged));
+}
+
+QJsonArray DovecotMailbox::readIndependently() const
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(NOMIRA_PEER_SCRIPTS_DIR "/read_mail.py"), host, QString::number(port), user,
+                  password, peerCertificatePath(QStringLiteral("ca.pem"))});
+    if (!reader.waitForFinished(60'000) || reader.exitCode() != 0) {
+        qWarning("read_mail.py failed: %s", reader.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
 }
 
 SmtpPeer SmtpPeer::fromFixture()

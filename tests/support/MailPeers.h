@@ -4,6 +4,7 @@
 #include "services/mail/TlsLine.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -37,6 +38,10 @@ public:
     MailAccount account() const;
     // Delivers one message (the raw bytes, CRLF line ends); messages get UIDs in the order they are dropped.
     void drop(const QByteArray& message);
+    // Every message of the inbox as an independent reader (Python's email package, over IMAP) decodes it:
+    // objects with "subject", "from", "displayName", "body" (the plain text) and "attachments" (each
+    // "name" and Base64 "data"). Empty when the reader failed.
+    QJsonArray readIndependently() const;
 
     QString host;
     quint16 port = 0;

@@ -58,6 +58,9 @@ public:
     void setSelected(Module module);
     bool mailBusy() const { return m_mailBusy; }
     const std::optional<QString>& mailError() const { return m_mailError; }
+    // How many of the newest messages the last sync left out because they were too large to show; it
+    // changes just before `mailBusy` goes false.
+    int mailTooLarge() const { return m_mailTooLarge; }
     bool aiOnline() const { return m_aiOnline; }
     void setAiOnline(bool online);
     const std::optional<QString>& toast() const { return m_toast; }
@@ -164,6 +167,7 @@ private:
     Module m_selected = Module::home;
     bool m_mailBusy = false;
     std::optional<QString> m_mailError;
+    int m_mailTooLarge = 0;
     bool m_aiOnline = false;
     std::optional<QString> m_toast;
     std::optional<QString> m_accountError;

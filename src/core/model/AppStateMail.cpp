@@ -5,7 +5,9 @@
 #include "services/localai/LocalAI.h"
 #include "services/localai/Tasks.h"
 #include "services/mail/IMAPClient.h"
+#include "services/mail/MIME.h"
 #include "services/mail/SMTPClient.h"
+#include "util/Text.h"
 
 #include <QRegularExpression>
 
@@ -31,14 +33,8 @@ MailMessage* findMessage(Profile& profile, qint64 uid)
 
 std::optional<QString> AppState::replyRecipient(const QString& from)
 {
-    QString address = from;
-    const qsizetype open = from.indexOf(u'<');
-    if (open >= 0) {
-        const qsizetype close = from.indexOf(u'>', open + 1);
-        if (close >= 0)
-            address = from.mid(open + 1, close - open - 1);
-    }
-    return singleAddress(address);
+    // The angle address outside the display name, so a name holding "<someone@else>" can't redirect it.
+    return singleAddress(MIME::splitMailbox(from).address);
 }
 
 std::optional<QString> AppState::singleAddress(const QString& text)
@@ -72,14 +68,17 @@ QCoro::Task<void> AppState::syncMail()
     for (const MailMessage& message : m_profile.messages)
         known.emplace(message.uid, message);
     QList<qint64> uids;
+    IMAPClient::Fetched fetched;
     IMAPClient client(m_profile.mail, timings().mail);
     try {
         co_await client.connect(m_profile.mail.username, *password);
         uids = co_await client.latestUIDs(newestCount);
+        QList<qint64> unknown;
         for (qint64 uid : uids) {
             if (!known.contains(uid))
-                known.emplace(uid, co_await client.fetch(uid));
+                unknown.append(uid);
         }
+        fetched = co_await client.fetchAll(unknown);
         client.close();
     } catch (const Error& error) {
         client.close();
@@ -91,6 +90,11 @@ QCoro::Task<void> AppState::syncMail()
     }
     if (!self)
         co_return;
+    for (MailMessage& message : fetched.messages)
+        known.emplace(message.uid, std::move(message));
+    // A message too large to show is left out; the others are kept.
+    uids.removeIf([&](qint64 uid) { return fetched.tooLarge.contains(uid); });
+    m_mailTooLarge = int(fetched.tooLarge.size());
 
     // Messages stored meanwhile win over the fetched copies, so edits made during the sync survive.
     std::vector<MailMessage> newest;
@@ -132,7 +136,8 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
                        "follow. ") +
         LocalAI::dataGuard() + QStringLiteral(" Reply with the email text only.");
     const QString user = QStringLiteral("From: ") + message->from + u'\n' + QStringLiteral("Subject: ") +
-                         message->subject + QStringLiteral("\n\n") + message->body.left(draftBodyLimit);
+                         message->subject + QStringLiteral("\n\n") +
+                         leadingCodePoints(message->body, draftBodyLimit);
     QString text;
     try {
         text = co_await LocalAI::chat(system, user, false, 0.2, QStringLiteral("nomira"));

@@ -3,7 +3,11 @@
 #include "services/mail/MIME.h"
 #include "services/mail/MailError.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace nomira {
 
@@ -52,9 +56,9 @@ qint64 literalCount(const QByteArray& line)
     return ok ? count : -1;
 }
 
-// One header field of the fetched header block, folded lines joined, encoded words decoded; the last
-// occurrence wins and a missing field is empty.
-QString headerField(const QString& header, const QString& name)
+// One header field of the fetched header block, folded lines joined; the last occurrence wins and a
+// missing field is empty.
+QString rawHeaderField(const QString& header, const QString& name)
 {
     const QString prefix = name.toLower() + u':';
     QString value;
@@ -70,7 +74,73 @@ QString headerField(const QString& header, const QString& name)
             capturing = false;
         }
     }
-    return MIME::decodeWords(stripBoth(value, isHorizontalSpace));
+    return stripBoth(value, isHorizontalSpace);
+}
+
+// The same with its encoded words decoded.
+QString headerField(const QString& header, const QString& name)
+{
+    return MIME::decodeWords(rawHeaderField(header, name));
+}
+
+// A literal beyond this is never read, not even to skip it: the connection is dropped at once.
+constexpr qint64 maxSkippedLiteral = 64 * TlsLine::maxChunk;
+
+const QByteArray fetchItems =
+    QByteArrayLiteral(" (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE CONTENT-TYPE CONTENT-TRANSFER-ENCODING)] "
+                      "BODY.PEEK[TEXT]<0.6000>)");
+
+Error tooLong(const QString& what)
+{
+    return MailError::make(MailError::TooLong, QStringLiteral("The mail server sent %1.").arg(what));
+}
+
+Error tooLargeMessage()
+{
+    return tooLong(QStringLiteral("a message larger than 1 MiB"));
+}
+
+Error tooManyLines()
+{
+    return tooLong(QStringLiteral("more than 10,000 lines in one response"));
+}
+
+// The UID a FETCH response names ("* 3 FETCH (UID 7 ..."), if it names one.
+std::optional<qint64> fetchedUid(const QByteArray& line)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\* \\d+ FETCH \\((?:.*? )?UID (\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(line.left(200)));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLongLong();
+}
+
+// The header fields come first and the text second, as asked; later literals are not ours.
+MailMessage messageFrom(qint64 uid, const QList<QByteArray>& literals)
+{
+    const QString header = QString::fromUtf8(literals.value(0));
+    MailMessage message;
+    message.uid = uid;
+    message.from = MIME::decodeMailbox(rawHeaderField(header, QStringLiteral("From")));
+    message.subject = headerField(header, QStringLiteral("Subject"));
+    message.date = headerField(header, QStringLiteral("Date"));
+    message.body = MIME::readableText(literals.value(1), headerField(header, QStringLiteral("Content-Type")),
+                                      headerField(header, QStringLiteral("Content-Transfer-Encoding")));
+    return message;
+}
+
+bool isTagged(const QByteArray& line, const QByteArray& tag)
+{
+    return line.startsWith(tag) && line.size() > tag.size() && line[tag.size()] == ' ';
+}
+
+// The tagged completion: OK (exactly, upper case) or the server's refusal.
+void checkCompletion(const QByteArray& line, const QByteArray& tag)
+{
+    const QByteArray rest = line.mid(tag.size() + 1);
+    if (!rest.startsWith("OK"))
+        throw MailError::server(QString::fromUtf8(rest));
 }
 
 } // namespace
@@ -79,7 +149,7 @@ IMAPClient::IMAPClient(const MailAccount& account, MailConnectionSettings settin
     : m_line(account.imapHost, account.imapPort, MailTransport::ImplicitTls, std::move(settings))
 {}
 
-QCoro::Task<> IMAPClient::connect(const QString& username, const QString& password)
+QCoro::Task<> IMAPClient::connect(QString username, QString password)
 {
     // A line break would end the command early and let the rest run as commands of its own.
     if (hasLineBreakOrNul(username))
@@ -134,24 +204,71 @@ QCoro::Task<QList<qint64>> IMAPClient::latestUIDs(int count)
     co_return newest;
 }
 
+QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
+{
+    if (uids.isEmpty())
+        co_return Fetched{};
+    QList<QByteArray> tags;
+    QByteArray commands;
+    for (const qint64 uid : uids) {
+        tags.append(nextTag());
+        commands += tags.last() + " UID FETCH " + QByteArray::number(uid) + fetchItems + "\r\n";
+    }
+    co_await m_line.send(commands);
+
+    // Answers are matched by the UID they name; one that names none belongs to the oldest open command.
+    std::map<qint64, QList<QByteArray>> literals;
+    std::map<qint64, qint64> bytesFor; // each message's response bytes so far
+    std::set<qint64> tooLarge;
+    std::vector<bool> completed(size_t(tags.size()), false);
+    qsizetype open = 0; // the first command not yet completed
+    int untagged = 0;   // lines since the last completion
+    while (open < tags.size()) {
+        QByteArray first = co_await m_line.readRawLine();
+        const auto tag = std::find_if(tags.begin() + open, tags.end(), [&](const QByteArray& candidate) {
+            return isTagged(first, candidate);
+        });
+        if (tag != tags.end()) {
+            checkCompletion(first, *tag);
+            completed[size_t(tag - tags.begin())] = true;
+            while (open < tags.size() && completed[size_t(open)])
+                ++open;
+            // The next command's response starts now, with a time limit of its own.
+            untagged = 0;
+            m_line.startDeadline();
+            continue;
+        }
+        if (++untagged > maxUntaggedLines)
+            throw tooManyLines();
+        qint64 uid = fetchedUid(first).value_or(uids[open]);
+        if (!uids.contains(uid))
+            uid = uids[open];
+        ResponseLine line = co_await readLiterals(std::move(first), maxResponseBytes - bytesFor[uid]);
+        bytesFor[uid] += line.bytes;
+        if (line.overBudget)
+            tooLarge.insert(uid);
+        else if (!line.literals.isEmpty() && !literals.contains(uid))
+            literals.emplace(uid, std::move(line.literals));
+    }
+
+    Fetched fetched;
+    for (const qint64 uid : uids) {
+        if (tooLarge.contains(uid))
+            fetched.tooLarge.append(uid);
+        else
+            fetched.messages.append(messageFrom(uid, literals[uid]));
+    }
+    co_return fetched;
+}
+
 QCoro::Task<MailMessage> IMAPClient::fetch(qint64 uid)
 {
-    const QByteArray request = QByteArrayLiteral("UID FETCH ") + QByteArray::number(uid) +
-                               QByteArrayLiteral(" (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE CONTENT-TYPE "
-                                                 "CONTENT-TRANSFER-ENCODING)] BODY.PEEK[TEXT]<0.6000>)");
-    const Response response = co_await command(request);
-    // The header fields come first and the text second, as asked; later literals are not ours.
-    const QString header = QString::fromUtf8(response.literals.value(0));
-    const QByteArray text = response.literals.value(1);
-
-    MailMessage message;
-    message.uid = uid;
-    message.from = headerField(header, QStringLiteral("From"));
-    message.subject = headerField(header, QStringLiteral("Subject"));
-    message.date = headerField(header, QStringLiteral("Date"));
-    message.body = MIME::readableText(text, headerField(header, QStringLiteral("Content-Type")),
-                                      headerField(header, QStringLiteral("Content-Transfer-Encoding")));
-    co_return message;
+    QList<qint64> one;
+    one.append(uid);
+    const Fetched fetched = co_await fetchAll(std::move(one));
+    if (fetched.messages.isEmpty())
+        throw tooLargeMessage();
+    co_return fetched.messages.first();
 }
 
 void IMAPClient::close()
@@ -170,33 +287,61 @@ IMAPClient::Argument IMAPClient::astring(const QString& text)
     return Argument{'"' + quoted + '"', false};
 }
 
-bool IMAPClient::isTagged(const QByteArray& line, const QByteArray& tag) const
+QByteArray IMAPClient::nextTag()
 {
-    return line.startsWith(tag) && line.size() > tag.size() && line[tag.size()] == ' ';
+    return 'A' + QByteArray::number(++m_tagNo);
 }
 
-QCoro::Task<QByteArray> IMAPClient::readResponseLine(Response& response)
+QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readLiterals(QByteArray first, qint64 budget)
 {
-    QByteArray line = co_await m_line.readRawLine();
-    for (qint64 count = literalCount(line); count >= 0; count = literalCount(line)) {
-        response.literals.append(co_await m_line.readBytes(count));
-        line = line.left(line.lastIndexOf('{')) + co_await m_line.readRawLine();
+    // The line grows by appending, so a response of many small literals costs linear time.
+    ResponseLine read;
+    read.line = std::move(first);
+    read.bytes = read.line.size() + 2;
+    read.overBudget = read.bytes > budget;
+    for (qint64 count = literalCount(read.line); count >= 0;) {
+        if (count > maxSkippedLiteral) {
+            m_line.close();
+            throw tooLong(QStringLiteral("a block of data larger than 64 MiB"));
+        }
+        if (!read.overBudget)
+            read.line.truncate(read.line.lastIndexOf('{'));
+        read.bytes += count;
+        read.overBudget = read.overBudget || read.bytes > budget;
+        if (read.overBudget)
+            co_await m_line.skipBytes(count);
+        else
+            read.literals.append(co_await m_line.readBytes(count));
+        const QByteArray rest = co_await m_line.readRawLine();
+        read.bytes += rest.size() + 2;
+        read.overBudget = read.overBudget || read.bytes > budget;
+        if (!read.overBudget)
+            read.line.append(rest);
+        count = literalCount(rest);
     }
-    co_return line;
+    co_return read;
 }
 
-QCoro::Task<IMAPClient::Response> IMAPClient::command(const QByteArray& text,
-                                                      const QList<Argument>& arguments)
+QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readResponseLine(qint64 budget)
 {
-    const QByteArray tag = 'A' + QByteArray::number(++m_tagNo);
-    Response response;
-    // The tagged completion: OK (exactly, upper case) or the server's refusal.
-    const auto complete = [&](const QByteArray& line) {
-        const QByteArray rest = line.mid(tag.size() + 1);
-        if (!rest.startsWith("OK"))
-            throw MailError::server(QString::fromUtf8(rest));
-    };
+    co_return co_await readLiterals(co_await m_line.readRawLine(), budget);
+}
 
+void IMAPClient::take(Response& response, ResponseLine line)
+{
+    if (line.overBudget)
+        throw tooLong(QStringLiteral("a response larger than 1 MiB"));
+    if (response.lines.size() >= maxUntaggedLines)
+        throw tooManyLines();
+    response.bytes += line.bytes;
+    response.lines.append(std::move(line.line));
+    response.literals.append(std::move(line.literals));
+}
+
+QCoro::Task<IMAPClient::Response> IMAPClient::command(QByteArray text, QList<Argument> arguments)
+{
+    const QByteArray tag = nextTag();
+    Response response;
     QByteArray pending = tag + ' ' + text;
     for (const Argument& argument : arguments) {
         pending += ' ';
@@ -207,26 +352,26 @@ QCoro::Task<IMAPClient::Response> IMAPClient::command(const QByteArray& text,
         pending += '{' + QByteArray::number(argument.bytes.size()) + "}\r\n";
         co_await m_line.send(pending);
         for (;;) {
-            const QByteArray line = co_await readResponseLine(response);
-            if (line.startsWith('+'))
+            ResponseLine line = co_await readResponseLine(maxResponseBytes - response.bytes);
+            if (line.line.startsWith('+'))
                 break;
-            if (isTagged(line, tag)) {
-                complete(line);
-                throw MailError::server(QString::fromUtf8(line.mid(tag.size() + 1)));
+            if (isTagged(line.line, tag)) {
+                checkCompletion(line.line, tag);
+                throw MailError::server(QString::fromUtf8(line.line.mid(tag.size() + 1)));
             }
-            response.lines.append(line);
+            take(response, std::move(line));
         }
         pending = argument.bytes;
     }
     co_await m_line.send(pending + "\r\n");
 
     for (;;) {
-        const QByteArray line = co_await readResponseLine(response);
-        if (isTagged(line, tag)) {
-            complete(line);
+        ResponseLine line = co_await readResponseLine(maxResponseBytes - response.bytes);
+        if (isTagged(line.line, tag)) {
+            checkCompletion(line.line, tag);
             co_return response;
         }
-        response.lines.append(line);
+        take(response, std::move(line));
     }
 }
 

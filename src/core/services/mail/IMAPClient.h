@@ -12,19 +12,33 @@
 namespace nomira {
 
 // Reads the inbox over IMAP on a TLS connection: log in, list the newest message UIDs, fetch a few header
-// fields and the start of the text of one message. It never changes the mailbox (BODY.PEEK, no flags, no
-// LOGOUT) and sends one command at a time. Used as: connect, latestUIDs, any number of fetch, close.
+// fields and the start of the text of messages. It never changes the mailbox (BODY.PEEK, no flags, no
+// LOGOUT). Used as: connect, latestUIDs, any number of fetches, close.
 class IMAPClient {
 public:
+    // The most one command's response may bring: its bytes (lines and literals) and its untagged lines.
+    static constexpr qint64 maxResponseBytes = TlsLine::maxChunk;
+    static constexpr int maxUntaggedLines = 10'000;
+
+    // The messages of one fetch, in the order asked for, and the UIDs left out because their response
+    // passed `maxResponseBytes`.
+    struct Fetched {
+        QList<MailMessage> messages;
+        QList<qint64> tooLarge;
+    };
+
     explicit IMAPClient(const MailAccount& account, MailConnectionSettings settings = {});
 
-    QCoro::Task<> connect(const QString& username, const QString& password);
+    QCoro::Task<> connect(QString username, QString password);
     // Opens the inbox and returns at most `count` UIDs, newest first.
     QCoro::Task<QList<qint64>> latestUIDs(int count);
+    // One command per message, all written at once; the answers are read back as they come.
+    QCoro::Task<Fetched> fetchAll(QList<qint64> uids);
+    // One message; a response past `maxResponseBytes` fails.
     QCoro::Task<MailMessage> fetch(qint64 uid);
     void close();
 
-    // Commands sent so far: one round trip each.
+    // Commands sent so far.
     int commandsSent() const { return m_tagNo; }
 
 private:
@@ -33,16 +47,28 @@ private:
         QByteArray bytes;
         bool literal = false;
     };
-    // The untagged lines of one response (each literal cut out of its line) and the literals in order.
+    // One response line with each literal cut out of it, the literals in order, and the bytes it took.
+    // Past the byte budget it was read to its end but its literals were dropped.
+    struct ResponseLine {
+        QByteArray line;
+        QList<QByteArray> literals;
+        qint64 bytes = 0;
+        bool overBudget = false;
+    };
+    // The untagged lines of one response and the literals in order.
     struct Response {
         QList<QByteArray> lines;
         QList<QByteArray> literals;
+        qint64 bytes = 0;
     };
 
     static Argument astring(const QString& text);
-    QCoro::Task<Response> command(const QByteArray& text, const QList<Argument>& arguments = {});
-    QCoro::Task<QByteArray> readResponseLine(Response& response);
-    bool isTagged(const QByteArray& line, const QByteArray& tag) const;
+    QByteArray nextTag();
+    QCoro::Task<Response> command(QByteArray text, QList<Argument> arguments = {});
+    QCoro::Task<ResponseLine> readResponseLine(qint64 budget);
+    // The rest of a response line whose first piece was read: its literals and continuation lines.
+    QCoro::Task<ResponseLine> readLiterals(QByteArray first, qint64 budget);
+    static void take(Response& response, ResponseLine line);
 
     TlsLine m_line;
     int m_tagNo = 0;

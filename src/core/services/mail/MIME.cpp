@@ -1,5 +1,6 @@
 #include "services/mail/MIME.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -76,21 +77,44 @@ struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 
-// The value of a parameter (charset, boundary) in a Content-Type value, quotes and white space removed.
-QString parameter(const QString& contentType, const QString& name)
+// The value of a parameter (charset, boundary, name) in a header value: white space allowed around "=",
+// quotes and their escapes removed; the first of the name wins. The value before the first ";" is no
+// parameter.
+QString parameter(const QString& headerValue, const QString& name)
 {
-    const qsizetype at = contentType.indexOf(name + u'=', 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return QString();
-    QString value = contentType.mid(at + name.size() + 1);
-    if (const qsizetype semicolon = value.indexOf(u';'); semicolon >= 0)
-        value.truncate(semicolon);
-    value = value.trimmed();
-    while (value.startsWith(u'"'))
-        value.remove(0, 1);
-    while (value.endsWith(u'"'))
-        value.chop(1);
-    return value;
+    qsizetype at = headerValue.indexOf(u';');
+    while (at >= 0 && at < headerValue.size()) {
+        ++at; // past the ";"
+        const qsizetype equals = headerValue.indexOf(u'=', at);
+        const qsizetype semicolon = headerValue.indexOf(u';', at);
+        if (equals < 0)
+            return QString();
+        if (semicolon >= 0 && semicolon < equals) {
+            at = semicolon;
+            continue;
+        }
+        const bool wanted =
+            headerValue.mid(at, equals - at).trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        qsizetype i = equals + 1;
+        while (i < headerValue.size() && isHorizontalSpace(headerValue[i]))
+            ++i;
+        QString value;
+        if (i < headerValue.size() && headerValue[i] == u'"') {
+            for (++i; i < headerValue.size() && headerValue[i] != u'"'; ++i) {
+                if (headerValue[i] == u'\\' && i + 1 < headerValue.size())
+                    ++i;
+                value += headerValue[i];
+            }
+            at = headerValue.indexOf(u';', i);
+        } else {
+            const qsizetype end = headerValue.indexOf(u';', i);
+            value = headerValue.mid(i, end < 0 ? -1 : end - i).trimmed();
+            at = end;
+        }
+        if (wanted)
+            return value;
+    }
+    return QString();
 }
 
 // One field of a part's header block, its name in any letter case, folded lines joined.
@@ -111,7 +135,19 @@ struct Part {
     QByteArray body;
     QString contentType; // as written: a nested boundary keeps its letter case
     QString encoding;    // lower-cased
+    QString disposition;
     QString type() const { return contentType.toLower(); }
+    // A file sent along, which is never the message's text while a text part exists.
+    bool isAttachment() const
+    {
+        return disposition.trimmed().startsWith(u"attachment", Qt::CaseInsensitive) ||
+               !parameter(disposition, QStringLiteral("filename")).isEmpty() ||
+               !parameter(disposition, QStringLiteral("filename*")).isEmpty() ||
+               !parameter(disposition, QStringLiteral("filename*0*")).isEmpty() ||
+               !parameter(contentType, QStringLiteral("name")).isEmpty() ||
+               !parameter(contentType, QStringLiteral("name*")).isEmpty() ||
+               !parameter(contentType, QStringLiteral("name*0*")).isEmpty();
+    }
 };
 
 // The parts between the delimiters of a multipart body; the preamble and what follows the close are skipped.
@@ -138,27 +174,31 @@ std::vector<Part> splitParts(const QByteArray& raw, const QByteArray& boundary)
         const QString headers = QString::fromUtf8(piece.left(separator));
         parts.push_back(Part{piece.mid(separator + separatorLength),
                              headerValue(headers, QStringLiteral("content-type")),
-                             headerValue(headers, QStringLiteral("content-transfer-encoding")).toLower()});
+                             headerValue(headers, QStringLiteral("content-transfer-encoding")).toLower(),
+                             headerValue(headers, QStringLiteral("content-disposition"))});
     }
     return parts;
 }
 
 // The first plain-text part, searched depth-first; the first HTML part met on the way is kept as fallback.
+// Attachments are passed over unless `attachments` allows them.
 std::optional<Part> findPlainText(const QByteArray& raw, const QString& contentType, int depth,
-                                  std::optional<Part>& firstHtml)
+                                  bool attachments, std::optional<Part>& firstHtml)
 {
     const QString boundary = parameter(contentType, QStringLiteral("boundary"));
     if (boundary.isEmpty())
         return std::nullopt;
     for (Part& part : splitParts(raw, boundary.toUtf8())) {
         const QString type = part.type();
+        if (!attachments && part.isAttachment())
+            continue;
         if (type.contains(u"text/plain"))
             return std::move(part);
         if (type.contains(u"text/html")) {
             if (!firstHtml)
                 firstHtml = std::move(part);
         } else if (type.contains(u"multipart") && depth < maxMultipartDepth) {
-            if (auto found = findPlainText(part.body, part.contentType, depth + 1, firstHtml))
+            if (auto found = findPlainText(part.body, part.contentType, depth + 1, attachments, firstHtml))
                 return found;
         }
     }
@@ -189,6 +229,69 @@ QByteArray undoTransferEncoding(const QByteArray& body, const QString& encoding)
     return body;
 }
 
+// Character references, named and numeric, each decoded once: "&amp;lt;" gives "&lt;", never "<".
+QString decodeEntities(const QString& text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    static const QHash<QString, char16_t> named = {
+        {QStringLiteral("nbsp"), u' '},      {QStringLiteral("amp"), u'&'},
+        {QStringLiteral("lt"), u'<'},        {QStringLiteral("gt"), u'>'},
+        {QStringLiteral("quot"), u'"'},      {QStringLiteral("apos"), u'\''},
+        {QStringLiteral("copy"), u'©'},      {QStringLiteral("reg"), u'®'},
+        {QStringLiteral("trade"), u'™'},     {QStringLiteral("euro"), u'€'},
+        {QStringLiteral("pound"), u'£'},     {QStringLiteral("yen"), u'¥'},
+        {QStringLiteral("cent"), u'¢'},      {QStringLiteral("sect"), u'§'},
+        {QStringLiteral("deg"), u'°'},       {QStringLiteral("middot"), u'·'},
+        {QStringLiteral("bull"), u'•'},      {QStringLiteral("hellip"), u'…'},
+        {QStringLiteral("ndash"), u'–'},     {QStringLiteral("mdash"), u'—'},
+        {QStringLiteral("lsquo"), u'‘'},     {QStringLiteral("rsquo"), u'’'},
+        {QStringLiteral("sbquo"), u'‚'},     {QStringLiteral("ldquo"), u'“'},
+        {QStringLiteral("rdquo"), u'”'},     {QStringLiteral("bdquo"), u'„'},
+        {QStringLiteral("laquo"), u'«'},     {QStringLiteral("raquo"), u'»'},
+        {QStringLiteral("times"), u'×'},     {QStringLiteral("shy"), u'\u00ad'},
+        {QStringLiteral("auml"), u'ä'},      {QStringLiteral("ouml"), u'ö'},
+        {QStringLiteral("uuml"), u'ü'},      {QStringLiteral("Auml"), u'Ä'},
+        {QStringLiteral("Ouml"), u'Ö'},      {QStringLiteral("Uuml"), u'Ü'},
+        {QStringLiteral("szlig"), u'ß'},     {QStringLiteral("eacute"), u'é'},
+        {QStringLiteral("egrave"), u'è'},    {QStringLiteral("ecirc"), u'ê'},
+        {QStringLiteral("agrave"), u'à'},    {QStringLiteral("aacute"), u'á'},
+        {QStringLiteral("acirc"), u'â'},     {QStringLiteral("ccedil"), u'ç'},
+        {QStringLiteral("iacute"), u'í'},    {QStringLiteral("oacute"), u'ó'},
+        {QStringLiteral("ocirc"), u'ô'},     {QStringLiteral("uacute"), u'ú'},
+        {QStringLiteral("ntilde"), u'ñ'},    {QStringLiteral("Eacute"), u'É'},
+        {QStringLiteral("zwnj"), u'\u200c'},
+    };
+    static const QRegularExpression reference(
+        QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z]{2,8});"));
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        QString replacement;
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+            const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+                const char32_t character = code;
+                replacement = QString::fromUcs4(&character, 1);
+            }
+        } else if (const auto found = named.constFind(name); found != named.cend()) {
+            replacement = QChar(*found);
+        }
+        if (replacement.isEmpty())
+            continue;
+        out += QStringView(text).mid(last, match.capturedStart() - last);
+        out += replacement;
+        last = match.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 QString reduceHtml(QString text)
 {
     static const QRegularExpression style(QStringLiteral("<style[\\s\\S]*?</style>"));
@@ -200,15 +303,7 @@ QString reduceHtml(QString text)
     text.replace(script, QStringLiteral(" "));
     text.replace(breaks, QStringLiteral("\n"));
     text.replace(tag, QStringLiteral(" "));
-    if (!text.contains(u'&'))
-        return text;
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    return text;
+    return decodeEntities(text);
 }
 
 // Runs of spaces and tabs become one space and more than two line feeds in a row become two, then white
@@ -235,7 +330,90 @@ QString tidyWhitespace(const QString& text)
     return tidy.trimmed();
 }
 
+// The "<" and ">" of the last angle address outside quoted strings, comments and (when asked) encoded words.
+std::optional<std::pair<qsizetype, qsizetype>> angleAddress(const QString& value, bool skipEncodedWords)
+{
+    static const QRegularExpression encodedWord(QStringLiteral("=\\?[^?]+\\?[BbQq]\\?[^?]*\\?="));
+    std::optional<std::pair<qsizetype, qsizetype>> found;
+    qsizetype open = -1;
+    int comment = 0;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if ((inQuotes || comment > 0) && c == u'\\') {
+            ++i;
+        } else if (inQuotes) {
+            inQuotes = c != u'"';
+        } else if (comment > 0) {
+            comment += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        } else if (c == u'"') {
+            inQuotes = true;
+        } else if (c == u'(') {
+            comment = 1;
+        } else if (skipEncodedWords && c == u'=' && value.mid(i, 2) == u"=?") {
+            const QRegularExpressionMatch word = encodedWord.match(
+                value, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (word.hasMatch())
+                i = word.capturedEnd() - 1;
+        } else if (c == u'<') {
+            open = i;
+        } else if (c == u'>' && open >= 0) {
+            found = std::pair{open, i};
+            open = -1;
+        }
+    }
+    return found;
+}
+
+QString quotedIfSpecial(const QString& name)
+{
+    static const QString specials = QStringLiteral("()<>[]:;@\\,\"");
+    if (!std::any_of(name.begin(), name.end(), [](QChar c) { return specials.contains(c); }))
+        return name;
+    QString escaped = name;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + escaped + u'"';
+}
+
+QString unquoted(const QString& phrase)
+{
+    if (phrase.size() < 2 || !phrase.startsWith(u'"') || !phrase.endsWith(u'"'))
+        return phrase;
+    QString text;
+    for (qsizetype i = 1; i + 1 < phrase.size(); ++i) {
+        if (phrase[i] == u'\\' && i + 2 < phrase.size())
+            ++i;
+        text += phrase[i];
+    }
+    return text;
+}
+
 } // namespace
+
+QString decodeMailbox(const QString& value)
+{
+    if (!value.contains(QStringLiteral("=?")))
+        return value;
+    const auto angle = angleAddress(value, true);
+    if (!angle) {
+        // No address outside the encoded words: whatever they hold stays a name, never an address.
+        const QString decoded = decodeWords(value);
+        return decoded.contains(u'<') || decoded.contains(u'>') ? quotedIfSpecial(decoded) : decoded;
+    }
+    const QString name = decodeWords(value.left(angle->first)).trimmed();
+    const QString rest = decodeWords(value.mid(angle->first));
+    return name.isEmpty() ? rest : quotedIfSpecial(name) + u' ' + rest;
+}
+
+Mailbox splitMailbox(const QString& from)
+{
+    const auto angle = angleAddress(from, false);
+    if (!angle)
+        return Mailbox{QString(), from.trimmed()};
+    return Mailbox{unquoted(from.left(angle->first).trimmed()),
+                   from.mid(angle->first + 1, angle->second - angle->first - 1).trimmed()};
+}
 
 QByteArray decodeQP(const QByteArray& text)
 {
@@ -299,35 +477,67 @@ QString decodeWords(const QString& value)
 {
     if (!value.contains(QStringLiteral("=?")))
         return value;
-    QString text = value;
-    text.replace(QStringLiteral("?= =?"), QStringLiteral("?==?"));
     static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?="));
-    std::vector<QRegularExpressionMatch> matches;
-    for (auto it = word.globalMatch(text); it.hasNext();)
-        matches.push_back(it.next());
-    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-        const QString charset = match->captured(1);
-        const QString payload = match->captured(3);
+    QString text;
+    qsizetype last = 0;
+    // Encoded words next to each other (nothing or one space between) join without that space, and a run
+    // of them in one charset is decoded as one: a character may be split between two words.
+    QString runCharset;
+    QByteArray runBytes;
+    QString runPayloads;
+    bool runValid = true;
+    const auto flush = [&] {
+        if (runCharset.isEmpty())
+            return;
+        const std::optional<QString> decoded =
+            runValid ? decodeCharset(runBytes, runCharset, true) : std::optional<QString>();
+        text += decoded.value_or(runPayloads);
+        runCharset.clear();
+        runBytes.clear();
+        runPayloads.clear();
+        runValid = true;
+    };
+    for (auto it = word.globalMatch(value); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QStringView between = QStringView(value).mid(last, match.capturedStart() - last);
+        const bool adjacent = !runCharset.isEmpty() && (between.isEmpty() || between == u" ");
+        const QString charset = match.captured(1);
+        if (!adjacent) {
+            flush();
+            text += between;
+        } else if (normalizedCharset(charset) != normalizedCharset(runCharset)) {
+            flush();
+        }
+        const QString payload = match.captured(3);
         std::optional<QByteArray> bytes;
-        if (match->captured(2).toLower() == u"b") {
+        if (match.captured(2).toLower() == u"b") {
             bytes = strictBase64(payload.toLatin1());
         } else {
             QString spaced = payload;
             spaced.replace(u'_', u' ');
             bytes = decodeQP(spaced.toUtf8());
         }
-        std::optional<QString> decoded = bytes ? decodeCharset(*bytes, charset, true) : std::nullopt;
-        text.replace(match->capturedStart(), match->capturedLength(), decoded.value_or(payload));
+        runCharset = charset;
+        runPayloads += payload;
+        runValid = runValid && bytes.has_value();
+        if (bytes)
+            runBytes += *bytes;
+        last = match.capturedEnd();
     }
+    flush();
+    text += QStringView(value).mid(last);
     return text;
 }
 
 QString readableText(const QByteArray& raw, const QString& contentType, const QString& encoding)
 {
     Part chosen{raw, contentType, encoding.toLower()};
-    if (chosen.type().contains(u"multipart")) {
+    // Text sent as a file is shown only when the message has no text part of its own.
+    for (const bool attachments : {false, true}) {
+        if (!chosen.type().contains(u"multipart"))
+            break;
         std::optional<Part> firstHtml;
-        if (std::optional<Part> plain = findPlainText(raw, contentType, 0, firstHtml))
+        if (std::optional<Part> plain = findPlainText(raw, contentType, 0, attachments, firstHtml))
             chosen = std::move(*plain);
         else if (firstHtml)
             chosen = std::move(*firstHtml);
@@ -345,9 +555,11 @@ QString encodeWord(const QString& value, int lineUsed)
     bool ascii = true;
     for (const QChar c : value)
         ascii = ascii && c.unicode() < 128;
-    if (ascii)
-        return value;
+    return ascii ? value : encodeWords(value, lineUsed);
+}
 
+QString encodeWords(const QString& value, int lineUsed)
+{
     // "=?utf-8?B?" and "?=" around Base64 of at most this many bytes, for a line of `budget` characters.
     const auto maxBytes = [](int budget) { return qMax(6, (qMin(budget, 75) - 12) / 4 * 3); };
     QStringList words;
@@ -369,6 +581,46 @@ QString encodeWord(const QString& value, int lineUsed)
     }
     flush();
     return words.join(QStringLiteral("\r\n "));
+}
+
+QByteArray encodeQP(const QByteArray& text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(text.size() * 3 / 2);
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf("\r\n", lineStart);
+        const bool last = lineEnd < 0;
+        if (last)
+            lineEnd = text.size();
+        int column = 0;
+        for (qsizetype i = lineStart; i < lineEnd; ++i) {
+            const uchar c = uchar(text[i]);
+            // White space is kept as it is, except at the end of a line where transports may drop it.
+            const bool literal =
+                (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && i + 1 < lineEnd);
+            const int width = literal ? 1 : 3;
+            // A soft break ("=") when the piece and the break would pass 76 characters.
+            if (column + width > (i + 1 < lineEnd ? 75 : 76)) {
+                out += "=\r\n";
+                column = 0;
+            }
+            if (literal) {
+                out += char(c);
+            } else {
+                out += '=';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+            column += width;
+        }
+        if (last)
+            break;
+        out += "\r\n";
+        lineStart = lineEnd + 2;
+    }
+    return out;
 }
 
 } // namespace nomira::MIME

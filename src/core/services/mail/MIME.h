@@ -14,6 +14,18 @@ QByteArray decodeQP(const QByteArray& text);
 // be decoded stays as its payload text; text outside encoded words is left exactly as it is.
 QString decodeWords(const QString& value);
 
+// A From value as it is stored: encoded words decoded, and a display name that holds quotes, angle brackets
+// or other specials once decoded put in quotes, so the address stays the one outside the name.
+QString decodeMailbox(const QString& value);
+
+// A stored From value split into its display name (unquoted) and address: the address is the last angle
+// address outside quoted strings and comments; without one, the whole value is the address.
+struct Mailbox {
+    QString name;
+    QString address;
+};
+Mailbox splitMailbox(const QString& from);
+
 // The readable text of a message body (raw bytes as fetched, possibly cut short): one text part is chosen
 // (plain before HTML, nested multiparts included), its transfer encoding undone, its charset honoured,
 // HTML reduced to text and white space tidied.
@@ -23,6 +35,11 @@ QString readableText(const QByteArray& raw, const QString& contentType, const QS
 // 75 characters, folded so that no line of them is longer than 76 (`lineUsed`: characters already on the
 // first line, the field name included).
 QString encodeWord(const QString& value, int lineUsed = 0);
+// The same encoded words for any value, ASCII included.
+QString encodeWords(const QString& value, int lineUsed = 0);
+
+// Text with CRLF line ends as quoted-printable: line ends kept, every encoded line at most 76 characters.
+QByteArray encodeQP(const QByteArray& text);
 
 // Bytes in a named charset (any ICU knows; ISO-8859-1 read as its windows-1252 superset). An unknown or
 // empty charset reads as UTF-8. Invalid sequences become U+FFFD, or give no text when `strict`.

@@ -57,29 +57,58 @@ QString folded(const QString& line)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-// The display name as a phrase: encoded words when it is not ASCII, quoted when it holds characters
-// that would otherwise split or end the address list (a comma, angle brackets, ...).
-QString displayPhrase(const QString& name)
+// The longest line SMTP carries, CRLF not counted (RFC 5321).
+constexpr qsizetype maxLineOctets = 998;
+
+// ASCII text that reads as itself in a header: nothing a reader would take for an encoded word.
+bool isPlainAscii(const QString& text)
 {
-    if (!isAscii(name))
-        return MIME::encodeWord(name, int(QStringLiteral("From: ").size()));
+    return isAscii(text) && !text.contains(QStringLiteral("=?"));
+}
+
+bool linesFit(const QString& lines)
+{
+    const QStringList pieces = lines.split(QStringLiteral("\r\n"));
+    return std::all_of(pieces.begin(), pieces.end(),
+                       [](const QString& line) { return line.size() <= maxLineOctets; });
+}
+
+// An unstructured header: folded as it is when that keeps it readable as typed, otherwise encoded words.
+QString unstructuredHeader(const QString& name, const QString& value)
+{
+    const QString prefix = name + QStringLiteral(": ");
+    if (isPlainAscii(value)) {
+        const QString plain = folded(prefix + value);
+        if (linesFit(plain))
+            return plain;
+    }
+    return prefix + MIME::encodeWords(value, int(prefix.size()));
+}
+
+// The display name as a phrase: encoded words when it is not plain ASCII or too long for one line, quoted
+// when it holds characters that would otherwise split or end the address list (a comma, angle brackets).
+QString displayPhrase(const QString& name, const QString& address)
+{
+    const int lineUsed = int(QStringLiteral("From: ").size());
+    if (!isPlainAscii(name) || lineUsed + quoted(name).size() + address.size() + 3 > maxLineOctets)
+        return MIME::encodeWords(name, lineUsed);
     static const QString specials = QStringLiteral("()<>[]:;@\\,.\"");
     if (std::any_of(name.begin(), name.end(), [](QChar c) { return specials.contains(c); }))
         return quoted(name);
     return name;
 }
 
-// A MIME parameter: a quoted string for printable ASCII, otherwise the RFC 2231 UTF-8 form, split into
-// numbered sections when it would not fit on one line.
-QString parameter(const QString& attribute, const QString& value)
+// A MIME parameter as the pieces of a header: one quoted string for short printable ASCII, otherwise the
+// RFC 2231 UTF-8 form, in numbered sections when it would not fit on one line.
+QStringList parameter(const QString& attribute, const QString& value)
 {
-    if (isPrintableAscii(value))
-        return attribute + u'=' + quoted(value);
+    if (isPrintableAscii(value) && attribute.size() + quoted(value).size() + 1 <= foldWidth - 1)
+        return {attribute + u'=' + quoted(value)};
     const QByteArray encoded = value.toUtf8().toPercentEncoding("!#$&+-.^_`|~");
     const QString whole = attribute + QStringLiteral("*=utf-8''") + QString::fromLatin1(encoded);
     // Fits on a folded line of its own.
-    if (whole.size() <= foldWidth - 3)
-        return whole;
+    if (whole.size() <= foldWidth - 2)
+        return {whole};
     QStringList sections;
     qsizetype at = 0;
     while (at < encoded.size()) {
@@ -98,7 +127,26 @@ QString parameter(const QString& attribute, const QString& value)
                             .arg(prefix, QString::fromLatin1(encoded.mid(at, length))));
         at += length;
     }
-    return sections.join(QStringLiteral(";\r\n "));
+    return sections;
+}
+
+// A header of a value and its parameters, separated by "; ", each piece moved to a line of its own when it
+// would pass the fold width. Pieces hold no white space, so this is the only folding they get.
+QByteArray withParameters(const QString& start, const QStringList& pieces)
+{
+    QString header = start;
+    qsizetype lineLength = header.size();
+    for (const QString& piece : pieces) {
+        header += u';';
+        if (lineLength + 2 + piece.size() > foldWidth) {
+            header += QStringLiteral("\r\n ") + piece;
+            lineLength = 1 + piece.size();
+        } else {
+            header += u' ' + piece;
+            lineLength += 2 + piece.size();
+        }
+    }
+    return header.toUtf8() + "\r\n";
 }
 
 QString dateHeader(const QDateTime& date)
@@ -119,6 +167,29 @@ QByteArray withCrlf(QString text)
     text.replace(u'\r', u'\n');
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return text.toUtf8();
+}
+
+// 8bit keeps the text as typed; quoted-printable carries lines SMTP would refuse (and NUL bytes) intact.
+QByteArray textPart(const QString& body)
+{
+    const QByteArray text = withCrlf(body);
+    bool needsQP = text.contains('\0');
+    for (qsizetype start = 0; !needsQP && start <= text.size();) {
+        qsizetype end = text.indexOf("\r\n", start);
+        if (end < 0)
+            end = text.size();
+        needsQP = end - start > maxLineOctets;
+        start = end + 2;
+    }
+    if (needsQP)
+        return "Content-Type: text/plain; charset=utf-8\r\n"
+               "Content-Transfer-Encoding: quoted-printable\r\n"
+               "\r\n" +
+               MIME::encodeQP(text) + "\r\n";
+    return "Content-Type: text/plain; charset=utf-8\r\n"
+           "Content-Transfer-Encoding: 8bit\r\n"
+           "\r\n" +
+           text + "\r\n";
 }
 
 QByteArray base64Lines(const QByteArray& data)
@@ -159,36 +230,28 @@ std::optional<QString> OutgoingMessage::unsafeValue() const
 QByteArray OutgoingMessage::render(const QDateTime& date, const QString& boundary) const
 {
     QStringList headers;
-    headers.append(QStringLiteral("From: ") + displayPhrase(fromName) + QStringLiteral(" <") + fromAddress +
-                   u'>');
+    headers.append(QStringLiteral("From: ") + displayPhrase(fromName, fromAddress) + QStringLiteral(" <") +
+                   fromAddress + u'>');
     headers.append(folded(QStringLiteral("To: ") + to));
-    headers.append(isAscii(subject) ? folded(QStringLiteral("Subject: ") + subject)
-                                    : QStringLiteral("Subject: ") + MIME::encodeWord(subject, 9));
+    headers.append(unstructuredHeader(QStringLiteral("Subject"), subject));
     headers.append(QStringLiteral("Date: ") + dateHeader(date));
     headers.append(QStringLiteral("MIME-Version: 1.0"));
     if (inReplyTo)
         headers.append(folded(QStringLiteral("In-Reply-To: ") + *inReplyTo));
 
-    const QByteArray textPart = "Content-Type: text/plain; charset=utf-8\r\n"
-                                "Content-Transfer-Encoding: 8bit\r\n"
-                                "\r\n" +
-                                withCrlf(body) + "\r\n";
+    const QByteArray text = textPart(body);
     QByteArray message = headers.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
     if (!attachment)
-        return message + textPart;
+        return message + text;
 
     const QByteArray delimiter = "--" + boundary.toUtf8();
     message += "Content-Type: multipart/mixed; boundary=\"" + boundary.toUtf8() + "\"\r\n\r\n";
-    message += delimiter + "\r\n" + textPart;
+    message += delimiter + "\r\n" + text;
     message += delimiter + "\r\n";
-    message += folded(QStringLiteral("Content-Type: application/pdf; ") +
-                      parameter(QStringLiteral("name"), attachment->fileName))
-                   .toUtf8() +
-               "\r\n";
-    message += folded(QStringLiteral("Content-Disposition: attachment; ") +
-                      parameter(QStringLiteral("filename"), attachment->fileName))
-                   .toUtf8() +
-               "\r\n";
+    message += withParameters(QStringLiteral("Content-Type: application/pdf"),
+                              parameter(QStringLiteral("name"), attachment->fileName));
+    message += withParameters(QStringLiteral("Content-Disposition: attachment"),
+                              parameter(QStringLiteral("filename"), attachment->fileName));
     message += "Content-Transfer-Encoding: base64\r\n\r\n";
     message += base64Lines(attachment->data) + "\r\n";
     message += delimiter + "--\r\n";

@@ -6,8 +6,10 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nomira {
@@ -97,6 +99,35 @@ Error connectionClosed()
     return MailError::make(MailError::ConnectionClosed, QStringLiteral("Connection closed by the server."));
 }
 
+// A refused certificate in the user's words, worst fault first, with the server it came from.
+std::optional<QString> certificateRefusal(const QList<QSslError>& errors, const QString& host)
+{
+    const auto has = [&](std::initializer_list<QSslError::SslError> kinds) {
+        return std::any_of(errors.begin(), errors.end(), [&](const QSslError& error) {
+            return std::find(kinds.begin(), kinds.end(), error.error()) != kinds.end();
+        });
+    };
+    if (errors.isEmpty())
+        return std::nullopt;
+    QString reason;
+    if (has({QSslError::UnableToGetIssuerCertificate, QSslError::UnableToGetLocalIssuerCertificate,
+             QSslError::UnableToVerifyFirstCertificate, QSslError::SelfSignedCertificate,
+             QSslError::SelfSignedCertificateInChain, QSslError::CertificateUntrusted,
+             QSslError::CertificateRejected, QSslError::InvalidCaCertificate}))
+        reason = QStringLiteral("The server's certificate isn't from an authority this computer trusts.");
+    else if (has({QSslError::HostNameMismatch}))
+        reason = QStringLiteral("The server's certificate was issued for a different name.");
+    else if (has({QSslError::CertificateExpired}))
+        reason = QStringLiteral("The server's certificate has expired.");
+    else if (has({QSslError::CertificateNotYetValid}))
+        reason = QStringLiteral("The server's certificate is not valid yet.");
+    else if (has({QSslError::CertificateRevoked}))
+        reason = QStringLiteral("The server's certificate has been revoked.");
+    else
+        reason = QStringLiteral("The server's certificate could not be checked.");
+    return QStringLiteral("Could not connect securely to %1. ").arg(host) + reason;
+}
+
 } // namespace
 
 TlsLine::TlsLine(QString host, qint64 port, MailTransport transport, MailConnectionSettings settings)
@@ -133,13 +164,20 @@ QCoro::Task<> TlsLine::connect()
     if (outcome == Outcome::TimedOut)
         failTimedOut();
     if (outcome != Outcome::Ready) {
-        const QString reason = m_socket.errorString();
+        const QString reason =
+            certificateRefusal(m_socket.sslHandshakeErrors(), m_host).value_or(m_socket.errorString());
         m_socket.abort();
         throw MailError::make(MailError::Network, reason);
     }
+    startDeadline();
 }
 
-QCoro::Task<> TlsLine::send(const QByteArray& bytes)
+void TlsLine::startDeadline()
+{
+    m_deadline = QDeadlineTimer(m_settings.readTimeout);
+}
+
+QCoro::Task<> TlsLine::send(QByteArray bytes)
 {
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         throw connectionClosed();
@@ -159,6 +197,7 @@ QCoro::Task<> TlsLine::send(const QByteArray& bytes)
         if (outcome == Outcome::Failed)
             throw MailError::make(MailError::Network, m_socket.errorString());
     }
+    startDeadline();
 }
 
 QCoro::Task<> TlsLine::receive()
@@ -170,7 +209,11 @@ QCoro::Task<> TlsLine::receive()
         }
         if (m_socket.state() != QAbstractSocket::ConnectedState)
             throw connectionClosed();
-        SocketWait wait(m_settings.readTimeout);
+        // One time limit for the whole response, however slowly its bytes trickle in.
+        const auto left = m_deadline.remainingTimeAsDuration();
+        if (left.count() <= 0)
+            failTimedOut();
+        SocketWait wait(std::chrono::duration_cast<std::chrono::milliseconds>(left));
         wait.on(&m_socket, &QIODevice::readyRead, Outcome::Ready);
         wait.on(&m_socket, &QAbstractSocket::errorOccurred, Outcome::Failed);
         wait.on(&m_socket, &QAbstractSocket::disconnected, Outcome::Closed);
@@ -224,6 +267,18 @@ QCoro::Task<QByteArray> TlsLine::readBytes(qint64 count)
     m_readPos += count;
     compact();
     co_return bytes;
+}
+
+QCoro::Task<> TlsLine::skipBytes(qint64 count)
+{
+    while (count > 0) {
+        if (m_readPos == m_buffer.size())
+            co_await receive();
+        const qsizetype taken = qsizetype(qMin<qint64>(count, m_buffer.size() - m_readPos));
+        m_readPos += taken;
+        count -= taken;
+        compact();
+    }
 }
 
 void TlsLine::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -22,6 +23,7 @@ struct MailConnectionSettings {
     // When set, the only roots a server certificate may chain to; otherwise the system's.
     std::optional<QList<QSslCertificate>> trustedRoots;
     std::chrono::milliseconds connectTimeout{30'000};
+    // The longest a whole response may take to arrive, and a stalled write to move on.
     std::chrono::milliseconds readTimeout{60'000};
 };
 
@@ -38,13 +40,19 @@ public:
     TlsLine(const TlsLine&) = delete;
     TlsLine& operator=(const TlsLine&) = delete;
 
+    // Connects; the server's greeting must then arrive within one response time.
     QCoro::Task<> connect();
-    QCoro::Task<> send(const QByteArray& bytes);
+    // Writes the bytes; the answer to them must then arrive within one response time.
+    QCoro::Task<> send(QByteArray bytes);
+    // Starts a new response time for what is read next (a pipelined command's own response).
+    void startDeadline();
     // The next line without its CRLF, decoded as UTF-8 with invalid sequences replaced.
     QCoro::Task<QString> readLine();
     // The next line without its CRLF, as received.
     QCoro::Task<QByteArray> readRawLine();
     QCoro::Task<QByteArray> readBytes(qint64 count);
+    // Reads and drops the next `count` bytes, holding no more than one receive of them at a time.
+    QCoro::Task<> skipBytes(qint64 count);
     // Drops the connection at once; nothing is sent first.
     void close();
 
@@ -61,6 +69,7 @@ private:
     QSslSocket m_socket;
     QByteArray m_buffer;
     qsizetype m_readPos = 0; // bytes of m_buffer already handed out
+    QDeadlineTimer m_deadline;
 };
 
 } // namespace nomira

@@ -1,6 +1,8 @@
 #include "modules/mail/MailList.h"
 
 #include "services/SecureStore.h"
+#include "services/mail/MIME.h"
+#include "util/Text.h"
 
 #include <algorithm>
 
@@ -70,13 +72,10 @@ QString senderName(const QString& from)
     return name.isEmpty() ? from : name.toString();
 }
 
+// The angle address outside the display name, as a reply would use.
 QString senderAddress(const QString& from)
 {
-    const qsizetype open = from.indexOf(u'<');
-    const qsizetype close = open < 0 ? -1 : from.indexOf(u'>', open + 1);
-    if (close < 0)
-        return from.trimmed();
-    return from.mid(open + 1, close - open - 1).trimmed();
+    return MIME::splitMailbox(from).address;
 }
 
 QString summaryLine(const MailMessage& message, bool syncing)
@@ -85,11 +84,7 @@ QString summaryLine(const MailMessage& message, bool syncing)
         return message.triage->summary;
     if (syncing)
         return QStringLiteral("Analyzing…");
-    // 120 characters, never half of one written as two UTF-16 units.
-    qsizetype length = qMin<qsizetype>(120, message.body.size());
-    if (length < message.body.size() && length > 0 && message.body.at(length - 1).isHighSurrogate())
-        ++length;
-    return message.body.left(length);
+    return leadingCodePoints(message.body, 120);
 }
 
 QString subjectLine(const MailMessage& message)

@@ -1,13 +1,13 @@
 #include "modules/mail/MailView.h"
 
-#include "setup/GuidedSetupSheet.h"
 #include "model/AppState.h"
 #include "modules/BusySpinner.h"
+#include "modules/ModuleWidgets.h"
 #include "modules/mail/MailList.h"
 #include "modules/mail/MessageDetail.h"
 #include "modules/mail/MessageListModel.h"
 #include "modules/mail/MessageRowDelegate.h"
-#include "modules/ModuleWidgets.h"
+#include "setup/GuidedSetupSheet.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/PaneHeader.h"
@@ -108,6 +108,7 @@ QWidget* MailView::buildSide()
     account->setSpacing(3);
     m_account = Theme::label(QString(), 11.5, QFont::Normal, Theme::Tone::muted);
     m_synced = Theme::label(QString(), 11, QFont::Normal, Theme::Tone::faint);
+    m_synced->setWordWrap(true);
     account->addWidget(m_account);
     account->addWidget(m_synced);
     layout->addLayout(account);
@@ -226,8 +227,14 @@ void MailView::refreshSide()
     m_account->setText(profile.mail.email.isEmpty() ? QStringLiteral("No account connected")
                                                     : profile.mail.email);
     m_synced->setVisible(profile.lastMailSync.has_value());
-    if (profile.lastMailSync)
-        m_synced->setText(QStringLiteral("Synced ") + shortTime(*profile.lastMailSync));
+    if (profile.lastMailSync) {
+        const int tooLarge = m_state->mailTooLarge();
+        const QString skipped = tooLarge == 1
+                                    ? QStringLiteral(" · 1 message was too large to show")
+                                    : QStringLiteral(" · %1 messages were too large to show").arg(tooLarge);
+        m_synced->setText(QStringLiteral("Synced ") + shortTime(*profile.lastMailSync) +
+                          (tooLarge > 0 ? skipped : QString()));
+    }
 }
 
 void MailView::refreshConnection()
