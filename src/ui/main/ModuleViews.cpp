@@ -13,7 +13,6 @@
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
-#include "theme/EmptyState.h"
 
 namespace nomira {
 
@@ -46,12 +45,9 @@ QWidget* createModuleView(Module module, AppState* state, QWidget* parent)
         return new CampaignsView(state, parent);
     case Module::acquisition:
         return new AcquisitionView(state, parent);
-    default:
-        break;
     }
-    // Modules whose screens are still to come show their title and promise.
-    const ModuleInfo& info = Modules::info(module);
-    return new EmptyState(info.icon, info.title, info.blurb, parent);
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 } // namespace nomira
