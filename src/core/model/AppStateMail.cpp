@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 
 namespace nomira {
@@ -18,13 +19,53 @@ namespace {
 constexpr int newestCount = 40;
 constexpr qsizetype draftBodyLimit = 3000;
 
-MailMessage* findMessage(Profile& profile, qint64 uid)
+// The message with the uid in the profile's messages, const or not as the profile is; null when gone.
+template <class P> auto* findMessage(P& profile, qint64 uid)
 {
-    for (MailMessage& message : profile.messages) {
-        if (message.uid == uid)
-            return &message;
+    const auto found = std::find_if(profile.messages.begin(), profile.messages.end(),
+                                    [uid](const MailMessage& message) { return message.uid == uid; });
+    return found == profile.messages.end() ? nullptr : &*found;
+}
+
+// The newest messages in server order; a message stored meanwhile wins over its fetched copy, so edits
+// made during the sync survive.
+void storeNewest(AppState& state, const QList<qint64>& uids, const std::map<qint64, MailMessage>& fetched)
+{
+    std::vector<MailMessage> newest;
+    for (qint64 uid : uids) {
+        const MailMessage* stored = findMessage(state.profile(), uid);
+        newest.push_back(stored ? *stored : fetched.at(uid));
     }
-    return nullptr;
+    state.updateProfile([&](Profile& profile) { profile.messages = std::move(newest); });
+}
+
+// Stores a rating unless the message went meanwhile.
+void storeTriage(AppState& state, qint64 uid, const LocalAI::Triage& rating)
+{
+    if (findMessage(state.profile(), uid))
+        state.updateProfile([&](Profile& profile) { findMessage(profile, uid)->triage = rating; });
+}
+
+void storeDraft(AppState& state, qint64 uid, const QString& text)
+{
+    state.updateProfile([&](Profile& profile) { findMessage(profile, uid)->draft = text; });
+}
+
+void markReplied(AppState& state, qint64 uid)
+{
+    if (!findMessage(state.profile(), uid))
+        return;
+    state.updateProfile([&](Profile& profile) {
+        MailMessage* message = findMessage(profile, uid);
+        message->draft.reset();
+        if (message->triage)
+            message->triage->needsReply = false;
+    });
+}
+
+void markSynced(AppState& state)
+{
+    state.updateProfile([](Profile& profile) { profile.lastMailSync = Date::now(); });
 }
 
 } // namespace
@@ -91,14 +132,7 @@ QCoro::Task<void> AppState::syncMail()
     }
     if (!self)
         co_return;
-
-    // Messages stored meanwhile win over the fetched copies, so edits made during the sync survive.
-    std::vector<MailMessage> newest;
-    for (qint64 uid : uids) {
-        const MailMessage* stored = findMessage(m_profile, uid);
-        newest.push_back(stored ? *stored : known.at(uid));
-    }
-    updateProfile([&](Profile& profile) { profile.messages = std::move(newest); });
+    storeNewest(*this, uids, known);
 
     if (permission(u"mail.triage") != Permission::off) {
         for (qint64 uid : uids) {
@@ -109,11 +143,10 @@ QCoro::Task<void> AppState::syncMail()
                 co_await LocalAI::triage(message->subject, message->from, message->body, m_profile.business);
             if (!self)
                 co_return;
-            if (findMessage(m_profile, uid))
-                updateProfile([&](Profile& profile) { findMessage(profile, uid)->triage = rating; });
+            storeTriage(*this, uid, rating);
         }
     }
-    updateProfile([](Profile& profile) { profile.lastMailSync = Date::now(); });
+    markSynced(*this);
     setMailBusy(false);
 }
 
@@ -142,7 +175,7 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
     }
     if (!self || !findMessage(m_profile, uid))
         co_return false;
-    updateProfile([&](Profile& profile) { findMessage(profile, uid)->draft = text; });
+    storeDraft(*this, uid, text);
     co_return true;
 }
 
@@ -165,11 +198,8 @@ QCoro::Task<void> AppState::send(qint64 uid, QString text)
     QPointer<AppState> self(this);
     SMTPClient client(m_profile.mail, timings().mail);
     co_await client.send(*recipient, subject, text, std::nullopt, std::nullopt, *password);
-    if (!self || !findMessage(m_profile, uid))
-        co_return;
-    updateProfile([&](Profile& profile) { findMessage(profile, uid)->draft.reset(); });
-    if (findMessage(m_profile, uid) && findMessage(m_profile, uid)->triage)
-        updateProfile([&](Profile& profile) { findMessage(profile, uid)->triage->needsReply = false; });
+    if (self)
+        markReplied(*this, uid);
 }
 
 } // namespace nomira

@@ -73,13 +73,21 @@ QString headerField(const QString& header, const QString& name)
     return MIME::decodeWords(stripBoth(value, isHorizontalSpace));
 }
 
+// The tagged completion: OK (exactly, upper case) or the server's refusal.
+void requireOk(const QByteArray& line, const QByteArray& tag)
+{
+    const QByteArray rest = line.mid(tag.size() + 1);
+    if (!rest.startsWith("OK"))
+        throw MailError::server(QString::fromUtf8(rest));
+}
+
 } // namespace
 
 IMAPClient::IMAPClient(const MailAccount& account, MailConnectionSettings settings)
     : m_line(account.imapHost, account.imapPort, MailTransport::ImplicitTls, std::move(settings))
 {}
 
-QCoro::Task<> IMAPClient::connect(const QString& username, const QString& password)
+QCoro::Task<> IMAPClient::connect(QString username, QString password)
 {
     // A line break would end the command early and let the rest run as commands of its own.
     if (hasLineBreakOrNul(username))
@@ -175,27 +183,23 @@ bool IMAPClient::isTagged(const QByteArray& line, const QByteArray& tag) const
     return line.startsWith(tag) && line.size() > tag.size() && line[tag.size()] == ' ';
 }
 
-QCoro::Task<QByteArray> IMAPClient::readResponseLine(Response& response)
+QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readResponseLine()
 {
-    QByteArray line = co_await m_line.readRawLine();
-    for (qint64 count = literalCount(line); count >= 0; count = literalCount(line)) {
-        response.literals.append(co_await m_line.readBytes(count));
-        line = line.left(line.lastIndexOf('{')) + co_await m_line.readRawLine();
+    // Assigned, not brace-initialised: GCC 12 mishandles a co_await inside an initializer list.
+    ResponseLine read;
+    read.line = co_await m_line.readRawLine();
+    for (qint64 count = literalCount(read.line); count >= 0; count = literalCount(read.line)) {
+        read.literals.append(co_await m_line.readBytes(count));
+        const QByteArray head = read.line.left(read.line.lastIndexOf('{'));
+        read.line = head + co_await m_line.readRawLine();
     }
-    co_return line;
+    co_return read;
 }
 
-QCoro::Task<IMAPClient::Response> IMAPClient::command(const QByteArray& text,
-                                                      const QList<Argument>& arguments)
+QCoro::Task<IMAPClient::Response> IMAPClient::command(QByteArray text, QList<Argument> arguments)
 {
     const QByteArray tag = 'A' + QByteArray::number(++m_tagNo);
     Response response;
-    // The tagged completion: OK (exactly, upper case) or the server's refusal.
-    const auto complete = [&](const QByteArray& line) {
-        const QByteArray rest = line.mid(tag.size() + 1);
-        if (!rest.startsWith("OK"))
-            throw MailError::server(QString::fromUtf8(rest));
-    };
 
     QByteArray pending = tag + ' ' + text;
     for (const Argument& argument : arguments) {
@@ -207,26 +211,30 @@ QCoro::Task<IMAPClient::Response> IMAPClient::command(const QByteArray& text,
         pending += '{' + QByteArray::number(argument.bytes.size()) + "}\r\n";
         co_await m_line.send(pending);
         for (;;) {
-            const QByteArray line = co_await readResponseLine(response);
-            if (line.startsWith('+'))
+            const ResponseLine read = co_await readResponseLine();
+            response.literals.append(read.literals);
+            if (read.line.startsWith('+'))
                 break;
-            if (isTagged(line, tag)) {
-                complete(line);
-                throw MailError::server(QString::fromUtf8(line.mid(tag.size() + 1)));
+            if (isTagged(read.line, tag)) {
+                requireOk(read.line, tag);
+                throw MailError::server(QString::fromUtf8(read.line.mid(tag.size() + 1)));
             }
-            response.lines.append(line);
+            response.lines.append(read.line);
         }
         pending = argument.bytes;
     }
-    co_await m_line.send(pending + "\r\n");
+    // A named value, not a temporary: GCC 12 destroys a temporary argument of a call inside co_await twice.
+    pending += "\r\n";
+    co_await m_line.send(pending);
 
     for (;;) {
-        const QByteArray line = co_await readResponseLine(response);
-        if (isTagged(line, tag)) {
-            complete(line);
+        const ResponseLine read = co_await readResponseLine();
+        response.literals.append(read.literals);
+        if (isTagged(read.line, tag)) {
+            requireOk(read.line, tag);
             co_return response;
         }
-        response.lines.append(line);
+        response.lines.append(read.line);
     }
 }
 

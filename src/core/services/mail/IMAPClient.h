@@ -18,7 +18,7 @@ class IMAPClient {
 public:
     explicit IMAPClient(const MailAccount& account, MailConnectionSettings settings = {});
 
-    QCoro::Task<> connect(const QString& username, const QString& password);
+    QCoro::Task<> connect(QString username, QString password);
     // Opens the inbox and returns at most `count` UIDs, newest first.
     QCoro::Task<QList<qint64>> latestUIDs(int count);
     QCoro::Task<MailMessage> fetch(qint64 uid);
@@ -39,9 +39,15 @@ private:
         QList<QByteArray> literals;
     };
 
+    // One line of a response with the literals it announced cut out and kept apart.
+    struct ResponseLine {
+        QByteArray line;
+        QList<QByteArray> literals;
+    };
+
     static Argument astring(const QString& text);
-    QCoro::Task<Response> command(const QByteArray& text, const QList<Argument>& arguments = {});
-    QCoro::Task<QByteArray> readResponseLine(Response& response);
+    QCoro::Task<Response> command(QByteArray text, QList<Argument> arguments = {});
+    QCoro::Task<ResponseLine> readResponseLine();
     bool isTagged(const QByteArray& line, const QByteArray& tag) const;
 
     TlsLine m_line;

@@ -3,6 +3,7 @@
 #include "services/mail/MailError.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 
@@ -97,6 +98,36 @@ Error connectionClosed()
     return MailError::make(MailError::ConnectionClosed, QStringLiteral("Connection closed by the server."));
 }
 
+Error timedOut()
+{
+    return MailError::make(MailError::TimedOut, QStringLiteral("The mail server did not answer in time."));
+}
+
+// Writes the bytes and waits until the socket has sent them all.
+QCoro::Task<> writeAll(QPointer<QSslSocket> socket, QByteArray bytes, std::chrono::milliseconds timeout)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        throw connectionClosed();
+    if (socket->write(bytes) != bytes.size())
+        throw MailError::make(MailError::Network, socket->errorString());
+    while (socket->bytesToWrite() > 0 || socket->encryptedBytesToWrite() > 0) {
+        SocketWait wait(timeout);
+        wait.on(socket, &QIODevice::bytesWritten, Outcome::Ready);
+        wait.on(socket, &QSslSocket::encryptedBytesWritten, Outcome::Ready);
+        wait.on(socket, &QAbstractSocket::errorOccurred, Outcome::Failed);
+        wait.on(socket, &QAbstractSocket::disconnected, Outcome::Closed);
+        const Outcome outcome = co_await wait.outcome();
+        if (!socket || outcome == Outcome::Closed)
+            throw connectionClosed();
+        if (outcome == Outcome::TimedOut) {
+            socket->abort();
+            throw timedOut();
+        }
+        if (outcome == Outcome::Failed)
+            throw MailError::make(MailError::Network, socket->errorString());
+    }
+}
+
 } // namespace
 
 TlsLine::TlsLine(QString host, qint64 port, MailTransport transport, MailConnectionSettings settings)
@@ -141,24 +172,8 @@ QCoro::Task<> TlsLine::connect()
 
 QCoro::Task<> TlsLine::send(const QByteArray& bytes)
 {
-    if (m_socket.state() != QAbstractSocket::ConnectedState)
-        throw connectionClosed();
-    if (m_socket.write(bytes) != bytes.size())
-        throw MailError::make(MailError::Network, m_socket.errorString());
-    while (m_socket.bytesToWrite() > 0 || m_socket.encryptedBytesToWrite() > 0) {
-        SocketWait wait(m_settings.readTimeout);
-        wait.on(&m_socket, &QIODevice::bytesWritten, Outcome::Ready);
-        wait.on(&m_socket, &QSslSocket::encryptedBytesWritten, Outcome::Ready);
-        wait.on(&m_socket, &QAbstractSocket::errorOccurred, Outcome::Failed);
-        wait.on(&m_socket, &QAbstractSocket::disconnected, Outcome::Closed);
-        const Outcome outcome = co_await wait.outcome();
-        if (outcome == Outcome::TimedOut)
-            failTimedOut();
-        if (outcome == Outcome::Closed)
-            throw connectionClosed();
-        if (outcome == Outcome::Failed)
-            throw MailError::make(MailError::Network, m_socket.errorString());
-    }
+    // The coroutine gets its own copy of the bytes and a guarded socket, never a reference into the caller.
+    return writeAll(&m_socket, bytes, m_settings.readTimeout);
 }
 
 QCoro::Task<> TlsLine::receive()
@@ -245,7 +260,7 @@ void TlsLine::compact()
 void TlsLine::failTimedOut()
 {
     m_socket.abort();
-    throw MailError::make(MailError::TimedOut, QStringLiteral("The mail server did not answer in time."));
+    throw timedOut();
 }
 
 void TlsLine::failTooLong()
