@@ -2,6 +2,7 @@
 #include "MailPeers.h"
 #include "ScriptedMailServer.h"
 #include "StandIn.h"
+#include "Waits.h"
 #include "model/AppState.h"
 #include "services/localai/Engine.h"
 #include "util/Clock.h"
@@ -137,6 +138,47 @@ private Q_SLOTS:
         QVERIFY(m_state->mailError());
         QVERIFY(!m_state->mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
+    }
+
+    // The login waits for the server's greeting while the test changes the state; the server must still
+    // see the user name the sync started with, read from memory the sync owns.
+    void loginUsesTheNameTheSyncStartedWith_data()
+    {
+        QTest::addColumn<bool>("destroyState");
+        QTest::newRow("name edited meanwhile") << false;
+        QTest::newRow("state destroyed meanwhile") << true;
+    }
+    void loginUsesTheNameTheSyncStartedWith()
+    {
+        QFETCH(bool, destroyState);
+        ScriptedMailServer server;
+        QVERIFY(server.listen());
+        server.hold().send("* OK ready\r\n").expectLine().send("A1 NO [AUTHENTICATIONFAILED] denied\r\n");
+        startState({});
+        m_state->updateProfile([&](Profile& p) {
+            p.mail.imapHost = server.host();
+            p.mail.imapPort = server.port();
+            p.mail.username = QStringLiteral("mira.original");
+        });
+        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+
+        m_state->syncMail();
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientConnected(), waitTimeout);
+        QVERIFY(m_state->mailBusy());
+        if (destroyState) {
+            m_state.reset();
+        } else {
+            m_state->updateProfile(
+                [](Profile& p) { p.mail.username = QStringLiteral("someone.else.entirely"); });
+        }
+        server.release();
+
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientGone(), waitTimeout);
+        QCOMPARE(server.receivedLines().value(0), QByteArray(R"(A1 LOGIN "mira.original" "pw")"));
+        if (!destroyState) {
+            QVERIFY(!m_state->mailBusy());
+            QVERIFY(m_state->mailError().value_or(QString()).startsWith(QStringLiteral("Login refused: ")));
+        }
     }
 
     void syncStopsSilentlyWithoutWhatItNeeds_data()
