@@ -38,7 +38,7 @@ class TestMailOps : public QObject {
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
-        QTRY_VERIFY(m_state->engine().state().is(EngineState::Kind::ready));
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->engine().state().is(EngineState::Kind::ready), waitTimeout);
     }
 
     void connectMailbox(const DovecotMailbox& box, const SmtpPeer& smtp)
@@ -110,7 +110,11 @@ private Q_SLOTS:
         SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
 
         QVERIFY(run(m_state->syncMail()).ok());
-        QVERIFY(m_state->mailError());
+        const QString error = m_state->mailError().value_or(QString());
+        QVERIFY2(error.startsWith(QStringLiteral("Login refused: ")), qPrintable(error));
+        QVERIFY2(error.endsWith(
+                     QStringLiteral(". iCloud and Gmail need an app-specific password, not your usual one.")),
+                 qPrintable(error));
         QVERIFY(!m_state->mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
         QVERIFY(!m_state->profile().lastMailSync);
@@ -135,7 +139,8 @@ private Q_SLOTS:
         SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
 
         QVERIFY(run(m_state->syncMail()).ok());
-        QVERIFY(m_state->mailError());
+        QCOMPARE(m_state->mailError(),
+                 std::optional<QString>(QStringLiteral("Connection closed by the server.")));
         QVERIFY(!m_state->mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
     }
