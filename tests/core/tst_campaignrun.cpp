@@ -246,9 +246,9 @@ private Q_SLOTS:
         QVERIFY(run(runner->run()).ok());
         QVERIFY(run(std::move(task)).ok());
 
-        // Two contacts with one address get two messages; one save at the start, three at the end.
+        // Two contacts with one address get two messages; one save at the start, one at the end.
         QCOMPARE(SmtpPeer::fromFixture().receivedFor(emails[0]).size(), 2);
-        QCOMPARE(saves.size(), 4);
+        QCOMPARE(saves.size(), 2);
         QCOMPARE(running.size(), 2);
         const Campaign after = m_state->profile().campaigns.front();
         QCOMPARE(after.status, QStringLiteral("sent"));

@@ -2,6 +2,7 @@
 #include "MailPeers.h"
 #include "ScriptedMailServer.h"
 #include "StandIn.h"
+#include "Waits.h"
 #include "model/AppState.h"
 #include "services/localai/Engine.h"
 #include "util/Clock.h"
@@ -39,7 +40,7 @@ class TestMailOps : public QObject {
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
-        QTRY_VERIFY(m_state->engine().state().is(EngineState::Kind::ready));
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->engine().state().is(EngineState::Kind::ready), waitTimeout);
     }
 
     void connectMailbox(const DovecotMailbox& box, const SmtpPeer& smtp)
@@ -111,7 +112,11 @@ private Q_SLOTS:
         SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
 
         QVERIFY(run(m_state->syncMail()).ok());
-        QVERIFY(m_state->mailError());
+        const QString error = m_state->mailError().value_or(QString());
+        QVERIFY2(error.startsWith(QStringLiteral("Login refused: ")), qPrintable(error));
+        QVERIFY2(error.endsWith(
+                     QStringLiteral(". iCloud and Gmail need an app-specific password, not your usual one.")),
+                 qPrintable(error));
         QVERIFY(!m_state->mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
         QVERIFY(!m_state->profile().lastMailSync);
@@ -136,7 +141,8 @@ private Q_SLOTS:
         SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
 
         QVERIFY(run(m_state->syncMail()).ok());
-        QVERIFY(m_state->mailError());
+        QCOMPARE(m_state->mailError(),
+                 std::optional<QString>(QStringLiteral("Connection closed by the server.")));
         QVERIFY(!m_state->mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
     }
@@ -192,6 +198,47 @@ private Q_SLOTS:
         QCOMPARE(messages[0].subject, QStringLiteral("Question 3"));
         QCOMPARE(messages[1].subject, QStringLiteral("Question 1"));
         QVERIFY(m_state->profile().lastMailSync);
+    }
+
+    // The login waits for the server's greeting while the test changes the state; the server must still
+    // see the user name the sync started with, read from memory the sync owns.
+    void loginUsesTheNameTheSyncStartedWith_data()
+    {
+        QTest::addColumn<bool>("destroyState");
+        QTest::newRow("name edited meanwhile") << false;
+        QTest::newRow("state destroyed meanwhile") << true;
+    }
+    void loginUsesTheNameTheSyncStartedWith()
+    {
+        QFETCH(bool, destroyState);
+        ScriptedMailServer server;
+        QVERIFY(server.listen());
+        server.hold().send("* OK ready\r\n").expectLine().send("A1 NO [AUTHENTICATIONFAILED] denied\r\n");
+        startState({});
+        m_state->updateProfile([&](Profile& p) {
+            p.mail.imapHost = server.host();
+            p.mail.imapPort = server.port();
+            p.mail.username = QStringLiteral("mira.original");
+        });
+        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+
+        m_state->syncMail();
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientConnected(), waitTimeout);
+        QVERIFY(m_state->mailBusy());
+        if (destroyState) {
+            m_state.reset();
+        } else {
+            m_state->updateProfile(
+                [](Profile& p) { p.mail.username = QStringLiteral("someone.else.entirely"); });
+        }
+        server.release();
+
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientGone(), waitTimeout);
+        QCOMPARE(server.receivedLines().value(0), QByteArray(R"(A1 LOGIN "mira.original" "pw")"));
+        if (!destroyState) {
+            QVERIFY(!m_state->mailBusy());
+            QVERIFY(m_state->mailError().value_or(QString()).startsWith(QStringLiteral("Login refused: ")));
+        }
     }
 
     void syncStopsSilentlyWithoutWhatItNeeds_data()

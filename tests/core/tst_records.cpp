@@ -27,6 +27,56 @@ template <class T> std::optional<T> readBack(const QByteArray& json)
 
 const QDateTime pinned = QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC);
 
+// A value other than the one given, for each kind of stored field.
+QString changed(const QString& value)
+{
+    return value + u'x';
+}
+QUuid changed(const QUuid&)
+{
+    return QUuid::createUuid();
+}
+Date changed(const Date& value)
+{
+    return value.addingSeconds(1);
+}
+double changed(double value)
+{
+    return value + 1;
+}
+qint64 changed(qint64 value)
+{
+    return value + 1;
+}
+bool changed(bool value)
+{
+    return !value;
+}
+template <class T> std::optional<T> changed(const std::optional<T>& value)
+{
+    return value ? std::nullopt : std::optional<T>(T{});
+}
+template <class T> std::vector<T> changed(std::vector<T> list)
+{
+    list.push_back(T{});
+    return list;
+}
+
+// The keys of the fields, in the record's own table, whose change equality or hashing misses.
+template <class R> QStringList unnoticedChanges()
+{
+    const R original{};
+    QStringList missed;
+    const auto check = [&](const auto& field) {
+        R copy = original;
+        copy.*(field.member) = changed(original.*(field.member));
+        if (copy == original || qHash(copy) == qHash(original))
+            missed.append(QString::fromLatin1(field.key));
+    };
+    std::apply([&](const auto&... fields) { (check(fields), ...); }, R::fields());
+    return missed;
+}
+
 } // namespace
 
 class TestRecords : public QObject {
@@ -132,26 +182,40 @@ private Q_SLOTS:
         QVERIFY(!uuidText(room.id).toLower().startsWith(room.code));
     }
 
+    void equalityAndHashCoverEveryField_data()
+    {
+        QTest::addColumn<QStringList>("missed");
+        QTest::newRow("Contact") << unnoticedChanges<Contact>();
+        QTest::newRow("CalEvent") << unnoticedChanges<CalEvent>();
+        QTest::newRow("Expense") << unnoticedChanges<Expense>();
+        QTest::newRow("BudgetEnvelope") << unnoticedChanges<BudgetEnvelope>();
+        QTest::newRow("LineItem") << unnoticedChanges<LineItem>();
+        QTest::newRow("Invoice") << unnoticedChanges<Invoice>();
+        QTest::newRow("LedgerEntry") << unnoticedChanges<LedgerEntry>();
+        QTest::newRow("Campaign") << unnoticedChanges<Campaign>();
+        QTest::newRow("Prospect") << unnoticedChanges<Prospect>();
+        QTest::newRow("AcquisitionSearch") << unnoticedChanges<AcquisitionSearch>();
+        QTest::newRow("CopyDoc") << unnoticedChanges<CopyDoc>();
+        QTest::newRow("CallRoom") << unnoticedChanges<CallRoom>();
+        QTest::newRow("BookingSettings") << unnoticedChanges<BookingSettings>();
+        QTest::newRow("MailAccount") << unnoticedChanges<MailAccount>();
+        QTest::newRow("MailMessage") << unnoticedChanges<MailMessage>();
+        QTest::newRow("Triage") << unnoticedChanges<LocalAI::Triage>();
+    }
     void equalityAndHashCoverEveryField()
     {
-        const Contact a;
-        Contact b = a;
-        QCOMPARE(a, b);
-        QCOMPARE(qHash(a), qHash(b));
-        b.id = QUuid::createUuid();
-        QVERIFY(a != b);
+        // Each field of the record's table is changed alone; equality and the hash must both notice.
+        QFETCH(QStringList, missed);
+        QCOMPARE(missed, QStringList());
+    }
 
+    void messageIdIsItsUid()
+    {
         const MailMessage message{.uid = 7, .from = QStringLiteral("a")};
         MailMessage drafted = message;
         drafted.draft = QStringLiteral("Hi");
         QCOMPARE(message.id(), drafted.id());
-        QVERIFY(message != drafted);
-        QVERIFY(qHash(message) != qHash(drafted));
-
-        const LocalAI::Triage t1{4, QStringLiteral("client"), QStringLiteral("One."), true};
-        LocalAI::Triage t2 = t1;
-        t2.summary = QStringLiteral("Two.");
-        QVERIFY(t1 != t2);
+        QCOMPARE(message.id(), qint64(7));
     }
 
     void triageReading()

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -91,6 +92,14 @@ QList<QJsonObject> StandIn::requestsTo(const QString& path) const
             matching.append(request);
     }
     return matching;
+}
+
+int StandIn::repliesTo(const QString& path) const
+{
+    const QList<QJsonObject> replies = readLines(QStringLiteral("llama-server.replies.jsonl"));
+    return int(std::count_if(replies.begin(), replies.end(), [&](const QJsonObject& reply) {
+        return reply.value(QLatin1String("path")).toString() == path;
+    }));
 }
 
 void StandIn::writeModel(const QString& path, bool valid)

@@ -29,6 +29,8 @@ public:
     // Every request it received: method, path, authorization, contentType, body.
     QList<QJsonObject> requests() const;
     QList<QJsonObject> requestsTo(const QString& path) const;
+    // Every answer it has sent in full to a request for the path.
+    int repliesTo(const QString& path) const;
 
     // Writes a file the stand-in accepts as a model (or, with `valid` false, one it rejects).
     static void writeModel(const QString& path, bool valid = true);

@@ -1,5 +1,6 @@
 #include "StandIn.h"
 #include "TestHttpServer.h"
+#include "Waits.h"
 
 #include "services/Error.h"
 #include "services/SecureStore.h"
@@ -19,6 +20,7 @@
 using namespace nomira;
 using nomira::test::StandIn;
 using nomira::test::TestHttpServer;
+using nomira::test::waitTimeout;
 
 namespace {
 
@@ -77,7 +79,7 @@ private:
         LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
         StandIn::writeModel(Engine::defaultModelPath());
         m_engine->boot();
-        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
     }
 
 private Q_SLOTS:

@@ -1,5 +1,6 @@
 #include "StandIn.h"
 #include "TestHttpServer.h"
+#include "Waits.h"
 
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
@@ -15,6 +16,7 @@
 using namespace nomira;
 using nomira::test::StandIn;
 using nomira::test::TestHttpServer;
+using nomira::test::waitTimeout;
 
 namespace {
 
@@ -88,7 +90,7 @@ private Q_SLOTS:
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         m_engine->download();
         QCOMPARE(m_engine->state(), EngineState::downloading(0));
-        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
 
         QCOMPARE(m_host.requests().last().path, "/models/nomira-q4_k_m.gguf");
         QCOMPARE(fileContent(Engine::defaultModelPath()), modelBytes);
@@ -192,7 +194,7 @@ private Q_SLOTS:
         LocalAI::Config::current().modelSha256 =
             QCryptographicHash::hash(modelBytes, QCryptographicHash::Sha256).toHex();
         m_engine->download();
-        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
         QCOMPARE(fileContent(Engine::defaultModelPath()), modelBytes);
     }
 
@@ -214,7 +216,7 @@ private Q_SLOTS:
         // A new download can start afterwards.
         m_response.chunkCount = 1;
         m_engine->download();
-        QTRY_COMPARE(m_engine->state(), EngineState::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
     }
 
     void onlyFromNoModel_data()
@@ -247,7 +249,7 @@ private Q_SLOTS:
         if (state == "ready") {
             StandIn::writeModel(Engine::defaultModelPath());
             m_engine->boot();
-            QTRY_COMPARE(m_engine->state(), EngineState::ready());
+            QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
         }
         const int requests = m_host.requests().size();
         const EngineState before = m_engine->state();

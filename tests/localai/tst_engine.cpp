@@ -1,4 +1,5 @@
 #include "StandIn.h"
+#include "Waits.h"
 
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
@@ -14,6 +15,7 @@
 
 using namespace nomira;
 using nomira::test::StandIn;
+using nomira::test::waitTimeout;
 using Kind = EngineState::Kind;
 
 namespace {
@@ -50,7 +52,7 @@ private:
     void bootUntilReady()
     {
         m_engine->boot();
-        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
     }
 
 private Q_SLOTS:
@@ -129,7 +131,7 @@ private Q_SLOTS:
 
         // A later launch gets a fresh key.
         m_engine->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
         QCOMPARE(m_standIn->launches().size(), 2);
         QVERIFY(m_standIn->launches().last().value("apiKey").toString() != key);
     }
@@ -178,10 +180,10 @@ private Q_SLOTS:
 
         m_engine->boot();
         if (ready) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->requestsTo("/health").size() >= 3, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->requestsTo("/health").size() >= 3, waitTimeout);
         QCOMPARE(m_engine->state(), EngineState::starting());
     }
 
@@ -193,9 +195,9 @@ private Q_SLOTS:
 
         m_engine->boot();
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(),
-                                  EngineState::failed("The engine did not come up in time."), 30000);
+                                  EngineState::failed("The engine did not come up in time."), waitTimeout);
         // A server that never came up is ended, and its exit reports nothing more.
-        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->runningServers().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->runningServers().isEmpty(), waitTimeout);
         QCOMPARE(m_engine->state(), EngineState::failed("The engine did not come up in time."));
     }
 
@@ -223,11 +225,11 @@ private Q_SLOTS:
 
         m_engine->boot();
         if (killWhenReady) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
             ::kill(pid_t(lastPid()), SIGKILL);
         }
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::failed(message), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::failed(message), waitTimeout);
         // The health poll ends at its next try without touching the message.
         QTest::qWait(100);
         QCOMPARE(statesIn(spy), QList<EngineState>{EngineState::failed(message)});
@@ -243,12 +245,12 @@ private Q_SLOTS:
         StandIn::writeModel(picked);
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         m_engine->useModelFile(picked);
-        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
 
         QCOMPARE(userDefaults().value(Engine::modelPathKey).toString(), picked);
         QCOMPARE(m_standIn->launches().size(), 2);
         QCOMPARE(m_standIn->launches().last().value("arguments").toArray().at(1).toString(), picked);
-        QTRY_VERIFY_WITH_TIMEOUT(!StandIn::processAlive(firstPid), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!StandIn::processAlive(firstPid), waitTimeout);
         // The old server's exit is no failure of the new one.
         QCOMPARE(statesIn(spy), (QList<EngineState>{EngineState::failed("stopped"), EngineState::starting(),
                                                     EngineState::ready()}));
@@ -285,12 +287,12 @@ private Q_SLOTS:
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         m_engine->stop();
         QCOMPARE(m_engine->state(), EngineState::failed("stopped"));
-        QTRY_VERIFY_WITH_TIMEOUT(!StandIn::processAlive(pid), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!StandIn::processAlive(pid), waitTimeout);
         QCOMPARE(statesIn(spy), QList<EngineState>{EngineState::failed("stopped")});
 
         // With no model file left, a stop falls back to asking for one.
         m_engine->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
         QFile::remove(Engine::defaultModelPath());
         m_engine->stop();
         QCOMPARE(m_engine->state(), EngineState::noModel());

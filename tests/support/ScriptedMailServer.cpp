@@ -76,6 +76,18 @@ ScriptedMailServer& ScriptedMailServer::hangUp()
     return *this;
 }
 
+ScriptedMailServer& ScriptedMailServer::hold()
+{
+    m_script.push_back(Hold{});
+    return *this;
+}
+
+void ScriptedMailServer::release()
+{
+    m_paused = false;
+    play();
+}
+
 QList<QByteArray> ScriptedMailServer::receivedLines() const
 {
     QList<QByteArray> lines = m_received.split('\n');
@@ -123,6 +135,10 @@ void ScriptedMailServer::play()
                 m_paused = false;
                 play();
             });
+            return;
+        } else if (std::holds_alternative<Hold>(step)) {
+            m_paused = true;
+            ++m_next;
             return;
         } else {
             m_socket->disconnectFromHost();

@@ -42,11 +42,16 @@ public:
     ScriptedMailServer& pause(int milliseconds = 50);
     // Ends the connection.
     ScriptedMailServer& hangUp();
+    // Stops the script here until release(), so a test can act while the client waits.
+    ScriptedMailServer& hold();
+    void release();
 
     // Every byte the client sent, and its lines without CRLF.
     const QByteArray& received() const { return m_received; }
     QList<QByteArray> receivedLines() const;
     bool clientConnected() const { return m_socket != nullptr; }
+    // The client came and has closed its connection since.
+    bool clientGone() const { return m_socket && m_socket->state() == QAbstractSocket::UnconnectedState; }
 
 private:
     struct Send {
@@ -57,7 +62,8 @@ private:
         int milliseconds;
     };
     struct HangUp {};
-    using Step = std::variant<Send, ExpectLine, Pause, HangUp>;
+    struct Hold {};
+    using Step = std::variant<Send, ExpectLine, Pause, HangUp, Hold>;
 
     void onConnection();
     void play();

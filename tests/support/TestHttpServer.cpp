@@ -108,7 +108,9 @@ void TestHttpServer::answer(QTcpSocket* socket, const Request& request)
 {
     const Response response = m_handler(request);
     QPointer<QTcpSocket> guard(socket);
-    auto send = [guard, response] {
+    QPointer<TestHttpServer> server(this);
+    const QByteArray path = request.path;
+    auto send = [guard, server, path, response] {
         if (!guard)
             return;
         if (response.dropConnection) {
@@ -128,9 +130,12 @@ void TestHttpServer::answer(QTcpSocket* socket, const Request& request)
         const qsizetype chunkSize = (body.size() + chunks - 1) / chunks;
         for (int i = 0; i < chunks; ++i) {
             const QByteArray piece = body.mid(i * chunkSize, chunkSize);
-            QTimer::singleShot(i * response.chunkDelayMs, guard, [guard, piece] {
+            const bool last = i == chunks - 1;
+            QTimer::singleShot(i * response.chunkDelayMs, guard, [guard, server, path, piece, last] {
                 if (guard)
                     guard->write(piece);
+                if (guard && server && last)
+                    Q_EMIT server->responseSent(path);
             });
         }
         if (response.truncateAt >= 0) {

@@ -52,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived();
+    // The whole answer to a request for the path has been handed to the connection.
+    void responseSent(const QByteArray& path);
 
 private:
     void onConnection();

@@ -1,13 +1,15 @@
 #include "StandIn.h"
+#include "Waits.h"
+#include "WidgetInput.h"
 
 #include "model/AppState.h"
+#include "modules/QuickEntry.h"
+#include "modules/TextButton.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/calendar/DayCell.h"
 #include "modules/calendar/EventInspector.h"
 #include "modules/calendar/EventRow.h"
 #include "modules/calendar/MonthGrid.h"
-#include "modules/QuickEntry.h"
-#include "modules/TextButton.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/EmptyState.h"
@@ -28,8 +30,11 @@
 #include <ctime>
 
 using namespace nomira;
+using nomira::test::waitTimeout;
 using namespace Qt::StringLiterals;
+using nomira::test::chooseItem;
 using nomira::test::StandIn;
+using nomira::test::stepSection;
 
 namespace {
 
@@ -82,7 +87,7 @@ class tst_CalendarView : public QObject {
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
-        QTRY_VERIFY(m_state->aiOnline());
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
     }
 
     void setEvents(std::vector<CalEvent> events)
@@ -304,9 +309,9 @@ private Q_SLOTS:
         QCOMPARE(menu->count(), 3);
         QCOMPARE(menu->currentText(), QStringLiteral("None"));
         QCOMPARE(menu->itemText(1), menu->itemText(2));
-        menu->activated(2);
+        chooseItem(menu, 2);
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(otherAnn.id));
-        menu->activated(0);
+        chooseItem(menu, 0);
         QCOMPARE(m_state->profile().events[0].contactID, std::nullopt);
 
         // Every keystroke is one saved change and shows in the grid and the lists at once.
@@ -322,11 +327,12 @@ private Q_SLOTS:
         QCOMPARE(titles(view.upcomingRows()), QStringList{"Review!!"});
 
         // An end before the start is stored as given.
-        inspector->endField()->edited(at(2026, 3, 12, 13));
+        stepSection(inspector->endField()->picker(), QDateTimeEdit::HourSection, -2);
+        QCOMPARE(m_state->profile().events[0].end.toDateTime(), at(2026, 3, 12, 13));
         QCOMPARE(view.dayRows().at(0)->texts().at(0), u"2:00\u202FPM – 1:00\u202FPM"_s);
 
         // A new client shows in the picker at once; the stale link of a removed one chooses nothing.
-        menu->activated(1);
+        chooseItem(menu, 1);
         m_state->remove(&Profile::contacts, ann.id);
         QCOMPARE(menu->count(), 2);
         QCOMPARE(menu->currentIndex(), -1);
@@ -370,7 +376,7 @@ private Q_SLOTS:
         QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("lunch with Sam next thu 12:30"));
         QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
         QVERIFY(view.quickEntry()->isBusy());
-        QTRY_VERIFY(!view.quickEntry()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.quickEntry()->isBusy(), waitTimeout);
 
         const CalEvent& added = m_state->profile().events.back();
         QCOMPARE(added.title, QStringLiteral("Lunch with Sam"));
@@ -398,7 +404,7 @@ private Q_SLOTS:
         // Return while the request runs sends nothing more.
         QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
         QTest::keyClicks(view.quickEntry()->field(), QStringLiteral(" and sauna"));
-        QTRY_VERIFY(!view.quickEntry()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.quickEntry()->isBusy(), waitTimeout);
         QCOMPARE(m_state->profile().events.size(), size_t(1));
         QCOMPARE(m_state->profile().events[0].title, QStringLiteral("Event"));
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), 1);
@@ -433,7 +439,7 @@ private Q_SLOTS:
         QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("gym sometime"));
         QVERIFY(view.quickEntry()->addButton()->isEnabled());
         view.quickEntry()->addButton()->click();
-        QTRY_VERIFY(!view.quickEntry()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.quickEntry()->isBusy(), waitTimeout);
         QCOMPARE(m_state->toast(), std::optional(notice));
         QCOMPARE(view.quickEntry()->text(), QStringLiteral("gym sometime"));
         QVERIFY(m_state->profile().events.empty());

@@ -1,10 +1,14 @@
+#include "AsyncTest.h"
 #include "StandIn.h"
+#include "Waits.h"
+#include "WidgetInput.h"
 
 #include "model/AppState.h"
 #include "modules/clients/ClientTableModel.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/clients/ContactInspector.h"
 #include "services/localai/Engine.h"
+#include "services/localai/LocalAI.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -26,7 +30,10 @@
 #include <QTest>
 
 using namespace nomira;
+using nomira::test::chooseItem;
+using nomira::test::run;
 using nomira::test::StandIn;
+using nomira::test::waitTimeout;
 
 namespace {
 
@@ -271,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().contacts[0].name, QStringLiteral("Annie"));
         QCOMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Annie"});
 
-        inspector->stagePicker()->menu()->activated(1);
+        chooseItem(inspector->stagePicker()->menu(), 1);
         QCOMPARE(m_state->profile().contacts[0].stage, QStringLiteral("active"));
         QCOMPARE(view.stageItem("active")->count(), std::optional(1));
         QCOMPARE(inspector->stagePicker()->menu()->currentText(), QStringLiteral("Active client"));
@@ -402,7 +409,7 @@ private Q_SLOTS:
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
-        QTRY_VERIFY(m_state->aiOnline());
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
         Contact ann = client("Ann", "active", "Acme", "ann@example.com");
         Contact ben = client("Ben");
         m_state->updateProfile([&](Profile& p) {
@@ -421,7 +428,8 @@ private Q_SLOTS:
         standIn.setBehaviour({{"content", "<b>Steady</b> client, one paid invoice."}});
         inspector->summarizeButton()->click();
         QCOMPARE(inspector->summarizeButton()->text(), QStringLiteral("Thinking…"));
-        QTRY_COMPARE(inspector->summarizeButton()->text(), QStringLiteral("Summarize relationship"));
+        QTRY_COMPARE_WITH_TIMEOUT(inspector->summarizeButton()->text(),
+                                  QStringLiteral("Summarize relationship"), waitTimeout);
         QCOMPARE(inspector->briefLabel()->text(), QStringLiteral("<b>Steady</b> client, one paid invoice."));
         const QString prompt = chatContent(standIn.requestsTo("/v1/chat/completions").constLast());
         QVERIFY(prompt.contains(QStringLiteral("Quote for spring")));
@@ -429,11 +437,18 @@ private Q_SLOTS:
 
         // A read that ends after the user moved to another client is dropped.
         standIn.setBehaviour({{"chatDelayMs", 300}, {"content", "About Ann."}});
-        inspector->summarizeButton()->click();
         const int requests = standIn.requestsTo("/v1/chat/completions").size();
+        const int replies = standIn.repliesTo("/v1/chat/completions");
+        inspector->summarizeButton()->click();
         view.select(ben.id);
-        QTRY_COMPARE(standIn.requestsTo("/v1/chat/completions").size(), requests);
-        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(standIn.requestsTo("/v1/chat/completions").size(), requests + 1,
+                                  waitTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(standIn.repliesTo("/v1/chat/completions"), replies + 1, waitTimeout);
+        // A request sent now is answered after the late reply arrived: when it is back, that one was handled.
+        standIn.setBehaviour({{"content", "Later."}});
+        const auto later =
+            run(LocalAI::chat(QStringLiteral("s"), QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
+        QCOMPARE(later.value, std::optional<QString>(QStringLiteral("Later.")));
         QCOMPARE(view.inspector()->briefLabel()->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
 
@@ -441,7 +456,8 @@ private Q_SLOTS:
         view.select(ann.id);
         standIn.setBehaviour({{"chatStatus", 500}, {"chatBody", "{}"}});
         view.inspector()->summarizeButton()->click();
-        QTRY_COMPARE(view.inspector()->summarizeButton()->text(), QStringLiteral("Summarize relationship"));
+        QTRY_COMPARE_WITH_TIMEOUT(view.inspector()->summarizeButton()->text(),
+                                  QStringLiteral("Summarize relationship"), waitTimeout);
         QCOMPARE(view.inspector()->briefLabel()->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
 

@@ -1,13 +1,14 @@
 #include "GuidedSetupTestUtils.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
+#include "Waits.h"
 
 #include "model/AppState.h"
-#include "setup/EngineStatusView.h"
 #include "onboarding/OnboardingSetupSteps.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
+#include "setup/EngineStatusView.h"
 #include "theme/Theme.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@ using namespace nomira;
 using nomira::test::StandIn;
 using nomira::test::TestHttpServer;
 using nomira::test::visibleChild;
+using nomira::test::waitTimeout;
 
 namespace {
 
@@ -187,7 +189,7 @@ void tst_EngineStatus::stateTable()
     QFETCH(bool, pathLine);
 
     bringTo(setup);
-    QTRY_COMPARE(m_state->engine().state(), state);
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), state, waitTimeout);
     if (detail.contains(QStringLiteral("%1")))
         detail = detail.arg(LocalAI::Config::current().enginePort);
 
@@ -229,7 +231,7 @@ void tst_EngineStatus::noEngineTitleFollowsOllama()
     QFETCH(QString, title);
 
     bringTo(Setup::noExecutable);
-    QTRY_COMPARE(m_state->engine().state(), EngineState::noEngine());
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), EngineState::noEngine(), waitTimeout);
     QCOMPARE(labelText(&panel(), "engineTitle"), QStringLiteral("No engine in this build"));
 
     m_ollamaModels = installed;
@@ -312,11 +314,11 @@ void tst_EngineStatus::retryAndRestart()
 
     StandIn::writeModel(Engine::defaultModelPath());
     m_state->engine().start();
-    QTRY_COMPARE(m_state->engine().state(), EngineState::ready());
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), EngineState::ready(), waitTimeout);
     const int launches = int(m_standIn->launches().size());
     QVERIFY(nomira::test::press(&panel(), QStringLiteral("restart")));
     QCOMPARE(visibleButtons(&panel()), QStringList{});
-    QTRY_COMPARE(m_state->engine().state(), EngineState::ready());
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), EngineState::ready(), waitTimeout);
     QCOMPARE(int(m_standIn->launches().size()), launches + 1);
 }
 
@@ -347,7 +349,7 @@ void tst_EngineStatus::pickedModelFileBootsTheEngine()
     // The offscreen file dialog lists no folder, so the test answers for it as a choice would.
     Q_EMIT dialog->fileSelected(picked);
     dialog->close();
-    QTRY_COMPARE(m_state->engine().state(), EngineState::ready());
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), EngineState::ready(), waitTimeout);
     QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("modelPath"))->accessibleName(), picked);
 }
 

@@ -2,13 +2,14 @@
 #include "KeyringControl.h"
 #include "MailPeers.h"
 #include "TestHttpServer.h"
+#include "Waits.h"
 
-#include "setup/GuidedSetupSheet.h"
-#include "setup/MailSetupFlow.h"
-#include "setup/StepRow.h"
 #include "model/AppState.h"
 #include "services/SecureStore.h"
 #include "services/mail/Autoconfig.h"
+#include "setup/GuidedSetupSheet.h"
+#include "setup/MailSetupFlow.h"
+#include "setup/StepRow.h"
 #include "theme/Theme.h"
 
 #include <QCheckBox>
@@ -29,6 +30,7 @@ using nomira::test::press;
 using nomira::test::storedSecret;
 using nomira::test::TestHttpServer;
 using nomira::test::visibleChild;
+using nomira::test::waitTimeout;
 
 namespace {
 
@@ -155,7 +157,7 @@ void tst_GuidedSetupMail::walkThroughLookup(const QString& address)
     QCOMPARE(flow().step(), 2);
     visibleChild<QCheckBox>(&flow(), QStringLiteral("consent"))->setChecked(true);
     QVERIFY(press(&flow(), QStringLiteral("lookUp")));
-    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("next")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("next")), waitTimeout);
 }
 
 void tst_GuidedSetupMail::walkToTest(const QString& address, const QString& password)
@@ -240,7 +242,7 @@ void tst_GuidedSetupMail::lookupNeedsConsentAndRunsOnce()
     QCOMPARE(lookUp->text(), QStringLiteral("Looking…"));
     QVERIFY(!lookUp->isEnabled());
     QVERIFY(canPress(&flow(), QStringLiteral("back")));
-    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("next")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("next")), waitTimeout);
     QCOMPARE(m_database.requests().size(), 1);
     QCOMPARE(m_database.requests().first().path, QByteArray("/v1.1/example.org"));
 
@@ -367,7 +369,7 @@ void tst_GuidedSetupMail::testConnectsStoresAndFinishes()
     auto* test = visibleChild<QAbstractButton>(&flow(), QStringLiteral("test"));
     QCOMPARE(test->text(), QStringLiteral("Connecting…"));
     QVERIFY(!test->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(flow().step(), 5, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(flow().step(), 5, waitTimeout);
 
     QCOMPARE(labelText(&flow(), "result"),
              QStringLiteral("✓ Connected to %1. %2 Password saved to the keyring.").arg(m_box->host, inbox));
@@ -388,7 +390,7 @@ void tst_GuidedSetupMail::refusedLoginShowsTheServerTextAndStoresNothing()
 {
     walkToTest(m_box->user, QStringLiteral("not-the-password"));
     QVERIFY(press(&flow(), QStringLiteral("test")));
-    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("test")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("test")), waitTimeout);
 
     const QString result = labelText(&flow(), "result");
     QVERIFY2(result.startsWith(QStringLiteral("Login refused: ")), qPrintable(result));
@@ -405,7 +407,7 @@ void tst_GuidedSetupMail::refusedLoginShowsTheServerTextAndStoresNothing()
     QVERIFY(press(&flow(), QStringLiteral("next")));
     QCOMPARE(labelText(&flow(), "result"), result);
     QVERIFY(press(&flow(), QStringLiteral("test")));
-    QTRY_COMPARE_WITH_TIMEOUT(flow().step(), 5, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(flow().step(), 5, waitTimeout);
     QCOMPARE(storedPassword(), std::optional<QString>(m_box->password));
 }
 
@@ -424,8 +426,8 @@ void tst_GuidedSetupMail::workEndingAfterTheSheetClosedStillLands()
     visibleChild<QCheckBox>(sheetFlow, QStringLiteral("consent"))->setChecked(true);
     QVERIFY(press(sheetFlow, QStringLiteral("lookUp")));
     QTest::keyClick(sheet, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().mail.imapPort, qint64(m_box->port), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), waitTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().mail.imapPort, qint64(m_box->port), waitTimeout);
     QCOMPARE(m_state->profile().mail.imapHost, m_box->host);
 
     // So does a connection test: the password it proved is stored, and no notice is raised.
@@ -437,14 +439,14 @@ void tst_GuidedSetupMail::workEndingAfterTheSheetClosedStillLands()
     visibleChild<QCheckBox>(mailFlow, QStringLiteral("consent"))->setChecked(true);
     m_settingsDelayMs = 0;
     QVERIFY(press(mailFlow, QStringLiteral("lookUp")));
-    QTRY_VERIFY_WITH_TIMEOUT(canPress(mailFlow, QStringLiteral("next")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(mailFlow, QStringLiteral("next")), waitTimeout);
     QVERIFY(press(mailFlow, QStringLiteral("next")));
     visibleChild<QLineEdit>(mailFlow, QStringLiteral("password"))->setText(m_box->password);
     QVERIFY(press(mailFlow, QStringLiteral("next")));
     QVERIFY(press(mailFlow, QStringLiteral("test")));
     sheet->findChild<QAbstractButton*>(QStringLiteral("sheetClose"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(storedPassword(), std::optional<QString>(m_box->password), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), waitTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(storedPassword(), std::optional<QString>(m_box->password), waitTimeout);
     QVERIFY(!m_state->toast());
 }
 
@@ -465,7 +467,7 @@ void tst_GuidedSetupMail::passwordTheKeyringRefusesIsNotClaimedSaved()
     walkToTest(m_box->user, m_box->password);
     QVERIFY(lockDefaultCollection());
     QVERIFY(press(&flow(), QStringLiteral("test")));
-    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("test")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("test")), waitTimeout);
     QCOMPARE(
         labelText(&flow(), "result"),
         QStringLiteral("Connected to %1, but the keyring could not save the password. Unlock your keyring "

@@ -1,5 +1,7 @@
+#include "AsyncTest.h"
 #include "MailPeers.h"
 #include "StandIn.h"
+#include "Waits.h"
 
 #include "model/AppState.h"
 #include "modules/BusySpinner.h"
@@ -11,6 +13,7 @@
 #include "modules/mail/RatingCard.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
+#include "services/mail/SMTPClient.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/PrimaryButton.h"
@@ -103,7 +106,7 @@ class tst_MailView : public QObject {
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
-        QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
     }
 
     // A mailbox that counts as connected, with the stored inbox and replies going to the test SMTP server.
@@ -277,17 +280,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("imapHost");
         QTest::addColumn<QByteArray>("password");
         QTest::addColumn<bool>("connected");
-        QTest::newRow("host and text password") << "imap.example.org" << QByteArray("secret") << true;
+        // A sync that started by mistake would go to loopback, where nothing answers.
+        QTest::newRow("host and text password") << "127.0.0.1" << QByteArray("secret") << true;
         QTest::newRow("no host") << "" << QByteArray("secret") << false;
-        QTest::newRow("no password") << "imap.example.org" << QByteArray() << false;
-        QTest::newRow("password not UTF-8") << "imap.example.org" << QByteArray("\xff\xfe\x80", 3) << false;
+        QTest::newRow("no password") << "127.0.0.1" << QByteArray() << false;
+        QTest::newRow("password not UTF-8") << "127.0.0.1" << QByteArray("\xff\xfe\x80", 3) << false;
     }
     void connectionTest()
     {
         QFETCH(QString, imapHost);
         QFETCH(QByteArray, password);
         QFETCH(bool, connected);
-        // Reading switched off keeps any sync from starting.
+        // Reading switched off keeps any sync from starting, the first one on opening included.
         setPermission("mail.read", Permission::off);
         m_state->updateProfile([&](Profile& p) { p.mail.imapHost = imapHost; });
         if (!password.isEmpty())
@@ -295,9 +299,15 @@ private Q_SLOTS:
         MailView view(m_state.get());
         QCOMPARE(view.showsInvitation(), !connected);
         QCOMPARE(view.accountLabel()->text(), QStringLiteral("No account connected"));
-        // With no mailbox the sync button still works and does nothing visible.
         view.syncButton()->click();
         QVERIFY(!m_state->mailBusy());
+        if (connected)
+            return;
+        // With reading allowed, an unusable mailbox still starts nothing: the button does nothing visible.
+        setPermission("mail.read", Permission::free);
+        view.syncButton()->click();
+        QVERIFY(!m_state->mailBusy());
+        QVERIFY(!m_state->mailError());
     }
 
     void firstAppearanceSyncsAndRates()
@@ -318,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(view.emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("Syncing…"));
 
         // Fetched, not yet rated: the category filters hide them, "All mail" reads "Analyzing…".
-        QTRY_COMPARE_WITH_TIMEOUT(view.listModel()->rowCount(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.listModel()->rowCount(), 3, waitTimeout);
         QVERIFY(m_state->mailBusy());
         QCOMPARE(view.listModel()->index(2).data(MessageListModel::SummaryRole).toString(),
                  QStringLiteral("Analyzing…"));
@@ -326,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(view.listModel()->rowCount() < 3);
         view.filterItem("all")->click();
 
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
         QCOMPARE(view.listModel()->index(0).data(MessageListModel::SubjectRole).toString(),
                  QStringLiteral("Question 3"));
         QCOMPARE(view.listModel()->index(0).data(MessageListModel::SummaryRole).toString(),
@@ -344,7 +354,7 @@ private Q_SLOTS:
         // The sync button does.
         again.syncButton()->click();
         QVERIFY(m_state->mailBusy());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
         QCOMPARE(again.listModel()->rowCount(), 4);
     }
 
@@ -359,7 +369,7 @@ private Q_SLOTS:
         SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
         MailView view(m_state.get());
         view.syncButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
         QVERIFY(!view.errorLabel()->isHidden());
         QVERIFY(view.errorLabel()->text().startsWith(QStringLiteral("Login refused")));
         QCOMPARE(view.errorLabel()->textFormat(), Qt::PlainText);
@@ -406,8 +416,15 @@ private Q_SLOTS:
             QVERIFY(confirm);
             QCOMPARE(confirm->text(), "Send this reply to Ana Ruiz <" + recipient + ">?");
             QCOMPARE(confirm->textFormat(), Qt::PlainText);
-            QTest::qWait(50);
-            QVERIFY(smtp.receivedFor(recipient).isEmpty());
+            // A whole exchange with the server fits in while the question is open, and the reply is not in
+            // it.
+            SMTPClient marker(smtp.account(QStringLiteral("marker@example.org")), testConnectionSettings());
+            const auto markerSent = run(marker.send(recipient, QStringLiteral("Marker"), QStringLiteral("m"),
+                                                    std::nullopt, std::nullopt, smtp.password));
+            QVERIFY2(markerSent.ok(), qPrintable(markerSent.describe()));
+            const QList<ReceivedMail> whileAsking = smtp.receivedFor(recipient);
+            QCOMPARE(whileAsking.size(), 1);
+            QVERIFY(whileAsking[0].data.contains("Subject: Marker"));
             QPushButton* send = nullptr;
             for (QAbstractButton* button : confirm->buttons())
                 if (button->text() == u"Send")
@@ -416,12 +433,12 @@ private Q_SLOTS:
             send->click();
         }
         QCOMPARE(detail->sendButton()->text(), QStringLiteral("Sending…"));
-        QTRY_COMPARE_WITH_TIMEOUT(detail->noticeLabel()->text(), QStringLiteral("✓ Sent."), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(detail->noticeLabel()->text(), QStringLiteral("✓ Sent."), waitTimeout);
         QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("good"));
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
-        QCOMPARE(received.size(), 1);
-        QVERIFY(received[0].data.contains("Here is the quote.\r\nMira"));
-        QVERIFY(received[0].data.contains("Subject: Re: Quote"));
+        QCOMPARE(received.size(), level == Permission::ask ? 2 : 1);
+        QVERIFY(received.last().data.contains("Here is the quote.\r\nMira"));
+        QVERIFY(received.last().data.contains("Subject: Re: Quote"));
         // Answered: the card drops its last line; the text stays and can be sent again.
         QVERIFY(detail->ratingCard()->replyNote()->isHidden());
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Here is the quote.\nMira"));
@@ -441,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Stored draft"));
         detail->editor()->setPlainText(QStringLiteral("Edited"));
         detail->sendButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!detail->noticeLabel()->isHidden(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->noticeLabel()->isHidden(), waitTimeout);
         QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
         QVERIFY(!detail->noticeLabel()->text().isEmpty());
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Edited"));
@@ -461,7 +478,7 @@ private Q_SLOTS:
         detail->draftButton()->click();
         QCOMPARE(detail->draftButton()->text(), QStringLiteral("Writing…"));
         QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
-                                  30000);
+                                  waitTimeout);
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
 
         // Another message shows its own stored draft (none); coming back shows the stored one, not edits.
@@ -485,7 +502,7 @@ private Q_SLOTS:
         detail->editor()->setPlainText(QStringLiteral("My own start"));
         detail->draftButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
-                                  30000);
+                                  waitTimeout);
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("My own start"));
         QVERIFY(!detail->noticeLabel()->isHidden());
         QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
@@ -503,20 +520,21 @@ private Q_SLOTS:
         detail->draftButton()->click();
         view.select(5);
         QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        // The draft is stored and the screen's request resumed in one go: once it shows, both have run.
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().messages[0].draft,
-                                  std::optional<QString>("Draft for six."), 30000);
-        QTest::qWait(50);
+                                  std::optional<QString>("Draft for six."), waitTimeout);
         QCOMPARE(detail->editor()->toPlainText(), QString());
         QVERIFY(detail->noticeLabel()->isHidden());
 
-        // A send that ends after the user moved on leaves the other message's result line alone.
+        // A send that ends after the user moved on leaves the other message's result line alone. The
+        // stored draft goes when the send has ended, just before the screen's request resumes.
+        m_state->updateProfile([](Profile& p) { p.messages[1].draft = QStringLiteral("Stored"); });
         detail->editor()->setPlainText(QStringLiteral("Thanks"));
         detail->sendButton()->click();
         view.select(4);
         QVERIFY(detail->sendButton()->text() != QStringLiteral("Sending…"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(), 1, 30000);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->profile().messages[1].draft, waitTimeout);
+        QCOMPARE(SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(), 1);
         QVERIFY(detail->noticeLabel()->isHidden());
     }
 

@@ -2,18 +2,19 @@
 #include "MailPeers.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
+#include "Waits.h"
 
-#include "setup/MailSetupFlow.h"
+#include "main/MainView.h"
+#include "main/RootWindow.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"
-#include "main/MainView.h"
-#include "main/RootWindow.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/mail/Autoconfig.h"
+#include "setup/MailSetupFlow.h"
 #include "theme/PermissionPicker.h"
 #include "theme/Theme.h"
 
@@ -33,6 +34,7 @@ using nomira::test::StandIn;
 using nomira::test::TestHttpServer;
 using nomira::test::visibleChild;
 using nomira::test::visibleTexts;
+using nomira::test::waitTimeout;
 
 // A whole first run, as a new user goes through it: every page of the flow, the model downloaded from a
 // local host and started as the stand-in server, the mailbox found through a local settings database and
@@ -145,8 +147,9 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     auto* ai = qobject_cast<AISetupStep*>(view.page());
     QVERIFY(ai);
     QVERIFY(press(ai, QStringLiteral("download")));
-    QTRY_COMPARE_WITH_TIMEOUT(state.engine().state(), EngineState::ready(), 20000);
-    QTRY_VERIFY(visibleTexts(ai).contains(QStringLiteral("Nomira's model is ready")));
+    QTRY_COMPARE_WITH_TIMEOUT(state.engine().state(), EngineState::ready(), waitTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(ai).contains(QStringLiteral("Nomira's model is ready")),
+                             waitTimeout);
     QVERIFY(QFile::exists(Engine::defaultModelPath()));
     next();
 
@@ -158,20 +161,20 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     QVERIFY(press(flow, QStringLiteral("next")));
     visibleChild<QCheckBox>(flow, QStringLiteral("consent"))->setChecked(true);
     QVERIFY(press(flow, QStringLiteral("lookUp")));
-    QTRY_VERIFY(canPress(flow, QStringLiteral("next")));
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(flow, QStringLiteral("next")), waitTimeout);
     QVERIFY(press(flow, QStringLiteral("next")));
     QGuiApplication::clipboard()->setText(QStringLiteral("abcd efgh ijkl mnop\n"));
     QVERIFY(press(flow, QStringLiteral("paste")));
     QVERIFY(press(flow, QStringLiteral("next")));
     QVERIFY(press(flow, QStringLiteral("test")));
-    QTRY_VERIFY(canPress(flow, QStringLiteral("done")));
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(flow, QStringLiteral("done")), waitTimeout);
     QVERIFY(press(flow, QStringLiteral("done")));
     QCOMPARE(mailPage->block(), MailSetupStep::Block::connected);
     QVERIFY(visibleTexts(mailPage).contains(box.user + QStringLiteral(" is connected.")));
     QCOMPARE(state.toast(), std::optional<QString>(QStringLiteral("Mail connected.")));
     // The first sync fetches the inbox.
-    QTRY_COMPARE_WITH_TIMEOUT(state.profile().messages.size(), std::size_t(1), 20000);
-    QTRY_VERIFY(!state.mailBusy());
+    QTRY_COMPARE_WITH_TIMEOUT(state.profile().messages.size(), std::size_t(1), waitTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.mailBusy(), waitTimeout);
     next();
 
     // Ready.

@@ -16,6 +16,7 @@
 #include "theme/SideItem.h"
 #include "theme/Theme.h"
 #include "util/Clock.h"
+#include "util/Format.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -147,10 +148,13 @@ private Q_SLOTS:
         MainView view(&state);
         auto* lastSync = view.findChild<QLabel*>(QStringLiteral("lastSync"));
         QVERIFY(lastSync->isHidden());
-        state.updateProfile([](Profile& p) { p.lastMailSync = Date::now().addingSeconds(-3 * 86400); });
+        // Three days back, in another year: the label still gives the time of day alone.
+        Clock::pin(QDateTime(QDate(2025, 1, 2), QTime(9, 30)));
+        const QDateTime synced(QDate(2024, 12, 30), QTime(16, 45));
+        state.updateProfile([&](Profile& p) { p.lastMailSync = Date::fromDateTime(synced); });
         QVERIFY(!lastSync->isHidden());
-        QVERIFY(lastSync->text().startsWith(QStringLiteral("Mail synced ")));
-        QVERIFY(!lastSync->text().contains(QString::number(QDate::currentDate().year())));
+        QCOMPARE(lastSync->text(), QStringLiteral("Mail synced ") + shortTime(synced));
+        QVERIFY(!lastSync->text().contains(QStringLiteral("2024")));
     }
 
     void settingsOpenOnYouAndWriteAsTyped()
@@ -208,9 +212,15 @@ private Q_SLOTS:
 
         auto* picker = sheet->findChild<PermissionPicker*>(QStringLiteral("picker-copy.write"));
         QCOMPARE(picker->level(), Permission::free);
-        picker->setLevel(Permission::off);
-        Q_EMIT picker->levelPicked(Permission::off);
+        QAbstractButton* off = nullptr;
+        for (QAbstractButton* button : picker->findChildren<QAbstractButton*>()) {
+            if (button->text() == PermissionPicker::label(Permission::off))
+                off = button;
+        }
+        QVERIFY(off);
+        off->click();
         QCOMPARE(state.permission(u"copy.write"), Permission::off);
+        QCOMPARE(picker->level(), Permission::off);
     }
 
     void mailPaneGuessesServersAndShowsTheConnection()

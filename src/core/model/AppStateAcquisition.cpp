@@ -9,6 +9,29 @@
 
 namespace nomira {
 
+namespace {
+
+// Profile changes made after an await. Plain functions: the reference-parameter check can't tell a lambda
+// taking the profile by reference inside a coroutine from a dangling coroutine parameter.
+void storeFilters(AppState& state, LocalAI::Filters filters)
+{
+    state.updateProfile([&](Profile& p) {
+        p.acquisition.titles = std::move(filters.titles);
+        p.acquisition.locations = std::move(filters.locations);
+        p.acquisition.keywords = std::move(filters.keywords);
+    });
+}
+
+void storeFound(AppState& state, const std::vector<Prospect>& found)
+{
+    state.updateProfile([&](Profile& p) {
+        p.prospects.insert(p.prospects.begin(), found.begin(), found.end());
+        p.acquisition.lastRun = Date::now();
+    });
+}
+
+} // namespace
+
 QCoro::Task<bool> AppState::pickProspectFilters()
 {
     QPointer<AppState> self(this);
@@ -17,9 +40,7 @@ QCoro::Task<bool> AppState::pickProspectFilters()
     // Without titles the answer is no answer: the filters chosen before stay.
     if (!self || filters.titles.empty())
         co_return false;
-    updateProfile([&](Profile& p) { p.acquisition.titles = std::move(filters.titles); });
-    updateProfile([&](Profile& p) { p.acquisition.locations = std::move(filters.locations); });
-    updateProfile([&](Profile& p) { p.acquisition.keywords = std::move(filters.keywords); });
+    storeFilters(*this, std::move(filters));
     co_return true;
 }
 
@@ -34,8 +55,7 @@ QCoro::Task<qsizetype> AppState::searchProspects(QString key)
     // Known people are judged against the list as it is now, edits made during the search included.
     std::vector<Prospect> kept = Prospects::unknown(std::move(found), m_profile.prospects);
     const auto count = static_cast<qsizetype>(kept.size());
-    updateProfile([&](Profile& p) { p.prospects.insert(p.prospects.begin(), kept.begin(), kept.end()); });
-    updateProfile([](Profile& p) { p.acquisition.lastRun = Date::now(); });
+    storeFound(*this, kept);
     notify(QString::number(count) + QStringLiteral(" new prospects."));
     co_return count;
 }
@@ -51,9 +71,11 @@ QCoro::Task<void> AppState::draftOutreach(QUuid prospectId)
     const QString text = co_await std::move(request);
     if (!self || text.isEmpty())
         co_return;
-    prospect->update([&](Prospect& p) { p.draft = text; });
-    if (prospect->exists() && prospect->get().status == u"new")
-        prospect->update([](Prospect& p) { p.status = QStringLiteral("drafted"); });
+    Prospect drafted = prospect->get();
+    drafted.draft = text;
+    if (drafted.status == u"new")
+        drafted.status = QStringLiteral("drafted");
+    prospect->set(drafted);
 }
 
 QCoro::Task<void> AppState::draftNewOutreach()
@@ -96,7 +118,9 @@ QCoro::Task<void> AppState::sendOutreach(QUuid prospectId)
     done();
     if (!self)
         co_return;
-    prospect->update([](Prospect& p) { p.status = QStringLiteral("sent"); });
+    Prospect sent = prospect->get();
+    sent.status = QStringLiteral("sent");
+    prospect->set(sent);
     notify(QStringLiteral("Sent to ") + prospect->get().name + u'.');
 }
 

@@ -45,6 +45,54 @@ bool usableAddress(const QString& email)
     return address.match(email).hasMatch();
 }
 
+// Stores what an account sync brought: the booking page's state and bookings not imported before.
+// A plain function, so the profile changes after the await hand out no references inside the coroutine.
+void storeReply(AppState& state, const Account::Response& reply, bool publishBooking)
+{
+    state.updateProfile([](Profile& profile) { profile.lastAccountSync = Date::now(); });
+    if (publishBooking)
+        state.updateProfile(
+            [&](Profile& profile) { profile.bookingPublished = reply.bookingSlug.has_value(); });
+
+    int imported = 0;
+    for (const Account::RemoteBooking& booking : reply.bookings) {
+        const auto start = parseStart(booking.starts_at);
+        if (booking.id.isEmpty() || !start || booking.duration < 1 || booking.duration > 24 * 60 ||
+            alreadyImported(state.profile(), booking.id))
+            continue;
+        std::optional<QUuid> contactId;
+        if (usableAddress(booking.guest_email)) {
+            for (const Contact& contact : state.profile().contacts) {
+                if (contact.email.toLower() == booking.guest_email.toLower()) {
+                    contactId = contact.id;
+                    break;
+                }
+            }
+        }
+        if (!contactId) {
+            const Contact guest{.name = booking.guest_name,
+                                .email = booking.guest_email,
+                                .stage = QStringLiteral("lead"),
+                                .notes = QStringLiteral("Booked via your page")};
+            contactId = guest.id;
+            state.updateProfile(
+                [&](Profile& profile) { profile.contacts.insert(profile.contacts.begin(), guest); });
+        }
+        const CalEvent event{.title = booking.guest_name + QStringLiteral(" \u00B7 booked call"),
+                             .start = *start,
+                             .end = start->addingSeconds(double(booking.duration) * 60),
+                             .notes = booking.note.value_or(QString()) + u'\n' + bookingMarker(booking.id),
+                             .contactID = contactId};
+        state.updateProfile([&](Profile& profile) { profile.events.push_back(event); });
+        ++imported;
+    }
+    if (imported > 0) {
+        state.notify(QString::number(imported) +
+                     (imported == 1 ? QStringLiteral(" new booking") : QStringLiteral(" new bookings")) +
+                     QStringLiteral(" added to your calendar."));
+    }
+}
+
 } // namespace
 
 void AppState::startAccountTimer()
@@ -78,47 +126,7 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     if (!self)
         co_return;
 
-    updateProfile([](Profile& profile) { profile.lastAccountSync = Date::now(); });
-    if (publishBooking)
-        updateProfile([&](Profile& profile) { profile.bookingPublished = reply.bookingSlug.has_value(); });
-
-    int imported = 0;
-    for (const Account::RemoteBooking& booking : reply.bookings) {
-        const auto start = parseStart(booking.starts_at);
-        if (booking.id.isEmpty() || !start || booking.duration < 1 || booking.duration > 24 * 60 ||
-            alreadyImported(m_profile, booking.id))
-            continue;
-        std::optional<QUuid> contactId;
-        if (usableAddress(booking.guest_email)) {
-            for (const Contact& contact : m_profile.contacts) {
-                if (contact.email.toLower() == booking.guest_email.toLower()) {
-                    contactId = contact.id;
-                    break;
-                }
-            }
-        }
-        if (!contactId) {
-            const Contact guest{.name = booking.guest_name,
-                                .email = booking.guest_email,
-                                .stage = QStringLiteral("lead"),
-                                .notes = QStringLiteral("Booked via your page")};
-            contactId = guest.id;
-            updateProfile(
-                [&](Profile& profile) { profile.contacts.insert(profile.contacts.begin(), guest); });
-        }
-        const CalEvent event{.title = booking.guest_name + QStringLiteral(" \u00B7 booked call"),
-                             .start = *start,
-                             .end = start->addingSeconds(double(booking.duration) * 60),
-                             .notes = booking.note.value_or(QString()) + u'\n' + bookingMarker(booking.id),
-                             .contactID = contactId};
-        updateProfile([&](Profile& profile) { profile.events.push_back(event); });
-        ++imported;
-    }
-    if (imported > 0) {
-        notify(QString::number(imported) +
-               (imported == 1 ? QStringLiteral(" new booking") : QStringLiteral(" new bookings")) +
-               QStringLiteral(" added to your calendar."));
-    }
+    storeReply(*this, reply, publishBooking);
     m_accountKeyRefused = false;
     setAccountError(std::nullopt);
 }

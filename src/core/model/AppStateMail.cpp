@@ -29,6 +29,47 @@ MailMessage* findMessage(Profile& profile, qint64 uid)
     return nullptr;
 }
 
+// The profile changes a mail coroutine makes after an await. Plain functions: a lambda taking the profile by
+// reference written inside a coroutine is what the reference-parameter check can't tell from a dangling one.
+void storeMessages(AppState& state, std::vector<MailMessage> messages)
+{
+    state.updateProfile([&](Profile& profile) { profile.messages = std::move(messages); });
+}
+
+void storeTriage(AppState& state, qint64 uid, const LocalAI::Triage& rating)
+{
+    state.updateProfile([&](Profile& profile) {
+        if (MailMessage* message = findMessage(profile, uid))
+            message->triage = rating;
+    });
+}
+
+void markSynced(AppState& state)
+{
+    state.updateProfile([](Profile& profile) { profile.lastMailSync = Date::now(); });
+}
+
+void storeDraft(AppState& state, qint64 uid, const QString& text)
+{
+    state.updateProfile([&](Profile& profile) {
+        if (MailMessage* message = findMessage(profile, uid))
+            message->draft = text;
+    });
+}
+
+// A sent reply clears the draft and the "needs a reply" mark in one save.
+void markReplied(AppState& state, qint64 uid)
+{
+    state.updateProfile([&](Profile& profile) {
+        MailMessage* message = findMessage(profile, uid);
+        if (!message)
+            return;
+        message->draft.reset();
+        if (message->triage)
+            message->triage->needsReply = false;
+    });
+}
+
 } // namespace
 
 std::optional<QString> AppState::replyRecipient(const QString& from)
@@ -102,7 +143,7 @@ QCoro::Task<void> AppState::syncMail()
         const MailMessage* stored = findMessage(m_profile, uid);
         newest.push_back(stored ? *stored : known.at(uid));
     }
-    updateProfile([&](Profile& profile) { profile.messages = std::move(newest); });
+    storeMessages(*this, std::move(newest));
 
     if (permission(u"mail.triage") != Permission::off) {
         for (qint64 uid : uids) {
@@ -114,10 +155,10 @@ QCoro::Task<void> AppState::syncMail()
             if (!self)
                 co_return;
             if (findMessage(m_profile, uid))
-                updateProfile([&](Profile& profile) { findMessage(profile, uid)->triage = rating; });
+                storeTriage(*this, uid, rating);
         }
     }
-    updateProfile([](Profile& profile) { profile.lastMailSync = Date::now(); });
+    markSynced(*this);
     setMailBusy(false);
 }
 
@@ -147,7 +188,7 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
     }
     if (!self || !findMessage(m_profile, uid))
         co_return false;
-    updateProfile([&](Profile& profile) { findMessage(profile, uid)->draft = text; });
+    storeDraft(*this, uid, text);
     co_return true;
 }
 
@@ -172,9 +213,7 @@ QCoro::Task<void> AppState::send(qint64 uid, QString text)
     co_await client.send(*recipient, subject, text, std::nullopt, std::nullopt, *password);
     if (!self || !findMessage(m_profile, uid))
         co_return;
-    updateProfile([&](Profile& profile) { findMessage(profile, uid)->draft.reset(); });
-    if (findMessage(m_profile, uid) && findMessage(m_profile, uid)->triage)
-        updateProfile([&](Profile& profile) { findMessage(profile, uid)->triage->needsReply = false; });
+    markReplied(*this, uid);
 }
 
 } // namespace nomira

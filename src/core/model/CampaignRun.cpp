@@ -49,7 +49,9 @@ QCoro::Task<void> CampaignRunner::run()
         co_return;
     QPointer<CampaignRunner> self(this);
     setRunning(true);
-    campaign->update([](Campaign& c) { c.status = QStringLiteral("sending"); });
+    Campaign sending = campaign->get();
+    sending.status = QStringLiteral("sending");
+    campaign->set(sending);
 
     const std::vector<Contact> list = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
     const auto total = static_cast<qsizetype>(list.size());
@@ -84,13 +86,14 @@ QCoro::Task<void> CampaignRunner::run()
 
     if (stop)
         setProgress(*stop);
-    campaign->update([&](Campaign& c) { c.sentCount = sent; });
-    campaign->update([](Campaign& c) { c.sentAt = Date::now(); });
-    // The run counts as over when the status write announces the outcome, so screens redrawn by it
-    // offer Send again.
+    // The run counts as over when the write announces the outcome, so screens redrawn by it offer Send
+    // again.
     setRunning(false);
-    campaign->update(
-        [&](Campaign& c) { c.status = stop ? QStringLiteral("draft") : QStringLiteral("sent"); });
+    Campaign finished = campaign->get();
+    finished.sentCount = sent;
+    finished.sentAt = Date::now();
+    finished.status = stop ? QStringLiteral("draft") : QStringLiteral("sent");
+    campaign->set(finished);
     if (!stop)
         setProgress(QString());
 }

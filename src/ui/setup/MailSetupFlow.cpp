@@ -1,12 +1,12 @@
 #include "setup/MailSetupFlow.h"
 
-#include "setup/SetupWidgets.h"
-#include "setup/StepRow.h"
 #include "model/AppState.h"
 #include "services/Error.h"
 #include "services/SecureStore.h"
 #include "services/mail/IMAPClient.h"
 #include "services/mail/MailProviders.h"
+#include "setup/SetupWidgets.h"
+#include "setup/StepRow.h"
 #include "theme/GhostButton.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
@@ -30,6 +30,20 @@ namespace {
 const QString defaultHint =
     QStringLiteral("Use your normal mail password. If your provider uses two-factor sign-in, "
                    "create an app password in its security settings.");
+
+// Keeps the servers a lookup found for the address, which is also the login name.
+void storeFound(AppState& state, const Autoconfig::Result& found, const QString& address)
+{
+    state.updateProfile([&](Profile& profile) {
+        profile.mail.imapHost = found.imapHost;
+        profile.mail.imapPort = found.imapPort;
+        profile.mail.smtpHost = found.smtpHost;
+        profile.mail.smtpPort = implicitTlsSmtpPort(found.smtpPort);
+        profile.mail.username = address;
+        if (profile.mail.displayName.isEmpty())
+            profile.mail.displayName = profile.userName;
+    });
+}
 
 } // namespace
 
@@ -190,17 +204,8 @@ QCoro::Task<> MailSetupFlow::lookup()
 
     const std::optional<Autoconfig::Result> result = co_await Autoconfig::lookup(looked);
 
-    if (result && state) {
-        const Autoconfig::Result r = *result;
-        state->updateProfile([&](Profile& profile) { profile.mail.imapHost = r.imapHost; });
-        state->updateProfile([&](Profile& profile) { profile.mail.imapPort = r.imapPort; });
-        state->updateProfile([&](Profile& profile) { profile.mail.smtpHost = r.smtpHost; });
-        state->updateProfile(
-            [&](Profile& profile) { profile.mail.smtpPort = implicitTlsSmtpPort(r.smtpPort); });
-        state->updateProfile([&](Profile& profile) { profile.mail.username = looked; });
-        if (state->profile().mail.displayName.isEmpty())
-            state->updateProfile([](Profile& profile) { profile.mail.displayName = profile.userName; });
-    }
+    if (result && state)
+        storeFound(*state, *result, looked);
     if (!self)
         co_return;
     m_found = result;

@@ -1,6 +1,7 @@
 // A stand-in for the inference server, for tests. It is started the way the real one is, records how it
-// was started and every request it gets, serves a health endpoint and OpenAI-compatible chat completions,
-// and behaves as told by "llama-server.json" next to itself (read again for every request):
+// was started, every request it gets and every answer it has sent, serves a health endpoint and
+// OpenAI-compatible chat completions, and behaves as told by "llama-server.json" next to itself (read again
+// for every request):
 //   healthy       false: health answers 503 "Loading model" for ever
 //   loadingMs     health answers 503 for this long after start
 //   healthStatus, healthBody   the health reply once loaded (200, {"status":"ok"})
@@ -122,6 +123,9 @@ int main(int argc, char* argv[])
                                      : completion(now.value("content").toString(QStringLiteral("ok"))));
         response.delayMs = now.value("chatDelayMs").toInt();
         return response;
+    });
+    QObject::connect(&server, &TestHttpServer::responseSent, [](const QByteArray& path) {
+        appendLine(QStringLiteral("llama-server.replies.jsonl"), {{"path", QString::fromLatin1(path)}});
     });
     const QHostAddress host(argumentAfter(arguments, QStringLiteral("--host")));
     if (!server.listen(host, argumentAfter(arguments, QStringLiteral("--port")).toUShort()))

@@ -225,9 +225,8 @@ QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
     int untagged = 0;   // lines since the last completion
     while (open < tags.size()) {
         QByteArray first = co_await m_line.readRawLine();
-        const auto tag = std::find_if(tags.begin() + open, tags.end(), [&](const QByteArray& candidate) {
-            return isTagged(first, candidate);
-        });
+        const auto tag = std::find_if(tags.begin() + open, tags.end(),
+                                      [&](QByteArray candidate) { return isTagged(first, candidate); });
         if (tag != tags.end()) {
             checkCompletion(first, *tag);
             completed[size_t(tag - tags.begin())] = true;
@@ -324,7 +323,9 @@ QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readLiterals(QByteArray first,
 
 QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readResponseLine(qint64 budget)
 {
-    co_return co_await readLiterals(co_await m_line.readRawLine(), budget);
+    // A named value: GCC 12 mishandles a temporary passed by value to a coroutine inside co_await.
+    QByteArray first = co_await m_line.readRawLine();
+    co_return co_await readLiterals(std::move(first), budget);
 }
 
 void IMAPClient::take(Response& response, ResponseLine line)

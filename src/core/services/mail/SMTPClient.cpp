@@ -10,28 +10,44 @@ namespace {
 
 constexpr QByteArrayView ehloName = "nomira.local";
 
-// Reads one reply, single- or multi-line, to its final line and checks its code; another code fails
-// with that line as the server sent it.
-QCoro::Task<> expect(TlsLine& line, QString code)
-{
-    for (;;) {
-        const QString reply = co_await line.readLine();
-        // A final line has a space after the code, or is the bare three-digit code (RFC 5321).
-        const bool bareCode =
-            reply.size() == 3 && std::all_of(reply.begin(), reply.end(), [](QChar c) { return c.isDigit(); });
-        if (!bareCode && (reply.size() < 4 || reply[3] != u' '))
-            continue;
-        if (!reply.startsWith(code))
-            throw MailError::server(reply);
-        co_return;
-    }
-}
+// One SMTP conversation on its own connection, one command and its reply at a time.
+class Conversation {
+public:
+    Conversation(const MailAccount& account, MailTransport transport, MailConnectionSettings settings)
+        : m_line(account.smtpHost, account.smtpPort, transport, std::move(settings))
+    {}
 
-QCoro::Task<> command(TlsLine& line, QByteArray text, QString code)
-{
-    co_await line.send(text + "\r\n");
-    co_await expect(line, code);
-}
+    QCoro::Task<> connect() { return m_line.connect(); }
+    QCoro::Task<> send(QByteArray bytes) { return m_line.send(std::move(bytes)); }
+    void close() { m_line.close(); }
+
+    // Reads one reply, single- or multi-line, to its final line and checks its code; another code fails
+    // with that line as the server sent it.
+    QCoro::Task<> expect(QString code)
+    {
+        for (;;) {
+            const QString reply = co_await m_line.readLine();
+            // A final line has a space after the code, or is the bare three-digit code (RFC 5321).
+            const bool bareCode = reply.size() == 3 && std::all_of(reply.begin(), reply.end(),
+                                                                   [](QChar c) { return c.isDigit(); });
+            if (!bareCode && (reply.size() < 4 || reply[3] != u' '))
+                continue;
+            if (!reply.startsWith(code))
+                throw MailError::server(reply);
+            co_return;
+        }
+    }
+
+    QCoro::Task<> command(QByteArray text, QString code)
+    {
+        text += "\r\n";
+        co_await m_line.send(text);
+        co_await expect(code);
+    }
+
+private:
+    TlsLine m_line;
+};
 
 } // namespace
 
@@ -39,9 +55,8 @@ SMTPClient::SMTPClient(const MailAccount& account, MailConnectionSettings settin
     : m_account(account), m_settings(std::move(settings))
 {}
 
-QCoro::Task<> SMTPClient::send(const QString& to, const QString& subject, const QString& body,
-                               const std::optional<QString>& inReplyTo,
-                               const std::optional<MailAttachment>& attachment, const QString& password)
+QCoro::Task<> SMTPClient::send(QString to, QString subject, QString body, std::optional<QString> inReplyTo,
+                               std::optional<MailAttachment> attachment, QString password)
 {
     const OutgoingMessage message{
         m_account.displayName, m_account.email, to, subject, inReplyTo, body, attachment};
@@ -50,26 +65,31 @@ QCoro::Task<> SMTPClient::send(const QString& to, const QString& subject, const 
 
     const qint64 port = m_account.smtpPort;
     const bool implicitTls = port == smtpImplicitTlsPort;
-    TlsLine line(m_account.smtpHost, port, implicitTls ? MailTransport::ImplicitTls : MailTransport::PlainTcp,
-                 m_settings);
-    co_await line.connect();
-    co_await expect(line, QStringLiteral("220"));
+    Conversation smtp(m_account, implicitTls ? MailTransport::ImplicitTls : MailTransport::PlainTcp,
+                      m_settings);
+    co_await smtp.connect();
+    co_await smtp.expect(QStringLiteral("220"));
     if (!implicitTls)
         throw MailError::server(
             QStringLiteral("Port %1 requires STARTTLS. Use port 465 in the account settings.").arg(port));
 
     const QByteArray credentials = '\0' + m_account.username.toUtf8() + '\0' + password.toUtf8();
-    co_await command(line, "EHLO " + ehloName.toByteArray(), QStringLiteral("250"));
-    co_await command(line, "AUTH PLAIN " + credentials.toBase64(), QStringLiteral("235"));
-    co_await command(line, "MAIL FROM:<" + m_account.email.toUtf8() + '>', QStringLiteral("250"));
-    co_await command(line, "RCPT TO:<" + to.toUtf8() + '>', QStringLiteral("250"));
-    co_await command(line, QByteArrayLiteral("DATA"), QStringLiteral("354"));
+    // Each command and the reply code it needs. Coroutines get named values, never temporaries: GCC 12
+    // destroys a temporary argument of a call inside co_await twice.
+    const QList<std::pair<QByteArray, QString>> steps{
+        {"EHLO " + ehloName.toByteArray(), QStringLiteral("250")},
+        {"AUTH PLAIN " + credentials.toBase64(), QStringLiteral("235")},
+        {"MAIL FROM:<" + m_account.email.toUtf8() + '>', QStringLiteral("250")},
+        {"RCPT TO:<" + to.toUtf8() + '>', QStringLiteral("250")},
+        {QByteArrayLiteral("DATA"), QStringLiteral("354")}};
+    for (const auto& step : steps)
+        co_await smtp.command(step.first, step.second);
     const QByteArray data =
         OutgoingMessage::dotStuffed(message.render(Clock::now(), OutgoingMessage::newBoundary()));
-    co_await line.send(data);
-    co_await expect(line, QStringLiteral("250"));
-    co_await line.send(QByteArrayLiteral("QUIT\r\n"));
-    line.close();
+    co_await smtp.send(data);
+    co_await smtp.expect(QStringLiteral("250"));
+    co_await smtp.send(QByteArrayLiteral("QUIT\r\n"));
+    smtp.close();
 }
 
 } // namespace nomira

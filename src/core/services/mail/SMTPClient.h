@@ -20,9 +20,8 @@ public:
     explicit SMTPClient(const MailAccount& account, MailConnectionSettings settings = {});
 
     // `to` is a bare address. Values holding CR, LF or NUL are refused before anything is sent.
-    QCoro::Task<> send(const QString& to, const QString& subject, const QString& body,
-                       const std::optional<QString>& inReplyTo,
-                       const std::optional<MailAttachment>& attachment, const QString& password);
+    QCoro::Task<> send(QString to, QString subject, QString body, std::optional<QString> inReplyTo,
+                       std::optional<MailAttachment> attachment, QString password);
 
 private:
     MailAccount m_account;

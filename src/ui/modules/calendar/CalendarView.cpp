@@ -1,12 +1,12 @@
 #include "modules/calendar/CalendarView.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/QuickEntry.h"
 #include "modules/calendar/CalendarDays.h"
 #include "modules/calendar/EventInspector.h"
 #include "modules/calendar/EventRow.h"
-#include "modules/ModuleWidgets.h"
 #include "modules/calendar/MonthGrid.h"
-#include "modules/QuickEntry.h"
 #include "services/localai/Tasks.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
@@ -30,6 +30,11 @@ namespace {
 QDate firstOfMonth(QDate day)
 {
     return QDate(day.year(), day.month(), 1);
+}
+
+void storeEvent(AppState& state, const CalEvent& event)
+{
+    state.updateProfile([&](Profile& profile) { profile.events.push_back(event); });
 }
 
 } // namespace
@@ -228,7 +233,7 @@ void CalendarView::select(const QUuid& id)
 
 void CalendarView::add(const CalEvent& event)
 {
-    m_state->updateProfile([&](Profile& profile) { profile.events.push_back(event); });
+    storeEvent(*m_state, event);
     m_selectedId = event.id;
     m_day = CalendarDays::dayOf(event.start);
     m_month = firstOfMonth(m_day);
@@ -259,7 +264,7 @@ QCoro::Task<void> CalendarView::addQuick()
         if (self)
             self->add(*event);
         else
-            state->updateProfile([&](Profile& profile) { profile.events.push_back(*event); });
+            storeEvent(*state, *event);
         // Text typed since the request started is the user's next entry: only the sent text is cleared.
         if (self && self->m_quick->text() == text)
             self->m_quick->setText(QString());

@@ -65,6 +65,12 @@ QWidget* rowsBox(QWidget* parent)
     return box;
 }
 
+// Amounts go to the model in the user's own currency, as every screen shows them.
+LocalAI::MoneyFormat moneyIn(const QString& currency)
+{
+    return [currency](double amount) { return money(amount, currency); };
+}
+
 } // namespace
 
 ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
@@ -244,10 +250,8 @@ QCoro::Task<void> ContactInspector::summarize()
         invoices.push_back(*invoice);
 
     QPointer<ContactInspector> self(this);
-    // Amounts go to the model in the user's own currency, as every screen shows them.
-    const QString currency = profile.currency;
     // The request is made before it is awaited: GCC 12 mishandles temporaries inside a co_await.
-    LocalAI::MoneyFormat format = [currency](double amount) { return money(amount, currency); };
+    LocalAI::MoneyFormat format = moneyIn(profile.currency);
     QCoro::Task<QString> request =
         LocalAI::contactBrief(contact, std::move(mails), std::move(invoices), format);
     const QString brief = co_await std::move(request);

@@ -27,6 +27,18 @@
 
 namespace nomira {
 
+namespace {
+
+// Stores the expense first in the list and books it.
+void storeExpense(AppState& state, const Expense& expense)
+{
+    state.updateProfile(
+        [&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), expense); });
+    state.rebuildLedger();
+}
+
+} // namespace
+
 ExpensesView::ExpensesView(AppState* state, QWidget* parent)
     : QWidget(parent), m_state(state), m_category(allRecords)
 {
@@ -164,9 +176,7 @@ QCoro::Task<void> ExpensesView::addQuick()
             if (self->m_quick->text() == text)
                 self->m_quick->setText(QString());
         } else {
-            state->updateProfile(
-                [&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), *expense); });
-            state->rebuildLedger();
+            storeExpense(*state, *expense);
         }
     } else {
         state->notify(QStringLiteral("Couldn't read that. Is the AI running?"));

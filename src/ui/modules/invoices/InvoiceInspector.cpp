@@ -53,6 +53,17 @@ QList<IPicker::Option> clientOptions(const std::vector<Contact>& contacts)
     return options;
 }
 
+// A sent invoice is marked sent, unless it was paid meanwhile.
+void markSent(AppState& state, const QUuid& id)
+{
+    if (auto record = state.binding(&Profile::invoices, id)) {
+        record->update([](Invoice& stored) {
+            if (stored.status != u"paid")
+                stored.status = QStringLiteral("sent");
+        });
+    }
+}
+
 } // namespace
 
 InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
@@ -325,14 +336,8 @@ QCoro::Task<void> InvoiceInspector::send()
     sendsInFlight().remove(id);
     if (!state)
         co_return;
-    if (sent) {
-        if (auto record = state->binding(&Profile::invoices, id)) {
-            record->update([](Invoice& stored) {
-                if (stored.status != u"paid")
-                    stored.status = QStringLiteral("sent");
-            });
-        }
-    }
+    if (sent)
+        markSent(*state, id);
     // Panes of this invoice made meanwhile show Send again.
     state->refreshViews();
     if (self) {

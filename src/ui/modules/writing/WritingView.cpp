@@ -203,9 +203,11 @@ QCoro::Task<> WritingView::ask(Request request)
 
     // The result goes to the document it was asked for, found again by id; a deleted one gets nothing.
     if (!text.isEmpty() && doc->exists()) {
-        doc->update([&](CopyDoc& d) { d.content = text; });
+        CopyDoc written = doc->get();
+        written.content = text;
         if (request == Request::seoBrief)
-            doc->update([](CopyDoc& d) { d.kind = QStringLiteral("SEO brief"); });
+            written.kind = QStringLiteral("SEO brief");
+        doc->set(written);
     }
     if (!self)
         co_return;
