@@ -1,13 +1,13 @@
 #include "StandIn.h"
 
 #include "model/AppState.h"
+#include "modules/QuickEntry.h"
+#include "modules/TextButton.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/calendar/DayCell.h"
 #include "modules/calendar/EventInspector.h"
 #include "modules/calendar/EventRow.h"
 #include "modules/calendar/MonthGrid.h"
-#include "modules/QuickEntry.h"
-#include "modules/TextButton.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/EmptyState.h"
@@ -317,18 +317,21 @@ private Q_SLOTS:
         QTest::keyClicks(title, QStringLiteral("!!"));
         QCOMPARE(saves.size(), 2);
         QCOMPARE(m_state->profile().events[0].title, QStringLiteral("Review!!"));
-        QCOMPARE(view.grid()->cellFor(QDate(2026, 3, 12))->chips(), QStringList{"Review!!"});
+        QTRY_COMPARE(view.grid()->cellFor(QDate(2026, 3, 12))->chips(), QStringList{"Review!!"});
         QCOMPARE(titles(view.dayRows()), QStringList{"Review!!"});
         QCOMPARE(titles(view.upcomingRows()), QStringList{"Review!!"});
 
-        // An end before the start is stored as given.
+        // An event never ends before it starts; a start moved past the end takes the end along.
         inspector->endField()->edited(at(2026, 3, 12, 13));
-        QCOMPARE(view.dayRows().at(0)->texts().at(0), u"2:00\u202FPM – 1:00\u202FPM"_s);
+        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"2:00\u202FPM – 2:00\u202FPM"_s);
+        inspector->endField()->edited(at(2026, 3, 12, 15));
+        inspector->startField()->edited(at(2026, 3, 12, 16));
+        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"4:00\u202FPM – 5:00\u202FPM"_s);
 
         // A new client shows in the picker at once; the stale link of a removed one chooses nothing.
         menu->activated(1);
         m_state->remove(&Profile::contacts, ann.id);
-        QCOMPARE(menu->count(), 2);
+        QTRY_COMPARE(menu->count(), 2);
         QCOMPARE(menu->currentIndex(), -1);
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
 
@@ -336,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(m_state->profile().events.empty());
         QVERIFY(!view.selectedId());
         QVERIFY(!view.inspector());
-        QVERIFY(!view.freeDay()->isHidden());
+        QTRY_VERIFY(!view.freeDay()->isHidden());
         QVERIFY(view.inspectorPlaceholder());
     }
 

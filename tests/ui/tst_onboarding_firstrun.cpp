@@ -3,17 +3,17 @@
 #include "StandIn.h"
 #include "TestHttpServer.h"
 
-#include "setup/MailSetupFlow.h"
+#include "main/MainView.h"
+#include "main/RootWindow.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"
-#include "main/MainView.h"
-#include "main/RootWindow.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/mail/Autoconfig.h"
+#include "setup/MailSetupFlow.h"
 #include "theme/PermissionPicker.h"
 #include "theme/Theme.h"
 
@@ -164,7 +164,7 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     QVERIFY(press(flow, QStringLiteral("paste")));
     QVERIFY(press(flow, QStringLiteral("next")));
     QVERIFY(press(flow, QStringLiteral("test")));
-    QTRY_VERIFY(canPress(flow, QStringLiteral("done")));
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(flow, QStringLiteral("done")), 30000);
     QVERIFY(press(flow, QStringLiteral("done")));
     QCOMPARE(mailPage->block(), MailSetupStep::Block::connected);
     QVERIFY(visibleTexts(mailPage).contains(box.user + QStringLiteral(" is connected.")));

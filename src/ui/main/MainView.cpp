@@ -10,6 +10,7 @@
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
+#include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
 
     m_notice = new NoticeOverlay(this);
 
-    connect(m_state, &AppState::profileChanged, this, [this] {
+    new ViewRefresh(m_state, this, [this] {
         rebuildTabs();
         refreshStatusBar();
     });

@@ -2,6 +2,7 @@
 
 #include "services/mail/MIME.h"
 #include "services/mail/MailError.h"
+#include "services/mail/MailProviders.h"
 
 #include <algorithm>
 
@@ -73,6 +74,16 @@ QString headerField(const QString& header, const QString& name)
     return MIME::decodeWords(stripBoth(value, isHorizontalSpace));
 }
 
+// Whether the login is an address of a provider the app-password hint names.
+bool needsAppPassword(const QString& username)
+{
+    const QString domain = mailDomain(username);
+    return std::any_of(mailProviders().begin(), mailProviders().end(), [&](const MailProvider& provider) {
+        return (provider.name == u"iCloud Mail" || provider.name == u"Gmail") &&
+               provider.domains.contains(domain);
+    });
+}
+
 } // namespace
 
 IMAPClient::IMAPClient(const MailAccount& account, MailConnectionSettings settings)
@@ -100,9 +111,14 @@ QCoro::Task<> IMAPClient::connect(const QString& username, const QString& passwo
     } catch (const Error& error) {
         if (!error.isMailServer())
             throw;
-        throw MailError::server(
-            QStringLiteral("Login refused: ") + error.message() +
-            QStringLiteral(". iCloud and Gmail need an app-specific password, not your usual one."));
+        // The server's own text often ends in a full stop already.
+        QString reason = error.message();
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
+        QString text = QStringLiteral("Login refused: ") + reason + u'.';
+        if (needsAppPassword(username))
+            text += QStringLiteral(" iCloud and Gmail need an app-specific password, not your usual one.");
+        throw MailError::server(text);
     }
 }
 

@@ -1,12 +1,12 @@
 #include "modules/calendar/CalendarView.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
+#include "modules/QuickEntry.h"
 #include "modules/calendar/CalendarDays.h"
 #include "modules/calendar/EventInspector.h"
 #include "modules/calendar/EventRow.h"
-#include "modules/ModuleWidgets.h"
 #include "modules/calendar/MonthGrid.h"
-#include "modules/QuickEntry.h"
 #include "services/localai/Tasks.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
@@ -14,6 +14,7 @@
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
+#include "theme/ViewRefresh.h"
 #include "util/Clock.h"
 #include "util/Format.h"
 
@@ -42,7 +43,7 @@ CalendarView::CalendarView(AppState* state, QWidget* parent)
     m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
 
-    connect(m_state, &AppState::profileChanged, this, &CalendarView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 
@@ -95,9 +96,13 @@ QWidget* CalendarView::buildMain()
     header->addWidget(m_next);
     header->addWidget(m_today);
     header->addStretch();
-    header->addWidget(m_quick, 1);
     header->addWidget(m_newEvent);
     layout->addLayout(header);
+    // The plain-words field has a row of its own, so it keeps its width in the narrowest window.
+    auto* quickRow = new QHBoxLayout;
+    quickRow->setContentsMargins(14, 0, 14, 14);
+    quickRow->addWidget(m_quick);
+    layout->addLayout(quickRow);
     layout->addWidget(new Divider);
 
     m_grid = new MonthGrid;
@@ -210,7 +215,7 @@ void CalendarView::refreshInspector()
             m_selectedId.reset();
             refreshInspector();
         });
-        m_panes->setInspector(paneScrollArea(m_inspector, true));
+        m_panes->setInspector(paneScrollArea(m_inspector, false));
     } else {
         m_placeholder = new EmptyState(QStringLiteral("calendar"), QStringLiteral("Pick an event"),
                                        QStringLiteral("Or type one in plain words at the top."));
