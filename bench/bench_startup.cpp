@@ -1,5 +1,6 @@
 // Start-up with a ~1 MB profile: from building the state and the window to the first painted frame of
-// the main view, and the memory the process then holds after a second of idling (VmRSS). Each start-up
+// the main view, and the memory the process then holds after a second of idling (VmRSS); beside it, the
+// floor: an empty Qt Widgets window started the same way. Each start-up
 // runs in a fresh process (the program starts itself with --once), so no caches carry over between runs.
 // The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_startup
@@ -27,6 +28,7 @@ namespace {
 
 constexpr qsizetype profileBytes = 1024 * 1024;
 const QString onceFlag = QStringLiteral("--once");
+const QString emptyFlag = QStringLiteral("--empty");
 
 qint64 residentKilobytes()
 {
@@ -60,34 +62,45 @@ private:
     bool m_stopping = false;
 };
 
-// One start-up as the app does it; prints the time to the first frame (ns) and the idle VmRSS (kB).
-int startOnce(int argc, char** argv)
+// One start-up as the app does it (or of an empty window); prints the time to the first frame (ns) and the
+// idle VmRSS (kB).
+int startOnce(int argc, char** argv, bool empty)
 {
     QApplication app(argc, argv);
     Theme::apply(app);
     QElapsedTimer clock;
     clock.start();
+    FirstPaint firstPaint(clock);
+    const auto waitForFirstFrame = [&] {
+        while (firstPaint.nanoseconds < 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+        QApplication::exec();
+        std::printf("%lld %lld\n", firstPaint.nanoseconds, residentKilobytes());
+    };
+    if (empty) {
+        QWidget window;
+        window.resize(1680, 1050);
+        window.installEventFilter(&firstPaint);
+        window.show();
+        waitForFirstFrame();
+        return 0;
+    }
     AppState state;
     RootWindow window(&state);
-    FirstPaint firstPaint(clock);
     window.centralWidget()->installEventFilter(&firstPaint);
     window.show();
-    while (firstPaint.nanoseconds < 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-
-    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
-    QApplication::exec();
-    std::printf("%lld %lld\n", firstPaint.nanoseconds, residentKilobytes());
+    waitForFirstFrame();
     return window.showsOnboarding() ? 1 : 0;
 }
 
-void BM_StartUpToFirstFrame(benchmark::State& state)
+void startUps(benchmark::State& state, const QString& flag)
 {
     qint64 kilobytes = 0;
     for (auto _ : state) {
         QProcess once;
         once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        once.start(QCoreApplication::applicationFilePath(), {onceFlag});
+        once.start(QCoreApplication::applicationFilePath(), {flag});
         const bool finished = once.waitForFinished(60'000);
         const QList<QByteArray> figures = once.readAllStandardOutput().simplified().split(' ');
         if (!finished || once.exitCode() != 0 || figures.size() != 2) {
@@ -99,7 +112,22 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
     }
     state.counters["idle_rss_MB"] = double(kilobytes) / 1024;
 }
+
+void BM_StartUpToFirstFrame(benchmark::State& state)
+{
+    startUps(state, onceFlag);
+}
+void BM_EmptyWindowToFirstFrame(benchmark::State& state)
+{
+    startUps(state, emptyFlag);
+}
 BENCHMARK(BM_StartUpToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmptyWindowToFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
@@ -110,8 +138,9 @@ BENCHMARK(BM_StartUpToFirstFrame)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && QString::fromLocal8Bit(argv[1]) == onceFlag)
-        return startOnce(argc, argv);
+    if (argc == 2 &&
+        (QString::fromLocal8Bit(argv[1]) == onceFlag || QString::fromLocal8Bit(argv[1]) == emptyFlag))
+        return startOnce(argc, argv, QString::fromLocal8Bit(argv[1]) == emptyFlag);
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -113,10 +113,8 @@ private Q_SLOTS:
 
         QVERIFY(run(m_state->syncMail()).ok());
         const QString error = m_state->mailError().value_or(QString());
-        QVERIFY2(error.startsWith(QStringLiteral("Login refused: ")), qPrintable(error));
-        QVERIFY2(error.endsWith(
-                     QStringLiteral(". iCloud and Gmail need an app-specific password, not your usual one.")),
-                 qPrintable(error));
+        // The server's own words with one full stop, and no hint for a provider it isn't.
+        QCOMPARE(error, QStringLiteral("Login refused: NO [AUTHENTICATIONFAILED] Authentication failed."));
         QVERIFY(!m_state->mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
         QVERIFY(!m_state->profile().lastMailSync);

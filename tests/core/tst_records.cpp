@@ -1,5 +1,6 @@
 #include "model/InvoiceTotals.h"
 #include "model/Records.h"
+#include "services/mail/MailAddress.h"
 #include "services/mail/MailRecords.h"
 #include "util/Clock.h"
 
@@ -304,6 +305,68 @@ private Q_SLOTS:
         QTEST(account.smtpPort, "smtpPort");
         QTEST(account.username, "username");
         QCOMPARE(account.imapPort, 143);
+    }
+
+    // A corrected address carries the servers and username along where they still hold the guess from
+    // the mistyped one; what was typed by hand stays.
+    void addressCorrection_data()
+    {
+        QTest::addColumn<QString>("imapHost");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("imapAfter");
+        QTest::addColumn<QString>("smtpAfter");
+        QTest::addColumn<QString>("usernameAfter");
+        QTest::newRow("guesses follow") << "imap.vogt design.test"
+                                        << "lena vogt@vogt design.test"
+                                        << "imap.vogtdesign.test"
+                                        << "smtp.vogtdesign.test"
+                                        << "lena@vogtdesign.test";
+        QTest::newRow("typed host kept") << "mail.hosting.test"
+                                         << "lena vogt@vogt design.test"
+                                         << "mail.hosting.test"
+                                         << "smtp.vogtdesign.test"
+                                         << "lena@vogtdesign.test";
+        QTest::newRow("typed username kept") << "imap.vogt design.test"
+                                             << "lena"
+                                             << "imap.vogtdesign.test"
+                                             << "smtp.vogtdesign.test"
+                                             << "lena";
+    }
+    void addressCorrection()
+    {
+        MailAccount account;
+        changeAddress(account, QStringLiteral("lena vogt@vogt design.test"));
+        QFETCH(QString, imapHost);
+        QFETCH(QString, username);
+        account.imapHost = imapHost;
+        account.username = username;
+        changeAddress(account, QStringLiteral("lena@vogtdesign.test"));
+        QCOMPARE(account.email, QStringLiteral("lena@vogtdesign.test"));
+        QTEST(account.imapHost, "imapAfter");
+        QTEST(account.smtpHost, "smtpAfter");
+        QTEST(account.username, "usernameAfter");
+    }
+
+    void plainAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("plain") << "lena@vogtdesign.test" << true;
+        QTest::newRow("subdomain, hyphen") << "a.b@mail.vogt-design.co.uk" << true;
+        QTest::newRow("non-ASCII domain") << "lena@müller.test" << true;
+        QTest::newRow("space in name") << "lena vogt@vogtdesign.test" << false;
+        QTest::newRow("space in domain") << "lena@vogt design.test" << false;
+        QTest::newRow("one-label host") << "lena@localhost" << true;
+        QTest::newRow("trailing dot") << "lena@vogtdesign.test." << false;
+        QTest::newRow("label starts with hyphen") << "lena@-vogt.test" << false;
+        QTest::newRow("empty label") << "lena@vogt..test" << false;
+        QTest::newRow("two addresses") << "a@b.test,c@d.test" << false;
+        QTest::newRow("two at signs") << "a@b@c.test" << false;
+    }
+    void plainAddresses()
+    {
+        QFETCH(QString, address);
+        QTEST(isPlainAddress(address), "plain");
     }
 };
 

@@ -204,9 +204,7 @@ void TestImap::reportsARefusedLogin()
     QVERIFY(outcome.error);
     QVERIFY(outcome.error->isMailServer());
     QCOMPARE(outcome.error->message(),
-             QStringLiteral(
-                 "Login refused: NO [AUTHENTICATIONFAILED] Authentication failed.. iCloud and Gmail need "
-                 "an app-specific password, not your usual one."));
+             QStringLiteral("Login refused: NO [AUTHENTICATIONFAILED] Authentication failed."));
 }
 
 QTEST_GUILESS_MAIN(TestImap)

@@ -16,11 +16,15 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace nomira;
 
@@ -76,6 +80,7 @@ private Q_SLOTS:
     void threePaneCentresShortContent();
     void paneHeaderIs36HighPlusHairline();
     void sideItemClickLeavesSelectionToCaller();
+    void sideItemPressedThroughAccessibilityClicks();
     void searchBoxClearButtonFollowsText();
 
     void permissionPickerShowsDefaultWithoutWriting_data();
@@ -83,6 +88,8 @@ private Q_SLOTS:
     void permissionPickerReportsOnlyNewChoices();
 
     void everyControlHasAnAccessibleName();
+    void controlsStandOutFromTheirCard_data();
+    void controlsStandOutFromTheirCard();
 };
 
 void tst_Components::initTestCase()
@@ -254,6 +261,23 @@ void tst_Components::sideItemClickLeavesSelectionToCaller()
     QVERIFY(noCount.sizeHint().width() < item.sizeHint().width());
 }
 
+void tst_Components::sideItemPressedThroughAccessibilityClicks()
+{
+    SideItem item(QStringLiteral("Need a reply"), QStringLiteral("arrowshape.turn.up.left"), 0, false);
+    item.show();
+    QSignalSpy taps(&item, &SideItem::clicked);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&item);
+    QVERIFY(face && face->actionInterface());
+    QVERIFY(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(!face->state().checked);
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(taps.count(), 1);
+    // The selection stays the caller's; once set, assistive technology hears it.
+    QVERIFY(!item.isSelected());
+    item.setSelected(true);
+    QVERIFY(face->state().checked && face->state().selected);
+}
+
 void tst_Components::searchBoxClearButtonFollowsText()
 {
     SearchBox box(QStringLiteral("Search clients"));
@@ -360,6 +384,73 @@ void tst_Components::everyControlHasAnAccessibleName()
         QVERIFY2(!accessibleName(control).isEmpty(), control->metaObject()->className());
     }
     QVERIFY(checked >= 11);
+}
+
+namespace {
+
+double luminance(const QColor& colour)
+{
+    const auto channel = [](float value) {
+        return value <= 0.04045f ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The strongest contrast between any drawn pixel of `area` and the card behind it.
+double strongestContrast(const QImage& image, const QRect& area, const QColor& behind)
+{
+    double strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = qMax(strongest, contrast(image.pixelColor(x, y), behind));
+    return strongest;
+}
+
+} // namespace
+
+// Non-text contrast, read from what is drawn: an unchecked box and the selected segment each reach 3:1
+// against the card they sit on.
+void tst_Components::controlsStandOutFromTheirCard_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("unchecked box") << "box";
+    QTest::newRow("selected segment") << "segment";
+}
+
+void tst_Components::controlsStandOutFromTheirCard()
+{
+    QFETCH(QString, control);
+    Card card;
+    auto* box = new QCheckBox(QStringLiteral("I agree"));
+    auto* picker = new PermissionPicker(capability(true), Permission::ask);
+    card.contentLayout()->addWidget(box);
+    card.contentLayout()->addWidget(picker);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const QImage image = card.grab().toImage();
+    const QColor behind = image.pixelColor(4, card.height() / 2);
+    QCOMPARE(behind.rgb(), Theme::panelAlt().rgb());
+
+    QRect area;
+    if (control == u"box") {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        area = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        area.translate(box->mapTo(&card, QPoint()));
+    } else {
+        QAbstractButton* selected = segmentButton(*picker, Permission::ask);
+        QVERIFY(selected->isChecked());
+        // The fill beside the label, inside the border.
+        area = QRect(selected->mapTo(&card, QPoint(3, 3)), QSize(3, selected->height() - 6));
+    }
+    QVERIFY2(strongestContrast(image, area, behind) >= 3.0, qPrintable(control));
 }
 
 QTEST_MAIN(tst_Components)

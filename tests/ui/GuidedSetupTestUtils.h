@@ -15,9 +15,17 @@
 
 namespace nomira::test {
 
+// Lets the views finish the refresh they queued after a change, as the event loop does before the user sees
+// the screen again.
+inline void settleViews()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 // The visible child of `root` with this object name inside the given row (or anywhere), else null.
 template <class T> T* visibleChild(QWidget* root, const QString& name)
 {
+    settleViews();
     for (T* child : root->findChildren<T*>(name)) {
         if (child->isVisible())
             return child;
@@ -39,6 +47,7 @@ inline bool press(QWidget* root, const QString& name)
     if (!button || !button->isEnabled())
         return false;
     button->click();
+    settleViews();
     return true;
 }
 
@@ -59,6 +68,7 @@ inline std::optional<QString> storedSecret(const QString& account)
 // The texts of every visible label under `root`.
 inline QStringList visibleTexts(QWidget* root)
 {
+    settleViews();
     QStringList texts;
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (label->isVisible() && !label->text().isEmpty())

@@ -322,19 +322,25 @@ private Q_SLOTS:
         QTest::keyClicks(title, QStringLiteral("!!"));
         QCOMPARE(saves.size(), 2);
         QCOMPARE(m_state->profile().events[0].title, QStringLiteral("Review!!"));
-        QCOMPARE(view.grid()->cellFor(QDate(2026, 3, 12))->chips(), QStringList{"Review!!"});
+        QTRY_COMPARE(view.grid()->cellFor(QDate(2026, 3, 12))->chips(), QStringList{"Review!!"});
         QCOMPARE(titles(view.dayRows()), QStringList{"Review!!"});
         QCOMPARE(titles(view.upcomingRows()), QStringList{"Review!!"});
 
-        // An end before the start is stored as given.
+        // An event never ends before it starts; the end moves with the start, keeping the length.
         stepSection(inspector->endField()->picker(), QDateTimeEdit::HourSection, -2);
-        QCOMPARE(m_state->profile().events[0].end.toDateTime(), at(2026, 3, 12, 13));
-        QCOMPARE(view.dayRows().at(0)->texts().at(0), u"2:00\u202FPM – 1:00\u202FPM"_s);
+        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"2:00\u202FPM – 2:00\u202FPM"_s);
+        QCOMPARE(m_state->profile().events[0].end.toDateTime(), at(2026, 3, 12, 14));
+        stepSection(inspector->startField()->picker(), QDateTimeEdit::HourSection, 2);
+        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"4:00\u202FPM – 4:00\u202FPM"_s);
+        stepSection(inspector->endField()->picker(), QDateTimeEdit::HourSection, 2);
+        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"4:00\u202FPM – 6:00\u202FPM"_s);
+        stepSection(inspector->startField()->picker(), QDateTimeEdit::HourSection, 3);
+        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"7:00\u202FPM – 9:00\u202FPM"_s);
 
         // A new client shows in the picker at once; the stale link of a removed one chooses nothing.
         chooseItem(menu, 1);
         m_state->remove(&Profile::contacts, ann.id);
-        QCOMPARE(menu->count(), 2);
+        QTRY_COMPARE(menu->count(), 2);
         QCOMPARE(menu->currentIndex(), -1);
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
 
@@ -342,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(m_state->profile().events.empty());
         QVERIFY(!view.selectedId());
         QVERIFY(!view.inspector());
-        QVERIFY(!view.freeDay()->isHidden());
+        QTRY_VERIFY(!view.freeDay()->isHidden());
         QVERIFY(view.inspectorPlaceholder());
     }
 

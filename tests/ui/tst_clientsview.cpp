@@ -220,8 +220,8 @@ private Q_SLOTS:
         QCOMPARE(column(view.tableModel(), ClientTableModel::billed), (QStringList{"$120.00", "$0.00"}));
 
         m_state->updateProfile([](Profile& p) { p.invoices[1].status = QStringLiteral("paid"); });
-        QCOMPARE(view.tableModel()->index(0, ClientTableModel::billed).data().toString(),
-                 QStringLiteral("$420.00"));
+        QTRY_COMPARE(view.tableModel()->index(0, ClientTableModel::billed).data().toString(),
+                     QStringLiteral("$420.00"));
     }
 
     void newClientWhileFiltered()
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(view.selectedId(), std::optional(added.id));
         QCOMPARE(view.inspector()->contactId(), added.id);
         QCOMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Ann"});
-        QCOMPARE(view.stageItem("all")->count(), std::optional(2));
+        QTRY_COMPARE(view.stageItem("all")->count(), std::optional(2));
         QCOMPARE(view.stageItem("lead")->count(), std::optional(1));
         QCOMPARE(view.stage(), QStringLiteral("active"));
         QCOMPARE(view.searchBox()->text(), QStringLiteral("An"));
@@ -257,8 +257,28 @@ private Q_SLOTS:
 
         // Removed elsewhere: back to "Pick a client".
         m_state->remove(&Profile::contacts, ann.id);
-        QVERIFY(!view.inspector());
+        QTRY_VERIFY(!view.inspector());
         QVERIFY(view.inspectorPlaceholder());
+    }
+
+    // The inspector is the panel colour whether a client is open or not.
+    void inspectorBackgroundInBothStates()
+    {
+        setProfile({client("Ann", "prospect")});
+        ClientsView view(m_state.get());
+        view.resize(1100, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* pane = view.findChild<QWidget*>(QStringLiteral("threePaneInspector"));
+        const auto corner = [&] {
+            QCoreApplication::processEvents();
+            return view.grab().toImage().pixelColor(
+                pane->mapTo(&view, QPoint(pane->width() - 4, pane->height() - 4)));
+        };
+        QCOMPARE(corner().rgb(), Theme::panel().rgb());
+        view.table()->selectRow(0);
+        QVERIFY(view.inspector());
+        QCOMPARE(corner().rgb(), Theme::panel().rgb());
     }
 
     void inspectorEditsEveryKeystroke()
@@ -276,11 +296,11 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("ie"));
         QCOMPARE(saves.size(), 2);
         QCOMPARE(m_state->profile().contacts[0].name, QStringLiteral("Annie"));
-        QCOMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Annie"});
+        QTRY_COMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Annie"});
 
         chooseItem(inspector->stagePicker()->menu(), 1);
         QCOMPARE(m_state->profile().contacts[0].stage, QStringLiteral("active"));
-        QCOMPARE(view.stageItem("active")->count(), std::optional(1));
+        QTRY_COMPARE(view.stageItem("active")->count(), std::optional(1));
         QCOMPARE(inspector->stagePicker()->menu()->currentText(), QStringLiteral("Active client"));
     }
 
@@ -304,7 +324,7 @@ private Q_SLOTS:
 
         setProfile({ann});
         view.table()->selectRow(0);
-        QCOMPARE(rowTexts(view.inspector()->moneyRows()), QStringList{"No invoices."});
+        QTRY_COMPARE(rowTexts(view.inspector()->moneyRows()), QStringList{"No invoices."});
     }
 
     void inspectorActivity()
@@ -344,10 +364,10 @@ private Q_SLOTS:
 
         // Without an address only events are linked.
         m_state->updateProfile([](Profile& p) { p.contacts[0].email.clear(); });
-        QCOMPARE(rowTexts(view.inspector()->activityRows()).size(), 5);
+        QTRY_COMPARE(rowTexts(view.inspector()->activityRows()).size(), 5);
         m_state->updateProfile([](Profile& p) { p.events.clear(); });
-        QCOMPARE(rowTexts(view.inspector()->activityRows()),
-                 QStringList{"No emails or meetings linked yet."});
+        QTRY_COMPARE(rowTexts(view.inspector()->activityRows()),
+                     QStringList{"No emails or meetings linked yet."});
     }
 
     void subjectsAreShownAsPlainText()
@@ -400,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().invoices[0].contactID, std::optional(ann.id));
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
         QVERIFY(!view.selectedId());
-        QVERIFY(view.inspectorPlaceholder());
+        QTRY_VERIFY(view.inspectorPlaceholder());
     }
 
     void brief()

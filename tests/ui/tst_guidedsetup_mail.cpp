@@ -185,11 +185,14 @@ void tst_GuidedSetupMail::addressGate_data()
     QTest::newRow("blanks around are trimmed, case kept")
         << " \tAna@Example.org\u00a0 " << true << "Ana@Example.org"
         << "Example.org";
-    QTest::newRow("several @: after the last") << "a@b@c.org" << true << "a@b@c.org"
-                                               << "c.org";
-    QTest::newRow("ends in @: the piece before") << "name@" << true << "name@"
-                                                 << "name";
-    QTest::newRow("only @") << "@@" << true << "@@"
+    // Only one address without spaces whose domain is a host name passes.
+    QTest::newRow("several @") << "a@b@c.org" << false << ""
+                               << "";
+    QTest::newRow("ends in @") << "name@" << false << ""
+                               << "";
+    QTest::newRow("only @") << "@@" << false << ""
+                            << "";
+    QTest::newRow("spaces") << "lena vogt@vogt design.test" << false << ""
                             << "";
 }
 
@@ -394,8 +397,8 @@ void tst_GuidedSetupMail::refusedLoginShowsTheServerTextAndStoresNothing()
 
     const QString result = labelText(&flow(), "result");
     QVERIFY2(result.startsWith(QStringLiteral("Login refused: ")), qPrintable(result));
-    QVERIFY(result.endsWith(
-        QStringLiteral("iCloud and Gmail need an app-specific password, not your usual one.")));
+    // The local server is no provider the app-password hint names.
+    QVERIFY2(result.endsWith(QStringLiteral("Authentication failed.")), qPrintable(result));
     QCOMPARE(lineTone(&flow(), "result"), QStringLiteral("bad"));
     QCOMPARE(flow().step(), 4);
     QVERIFY(!visibleChild<QAbstractButton>(&flow(), QStringLiteral("done")));

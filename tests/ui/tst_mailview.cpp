@@ -270,7 +270,7 @@ private Q_SLOTS:
         // The password goes: the invitation replaces the list, the message stays open.
         SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
         m_state->updateProfile([](Profile&) {});
-        QVERIFY(view.showsInvitation());
+        QTRY_VERIFY(view.showsInvitation());
         QVERIFY(view.showsDetail());
         QCOMPARE(view.filterItem("all")->count(), std::optional(6));
     }
@@ -440,7 +440,7 @@ private Q_SLOTS:
         QVERIFY(received.last().data.contains("Here is the quote.\r\nMira"));
         QVERIFY(received.last().data.contains("Subject: Re: Quote"));
         // Answered: the card drops its last line; the text stays and can be sent again.
-        QVERIFY(detail->ratingCard()->replyNote()->isHidden());
+        QTRY_VERIFY(detail->ratingCard()->replyNote()->isHidden());
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Here is the quote.\nMira"));
         QVERIFY(detail->sendButton()->isEnabled());
     }
@@ -489,7 +489,7 @@ private Q_SLOTS:
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
 
         setPermission("mail.draft", Permission::off);
-        QVERIFY(detail->draftButton()->isHidden());
+        QTRY_VERIFY(detail->draftButton()->isHidden());
     }
 
     void failedDraftKeepsTheText()

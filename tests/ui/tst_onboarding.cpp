@@ -1,12 +1,12 @@
 #include "GuidedSetupTestUtils.h"
 
-#include "setup/MailSetupFlow.h"
 #include "model/AppState.h"
-#include "setup/EngineStatusView.h"
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
+#include "setup/EngineStatusView.h"
+#include "setup/MailSetupFlow.h"
 #include "theme/PermissionPicker.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
@@ -119,6 +119,7 @@ void tst_Onboarding::walkTo(int step)
         p.userName = QStringLiteral("Ana");
         p.enabledModules = {Module::mail};
     });
+    test::settleViews();
     while (view().step() < step)
         QVERIFY(press(&view(), QStringLiteral("continue")));
     QCOMPARE(view().step(), step);
@@ -169,6 +170,7 @@ void tst_Onboarding::footerFollowsStepAndProfile()
         p.userName = userName;
         p.enabledModules = modules;
     });
+    test::settleViews();
 
     QCOMPARE(view().canContinue(), continueEnabled || step == 6);
     QCOMPARE(bool(visibleChild<QAbstractButton>(&view(), QStringLiteral("back"))), back);
@@ -198,6 +200,7 @@ void tst_Onboarding::youWritesEveryKeystrokeAsTyped()
 {
     walkTo(1);
     m_state->updateProfile([](Profile& p) { p.userName.clear(); });
+    test::settleViews();
     auto* you = qobject_cast<YouStep*>(view().page());
     QVERIFY(you);
     QCOMPARE(you->nameField()->text(), QString());
@@ -236,6 +239,7 @@ void tst_Onboarding::modulesToggleSelectAllAndClear()
 {
     walkTo(2);
     m_state->updateProfile([](Profile& p) { p.enabledModules.clear(); });
+    test::settleViews();
     auto* step = qobject_cast<ModulesStep*>(view().page());
     QVERIFY(step);
     QCOMPARE(step->cards().size(), 12);
@@ -265,6 +269,7 @@ void tst_Onboarding::modulesToggleSelectAllAndClear()
 
     // A module stored twice: a click removes its first occurrence only, so the card stays on.
     m_state->updateProfile([](Profile& p) { p.enabledModules = {Module::crm, Module::mail, Module::crm}; });
+    test::settleViews();
     QVERIFY(press(step, QStringLiteral("crm")));
     QCOMPARE(moduleIds(m_state->profile().enabledModules), (QStringList{"mail", "crm"}));
     QVERIFY(step->findChild<ModuleCard*>(QStringLiteral("crm"))->isOn());
@@ -306,12 +311,14 @@ void tst_Onboarding::permissionsFollowCatalogueOrderAndWriteOnlyWhenPicked()
     m_state->updateProfile([](Profile& p) {
         p.enabledModules = {Module::calls, Module::mail, Module::calls};
     });
+    test::settleViews();
     auto* step = qobject_cast<PermissionsStep*>(view().page());
     QVERIFY(step);
     QCOMPARE(moduleIds(step->modules()), (QStringList{"mail", "calls"}));
     QVERIFY(m_state->profile().permissions.isEmpty());
 
     m_state->updateProfile([](Profile& p) { p.enabledModules = {Module::mail}; });
+    test::settleViews();
     QCOMPARE(moduleIds(step->modules()), QStringList{"mail"});
     const QList<PermissionPicker*> pickers = step->pickers();
     QCOMPARE(pickers.size(), Modules::info(Module::mail).capabilities.size());
@@ -350,6 +357,7 @@ void tst_Onboarding::permissionNotes()
     QFETCH(QString, note);
     walkTo(3);
     m_state->updateProfile([&](Profile& p) { p.enabledModules = {module}; });
+    test::settleViews();
     auto* card = view().page()->findChild<QWidget*>(Modules::rawValue(module));
     QVERIFY(card);
     auto* line = card->findChild<QLabel*>(QStringLiteral("note"));
@@ -385,6 +393,7 @@ void tst_Onboarding::mailPageBlock()
     m_state->updateProfile([&](Profile& p) {
         p.enabledModules = mailChosen ? std::vector<Module>{Module::mail} : std::vector<Module>{Module::crm};
     });
+    test::settleViews();
     MailSetupStep page(m_state.get());
     page.show();
     QCOMPARE(int(page.block()), block);
@@ -412,6 +421,7 @@ void tst_Onboarding::mailPageChangeForgetsThePasswordAndKeepsTheSettings()
         p.mail.email = QStringLiteral("ana@example.org");
         p.mail.imapHost = QStringLiteral("imap.example.org");
     });
+    test::settleViews();
     MailSetupStep page(m_state.get());
     page.show();
     QVERIFY(visibleTexts(&page).contains(QStringLiteral("ana@example.org is connected.")));

@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 #include "main/HomeFigures.h"
+#include "main/HomeView.h"
 #include "main/MainView.h"
 #include "main/ModuleTab.h"
 #include "main/NoticeOverlay.h"
@@ -8,7 +9,9 @@
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
 #include "model/AppState.h"
+#include "modules/mail/MailView.h"
 #include "services/localai/LocalAIConfig.h"
+#include "theme/ElidedLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PermissionPicker.h"
@@ -18,12 +21,14 @@
 #include "util/Clock.h"
 #include "util/Format.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,8 +103,8 @@ private Q_SLOTS:
         state.updateProfile([](Profile& p) {
             p.enabledModules = {Module::acquisition, Module::mail, Module::crm};
         });
-        QCOMPARE(shownTabs(view),
-                 (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
+        QTRY_COMPARE(shownTabs(view),
+                     (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
 
         auto* crm = view.findChild<ModuleTab*>(QStringLiteral("tab-crm"));
         QTest::mouseClick(crm, Qt::LeftButton);
@@ -152,7 +157,7 @@ private Q_SLOTS:
         Clock::pin(QDateTime(QDate(2025, 1, 2), QTime(9, 30)));
         const QDateTime synced(QDate(2024, 12, 30), QTime(16, 45));
         state.updateProfile([&](Profile& p) { p.lastMailSync = Date::fromDateTime(synced); });
-        QVERIFY(!lastSync->isHidden());
+        QTRY_VERIFY(!lastSync->isHidden());
         QCOMPARE(lastSync->text(), QStringLiteral("Mail synced ") + shortTime(synced));
         QVERIFY(!lastSync->text().contains(QStringLiteral("2024")));
     }
@@ -191,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(state.selected(), Module::mail);
         mail->click();
         QCOMPARE(state.selected(), Module::home);
-        QCOMPARE(shownTabs(view), QList<Module>{Module::home});
+        QTRY_COMPARE(shownTabs(view), QList<Module>{Module::home});
         mail->click();
         QCOMPARE(state.profile().enabledModules, std::vector<Module>{Module::mail});
         QVERIFY(mail->isChecked());
@@ -242,7 +247,8 @@ private Q_SLOTS:
         const MailAccount& mail = state.profile().mail;
         QCOMPARE(mail.imapHost, QStringLiteral("imap.gmail.com"));
         QCOMPARE(mail.smtpHost, QStringLiteral("smtp.gmail.com"));
-        QCOMPARE(mail.username, QStringLiteral("a"));
+        // The username followed the guess at every keystroke, as it was never typed by hand.
+        QCOMPARE(mail.username, QStringLiteral("ann@gmail.com"));
         QCOMPARE(address->text(), QStringLiteral("ann@gmail.com"));
 
         auto* port = sheet->findChild<QLineEdit*>(QStringLiteral("imapPort"));
@@ -272,7 +278,16 @@ private Q_SLOTS:
         auto* view = qobject_cast<MainView*>(window.centralWidget());
         SettingsView* sheet = openSettings(*view);
         sheet->showSection(QStringLiteral("data"));
-        sheet->findChild<GhostButton*>(QStringLiteral("erase"))->click();
+        auto* erase = sheet->findChild<GhostButton*>(QStringLiteral("erase"));
+        erase->click();
+        // Return in the confirmation cancels: it never erases.
+        auto* box = window.findChild<QMessageBox*>(QStringLiteral("eraseConfirmation"));
+        QVERIFY(box);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!window.findChild<QMessageBox*>(QStringLiteral("eraseConfirmation")));
+        QVERIFY(SecureStore::keychainGet(SecureStore::mailPasswordAccount));
+        erase->click();
         auto* confirm = window.findChild<QPushButton*>(QStringLiteral("confirmErase"));
         QVERIFY(confirm);
         confirm->click();
@@ -336,6 +351,121 @@ private Q_SLOTS:
         QCOMPARE(figures.overdue.size(), size_t(1));
         QCOMPARE(figures.outstanding, 160.0);
         QCOMPARE(figures.monthSpend, 25.0);
+    }
+
+    // With every module on, the tabs share the bar of the narrowest window: each shows its whole title,
+    // the title ending in "…", or its symbol alone, and none is clipped or pushed out of the window.
+    void allTabsShareTheNarrowestBar()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules =
+                std::vector<Module>(Modules::selectable().begin(), Modules::selectable().end());
+        });
+        RootWindow window(&state);
+        window.resize(1100, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto tabs = window.findChildren<ModuleTab*>();
+        QCOMPARE(tabs.size(), 13);
+        auto* settings = window.findChild<QWidget*>(QStringLiteral("settingsButton"));
+        int left = 0;
+        for (const ModuleTab* tab : tabs) {
+            const QRect inWindow(tab->mapTo(&window, QPoint()), tab->size());
+            QVERIFY2(inWindow.left() >= left, qPrintable(tab->text()));
+            left = inWindow.right();
+            const QString shown = tab->shownTitle();
+            QVERIFY2(shown == tab->text() || shown.endsWith(u'…') || shown.isEmpty(), qPrintable(shown));
+            QVERIFY(QFontMetrics(Theme::font(12.5, QFont::DemiBold)).horizontalAdvance(shown) <=
+                    tab->width());
+            QCOMPARE(tab->toolTip(), tab->text());
+            QCOMPARE(
+                QAccessible::queryAccessibleInterface(const_cast<ModuleTab*>(tab))->text(QAccessible::Name),
+                tab->text());
+        }
+        QVERIFY(left < settings->mapTo(&window, QPoint()).x());
+        QVERIFY(settings->mapTo(&window, QPoint(settings->width(), 0)).x() <= window.width());
+    }
+
+    // Tabs and side items pressed through the accessibility tree do what a click does, and say which
+    // one is selected.
+    void accessiblePressSelects()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) { p.enabledModules = {Module::crm}; });
+        MainView view(&state);
+        QTRY_COMPARE(shownTabs(view).size(), 2);
+        auto* crm = view.findChild<ModuleTab*>(QStringLiteral("tab-crm"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(crm);
+        QVERIFY(!face->state().selected);
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(state.selected(), Module::crm);
+        QVERIFY(face->state().selected);
+
+        SettingsView* sheet = openSettings(view);
+        SideItem* mail = nullptr;
+        for (SideItem* item : sheet->findChildren<SideItem*>())
+            if (item->text() == u"Mail account")
+                mail = item;
+        QVERIFY(mail);
+        QAccessible::queryAccessibleInterface(mail)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QCOMPARE(sheet->section(), QStringLiteral("mail"));
+        QVERIFY(QAccessible::queryAccessibleInterface(mail)->state().checked);
+    }
+
+    // One-line texts and the greeting end in "…", so Home fits an 1100-pixel window; the Today card
+    // lists a bounded number of events however many the day has.
+    void homeFitsTheWindow()
+    {
+        Clock::pin(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::LocalTime));
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.userName = QString(86, u'M');
+            p.messages = {rated(1, 5, true, QString(150, u'S'))};
+            for (int i = 0; i < 40; ++i)
+                p.events.push_back(CalEvent{.title = QString(120, u'E'),
+                                            .start = Date::fromDateTime(QDateTime(
+                                                QDate(2026, 12, 14), QTime(10, i), Qt::LocalTime))});
+        });
+        HomeView home(&state);
+        home.resize(1100 - 2, 700 - 90);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QVERIFY(home.widget()->width() <= home.viewport()->width());
+        QVERIFY(!home.horizontalScrollBar()->isVisible());
+        auto* today = home.findChild<QWidget*>(QStringLiteral("todayCard"));
+        QVERIFY(today->findChildren<ElidedLabel*>().size() <= 6);
+        const auto dateLine = home.findChild<QLabel*>(QStringLiteral("dateLine"));
+        QVERIFY(dateLine->mapTo(&home, QPoint(dateLine->width(), 0)).x() <= home.width());
+    }
+
+    // A password saved in Settings reaches every view: Mail leaves its invitation and runs the first sync.
+    void passwordSavedInSettingsReachesMail()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.enabledModules = {Module::mail};
+            p.mail.email = QStringLiteral("ann@example.test");
+            p.mail.imapHost = QStringLiteral("127.0.0.1");
+            p.mail.imapPort = 1;
+        });
+        state.setSelected(Module::mail);
+        MainView view(&state);
+        view.show();
+        auto* mail = qobject_cast<MailView*>(view.moduleView());
+        QVERIFY(mail && mail->showsInvitation());
+        SettingsView* sheet = openSettings(view);
+        sheet->showSection(QStringLiteral("mail"));
+        type(sheet->findChild<QLineEdit*>(QStringLiteral("password")), QStringLiteral("secret"));
+        sheet->findChild<GhostButton*>(QStringLiteral("savePassword"))->click();
+        QTRY_VERIFY(!mail->showsInvitation());
+        // Nothing listens on that port: the first sync ran and its failure shows under the status line.
+        QTRY_VERIFY_WITH_TIMEOUT(state.mailError().has_value(), 30000);
+        auto* failure = sheet->findChild<QLabel*>(QStringLiteral("syncError"));
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), *state.mailError());
     }
 };
 

@@ -100,6 +100,30 @@ QWidget* mainSaveFailing(AppState& state)
     return window;
 }
 
+// Every module on, a long subject and client name: the tabs share the bar and Home keeps to the window.
+Screen homeAllTabs(const char* name, QSize size)
+{
+    return {QString::fromLatin1(name),
+            QStringLiteral("main window: home with all 13 tabs and long texts at %1x%2")
+                .arg(size.width())
+                .arg(size.height()),
+            size, [size](AppState& state) {
+                sampleBusiness(state);
+                state.updateProfile([](Profile& p) {
+                    p.enabledModules =
+                        std::vector<Module>(Modules::selectable().begin(), Modules::selectable().end());
+                    p.messages.front().subject = QStringLiteral(
+                        "Quote for our June wedding in Sintra with the ceremony at the palace, the "
+                        "dinner at the hotel and a second shooter for the whole of the evening");
+                    p.invoices.front().clientName =
+                        QStringLiteral("Marta Albuquerque Vasconcelos & João Pedro Magalhães Figueiredo");
+                });
+                auto* view = new MainView(&state);
+                view->resize(size);
+                return view;
+            }};
+}
+
 Screen settingsPane(const char* name, const char* section, const char* summary)
 {
     return {QString::fromLatin1(name), QString::fromLatin1(summary), QSize(860, 620),
@@ -123,6 +147,8 @@ const ScreenRegistration registration{
      onboardingSaveFailing},
     {QStringLiteral("main-save-failing"), QStringLiteral("main window while saves fail: the status bar line"),
      windowSize, mainSaveFailing},
+    homeAllTabs("home-all-tabs-1100x700", QSize(1100, 700)),
+    homeAllTabs("home-all-tabs-1440x900", QSize(1440, 900)),
     settingsPane("settings-you", "you", "settings sheet: you"),
     settingsPane("settings-modules", "modules", "settings sheet: modules"),
     settingsPane("settings-permissions", "permissions", "settings sheet: permissions"),

@@ -6,10 +6,9 @@
 #include "services/localai/Tasks.h"
 #include "services/mail/IMAPClient.h"
 #include "services/mail/MIME.h"
+#include "services/mail/MailAddress.h"
 #include "services/mail/SMTPClient.h"
 #include "util/Text.h"
-
-#include <QRegularExpression>
 
 #include <map>
 
@@ -82,8 +81,7 @@ std::optional<QString> AppState::singleAddress(const QString& text)
 {
     const QString address = text.trimmed();
     // One plain address only: anything that could add a recipient or a header line is refused.
-    static const QRegularExpression oneAddress(QStringLiteral(R"(^[^@\s<>,;"]+@[^@\s<>,;"]+$)"));
-    if (!oneAddress.match(address).hasMatch())
+    if (!isPlainAddress(address))
         return std::nullopt;
     return address;
 }

@@ -8,6 +8,8 @@
 #include <unicode/unum.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace nomira {
 
@@ -128,20 +130,34 @@ QByteArray icuLocaleId(const QLocale& locale)
     return locale.name().toLatin1();
 }
 
-QString currencyText(double amount, const QString& currencyCode, const QLocale& locale)
+// One currency formatter per currency and locale, kept for the thread's life: opening one costs far more than
+// formatting with it. None when ICU cannot make one.
+const UNumberFormat* currencyFormat(const QString& currencyCode, const QLocale& locale)
 {
+    using Format = std::unique_ptr<UNumberFormat, NumberFormatCloser>;
+    thread_local std::unordered_map<std::string, Format> formats;
     const QByteArray localeId = icuLocaleId(locale);
+    std::string key = localeId.toStdString() + '/' + currencyCode.toStdString();
+    if (const auto found = formats.find(key); found != formats.end())
+        return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UNumberFormat, NumberFormatCloser> format(
-        unum_open(UNUM_CURRENCY, nullptr, 0, localeId.constData(), nullptr, &status));
+    Format format(unum_open(UNUM_CURRENCY, nullptr, 0, localeId.constData(), nullptr, &status));
     if (U_SUCCESS(status)) {
         unum_setTextAttribute(format.get(), UNUM_CURRENCY_CODE, utf16(currencyCode),
                               int32_t(currencyCode.size()), &status);
         unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 2);
     }
-    if (U_SUCCESS(status)) {
+    if (U_FAILURE(status))
+        format.reset();
+    return formats.emplace(std::move(key), std::move(format)).first->second.get();
+}
+
+QString currencyText(double amount, const QString& currencyCode, const QLocale& locale)
+{
+    if (const UNumberFormat* format = currencyFormat(currencyCode, locale)) {
+        UErrorCode status = U_ZERO_ERROR;
         UChar buffer[128];
-        const int32_t length = unum_formatDouble(format.get(), amount, buffer, 128, nullptr, &status);
+        const int32_t length = unum_formatDouble(format, amount, buffer, 128, nullptr, &status);
         if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING && length > 0)
             return fromUtf16(buffer, length);
     }

@@ -4,9 +4,11 @@
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
 #include "theme/Card.h"
+#include "theme/ElidedLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/StatTile.h"
 #include "theme/Theme.h"
+#include "theme/ViewRefresh.h"
 #include "util/Clock.h"
 #include "util/Format.h"
 
@@ -56,6 +58,9 @@ Card* dashboardCard(const QString& title, const QString& button, const QString& 
     return card;
 }
 
+// The Today card lists at most this many events, like the inbox card; the tile above counts them all.
+constexpr size_t todayRows = 6;
+
 } // namespace
 
 HomeView::HomeView(AppState* state, QWidget* parent) : QScrollArea(parent), m_state(state)
@@ -63,7 +68,9 @@ HomeView::HomeView(AppState* state, QWidget* parent) : QScrollArea(parent), m_st
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(m_state, &AppState::profileChanged, this, &HomeView::rebuild);
+    // Home never scrolls sideways: its one-line texts, the greeting included, end in "…".
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new ViewRefresh(m_state, this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -101,10 +108,9 @@ QWidget* HomeView::buildHeader(const HomeFigures& figures, QWidget* parent) cons
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel* greeting = Theme::label(figures.greeting, 28, QFont::Bold, Theme::Tone::text, row);
+    QLabel* greeting = Theme::lineLabel(figures.greeting, 28, QFont::Bold, Theme::Tone::text, row);
     greeting->setObjectName(QStringLiteral("greeting"));
-    layout->addWidget(greeting, 0, Qt::AlignBaseline);
-    layout->addStretch(1);
+    layout->addWidget(greeting, 1, Qt::AlignBaseline);
     // Weekday, day and month, in the locale's own order and words.
     const QLocale locale;
     const QString line = locale.toString(Clock::now().toLocalTime().date(),
@@ -164,8 +170,8 @@ QWidget* HomeView::buildInboxCard(const HomeFigures& figures, QWidget* parent)
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* subject =
-            Theme::label(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject, 12.5,
-                         QFont::Medium, Theme::Tone::text, card);
+            Theme::lineLabel(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject,
+                             12.5, QFont::Medium, Theme::Tone::text, card);
         texts->addWidget(subject);
         QLabel* summary = Theme::label(message.triage->summary, 12, QFont::Normal, Theme::Tone::muted, card);
         summary->setWordWrap(true);
@@ -185,13 +191,13 @@ QWidget* HomeView::buildTodayCard(const HomeFigures& figures, QWidget* parent)
     if (figures.today.empty())
         card->contentLayout()->addWidget(
             Theme::label(QStringLiteral("No events."), 12.5, QFont::Normal, Theme::Tone::muted, card));
-    for (const CalEvent* event : figures.today) {
+    for (size_t i = 0; i < figures.today.size() && i < todayRows; ++i) {
+        const CalEvent* event = figures.today[i];
         auto* row = new QHBoxLayout;
         QLabel* time = Theme::label(shortTime(event->start), 12, QFont::Normal, Theme::Tone::accent, card);
         time->setFont(Theme::monoFont(12));
         row->addWidget(time);
-        row->addWidget(Theme::label(event->title, 12.5, QFont::Normal, Theme::Tone::text, card));
-        row->addStretch(1);
+        row->addWidget(Theme::lineLabel(event->title, 12.5, QFont::Normal, Theme::Tone::text, card), 1);
         card->contentLayout()->addLayout(row);
     }
     return card;
@@ -212,8 +218,7 @@ QWidget* HomeView::buildMoneyCard(const HomeFigures& figures, QWidget* parent)
         QLabel* number = Theme::label(invoice.number, 12, QFont::Normal, Theme::Tone::text, card);
         number->setFont(Theme::monoFont(12));
         row->addWidget(number);
-        row->addWidget(Theme::label(invoice.clientName, 12.5, QFont::Normal, Theme::Tone::text, card));
-        row->addStretch(1);
+        row->addWidget(Theme::lineLabel(invoice.clientName, 12.5, QFont::Normal, Theme::Tone::text, card), 1);
         row->addWidget(Theme::label(money(invoiceTotals(invoice).total, profile.currency), 12,
                                     QFont::DemiBold, Theme::Tone::bad, card));
         card->contentLayout()->addLayout(row);

@@ -9,6 +9,7 @@
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
+#include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
     layout->addWidget(new Divider(Qt::Horizontal, this));
     layout->addWidget(buildStatusBar());
 
-    connect(m_state, &AppState::profileChanged, this, [this] {
+    new ViewRefresh(m_state, this, [this] {
         rebuildTabs();
         refreshStatusBar();
     });

@@ -1,6 +1,7 @@
 #include "main/ModuleTab.h"
 
 #include "theme/Icons.h"
+#include "theme/SelectableAccessible.h"
 #include "theme/Theme.h"
 
 #include <QFontMetrics>
@@ -22,19 +23,19 @@ ModuleTab::ModuleTab(Module module, QWidget* parent) : PlainButton(parent), m_mo
     setAccessibleName(info.title);
     setToolTip(info.title);
     setCursor(Qt::PointingHandCursor);
+    // Checked carries the selection, so assistive technology reports it; clicks never toggle it.
+    makeSelectable(this, QAccessible::PageTab);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void ModuleTab::setSelected(bool selected)
 {
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    update();
+    setChecked(selected);
 }
 
 QFont ModuleTab::titleFont() const
 {
-    return Theme::font(12.5, m_selected ? QFont::DemiBold : QFont::Normal);
+    return Theme::font(12.5, isChecked() ? QFont::DemiBold : QFont::Normal);
 }
 
 QSize ModuleTab::sizeHint() const
@@ -44,21 +45,37 @@ QSize ModuleTab::sizeHint() const
             padY * 2 + qMax(symbolPixels, metrics.height())};
 }
 
+QSize ModuleTab::minimumSizeHint() const
+{
+    return {padX * 2 + symbolPixels, sizeHint().height()};
+}
+
+QString ModuleTab::shownTitle() const
+{
+    const int room = width() - padX * 2 - symbolPixels - gap;
+    const QFontMetrics metrics(titleFont());
+    const QString title = metrics.elidedText(text(), Qt::ElideRight, qMax(room, 0));
+    // "…" alone, or one letter and "…", says nothing: the symbol stands alone then.
+    return title.size() < 3 && title != text() ? QString() : title;
+}
+
 void ModuleTab::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(contentOpacity());
-    if (m_selected)
+    if (isChecked())
         Theme::paintSurface(painter, rect(), 8, Theme::accentSoft(), false);
-    const QColor colour = m_selected ? Theme::accent() : Theme::muted();
+    const QColor colour = isChecked() ? Theme::accent() : Theme::muted();
     const QRect content = rect().adjusted(padX, 0, -padX, 0);
     const QPixmap icon =
         Icons::pixmap(Modules::info(m_module).icon, symbolPixels, colour, devicePixelRatioF());
-    painter.drawPixmap(QPoint(content.left(), (height() - symbolPixels) / 2), icon);
+    const QString title = shownTitle();
+    const int left = title.isEmpty() ? (width() - symbolPixels) / 2 : content.left();
+    painter.drawPixmap(QPoint(left, (height() - symbolPixels) / 2), icon);
     painter.setFont(titleFont());
     painter.setPen(colour);
-    painter.drawText(content.adjusted(symbolPixels + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(content.adjusted(symbolPixels + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
     if (hasFocus())
         paintFocusRing(painter, 8);
 }

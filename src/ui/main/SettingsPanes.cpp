@@ -1,9 +1,10 @@
 #include "main/SettingsPanes.h"
 
 #include "model/AppState.h"
-#include "setup/EngineStatusView.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
+#include "services/mail/MailAddress.h"
+#include "setup/EngineStatusView.h"
 #include "theme/Card.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
@@ -12,6 +13,7 @@
 #include "theme/PrimaryButton.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
+#include "theme/ViewRefresh.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,6 +27,14 @@
 namespace nomira {
 
 namespace {
+
+// Ports are shown and read without a group separator ("9993", never "9,993").
+QLocale portLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
 
 QLabel* note(const QString& text, qreal size, Theme::Tone tone, QWidget* parent)
 {
@@ -112,7 +122,7 @@ SettingsYouPane::SettingsYouPane(AppState* state, QWidget* parent) : QWidget(par
         if (text != m_state->profile().business)
             m_state->updateProfile([&](Profile& p) { p.business = text; });
     });
-    connect(m_state, &AppState::profileChanged, this, &SettingsYouPane::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 
@@ -158,7 +168,7 @@ SettingsModulesPane::SettingsModulesPane(AppState* state, QWidget* parent) : QWi
         row->addWidget(toggle);
         card->contentLayout()->addLayout(row);
     }
-    connect(m_state, &AppState::profileChanged, this, &SettingsModulesPane::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 
@@ -184,7 +194,7 @@ SettingsPermissionsPane::SettingsPermissionsPane(AppState* state, QWidget* paren
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(16);
     layout->addLayout(m_cards);
-    connect(m_state, &AppState::profileChanged, this, &SettingsPermissionsPane::rebuild);
+    new ViewRefresh(m_state, this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -246,6 +256,10 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     m_status->setObjectName(QStringLiteral("mailStatus"));
     m_status->setFont(Theme::font(13, QFont::DemiBold));
     connection->contentLayout()->addWidget(m_status);
+    // The last sync's failure (a refused login, say) stays under the status until a sync succeeds.
+    m_syncError = note(QString(), 12, Theme::Tone::bad, connection);
+    m_syncError->setObjectName(QStringLiteral("syncError"));
+    connection->contentLayout()->addWidget(m_syncError);
     connection->contentLayout()->addWidget(
         note(QStringLiteral("Nomira finds the server settings, opens the page "
                             "where your app password lives, and tests the "
@@ -317,10 +331,9 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
             m_state->updateProfile([&](Profile& p) { p.mail.*member = text; });
         });
     };
-    // Every keystroke in the address stores it, then guesses the servers from its domain.
+    // Every keystroke in the address stores it; servers and username still at the guess follow it.
     connect(m_address, &IField::edited, this, [this](const QString& text) {
-        m_state->updateProfile([&](Profile& p) { p.mail.email = text; });
-        m_state->updateProfile([](Profile& p) { p.mail.guessServers(); });
+        m_state->updateProfile([&](Profile& p) { changeAddress(p.mail, text); });
     });
     bind(m_displayName, &MailAccount::displayName);
     bind(m_imapHost, &MailAccount::imapHost);
@@ -329,7 +342,7 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     const auto bindPort = [this](QLineEdit* f, qint64 MailAccount::*member) {
         connect(f, &QLineEdit::textEdited, this, [this, member](const QString& text) {
             bool ok = false;
-            const qint64 port = QLocale().toLongLong(text, &ok);
+            const qint64 port = portLocale().toLongLong(text, &ok);
             if (ok)
                 m_state->updateProfile([&](Profile& p) { p.mail.*member = port; });
         });
@@ -341,7 +354,8 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
             [this] { m_savePassword->setEnabled(!m_password->text().isEmpty()); });
     connect(m_savePassword, &GhostButton::clicked, this, &SettingsMailPane::savePassword);
 
-    connect(m_state, &AppState::profileChanged, this, &SettingsMailPane::refresh);
+    connect(m_state, &AppState::mailErrorChanged, this, &SettingsMailPane::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 
@@ -351,6 +365,8 @@ void SettingsMailPane::refresh()
     const bool present = passwordPresent();
     m_status->setText(present ? QStringLiteral("Connected: ") + mail.email
                               : QStringLiteral("No mailbox connected."));
+    m_syncError->setText(m_state->mailError().value_or(QString()));
+    m_syncError->setVisible(present && m_state->mailError().has_value());
     m_guided->setText(present ? QStringLiteral("Reconnect step by step")
                               : QStringLiteral("Set up step by step"));
     m_guided->setAccessibleName(m_guided->text());
@@ -369,7 +385,7 @@ void SettingsMailPane::refresh()
     showText(m_username, mail.username);
     for (auto [field, port] : {std::pair{m_imapPort, mail.imapPort}, std::pair{m_smtpPort, mail.smtpPort}}) {
         if (!field->hasFocus())
-            field->setText(QLocale().toString(port));
+            field->setText(portLocale().toString(port));
     }
 }
 
@@ -381,6 +397,8 @@ void SettingsMailPane::savePassword()
     m_passwordError->setVisible(!stored);
     if (stored) {
         m_password->clear();
+        // Every view reads again (Mail shows its inbox and runs the first sync), this pane included.
+        m_state->refreshViews();
     } else {
         m_passwordError->setText(
             QStringLiteral("The password could not be saved in the system keyring. Unlock the "
@@ -409,7 +427,7 @@ SettingsAIPane::SettingsAIPane(AppState* state, QWidget* parent) : QWidget(paren
     layout->addWidget(model);
 
     connect(m_state, &AppState::aiOnlineChanged, this, &SettingsAIPane::refresh);
-    connect(m_state, &AppState::profileChanged, this, &SettingsAIPane::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 
@@ -454,6 +472,10 @@ void SettingsDataPane::confirmErase()
                        "This cannot be undone."));
     QPushButton* confirm = box->addButton(QStringLiteral("Erase everything"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirmErase"));
+    // Return never erases: Cancel is the default and the erase button is never taken for one.
+    confirm->setAutoDefault(false);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(confirm, &QPushButton::clicked, this, [this] {

@@ -73,6 +73,7 @@ private:
 
     AppState* m_state;
     QLabel* m_status;
+    QLabel* m_syncError;
     PrimaryButton* m_guided;
     IField* m_address;
     IField* m_displayName;

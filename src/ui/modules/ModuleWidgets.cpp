@@ -33,9 +33,13 @@ QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* paren
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(alwaysShowBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    // The pane shows through (an inspector is the panel colour with a record open or not): setWidget()
+    // turns the content's fill on, so it is turned off after.
+    scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    // The controls inside take the focus; the area itself would be a stop with nothing to name.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 

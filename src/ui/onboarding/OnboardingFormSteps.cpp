@@ -1,14 +1,16 @@
 #include "onboarding/OnboardingFormSteps.h"
 
-#include "setup/SetupWidgets.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
+#include "setup/SetupWidgets.h"
 #include "theme/Card.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/PermissionPicker.h"
+#include "theme/SelectableAccessible.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
+#include "theme/ViewRefresh.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -120,7 +122,7 @@ YouStep::YouStep(AppState* state, QWidget* parent)
         const QString text = m_business->toPlainText();
         m_state->updateProfile([&](Profile& profile) { profile.business = text; });
     });
-    connect(m_state, &AppState::profileChanged, this, &YouStep::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 
@@ -144,7 +146,8 @@ ModuleCard::ModuleCard(Module module, QWidget* parent) : QAbstractButton(parent)
     setText(info.title);
     setAccessibleName(info.title);
     setAccessibleDescription(info.blurb);
-    setCheckable(false);
+    // Checked carries whether the module is on, so assistive technology reports it; clicks never toggle it.
+    makeSelectable(this, QAccessible::CheckBox);
     setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -181,14 +184,12 @@ ModuleCard::ModuleCard(Module module, QWidget* parent) : QAbstractButton(parent)
 
 void ModuleCard::setOn(bool on)
 {
-    m_on = on;
+    setChecked(on);
     const QString& icon = Modules::info(m_module).icon;
     m_symbol->setPixmap(symbolPixmap(icon, 16, on ? Theme::accent() : Theme::muted(), this));
     m_check->setPixmap(on ? symbolPixmap(QStringLiteral("checkmark.circle.fill"), 13, Theme::accent(), this)
                           : symbolPixmap(QStringLiteral("circle"), 13, Theme::faint(), this));
     setProperty("on", on);
-    // Screen readers hear the card as a check box that is on or off.
-    setAccessibleDescription(Modules::info(m_module).blurb + (on ? QStringLiteral(" (on)") : QString()));
     update();
 }
 
@@ -197,9 +198,9 @@ void ModuleCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(m_on ? Theme::panelAlt() : Theme::panel());
-    QColor border = m_on ? Theme::accent() : Theme::line();
-    if (m_on)
+    painter.setBrush(isChecked() ? Theme::panelAlt() : Theme::panel());
+    QColor border = isChecked() ? Theme::accent() : Theme::line();
+    if (isChecked())
         border.setAlphaF(0.7f);
     painter.setPen(QPen(border, 1.0));
     painter.drawRoundedRect(area, 9.5, 9.5);
@@ -247,7 +248,7 @@ ModulesStep::ModulesStep(AppState* state, QWidget* parent) : QWidget(parent), m_
     });
     connect(clear, &QAbstractButton::clicked, this,
             [this] { m_state->updateProfile([](Profile& profile) { profile.enabledModules.clear(); }); });
-    connect(m_state, &AppState::profileChanged, this, &ModulesStep::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     layOutCards();
     refresh();
 }
@@ -308,7 +309,7 @@ PermissionsStep::PermissionsStep(AppState* state, QWidget* parent) : QWidget(par
             "For each action: Off, I don't even look. Ask me, I prepare and you approve. Free, I act "
             "on my own. Anything that sends, deletes or pays starts at Ask me."),
         this));
-    connect(m_state, &AppState::profileChanged, this, &PermissionsStep::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     rebuild();
 }
 

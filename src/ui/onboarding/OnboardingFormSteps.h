@@ -50,15 +50,15 @@ public:
     ModuleCard(Module module, QWidget* parent = nullptr);
 
     Module module() const { return m_module; }
-    bool isOn() const { return m_on; }
+    bool isOn() const { return isChecked(); }
     void setOn(bool on);
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Module m_module;
-    bool m_on = false;
     QLabel* m_symbol;
     QLabel* m_check;
 };

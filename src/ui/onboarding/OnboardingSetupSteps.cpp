@@ -1,15 +1,16 @@
 #include "onboarding/OnboardingSetupSteps.h"
 
-#include "setup/MailSetupFlow.h"
-#include "setup/SetupWidgets.h"
 #include "model/AppState.h"
-#include "setup/EngineStatusView.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
+#include "setup/EngineStatusView.h"
+#include "setup/MailSetupFlow.h"
+#include "setup/SetupWidgets.h"
 #include "theme/Card.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
+#include "theme/ViewRefresh.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ MailSetupStep::MailSetupStep(AppState* state, QWidget* parent) : QWidget(parent)
             "Nomira reads your email directly from your provider. Four guided steps; the password goes "
             "in the system keyring and never leaves this computer."),
         this));
-    connect(m_state, &AppState::profileChanged, this, &MailSetupStep::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

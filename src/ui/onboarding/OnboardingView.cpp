@@ -1,14 +1,15 @@
 #include "onboarding/OnboardingView.h"
 
-#include "setup/SetupWidgets.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"
+#include "setup/SetupWidgets.h"
 #include "theme/Divider.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
+#include "theme/ViewRefresh.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -148,7 +149,7 @@ OnboardingView::OnboardingView(AppState* state, QWidget* parent) : QWidget(paren
     layout->addWidget(new Divider(Qt::Horizontal, this));
     layout->addWidget(footer());
 
-    connect(m_state, &AppState::profileChanged, this, &OnboardingView::refreshFooter);
+    new ViewRefresh(m_state, this, [this] { refreshFooter(); });
     setStep(welcomeStep);
 }
 

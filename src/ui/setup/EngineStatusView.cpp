@@ -8,6 +8,7 @@
 #include "theme/Icons.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
+#include "theme/ViewRefresh.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -244,7 +245,7 @@ EngineStatusView::EngineStatusView(AppState* state, Engine* engine, QWidget* par
     connect(m_checkOllama, &QAbstractButton::clicked, this, &EngineStatusView::checkOllama);
     connect(engine, &Engine::stateChanged, this, &EngineStatusView::refresh);
     connect(state, &AppState::aiOnlineChanged, this, &EngineStatusView::refresh);
-    connect(state, &AppState::profileChanged, this, &EngineStatusView::refresh);
+    new ViewRefresh(state, this, [this] { refresh(); });
     refresh();
 }
 

@@ -4,6 +4,7 @@
 #include "services/Error.h"
 #include "services/SecureStore.h"
 #include "services/mail/IMAPClient.h"
+#include "services/mail/MailAddress.h"
 #include "services/mail/MailProviders.h"
 #include "setup/SetupWidgets.h"
 #include "setup/StepRow.h"
@@ -61,6 +62,11 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
     m_email = SetupWidgets::inputField(QStringLiteral("you@example.com"), "email", addressContent);
     m_email->setAccessibleName(QStringLiteral("Your email address"));
     addressLayout->addWidget(m_email);
+    m_addressProblem =
+        SetupWidgets::textLine(QStringLiteral("Type one address without spaces, like you@example.com."), 12,
+                               Theme::Tone::bad, addressContent);
+    m_addressProblem->setObjectName(QStringLiteral("addressProblem"));
+    addressLayout->addWidget(m_addressProblem);
     m_addressNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", addressContent);
     SetupWidgets::addRow(addressLayout)->addWidget(m_addressNext, 0, Qt::AlignLeft);
     connect(m_email, &QLineEdit::textChanged, this, [this] { refresh(); });
@@ -189,8 +195,9 @@ void MailSetupFlow::setStep(int step)
 void MailSetupFlow::confirmAddress()
 {
     const QString email = address();
-    m_state->updateProfile([&](Profile& profile) { profile.mail.email = email; });
-    m_state->updateProfile([](Profile& profile) { profile.mail.guessServers(); });
+    if (!isPlainAddress(email))
+        return;
+    m_state->updateProfile([&](Profile& profile) { changeAddress(profile.mail, email); });
     setStep(2);
 }
 
@@ -291,7 +298,10 @@ void MailSetupFlow::refresh()
         m_rows[n - 1]->setState(StepRow::stateFor(n, n == 4 ? qMin(m_step, 4) : m_step));
     }
 
-    m_addressNext->setDisabled(!m_email->text().contains(u'@'));
+    const bool plainAddress = isPlainAddress(address());
+    m_addressNext->setDisabled(!plainAddress);
+    // Said once the text has its "@", not at the first letter typed.
+    m_addressProblem->setVisible(!plainAddress && address().contains(u'@'));
 
     const QString domainText = domain();
     m_foundLine->setVisible(m_found.has_value());

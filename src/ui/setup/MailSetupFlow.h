@@ -64,6 +64,7 @@ private:
     StepRow* m_rows[4];
     QLineEdit* m_email;
     PrimaryButton* m_addressNext;
+    QLabel* m_addressProblem;
     QLabel* m_foundLine;
     QLabel* m_failedLine;
     QWidget* m_consentRow;

@@ -125,9 +125,11 @@ void IField::setText(const QString& text)
     if (text == this->text())
         return;
     m_updating = true;
-    if (m_line)
+    if (m_line) {
         m_line->setText(text);
-    else
+        // A long text shows its start, not its end.
+        m_line->setCursorPosition(0);
+    } else
         m_multi->setPlainText(text);
     m_updating = false;
 }
@@ -249,6 +251,9 @@ void IDate::applyFormat()
         QString clock = localDatePattern(QStringLiteral("jm"), locale);
         format += u' ' + (clock.isEmpty() ? locale.timeFormat(QLocale::ShortFormat) : clock);
     }
+    // Typed text has plain spaces: the locale's narrow or no-break spaces (before "PM", say) would keep
+    // a typed time from being read.
+    format.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
     m_updating = true;
     m_picker->setDisplayFormat(format);
     m_updating = false;

@@ -2,14 +2,45 @@
 
 #include "theme/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace nomira {
+
+namespace {
+
+// Return and Enter press the focused button, as Space does.
+class ReturnPresses : public QObject {
+public:
+    explicit ReturnPresses(QAbstractButton* button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_button || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !plain || !m_button->isEnabled())
+            return false;
+        m_button->click();
+        return true;
+    }
+
+private:
+    QAbstractButton* m_button;
+};
+
+} // namespace
 
 PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent)
 {
     // Clicking does not take the focus from a field being edited; Tab still reaches the button.
     setFocusPolicy(Qt::TabFocus);
+    new ReturnPresses(this);
 }
 
 qreal PlainButton::contentOpacity() const

@@ -1,5 +1,7 @@
 #include "theme/SideItem.h"
 
+#include "theme/SelectableAccessible.h"
+
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 
@@ -25,7 +27,7 @@ SideItem::SideItem(const QString& title, const QString& symbol, std::optional<in
     : PlainButton(parent), m_symbol(symbol)
 {
     // Checked carries the selection, so assistive technology reports it; clicks never toggle it.
-    setCheckable(true);
+    makeSelectable(this, QAccessible::Button);
     setChecked(selected);
     setFont(Theme::font(12.5));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -146,7 +146,15 @@ const QColor& color(Tone tone)
 void setTone(QWidget* widget, Tone tone)
 {
     widget->setProperty("tone", QString::fromLatin1(toneName(tone)));
-    // The style sheet reads dynamic properties only when it polishes the widget.
+    // The style sheet reads dynamic properties when it polishes the widget: one not polished yet reads the
+    // tone when first shown. Polishing early would fix the font it has now as the one every later polish
+    // puts back, losing a font set after this call (a monospaced time, a semibold title).
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
+    // The style sheet keeps the font of the first polish under this property and restores it on unpolish.
+    static const char* const keptFont = "_q_styleSheetWidgetFont";
+    if (widget->property(keptFont).isValid())
+        widget->setProperty(keptFont, QVariant::fromValue(widget->font()));
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
@@ -247,7 +255,7 @@ nomira--SearchBox { background: %bg; border: 1px solid %line; border-radius: 7px
 nomira--SegmentedControl QPushButton {
     color: %muted; background: %bg; border: 1px solid %line; border-radius: 0; padding: 3px 6px;
 }
-nomira--SegmentedControl QPushButton:checked { color: %text; background: %raised; }
+nomira--SegmentedControl QPushButton:checked { color: %onAccent; background: %accent; border-color: %accent; }
 nomira--SegmentedControl QPushButton[segment="first"] {
     border-top-left-radius: 6px; border-bottom-left-radius: 6px;
 }
@@ -255,6 +263,23 @@ nomira--SegmentedControl QPushButton[segment="last"] {
     border-top-right-radius: 6px; border-bottom-right-radius: 6px;
 }
 nomira--SegmentedControl QPushButton:focus { border-color: %accent; }
+
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle { background: %raised; border-radius: 3px; margin: 2px; }
+QScrollBar::handle:hover { background: %faint; }
+QScrollBar::handle:vertical { min-height: 28px; }
+QScrollBar::handle:horizontal { min-width: 28px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QCheckBox { color: %text; spacing: 8px; }
+QCheckBox::indicator {
+    width: 14px; height: 14px; border: 1px solid %muted; border-radius: 4px; background: %bg;
+}
+QCheckBox::indicator:checked { border-color: %accent; background: %accent; image: url(:/icons/check.svg); }
+QCheckBox::indicator:focus { border-color: %accent; }
+QCheckBox::indicator:disabled { border-color: %faint; }
 
 QMenu { color: %text; background: %panelAlt; border: 1px solid %line; }
 QMenu::item:selected { background: %accentSoft; color: %accent; }
@@ -264,10 +289,17 @@ QMenu::item:selected { background: %accentSoft; color: %accent; }
                      .arg(QString::fromLatin1(toneName(tone)), css(color(tone)));
 
     const std::pair<const char*, const QColor&> tokens[] = {
-        {"%panelAlt", panelAlt()}, {"%panel", panel()}, {"%bg", bg()},
-        {"%raised", raised()},     {"%line", line()},   {"%accentSoft", accentSoft()},
-        {"%accent", accent()},     {"%text", text()},   {"%muted", muted()},
+        {"%panelAlt", panelAlt()},
+        {"%panel", panel()},
+        {"%bg", bg()},
+        {"%raised", raised()},
+        {"%line", line()},
+        {"%accentSoft", accentSoft()},
+        {"%accent", accent()},
+        {"%text", text()},
+        {"%muted", muted()},
         {"%faint", faint()},
+        {"%onAccent", palette().color(QPalette::HighlightedText)},
     };
     // Longer names first ("%panelAlt" before "%panel"), so no name is replaced inside another.
     for (const auto& [name, value] : tokens)

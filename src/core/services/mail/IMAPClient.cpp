@@ -2,6 +2,7 @@
 
 #include "services/mail/MIME.h"
 #include "services/mail/MailError.h"
+#include "services/mail/MailProviders.h"
 
 #include <QRegularExpression>
 
@@ -143,6 +144,16 @@ void checkCompletion(const QByteArray& line, const QByteArray& tag)
         throw MailError::server(QString::fromUtf8(rest));
 }
 
+// Whether the login is an address of a provider the app-password hint names.
+bool needsAppPassword(const QString& username)
+{
+    const QString domain = mailDomain(username);
+    return std::any_of(mailProviders().begin(), mailProviders().end(), [&](const MailProvider& provider) {
+        return (provider.name == u"iCloud Mail" || provider.name == u"Gmail") &&
+               provider.domains.contains(domain);
+    });
+}
+
 } // namespace
 
 IMAPClient::IMAPClient(const MailAccount& account, MailConnectionSettings settings)
@@ -170,9 +181,14 @@ QCoro::Task<> IMAPClient::connect(QString username, QString password)
     } catch (const Error& error) {
         if (!error.isMailServer())
             throw;
-        throw MailError::server(
-            QStringLiteral("Login refused: ") + error.message() +
-            QStringLiteral(". iCloud and Gmail need an app-specific password, not your usual one."));
+        // The server's own text often ends in a full stop already.
+        QString reason = error.message();
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
+        QString text = QStringLiteral("Login refused: ") + reason + u'.';
+        if (needsAppPassword(username))
+            text += QStringLiteral(" iCloud and Gmail need an app-specific password, not your usual one.");
+        throw MailError::server(text);
     }
 }
 

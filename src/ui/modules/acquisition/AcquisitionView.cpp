@@ -21,6 +21,7 @@
 #include "theme/SideItem.h"
 #include "theme/Tag.h"
 #include "theme/ThreePane.h"
+#include "theme/ViewRefresh.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -68,7 +69,7 @@ AcquisitionView::AcquisitionView(AppState* state, QWidget* parent) : QWidget(par
     m_panes = new ThreePane(240, 440, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
 
-    connect(m_state, &AppState::profileChanged, this, &AcquisitionView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "modules/booking/BookingPreview.h"
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
+#include "theme/ViewRefresh.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -42,7 +43,7 @@ BookingView::BookingView(AppState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThreePane(240, 380, side, paneScrollArea(page, true), m_editor));
 
-    connect(m_state, &AppState::profileChanged, this, &BookingView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
 }
 
 void BookingView::refresh()

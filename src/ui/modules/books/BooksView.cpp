@@ -16,6 +16,7 @@
 #include "theme/Theme.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
+#include "theme/ViewRefresh.h"
 #include "util/Clock.h"
 #include "util/Format.h"
 
@@ -47,7 +48,7 @@ BooksView::BooksView(AppState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThreePane(240, 340, buildSide(), buildMain(), buildInspector()));
 
-    connect(m_state, &AppState::profileChanged, this, &BooksView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

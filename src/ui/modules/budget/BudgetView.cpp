@@ -9,6 +9,7 @@
 #include "theme/GhostButton.h"
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
+#include "theme/ViewRefresh.h"
 #include "util/Clock.h"
 #include "util/Format.h"
 
@@ -26,7 +27,7 @@ BudgetView::BudgetView(AppState* state, QWidget* parent) : QWidget(parent), m_st
     m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
 
-    connect(m_state, &AppState::profileChanged, this, &BudgetView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

@@ -14,6 +14,7 @@
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
+#include "theme/ViewRefresh.h"
 #include "util/Clock.h"
 #include "util/Format.h"
 
@@ -47,7 +48,7 @@ CalendarView::CalendarView(AppState* state, QWidget* parent)
     m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
 
-    connect(m_state, &AppState::profileChanged, this, &CalendarView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 
@@ -100,9 +101,13 @@ QWidget* CalendarView::buildMain()
     header->addWidget(m_next);
     header->addWidget(m_today);
     header->addStretch();
-    header->addWidget(m_quick, 1);
     header->addWidget(m_newEvent);
     layout->addLayout(header);
+    // The plain-words field has a row of its own, so it keeps its width in the narrowest window.
+    auto* quickRow = new QHBoxLayout;
+    quickRow->setContentsMargins(14, 0, 14, 14);
+    quickRow->addWidget(m_quick);
+    layout->addLayout(quickRow);
     layout->addWidget(new Divider);
 
     m_grid = new MonthGrid;
@@ -215,7 +220,7 @@ void CalendarView::refreshInspector()
             m_selectedId.reset();
             refreshInspector();
         });
-        m_panes->setInspector(paneScrollArea(m_inspector, true));
+        m_panes->setInspector(paneScrollArea(m_inspector, false));
     } else {
         m_placeholder = new EmptyState(QStringLiteral("calendar"), QStringLiteral("Pick an event"),
                                        QStringLiteral("Or type one in plain words at the top."));

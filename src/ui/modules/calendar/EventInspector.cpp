@@ -96,10 +96,16 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
     connect(m_title, &IField::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.title = text; }); });
     connect(m_start, &IDate::edited, this, [this](const QDateTime& value) {
-        m_event.update([&](CalEvent& e) { e.start = Date::fromDateTime(value); });
+        m_event.update([&](CalEvent& e) {
+            // The end moves with the start, so the event keeps its length however the start is stepped.
+            const Date start = Date::fromDateTime(value);
+            e.end = start.addingSeconds(std::max(0.0, e.end.seconds - e.start.seconds));
+            e.start = start;
+        });
     });
     connect(m_end, &IDate::edited, this, [this](const QDateTime& value) {
-        m_event.update([&](CalEvent& e) { e.end = Date::fromDateTime(value); });
+        // An event never ends before it starts.
+        m_event.update([&](CalEvent& e) { e.end = std::max(Date::fromDateTime(value), e.start); });
     });
     connect(m_location, &IField::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.location = text; }); });

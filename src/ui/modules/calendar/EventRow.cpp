@@ -13,6 +13,16 @@ constexpr qreal radius = 7;
 constexpr int timeColumn = 120;
 constexpr int daySpacing = 10;
 
+// One width for the time column of every day row, so titles line up: 120 unless the locale's widest range
+// (12-hour clocks) needs more.
+int rangeColumnWidth(const QFont& font)
+{
+    const QDate day = QDate::currentDate();
+    const auto at = [&](int hour) { return Date::fromDateTime(QDateTime(day, QTime(hour, 58))); };
+    const QString widest = shortTime(at(22)) + QStringLiteral(" – ") + shortTime(at(23));
+    return qMax(timeColumn, QFontMetrics(font).horizontalAdvance(widest));
+}
+
 QFont titleFont()
 {
     return Theme::font(12.5, QFont::Medium);
@@ -110,8 +120,7 @@ void EventRow::paintEvent(QPaintEvent*)
         int x = area.left();
         painter.setFont(rangeFont());
         painter.setPen(Theme::accent());
-        // The column is 120 wide unless a longer range (12-hour clocks) would be cut.
-        const int rangeWidth = qMax(timeColumn, QFontMetrics(rangeFont()).horizontalAdvance(m_when));
+        const int rangeWidth = rangeColumnWidth(rangeFont());
         painter.drawText(QRect(x, area.top(), rangeWidth, area.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_when);
         x += rangeWidth + daySpacing;

@@ -13,6 +13,7 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "theme/ThreePane.h"
+#include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
 #include <QClipboard>
@@ -34,7 +35,7 @@ CallsView::CallsView(AppState* state, QWidget* parent) : QWidget(parent), m_stat
 
     connect(m_list, &RecordSideList::addClicked, this, &CallsView::addRoom);
     connect(m_list, &RecordSideList::picked, this, [this](const QUuid& id) { select(id); });
-    connect(m_state, &AppState::profileChanged, this, &CallsView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

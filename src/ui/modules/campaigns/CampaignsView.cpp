@@ -12,6 +12,7 @@
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
+#include "theme/ViewRefresh.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -26,7 +27,7 @@ CampaignsView::CampaignsView(AppState* state, QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 360, buildSide(), nullptr, nullptr);
     layout->addWidget(m_panes);
-    connect(m_state, &AppState::profileChanged, this, &CampaignsView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

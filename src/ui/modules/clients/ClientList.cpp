@@ -46,14 +46,14 @@ int count(const std::vector<Contact>& contacts, const QString& stage)
                              [&](const Contact& contact) { return contact.stage == stage; }));
 }
 
-double billed(const std::vector<Invoice>& invoices, const QUuid& contactId)
+QHash<QUuid, double> billedByContact(const std::vector<Invoice>& invoices)
 {
-    double sum = 0;
+    QHash<QUuid, double> sums;
     for (const Invoice& invoice : invoices) {
-        if (invoice.contactID == contactId && invoice.status == u"paid")
-            sum += invoiceTotals(invoice).total;
+        if (invoice.contactID && invoice.status == u"paid")
+            sums[*invoice.contactID] += invoiceTotals(invoice).total;
     }
-    return sum;
+    return sums;
 }
 
 std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, const QUuid& contactId)

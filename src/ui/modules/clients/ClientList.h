@@ -4,6 +4,7 @@
 #include "services/mail/MailRecords.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -26,8 +27,8 @@ std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QSt
                                  const QString& query);
 int count(const std::vector<Contact>& contacts, const QString& stage);
 
-// The sum of the totals of the client's paid invoices (linked by id only).
-double billed(const std::vector<Invoice>& invoices, const QUuid& contactId);
+// Each client's sum of the totals of its paid invoices (linked by id only), in one pass over the invoices.
+QHash<QUuid, double> billedByContact(const std::vector<Invoice>& invoices);
 
 // The client's invoices in stored order.
 std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, const QUuid& contactId);

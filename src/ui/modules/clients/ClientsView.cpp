@@ -1,12 +1,12 @@
 #include "modules/clients/ClientsView.h"
 
 #include "model/AppState.h"
-#include "modules/clients/ClientList.h"
-#include "modules/clients/ClientTableModel.h"
-#include "modules/clients/ContactInspector.h"
 #include "modules/FlatHeader.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/TableRowDelegate.h"
+#include "modules/clients/ClientList.h"
+#include "modules/clients/ClientTableModel.h"
+#include "modules/clients/ContactInspector.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -14,6 +14,7 @@
 #include "theme/SearchBox.h"
 #include "theme/SideItem.h"
 #include "theme/ThreePane.h"
+#include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ ClientsView::ClientsView(AppState* state, QWidget* parent)
     m_panes = new ThreePane(240, 380, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
 
-    connect(m_state, &AppState::profileChanged, this, &ClientsView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 
@@ -191,9 +192,10 @@ void ClientsView::refreshList()
     const auto clients = ClientList::list(profile.contacts, m_stage, m_query);
     std::vector<ClientTableModel::Row> rows;
     rows.reserve(clients.size());
+    const QHash<QUuid, double> billed = ClientList::billedByContact(profile.invoices);
     for (const Contact* contact : clients)
         rows.push_back({contact->id, contact->name, contact->company, contact->email, contact->stage,
-                        money(ClientList::billed(profile.invoices, contact->id), profile.currency)});
+                        money(billed.value(contact->id), profile.currency)});
     const QSignalBlocker blocker(m_table->selectionModel());
     m_model->setRows(std::move(rows));
     const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
@@ -223,7 +225,7 @@ void ClientsView::refreshInspector()
             m_selectedId.reset();
             m_state->remove(&Profile::contacts, id);
         });
-        m_panes->setInspector(paneScrollArea(m_inspector, true));
+        m_panes->setInspector(paneScrollArea(m_inspector, false));
     } else {
         m_placeholder = new EmptyState(QStringLiteral("person.crop.rectangle"),
                                        QStringLiteral("Pick a client"), QString());

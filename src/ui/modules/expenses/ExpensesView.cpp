@@ -13,6 +13,7 @@
 #include "theme/PaneHeader.h"
 #include "theme/SideItem.h"
 #include "theme/ThreePane.h"
+#include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ ExpensesView::ExpensesView(AppState* state, QWidget* parent)
     m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
 
-    connect(m_state, &AppState::profileChanged, this, &ExpensesView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

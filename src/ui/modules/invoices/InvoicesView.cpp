@@ -14,6 +14,7 @@
 #include "theme/PaneHeader.h"
 #include "theme/SideItem.h"
 #include "theme/ThreePane.h"
+#include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ InvoicesView::InvoicesView(AppState* state, QWidget* parent) : QWidget(parent), 
     m_panes = new ThreePane(240, 460, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
 
-    connect(m_state, &AppState::profileChanged, this, &InvoicesView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

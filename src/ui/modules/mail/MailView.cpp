@@ -16,6 +16,7 @@
 #include "theme/SideItem.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
+#include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ MailView::MailView(AppState* state, QWidget* parent)
 
     m_pick = new EmptyState(QStringLiteral("envelope.open"), QStringLiteral("Pick an email"), QString());
     m_detail = new MessageDetail(m_state);
-    m_detailPage = paneScrollArea(m_detail, true);
+    m_detailPage = paneScrollArea(m_detail, false);
     m_inspectorStack = new QStackedWidget;
     m_inspectorStack->addWidget(m_pick);
     m_inspectorStack->addWidget(m_detailPage);
@@ -48,7 +49,7 @@ MailView::MailView(AppState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThreePane(240, 440, buildSide(), m_mainStack, m_inspectorStack));
 
-    connect(m_state, &AppState::profileChanged, this, &MailView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     connect(m_state, &AppState::mailBusyChanged, this, &MailView::refresh);
     connect(m_state, &AppState::mailErrorChanged, this, &MailView::refreshSide);
     refresh();

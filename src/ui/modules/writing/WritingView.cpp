@@ -11,6 +11,7 @@
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
+#include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
 #include <QClipboard>
@@ -37,7 +38,7 @@ WritingView::WritingView(AppState* state, QWidget* parent) : QWidget(parent), m_
 
     connect(m_list, &RecordSideList::addClicked, this, &WritingView::addDocument);
     connect(m_list, &RecordSideList::picked, this, [this](const QUuid& id) { select(id); });
-    connect(m_state, &AppState::profileChanged, this, &WritingView::refresh);
+    new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
 

@@ -1,0 +1,147 @@
+// Typing into module fields as a user does: QTest key clicks into the Clients name field, the Calendar
+// event title and the Mail reply box of the running main window, with profiles of 0.1, 1 and 10 MB. Each
+// keystroke is timed until the event loop is idle again (the save, the views' refresh, layout and paint),
+// and printed beside the save alone (encrypting and writing the same profile), the floor of a keystroke
+// that changes the profile. Medians of 60 keystrokes. The profile key lives in the Secret Service, so run it
+// inside tests/peers/isolated.sh:
+//   tests/peers/isolated.sh build/bench/bench_typing
+#include "SyntheticProfile.h"
+
+#include "main/RootWindow.h"
+#include "model/AppState.h"
+#include "modules/calendar/CalendarView.h"
+#include "modules/calendar/EventInspector.h"
+#include "modules/clients/ClientsView.h"
+#include "modules/clients/ContactInspector.h"
+#include "modules/mail/MailView.h"
+#include "modules/mail/MessageDetail.h"
+#include "services/SecureStore.h"
+#include "theme/InspectorRows.h"
+#include "theme/Theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace nomira;
+
+namespace {
+
+constexpr int keystrokes = 60;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Milliseconds of each keystroke into `editor`, until the loop is idle again.
+double typingMs(QWidget* editor)
+{
+    editor->setFocus();
+    settle();
+    std::vector<double> times;
+    for (int i = 0; i < keystrokes; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(editor, char('a' + i % 26));
+        settle();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+double saveMs(const Profile& profile)
+{
+    std::vector<double> times;
+    for (int i = 0; i < keystrokes / 4; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        SecureStore::save(profile);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+void report(const char* size, const char* field, QWidget* editor, double save)
+{
+    if (!editor) {
+        std::printf("%-7s %-16s (no field shown)\n", size, field);
+        return;
+    }
+    const double typing = typingMs(editor);
+    std::printf("%-7s %-16s keystroke %8.2f ms   save %8.2f ms   ratio %5.2f   frames %4.2f\n", size, field,
+                typing, save, typing / save, typing / 16.0);
+}
+
+void measure(const char* size, qsizetype bytes)
+{
+    Profile profile = bench::syntheticProfile(bytes);
+    profile.setupComplete = true;
+    profile.enabledModules = {Module::mail, Module::calendar, Module::crm};
+    profile.mail.email = QStringLiteral("mira@example.com");
+    profile.mail.imapHost = QStringLiteral("imap.example.com");
+    profile.mail.smtpHost = QStringLiteral("smtp.example.com");
+    profile.mail.username = profile.mail.email;
+    for (MailMessage& message : profile.messages)
+        message.triage =
+            LocalAI::Triage{4, QStringLiteral("client"), QStringLiteral("Asks for a quote."), true};
+    SecureStore::save(profile);
+    const double save = saveMs(profile);
+
+    AppState state;
+    RootWindow window(&state);
+    window.resize(1440, 900);
+    window.show();
+    settle();
+
+    state.setSelected(Module::crm);
+    settle();
+    auto* clients = window.findChild<ClientsView*>();
+    clients->select(state.profile().contacts.at(state.profile().contacts.size() / 2).id);
+    settle();
+    report(size, "Clients name", clients->inspector()->nameField()->editor(), save);
+
+    state.setSelected(Module::calendar);
+    settle();
+    auto* calendar = window.findChild<CalendarView*>();
+    calendar->select(state.profile().events.back().id);
+    settle();
+    report(size, "Calendar title", calendar->inspector()->titleField()->editor(), save);
+
+    state.setSelected(Module::mail);
+    settle();
+    auto* mail = window.findChild<MailView*>();
+    mail->select(state.profile().messages.back().uid);
+    settle();
+    auto* detail = mail->findChild<MessageDetail*>();
+    report(size, "Mail reply", detail && detail->editor()->isVisible() ? detail->editor() : nullptr, save);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    if (!SecureStore::keychainSet("bench", SecureStore::mailPasswordAccount)) {
+        std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
+        return 1;
+    }
+    measure("0.1 MB", 100 * 1024);
+    measure("1 MB", 1024 * 1024);
+    measure("10 MB", 10 * 1024 * 1024);
+    return 0;
+}

@@ -1,0 +1,48 @@
+// The settings sheet's mail pane after the server refused the stored password: a real sync against a
+// Dovecot of the tool's own (started with the test peers' scripts, so run as root).
+#include "LocalDovecot.h"
+#include "Screens.h"
+
+#include "MailPeers.h"
+#include "main/SettingsView.h"
+#include "model/AppState.h"
+#include "services/SecureStore.h"
+
+#include <QCoreApplication>
+
+namespace nomira {
+
+namespace {
+
+QWidget* refusedLogin(AppState& state)
+{
+    bench::LocalDovecot dovecot;
+    if (!dovecot.start())
+        return nullptr;
+    const test::DovecotMailbox box = test::DovecotMailbox::create(QStringLiteral("ana"));
+    AppState::timings().mail = test::testConnectionSettings();
+    state.updateProfile([&](Profile& p) {
+        p.setupComplete = true;
+        p.enabledModules = {Module::mail};
+        p.mail = box.account();
+        p.mail.email = QStringLiteral("ana@lima-photo.pt");
+    });
+    SecureStore::setSecret(QStringLiteral("not-the-password"), SecureStore::mailPasswordAccount);
+    auto sync = state.syncMail();
+    while (!state.mailError())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto* sheet = new SettingsView(&state);
+    sheet->setWindowModality(Qt::NonModal);
+    sheet->showSection(QStringLiteral("mail"));
+    return sheet;
+}
+
+const ScreenRegistration registration{
+    {QStringLiteral("settings-mail-refused"),
+     QStringLiteral("settings sheet: mail account after the server refused the password"), QSize(860, 620),
+     refusedLogin},
+};
+
+} // namespace
+
+} // namespace nomira
