@@ -18,6 +18,7 @@
 #include "theme/PrimaryButton.h"
 #include "theme/SideItem.h"
 #include "theme/Theme.h"
+#include "theme/WindowSizer.h"
 #include "util/Clock.h"
 #include "util/Format.h"
 
@@ -353,20 +354,35 @@ private Q_SLOTS:
         QCOMPARE(figures.monthSpend, 25.0);
     }
 
-    // With every module on, the tabs share the bar of the narrowest window: each shows its whole title,
-    // the title ending in "…", or its symbol alone, and none is clipped or pushed out of the window.
-    void allTabsShareTheNarrowestBar()
+    // With every module on, the tabs fit the window at any width: every tab shows its whole title, or (when
+    // they don't all fit) the selected tab its whole title and the others their symbol alone. None is
+    // clipped or pushed out of the window, and the window does not grow.
+    void allTabsFitTheWindow_data()
     {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("smallest window") << 1100 << true;
+        QTest::newRow("common laptop") << 1440 << true;
+        QTest::newRow("wide screen") << 2400 << false;
+    }
+    void allTabsFitTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, compact);
         AppState state;
         state.updateProfile([](Profile& p) {
             p.setupComplete = true;
             p.enabledModules =
                 std::vector<Module>(Modules::selectable().begin(), Modules::selectable().end());
         });
-        RootWindow window(&state);
-        window.resize(1100, 700);
+        state.setSelected(Module::books);
+        MainView window(&state);
+        // Not on the offscreen screen, which is narrower than the widths tried here.
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.resize(width, 700);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.width(), width);
         const auto tabs = window.findChildren<ModuleTab*>();
         QCOMPARE(tabs.size(), 13);
         auto* settings = window.findChild<QWidget*>(QStringLiteral("settingsButton"));
@@ -375,10 +391,9 @@ private Q_SLOTS:
             const QRect inWindow(tab->mapTo(&window, QPoint()), tab->size());
             QVERIFY2(inWindow.left() >= left, qPrintable(tab->text()));
             left = inWindow.right();
-            const QString shown = tab->shownTitle();
-            QVERIFY2(shown == tab->text() || shown.endsWith(u'…') || shown.isEmpty(), qPrintable(shown));
-            QVERIFY(QFontMetrics(Theme::font(12.5, QFont::DemiBold)).horizontalAdvance(shown) <=
-                    tab->width());
+            const bool whole = !compact || tab->module() == Module::books;
+            QCOMPARE(tab->shownTitle(), whole ? tab->text() : QString());
+            QVERIFY(tab->width() >= (whole ? tab->wholeWidth() : tab->minimumSizeHint().width()));
             QCOMPARE(tab->toolTip(), tab->text());
             QCOMPARE(
                 QAccessible::queryAccessibleInterface(const_cast<ModuleTab*>(tab))->text(QAccessible::Name),
@@ -386,6 +401,24 @@ private Q_SLOTS:
         }
         QVERIFY(left < settings->mapTo(&window, QPoint()).x());
         QVERIFY(settings->mapTo(&window, QPoint(settings->width(), 0)).x() <= window.width());
+    }
+
+    // No module's screen, nor the bar with every tab on, asks for more than the smallest window.
+    void everyScreenFitsTheSmallestWindow()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.enabledModules =
+                std::vector<Module>(Modules::selectable().begin(), Modules::selectable().end());
+        });
+        MainView window(&state);
+        for (const Module module : state.tabs()) {
+            state.setSelected(module);
+            QVERIFY2(window.minimumSizeHint().width() <= WindowSizer::minimumSize.width(),
+                     qPrintable(Modules::rawValue(module)));
+            QVERIFY2(window.minimumSizeHint().height() <= WindowSizer::minimumSize.height(),
+                     qPrintable(Modules::rawValue(module)));
+        }
     }
 
     // Tabs and side items pressed through the accessibility tree do what a click does, and say which

@@ -1,6 +1,6 @@
 #include "main/MainView.h"
 
-#include "main/ModuleTab.h"
+#include "main/ModuleTabBar.h"
 #include "main/ModuleViews.h"
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
@@ -57,8 +57,7 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
         refreshStatusBar();
     });
     connect(m_state, &AppState::selectedChanged, this, [this] {
-        for (ModuleTab* tab : m_tabs)
-            tab->setSelected(tab->module() == m_state->selected());
+        m_tabBar->setSelected(m_state->selected());
         showSelectedModule();
     });
     connect(m_state, &AppState::aiOnlineChanged, this, [this] { m_pill->setOnline(m_state->aiOnline()); });
@@ -91,10 +90,9 @@ QWidget* MainView::buildTopBar()
     row->addWidget(wordmark);
     row->addSpacing(18);
 
-    m_tabRow = new QHBoxLayout;
-    m_tabRow->setSpacing(2);
-    row->addLayout(m_tabRow);
-    row->addStretch(1);
+    m_tabBar = new ModuleTabBar(bar);
+    connect(m_tabBar, &ModuleTabBar::picked, m_state, &AppState::setSelected);
+    row->addWidget(m_tabBar, 1);
 
     m_pill = new StatusPill(bar);
     m_pill->setObjectName(QStringLiteral("aiStatus"));
@@ -138,22 +136,7 @@ QWidget* MainView::buildStatusBar()
 
 void MainView::rebuildTabs()
 {
-    const QList<Module> tabs = m_state->tabs();
-    QList<Module> shown;
-    for (const ModuleTab* tab : m_tabs)
-        shown.append(tab->module());
-    if (shown == tabs)
-        return;
-    qDeleteAll(m_tabs);
-    m_tabs.clear();
-    for (Module module : tabs) {
-        auto* tab = new ModuleTab(module, this);
-        tab->setObjectName(QStringLiteral("tab-") + Modules::rawValue(module));
-        tab->setSelected(module == m_state->selected());
-        connect(tab, &ModuleTab::clicked, this, [this, module] { m_state->setSelected(module); });
-        m_tabRow->addWidget(tab);
-        m_tabs.append(tab);
-    }
+    m_tabBar->setModules(m_state->tabs(), m_state->selected());
 }
 
 void MainView::showSelectedModule()

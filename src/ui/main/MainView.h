@@ -3,14 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
 namespace nomira {
 
 class AppState;
-class ModuleTab;
+class ModuleTabBar;
 class StatusPill;
 class ToolButton;
 
@@ -36,8 +35,7 @@ private:
     void recheckModel();
 
     AppState* m_state;
-    QHBoxLayout* m_tabRow = nullptr;
-    QList<ModuleTab*> m_tabs;
+    ModuleTabBar* m_tabBar = nullptr;
     StatusPill* m_pill = nullptr;
     ToolButton* m_settingsButton = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;

@@ -30,7 +30,19 @@ ModuleTab::ModuleTab(Module module, QWidget* parent) : PlainButton(parent), m_mo
 
 void ModuleTab::setSelected(bool selected)
 {
+    if (selected == isChecked())
+        return;
     setChecked(selected);
+    updateGeometry();
+}
+
+void ModuleTab::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
 }
 
 QFont ModuleTab::titleFont() const
@@ -38,11 +50,17 @@ QFont ModuleTab::titleFont() const
     return Theme::font(12.5, isChecked() ? QFont::DemiBold : QFont::Normal);
 }
 
+int ModuleTab::wholeWidth() const
+{
+    return padX * 2 + symbolPixels + gap +
+           QFontMetrics(Theme::font(12.5, QFont::DemiBold)).horizontalAdvance(text());
+}
+
 QSize ModuleTab::sizeHint() const
 {
-    const QFontMetrics metrics(Theme::font(12.5, QFont::DemiBold));
-    return {padX * 2 + symbolPixels + gap + metrics.horizontalAdvance(text()),
-            padY * 2 + qMax(symbolPixels, metrics.height())};
+    const int height =
+        padY * 2 + qMax(symbolPixels, QFontMetrics(Theme::font(12.5, QFont::DemiBold)).height());
+    return {m_compact && !isChecked() ? padX * 2 + symbolPixels : wholeWidth(), height};
 }
 
 QSize ModuleTab::minimumSizeHint() const
@@ -52,6 +70,8 @@ QSize ModuleTab::minimumSizeHint() const
 
 QString ModuleTab::shownTitle() const
 {
+    if (m_compact && !isChecked())
+        return QString();
     const int room = width() - padX * 2 - symbolPixels - gap;
     const QFontMetrics metrics(titleFont());
     const QString title = metrics.elidedText(text(), Qt::ElideRight, qMax(room, 0));

@@ -6,8 +6,8 @@
 namespace nomira {
 
 // One tab of the main window's top bar: the module's symbol and title, on a soft accent fill when selected.
-// When the bar is too narrow for every title, tabs share its width: a title that does not fit ends in "…",
-// and one with no room for a letter leaves the symbol alone (the title stays the tooltip and the name).
+// A compact tab that is not selected shows its symbol alone; a title that still does not fit ends in "…".
+// The title stays the tooltip and the accessible name.
 class ModuleTab : public PlainButton {
     Q_OBJECT
 public:
@@ -19,6 +19,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The width with the whole title shown.
+    int wholeWidth() const;
+    void setCompact(bool compact);
     // The title as drawn at the tab's present width: whole, elided, or empty (symbol only).
     QString shownTitle() const;
 
@@ -30,6 +33,7 @@ private:
     QFont titleFont() const;
 
     Module m_module;
+    bool m_compact = false;
 };
 
 } // namespace nomira

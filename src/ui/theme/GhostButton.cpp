@@ -20,7 +20,7 @@ GhostButton::GhostButton(const QString& title, const QString& symbol, const QCol
 {
     setText(title);
     setFont(Theme::font(fontSize, QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void GhostButton::setSymbol(const QString& symbol)
@@ -38,17 +38,36 @@ void GhostButton::setTint(const QColor& tint)
     update();
 }
 
+int GhostButton::contentWidth(int textWidth) const
+{
+    return m_symbol.isEmpty() ? textWidth : Theme::symbolSize(fontSize) + spacing + textWidth;
+}
+
 QSize GhostButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int iconSize = Theme::symbolSize(fontSize);
-    int width = metrics.horizontalAdvance(text());
-    int height = metrics.height();
-    if (!m_symbol.isEmpty()) {
-        width += iconSize + spacing;
-        height = qMax(height, iconSize);
-    }
-    return {width + 2 * paddingX, height + 2 * paddingY};
+    const int height = qMax(metrics.height(), m_symbol.isEmpty() ? 0 : Theme::symbolSize(fontSize));
+    return {contentWidth(metrics.horizontalAdvance(text())) + 2 * paddingX, height + 2 * paddingY};
+}
+
+QSize GhostButton::minimumSizeHint() const
+{
+    const QString firstWord = text().section(u' ', 0, 0, QString::SectionSkipEmpty);
+    const QString shortest = firstWord == text() ? text() : firstWord + u'…';
+    const int width = contentWidth(QFontMetrics(font()).horizontalAdvance(shortest)) + 2 * paddingX;
+    return {qMin(width, sizeHint().width()), sizeHint().height()};
+}
+
+QString GhostButton::shownTitle() const
+{
+    const int room = width() - 2 * paddingX - contentWidth(0);
+    return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, room);
+}
+
+void GhostButton::resizeEvent(QResizeEvent* event)
+{
+    PlainButton::resizeEvent(event);
+    setToolTip(shownTitle() == text() ? QString() : text());
 }
 
 void GhostButton::paintEvent(QPaintEvent*)
@@ -57,11 +76,9 @@ void GhostButton::paintEvent(QPaintEvent*)
     Theme::paintSurface(painter, rect(), radius, Theme::raised(), true);
     painter.setOpacity(contentOpacity());
 
-    const QFontMetrics metrics(font());
+    const QString title = shownTitle();
     const int iconSize = Theme::symbolSize(fontSize);
-    const int textWidth = metrics.horizontalAdvance(text());
-    const int contentWidth = m_symbol.isEmpty() ? textWidth : iconSize + spacing + textWidth;
-    int x = (width() - contentWidth) / 2;
+    int x = (width() - contentWidth(QFontMetrics(font()).horizontalAdvance(title))) / 2;
     if (!m_symbol.isEmpty()) {
         const QPixmap image = Icons::pixmap(m_symbol, iconSize, m_tint, devicePixelRatioF());
         painter.drawPixmap(x, (height() - iconSize) / 2, image);
@@ -70,7 +87,7 @@ void GhostButton::paintEvent(QPaintEvent*)
     painter.setPen(m_tint);
     painter.setFont(font());
     painter.drawText(QRect(x, 0, width() - x, height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);
 }

@@ -7,7 +7,8 @@
 namespace nomira {
 
 // Every labelled action that is not the main one: an optional symbol and the title in the tint colour,
-// on the raised fill with a hairline border.
+// on the raised fill with a hairline border. Short of room, the title keeps its first word and ends in "…"
+// (the whole title is then the tooltip), so a crowded toolbar never widens the window.
 class GhostButton : public PlainButton {
     Q_OBJECT
 public:
@@ -19,12 +20,16 @@ public:
     void setTint(const QColor& tint);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int contentWidth(int textWidth) const;
+    QString shownTitle() const;
+
     QString m_symbol;
     QColor m_tint;
 };
