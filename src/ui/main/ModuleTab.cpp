@@ -74,6 +74,9 @@ QString ModuleTab::shownTitle() const
         return QString();
     const int room = width() - padX * 2 - symbolPixels - gap;
     const QFontMetrics metrics(titleFont());
+    // The size hint rounds the title's width; elidedText measures it unrounded.
+    if (metrics.horizontalAdvance(text()) <= room)
+        return text();
     const QString title = metrics.elidedText(text(), Qt::ElideRight, qMax(room, 0));
     // "…" alone, or one letter and "…", says nothing: the symbol stands alone then.
     return title.size() < 3 && title != text() ? QString() : title;

@@ -61,7 +61,12 @@ QSize GhostButton::minimumSizeHint() const
 QString GhostButton::shownTitle() const
 {
     const int room = width() - 2 * paddingX - contentWidth(0);
-    return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, room);
+    const QFontMetrics metrics(font());
+    // The size hint rounds the title's width, which elidedText measures unrounded: at its hint the title
+    // must show whole.
+    if (metrics.horizontalAdvance(text()) <= room)
+        return text();
+    return metrics.elidedText(text(), Qt::ElideRight, room);
 }
 
 void GhostButton::resizeEvent(QResizeEvent* event)
