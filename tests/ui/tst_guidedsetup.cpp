@@ -197,7 +197,7 @@ void tst_GuidedSetup::sheetFramesTheFlowAndClosesOnEscape()
     if (byEscape)
         QTest::keyClick(sheet, Qt::Key_Escape);
     else
-        sheet->findChild<QPushButton*>(QStringLiteral("sheetClose"))->click();
+        sheet->findChild<QAbstractButton*>(QStringLiteral("sheetClose"))->click();
     QTRY_VERIFY(sheet.isNull());
 }
 

@@ -1,15 +1,15 @@
 #include "main/SettingsView.h"
 
-#include "setup/GuidedSetupSheet.h"
 #include "main/SettingsPanes.h"
 #include "model/AppState.h"
+#include "setup/GuidedSetupSheet.h"
 #include "theme/Divider.h"
+#include "theme/GhostButton.h"
 #include "theme/SideItem.h"
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -78,10 +78,9 @@ SettingsView::SettingsView(AppState* state, QWidget* parent) : QDialog(parent), 
     m_title->setFont(Theme::font(15, QFont::DemiBold));
     header->addWidget(m_title);
     header->addStretch(1);
-    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    auto* done = new GhostButton(QStringLiteral("Done"), QString(), Theme::text(), this);
     done->setObjectName(QStringLiteral("done"));
-    done->setAutoDefault(false);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(done, &GhostButton::clicked, this, &QDialog::accept);
     header->addWidget(done);
     right->addLayout(header);
     right->addWidget(new Divider(Qt::Horizontal, this));

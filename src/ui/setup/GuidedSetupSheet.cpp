@@ -4,11 +4,11 @@
 #include "setup/MailSetupFlow.h"
 #include "setup/SetupWidgets.h"
 #include "theme/Divider.h"
+#include "theme/GhostButton.h"
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -52,10 +52,9 @@ GuidedSetupSheet::GuidedSetupSheet(SetupKind kind, AppState* state, QWidget* par
     title->setFont(Theme::font(15, QFont::DemiBold));
     title->setObjectName(QStringLiteral("sheetTitle"));
 
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new GhostButton(QStringLiteral("Close"), QString(), Theme::text(), this);
     close->setObjectName(QStringLiteral("sheetClose"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close, &GhostButton::clicked, this, &QDialog::reject);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -33,10 +32,9 @@ ServiceKeySheet::ServiceKeySheet(AppState* state, QWidget* parent) : QDialog(par
     setPalette(background);
 
     auto* title = Theme::label(QStringLiteral("Connect account"), 15, QFont::DemiBold, Theme::Tone::text);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new GhostButton(QStringLiteral("Close"), QString(), Theme::text(), this);
     close->setObjectName(QStringLiteral("sheetClose"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close, &GhostButton::clicked, this, &QDialog::reject);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
     header->addWidget(SetupWidgets::wordmark(15, this));
