@@ -9,6 +9,7 @@
 #include "theme/SideItem.h"
 #include "theme/StatTile.h"
 #include "theme/Tag.h"
+#include "theme/Switch.h"
 #include "theme/Theme.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
@@ -415,13 +416,15 @@ double strongestContrast(const QImage& image, const QRect& area, const QColor& b
 
 } // namespace
 
-// Non-text contrast, read from what is drawn: an unchecked box and the selected segment each reach 3:1
-// against the card they sit on.
+// Non-text contrast, read from what is drawn: an unchecked box, the selected segment and a switch in
+// either state each reach 3:1 against the card they sit on.
 void tst_Components::controlsStandOutFromTheirCard_data()
 {
     QTest::addColumn<QString>("control");
     QTest::newRow("unchecked box") << "box";
     QTest::newRow("selected segment") << "segment";
+    QTest::newRow("switch off") << "switch off";
+    QTest::newRow("switch on") << "switch on";
 }
 
 void tst_Components::controlsStandOutFromTheirCard()
@@ -432,6 +435,9 @@ void tst_Components::controlsStandOutFromTheirCard()
     auto* picker = new PermissionPicker(capability(true), Permission::ask);
     card.contentLayout()->addWidget(box);
     card.contentLayout()->addWidget(picker);
+    auto* toggle = new Switch;
+    toggle->setChecked(control == u"switch on");
+    card.contentLayout()->addWidget(toggle);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     const QImage image = card.grab().toImage();
@@ -444,6 +450,8 @@ void tst_Components::controlsStandOutFromTheirCard()
         option.initFrom(box);
         area = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
         area.translate(box->mapTo(&card, QPoint()));
+    } else if (control.startsWith(u"switch")) {
+        area = QRect(toggle->mapTo(&card, QPoint()), toggle->size());
     } else {
         QAbstractButton* selected = segmentButton(*picker, Permission::ask);
         QVERIFY(selected->isChecked());

@@ -159,7 +159,7 @@ void tst_EngineStatus::stateTable_data()
     QTest::newRow("noModel")
         << Setup::noModelFile << EngineState::noModel() << "circle.dashed" << Theme::faint()
         << "Model not installed"
-        << "One download of about 16 GB, kept in Application Support. Or point Nomira at a "
+        << "One download of about 16 GB, kept in Nomira's data folder. Or point Nomira at a "
            "model file you already have."
         << QStringList{"download", "useModelFile"} << false;
     QTest::newRow("starting") << Setup::loading << EngineState::starting() << "arrow.triangle.2.circlepath"

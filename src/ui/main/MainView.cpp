@@ -5,6 +5,7 @@
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
 #include "model/AppState.h"
+#include "setup/SetupWidgets.h"
 #include "theme/Divider.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
@@ -76,15 +77,8 @@ QWidget* MainView::buildTopBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
 
-    auto* wordmark = new QLabel(bar);
+    QLabel* wordmark = SetupWidgets::wordmark(17, bar);
     wordmark->setObjectName(QStringLiteral("wordmark"));
-    wordmark->setTextFormat(Qt::RichText);
-    const QColor faded = QColor(Theme::accent().red(), Theme::accent().green(), Theme::accent().blue(), 140);
-    wordmark->setText(
-        QStringLiteral("<span style=\"color:%1\">nomira</span><span style=\"color:%2\"> ai</span>")
-            .arg(Theme::accent().name(), faded.name(QColor::HexArgb)));
-    wordmark->setFont(Theme::font(17, QFont::Bold));
-    wordmark->setAccessibleName(QStringLiteral("nomira ai"));
     // The native title bar stays above the window, so no inset is kept for window buttons over the bar.
     row->addSpacing(18);
     row->addWidget(wordmark);

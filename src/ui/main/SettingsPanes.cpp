@@ -11,6 +11,7 @@
 #include "theme/InspectorRows.h"
 #include "theme/PermissionPicker.h"
 #include "theme/PrimaryButton.h"
+#include "theme/Switch.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "theme/ViewRefresh.h"
@@ -156,10 +157,9 @@ SettingsModulesPane::SettingsModulesPane(AppState* state, QWidget* parent) : QWi
         if (info.needsOnline)
             row->addWidget(new Tag(QStringLiteral("needs service"), Theme::warn(), card));
         row->addStretch(1);
-        auto* toggle = new QCheckBox(card);
+        auto* toggle = new Switch(card);
         toggle->setObjectName(QStringLiteral("module-") + info.id);
         toggle->setAccessibleName(info.title);
-        toggle->setProperty("switch", true);
         connect(toggle, &QCheckBox::clicked, this, [this, module] {
             m_state->toggle(module);
             if (m_state->selected() == module)

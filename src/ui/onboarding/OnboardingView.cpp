@@ -162,7 +162,8 @@ QWidget* OnboardingView::header()
     auto* top = new QWidget(header);
     top->setFixedHeight(52);
     auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(84, 0, 20, 0);
+    // The wordmark sits where the main window's top bar has it.
+    topRow->setContentsMargins(18, 0, 20, 0);
     topRow->addWidget(SetupWidgets::wordmark(17, top));
     topRow->addStretch(1);
     m_stepLabel = new QLabel(top);

@@ -130,7 +130,7 @@ QString EngineStatusView::detail(const EngineState& state)
     case Kind::noModel:
         return QStringLiteral("One download of ") + modelSize +
                QStringLiteral(
-                   ", kept in Application Support. Or point Nomira at a model file you already have.");
+                   ", kept in Nomira's data folder. Or point Nomira at a model file you already have.");
     case Kind::starting:
         return QStringLiteral("First start takes up to a minute while 16 GB is mapped into memory.");
     case Kind::ready:
