@@ -1,6 +1,7 @@
 #include "MailPeers.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
+#include "ViewWaits.h"
 
 #include "model/AppState.h"
 #include "modules/TextButton.h"
@@ -133,16 +134,19 @@ private Q_SLOTS:
 
         // A goal of blanks enables "Pick filters"; typing saves it.
         QTest::keyClicks(view.goalField(), QStringLiteral("  "));
+        settle();
         QCOMPARE(m_state->profile().acquisition.goal, QStringLiteral("  "));
         QVERIFY(view.pickButton()->isEnabled());
 
         // A stored key and titles enable the search; "Remove" disables it at once.
         SecureStore::setSecret(QStringLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
         m_state->updateProfile([](Profile& p) { p.acquisition.titles = {QStringLiteral("Owner")}; });
+        settle();
         QVERIFY(view.searchButton()->isEnabled());
         QCOMPARE(view.keyStoredLabel()->text(), QStringLiteral("Key stored in the keyring"));
         QVERIFY(view.keyStoredLabel()->isVisibleTo(&view));
         view.removeKeyButton()->click();
+        settle();
         QVERIFY(!SecureStore::secretText(SecureStore::apolloKeyAccount));
         QVERIFY(view.connectButton()->isVisibleTo(&view));
         QVERIFY(!view.searchButton()->isEnabled());
@@ -191,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(view.pickButton()->text(), QStringLiteral("Thinking…"));
         QVERIFY(!view.searchButton()->isEnabled() && !view.pickButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(view.pickButton()->text(), QStringLiteral("Pick filters"), 20000);
+        settle();
 
         const AcquisitionSearch& stored = m_state->profile().acquisition;
         QCOMPARE(QStringList(stored.titles.begin(), stored.titles.end()), titles);
@@ -255,6 +260,7 @@ private Q_SLOTS:
         view.searchButton()->click();
         QCOMPARE(view.searchButton()->text(), QStringLiteral("Searching…"));
         QTRY_COMPARE(view.searchButton()->text(), QStringLiteral("Search Apollo"));
+        settle();
 
         QCOMPARE(m_apollo.requests().size(), 1);
         QCOMPARE(m_apollo.requests().first().headers.value("x-api-key"), QByteArray("apollo-secret"));
@@ -282,6 +288,7 @@ private Q_SLOTS:
         QVERIFY(!inspector->sendButton()->isEnabled());
 
         inspector->skipButton()->click();
+        settle();
         QCOMPARE(m_state->profile().prospects.front().status, QStringLiteral("skipped"));
         QVERIFY(view.showsEmptyList());
         QCOMPARE(view.inspector(), inspector);
@@ -330,11 +337,13 @@ private Q_SLOTS:
         inspector->draftButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("drafted"),
                                   20000);
+        settle();
         QCOMPARE(inspector->draftEditor()->toPlainText(), m_state->profile().prospects.front().draft);
 
         // Typing an address into the inspector stores it and enables Send.
         QVERIFY(!inspector->sendButton()->isEnabled());
         QTest::keyClicks(inspector->emailField()->editor(), address);
+        settle();
         QCOMPARE(m_state->profile().prospects.front().email, address);
         QVERIFY(inspector->sendButton()->isEnabled());
         inspector->sendButton()->click();
@@ -345,9 +354,11 @@ private Q_SLOTS:
             QVERIFY(smtp.receivedFor(address).isEmpty());
             sendChoice(box)->click();
         }
+        settle();
         // While it is in flight, Send is disabled.
         QVERIFY(!inspector->sendButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("sent"), 20000);
+        settle();
         QCOMPARE(m_state->toast().value_or(QString()), QStringLiteral("Sent to Ana Ruiz."));
         QVERIFY(!inspector->sendButton()->isEnabled());
         const QList<ReceivedMail> received = smtp.receivedFor(address);

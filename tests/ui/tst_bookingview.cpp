@@ -1,4 +1,5 @@
 #include "TestHttpServer.h"
+#include "ViewWaits.h"
 
 #include "model/AppState.h"
 #include "modules/booking/BookingCard.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 
 using namespace nomira;
+using test::settle;
 using test::TestHttpServer;
 
 namespace {
@@ -178,26 +180,31 @@ private Q_SLOTS:
 
         // Chips: a day on is appended, lengths stay sorted, a tap on an on chip removes it.
         editor->weekdayChip(1)->click();
+        settle();
         QCOMPARE(list(m_state->profile().booking.weekdays), (QList<qint64>{2, 3, 4, 5, 6, 1}));
         QVERIFY(editor->weekdayChip(1)->isOn());
         editor->weekdayChip(3)->click();
+        settle();
         QCOMPARE(list(m_state->profile().booking.weekdays), (QList<qint64>{2, 4, 5, 6, 1}));
         QCOMPARE(preview->dayTexts().at(1), (QStringList{"Tue", "15"}));
         editor->lengthChip(15)->click();
         QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{15, 30}));
         editor->lengthChip(30)->click();
+        settle();
         QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{15}));
         QVERIFY(!editor->lengthChip(30)->isOn());
         QCOMPARE(preview->chipTexts(), QStringList{"15 min"});
 
         // A stored length the editor does not offer shows in the preview and stays.
         m_state->updateProfile([](Profile& p) { p.booking.durations = {20}; });
+        settle();
         QCOMPARE(preview->chipTexts(), QStringList{"20 min"});
         editor->lengthChip(60)->click();
         QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{20, 60}));
 
         // Steppers, one step at a time, within their ranges.
         editor->startHour()->stepUp();
+        settle();
         QCOMPARE(m_state->profile().booking.startHour, 10);
         QCOMPARE(editor->startHour()->text(), QStringLiteral("10:00"));
         QCOMPARE(preview->dayTexts().first(), (QStringList{"Mon", "14", "10:00", "11:00", "12:00"}));
@@ -210,15 +217,18 @@ private Q_SLOTS:
         editor->buffer()->setValue(55);
         editor->buffer()->stepUp();
         editor->buffer()->stepUp();
+        settle();
         QCOMPARE(m_state->profile().booking.bufferMinutes, 60);
         QCOMPARE(editor->buffer()->text(), QStringLiteral("60 min"));
 
         // Texts are stored as typed; the address shows the link name unencoded.
         type(editor->slugField()->editor(), QStringLiteral(" Mira Ö"));
+        settle();
         QCOMPARE(m_state->profile().booking.slug, QStringLiteral(" Mira Ö"));
         QCOMPARE(preview->addressLabel()->text(), host + QStringLiteral("/b/ Mira Ö"));
         editor->titleField()->setText(QString());
         QTest::keyClicks(editor->titleField()->editor(), QStringLiteral("Intro call"));
+        settle();
         QCOMPARE(m_state->profile().booking.title, QStringLiteral("Intro call"));
         QCOMPARE(preview->titleLabel()->text(), QStringLiteral("Intro call"));
     }
@@ -238,14 +248,17 @@ private Q_SLOTS:
 
         SecureStore::setSecret(QStringLiteral("right-key"), SecureStore::serviceKeyAccount);
         m_state->refreshViews();
+        settle();
         QCOMPARE(card->statusLabel()->text(), QStringLiteral("Not published yet"));
         QVERIFY(!card->explanation()->isVisibleTo(card));
         QVERIFY(!card->connectButton()->isVisibleTo(card));
         QCOMPARE(card->publishButton()->text(), QStringLiteral("Publish page"));
         QVERIFY(!card->publishButton()->isEnabled());
         QTest::keyClicks(view.editor()->slugField()->editor(), QStringLiteral("mi"));
+        settle();
         QVERIFY(!card->publishButton()->isEnabled());
         QTest::keyClicks(view.editor()->slugField()->editor(), QStringLiteral("ra"));
+        settle();
         QVERIFY(card->publishButton()->isEnabled());
 
         // Success: published, the whole link, "Update page"; no second publish while one runs.
@@ -254,6 +267,7 @@ private Q_SLOTS:
         QVERIFY(!card->publishButton()->isEnabled());
         card->publishButton()->click();
         QTRY_COMPARE(m_state->toast(), QStringLiteral("Booking page updated."));
+        settle();
         QCOMPARE(m_service.requests().size(), 1);
         const QJsonObject booking = lastRequest()["booking"].toObject();
         QCOMPARE(booking["slug"].toString(), QStringLiteral("mira"));
@@ -267,6 +281,7 @@ private Q_SLOTS:
 
         // The link follows the link name at once; the status does not.
         type(view.editor()->slugField()->editor(), QStringLiteral(" ö"));
+        settle();
         QCOMPARE(card->linkLabel()->text(),
                  m_service.baseUrl().toString() + QStringLiteral("b/mira%20%C3%B6"));
         QCOMPARE(card->statusLabel()->text(), QStringLiteral("Published"));
@@ -288,6 +303,7 @@ private Q_SLOTS:
         m_withSlug = false;
         card->publishButton()->click();
         QTRY_COMPARE(m_state->toast(), QStringLiteral("Could not publish."));
+        settle();
         QVERIFY(!m_state->profile().bookingPublished);
         QCOMPARE(card->statusLabel()->text(), QStringLiteral("Not published yet"));
         QVERIFY(!card->linkLabel()->isVisibleTo(card));
@@ -324,6 +340,7 @@ private Q_SLOTS:
         sheet->testButton()->click();
         QTRY_COMPARE(sheet->resultLine()->text(),
                      QStringLiteral("✓ The service accepted the key. Saved to the keyring."));
+        settle();
         QCOMPARE(SecureStore::secretText(SecureStore::serviceKeyAccount), QStringLiteral("right-key"));
         QVERIFY(!lastRequest().contains(QLatin1StringView("booking")));
         QCOMPARE(view.card()->statusLabel()->text(), QStringLiteral("Not published yet"));

@@ -1,4 +1,5 @@
 #include "FileManagerService.h"
+#include "ViewWaits.h"
 #include "model/AppState.h"
 #include "modules/CellTable.h"
 #include "modules/ResultLine.h"
@@ -25,6 +26,7 @@
 #include <ctime>
 
 using namespace nomira;
+using nomira::test::settle;
 
 namespace {
 
@@ -181,6 +183,7 @@ private Q_SLOTS:
         BooksView view(m_state.get());
         view.accountItem(QStringLiteral("Owner draw"))->click();
         view.rebuildButton()->click();
+        settle();
         QCOMPARE(m_state->toast(), std::optional(QStringLiteral("Books rebuilt.")));
         QCOMPARE(view.account(), QStringLiteral("Owner draw"));
         view.accountItem(QStringLiteral("all"))->click();
@@ -214,6 +217,7 @@ private Q_SLOTS:
             view.previousYearButton()->click();
         const QString expensesBefore = view.expensesRow()->value();
         view.addEntryButton()->click();
+        settle();
         const LedgerEntry& added = m_state->profile().ledger.front();
         QCOMPARE(added.account, stored);
         QCOMPARE(added.description, QStringLiteral("Manual entry"));

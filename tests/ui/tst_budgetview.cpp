@@ -1,3 +1,4 @@
+#include "ViewWaits.h"
 #include "main/HomeFigures.h"
 #include "model/AppState.h"
 #include "modules/budget/BudgetView.h"
@@ -17,6 +18,7 @@
 #include <ctime>
 
 using namespace nomira;
+using nomira::test::settle;
 
 namespace {
 
@@ -175,6 +177,7 @@ private Q_SLOTS:
         QCOMPARE(tone(view.leftValue()), QStringLiteral("bad"));
 
         m_state->updateProfile([](Profile& p) { p.budgets[0].monthlyLimit = 40; });
+        settle();
         QCOMPARE(tone(view.spentValue()), QStringLiteral("bad"));
         QCOMPARE(view.budgetValue()->text(), QStringLiteral("$40.00"));
     }
@@ -187,6 +190,7 @@ private Q_SLOTS:
         });
         BudgetView view(m_state.get());
         view.addEnvelopeButton()->click();
+        settle();
         QCOMPARE(m_state->profile().budgets.size(), size_t(1));
         const BudgetEnvelope added = m_state->profile().budgets.back();
         QCOMPARE(view.selectedId(), added.id);
@@ -197,6 +201,7 @@ private Q_SLOTS:
         QComboBox* category = view.inspector()->categoryPicker()->menu();
         category->setCurrentIndex(int(expenseCategories().indexOf(QStringLiteral("Rent"))));
         Q_EMIT category->activated(category->currentIndex());
+        settle();
         QCOMPARE(m_state->profile().budgets[0].category, QStringLiteral("Rent"));
         QCOMPARE(view.cards()[0]->look().figure, QStringLiteral("$0.00 of $0.00"));
 

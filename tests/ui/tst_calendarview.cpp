@@ -1,4 +1,5 @@
 #include "StandIn.h"
+#include "ViewWaits.h"
 #include "Waits.h"
 #include "WidgetInput.h"
 
@@ -33,6 +34,7 @@ using namespace nomira;
 using nomira::test::waitTimeout;
 using namespace Qt::StringLiterals;
 using nomira::test::chooseItem;
+using nomira::test::settle;
 using nomira::test::StandIn;
 using nomira::test::stepSection;
 
@@ -365,6 +367,7 @@ private Q_SLOTS:
         QVERIFY(title->hasFocus());
         title->setCursorPosition(2);
         m_state->updateProfile([](Profile& p) { p.events[0].title = QStringLiteral("Changed elsewhere"); });
+        settle();
         QCOMPARE(title->text(), QStringLiteral("Review"));
         QCOMPARE(title->cursorPosition(), 2);
         QCOMPARE(static_cast<QLineEdit*>(view.inspector()->locationField()->editor())->text(), QString());
@@ -383,6 +386,7 @@ private Q_SLOTS:
         QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
         QVERIFY(view.quickEntry()->isBusy());
         QTRY_VERIFY_WITH_TIMEOUT(!view.quickEntry()->isBusy(), waitTimeout);
+        settle();
 
         const CalEvent& added = m_state->profile().events.back();
         QCOMPARE(added.title, QStringLiteral("Lunch with Sam"));
@@ -411,6 +415,7 @@ private Q_SLOTS:
         QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
         QTest::keyClicks(view.quickEntry()->field(), QStringLiteral(" and sauna"));
         QTRY_VERIFY_WITH_TIMEOUT(!view.quickEntry()->isBusy(), waitTimeout);
+        settle();
         QCOMPARE(m_state->profile().events.size(), size_t(1));
         QCOMPARE(m_state->profile().events[0].title, QStringLiteral("Event"));
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), 1);

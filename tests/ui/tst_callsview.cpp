@@ -1,3 +1,4 @@
+#include "ViewWaits.h"
 #include "model/AppState.h"
 #include "modules/RecordRow.h"
 #include "modules/RecordSideList.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 
 using namespace nomira;
+using nomira::test::settle;
 
 namespace {
 
@@ -83,6 +85,7 @@ private Q_SLOTS:
             [](Profile& p) { p.permissions.insert(QStringLiteral("call.start"), Permission::ask); });
         view.list()->addButton()->click();
         view.list()->addButton()->click();
+        settle();
         QCOMPARE(m_state->profile().rooms.size(), size_t(2));
         QVERIFY(room(0).code != room(1).code);
         static const QRegularExpression code(QStringLiteral("^[0-9a-f]{8}$"));
@@ -102,6 +105,7 @@ private Q_SLOTS:
         // Renaming changes the row, not the code or the link.
         QTest::keyClick(view.nameField()->editor(), Qt::Key_End);
         QTest::keyClicks(view.nameField()->editor(), QStringLiteral(" with Ana"));
+        settle();
         QCOMPARE(room(0).name, QStringLiteral("Call with Ana"));
         QCOMPARE(view.list()->row(0)->title(), QStringLiteral("Call with Ana"));
         QCOMPARE(room(0).code, code0);
@@ -118,6 +122,7 @@ private Q_SLOTS:
         // Deleting the open room shows the placeholder and keeps the other.
         const QUuid other = room(1).id;
         view.deleteButton()->click();
+        settle();
         QCOMPARE(m_state->profile().rooms.size(), size_t(1));
         QCOMPARE(room(0).id, other);
         QVERIFY(!view.selectedId());

@@ -1,4 +1,5 @@
 #include "MailPeers.h"
+#include "ViewWaits.h"
 
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
 
         m_state->updateProfile([](Profile& p) { p.campaigns = {Campaign{}}; });
         view.addButton()->click();
+        settle();
         QVERIFY(!view.noCampaignsLabel()->isVisibleTo(&view));
         const QList<CampaignRow*> rows = view.rows();
         QCOMPARE(rows.size(), 2);
@@ -89,10 +91,13 @@ private Q_SLOTS:
         CampaignInspector* inspector = view.inspector();
         QVERIFY(!inspector->sendButton()->isEnabled());
         QTest::keyClicks(view.editor()->subjectField(), QStringLiteral(" "));
+        settle();
         QVERIFY(!inspector->sendButton()->isEnabled());
         QTest::keyClicks(view.editor()->bodyEditor(), QStringLiteral("Hi {name}"));
+        settle();
         QVERIFY(inspector->sendButton()->isEnabled());
         QTest::keyClicks(view.editor()->nameField(), QStringLiteral(" 2"));
+        settle();
         const Campaign stored = m_state->profile().campaigns.front();
         QCOMPARE(stored.subject, QStringLiteral(" "));
         QCOMPARE(stored.body, QStringLiteral("Hi {name}"));
@@ -104,13 +109,16 @@ private Q_SLOTS:
             p.contacts = {contact("A", "a@x.org"), contact("B", "b@x.org", "active"),
                           contact("C", "", "active")};
         });
+        settle();
         QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("2 with an email"));
         inspector->audiencePicker()->menu()->setCurrentIndex(2);
         inspector->audiencePicker()->menu()->activated(2);
+        settle();
         QCOMPARE(m_state->profile().campaigns.front().audience, QStringLiteral("active"));
         QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("1 with an email"));
 
         inspector->deleteButton()->click();
+        settle();
         QCOMPARE(m_state->profile().campaigns.size(), std::size_t(1));
         QVERIFY(!view.selectedId());
         QVERIFY(view.editorPlaceholder() && view.inspectorPlaceholder());
@@ -161,6 +169,7 @@ private Q_SLOTS:
             QCOMPARE(note, QStringLiteral("Permission: Free."));
         }
         QTRY_COMPARE(m_state->profile().campaigns.front().status, status);
+        settle();
         if (status == u"sent") {
             QVERIFY(!view.inspector()->sendButton()->isVisibleTo(view.inspector()));
             QCOMPARE(view.inspector()->sentLine()->text(),
@@ -187,6 +196,7 @@ private Q_SLOTS:
         CampaignsView view(m_state.get());
         view.select(c.id);
         view.inspector()->sendButton()->click();
+        settle();
         QCOMPARE(view.inspector()->sendButton()->text(), QStringLiteral("Sending…"));
         QVERIFY(!view.inspector()->sendButton()->isEnabled());
         QCOMPARE(view.inspector()->progressLine()->text(), QStringLiteral("Sending 1 of 2…"));
@@ -196,6 +206,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().campaigns.front().status, QStringLiteral("draft"),
                                   20000);
+        settle();
         QCOMPARE(view.inspector()->progressLine()->text(),
                  QStringLiteral(
                      "Stopped at bo at example: \u201Cbo at example\u201D is not one e-mail address, so nothing "

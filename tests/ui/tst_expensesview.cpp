@@ -1,4 +1,5 @@
 #include "StandIn.h"
+#include "ViewWaits.h"
 
 #include "model/AppState.h"
 #include "modules/CellTable.h"
@@ -26,6 +27,7 @@
 #include <ctime>
 
 using namespace nomira;
+using nomira::test::settle;
 using nomira::test::StandIn;
 
 namespace {
@@ -165,6 +167,7 @@ private Q_SLOTS:
         ExpensesView view(m_state.get());
         view.categoryItem(QStringLiteral("Travel"))->click();
         view.addManuallyButton()->click();
+        settle();
         const Expense added = m_state->profile().expenses.front();
         QCOMPARE(added.category, QStringLiteral("Other"));
         QCOMPARE(added.amount, 0.0);
@@ -200,6 +203,7 @@ private Q_SLOTS:
         QComboBox* category = view.inspector()->categoryPicker()->menu();
         category->setCurrentIndex(int(expenseCategories().indexOf(QStringLiteral("Office"))));
         Q_EMIT category->activated(category->currentIndex());
+        settle();
         QVERIFY(expenseEntries(m_state->profile()).contains(QStringLiteral("Sketch \u00B7 Office = -12.5")));
         QCOMPARE(column(view.tableModel(), 1).last(), QStringLiteral("Sketch"));
 
@@ -252,6 +256,7 @@ private Q_SLOTS:
         QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("Adobe 79.99 yesterday"));
         QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
         QTRY_VERIFY(!view.quickEntry()->isBusy());
+        settle();
 
         const auto& expenses = m_state->profile().expenses;
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), permission == u"off" ? 0 : 1);

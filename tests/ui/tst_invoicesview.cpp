@@ -4,6 +4,7 @@
 #include "AsyncTest.h"
 #include "FileManagerService.h"
 #include "MailPeers.h"
+#include "ViewWaits.h"
 
 #include "main/ModuleViews.h"
 #include "model/AppState.h"
@@ -303,6 +304,7 @@ private Q_SLOTS:
         // late.
         Clock::advance(3600 * 1000 + 1);
         m_state->refreshViews();
+        settle();
         QCOMPARE(m_view->filterItem(QStringLiteral("overdue"))->count(), 2);
     }
 
@@ -328,6 +330,7 @@ private Q_SLOTS:
         showView();
         m_view->setFilter(QStringLiteral("paid"));
         m_view->newInvoiceButton()->click();
+        settle();
         QVERIFY(m_view->selectedId());
         QCOMPARE(m_view->inspector()->invoiceId(), *m_view->selectedId());
         QCOMPARE(column(m_view->tableModel(), InvoiceTableModel::number), QStringList{"P-1"});
@@ -338,6 +341,7 @@ private Q_SLOTS:
         // Deleting the paid invoice takes its income out of the books.
         m_view->select(paid.id);
         m_view->inspector()->deleteButton()->click();
+        settle();
         QVERIFY(!m_view->selectedId());
         QVERIFY(m_view->inspectorPlaceholder());
         QCOMPARE(m_state->profile().invoices.size(), size_t(1));
@@ -353,6 +357,7 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) { p.contacts = {ada}; });
         showView();
         m_view->newInvoiceButton()->click();
+        settle();
         InvoiceInspector* inspector = m_view->inspector();
         QCOMPARE(inspector->clientPicker()->menu()->currentText(), QStringLiteral("Custom"));
         QCOMPARE(inspector->lineRows().size(), size_t(1));
@@ -363,6 +368,7 @@ private Q_SLOTS:
 
         inspector->clientPicker()->menu()->setCurrentIndex(1);
         Q_EMIT inspector->clientPicker()->picked(QVariant::fromValue(ada.id));
+        settle();
         const Invoice& stored = m_state->profile().invoices[0];
         QCOMPARE(stored.contactID, std::optional<QUuid>(ada.id));
         QCOMPARE(stored.clientName, QStringLiteral("Ada King"));
@@ -375,6 +381,7 @@ private Q_SLOTS:
         type(inspector->lineRows()[0]->qtyField(), QStringLiteral("2"));
         type(inspector->lineRows()[0]->priceField(), QStringLiteral("10"));
         inspector->addLineButton()->click();
+        settle();
         QCOMPARE(inspector->lineRows().size(), size_t(2));
         QCOMPARE(m_state->profile().invoices[0].items[1].qty, 1.0);
         type(inspector->lineRows()[1]->qtyField(), QStringLiteral("3"));
@@ -382,16 +389,20 @@ private Q_SLOTS:
         type(inspector->lineRows()[1]->priceField(), QStringLiteral("5x"));
         QCOMPARE(m_state->profile().invoices[0].items[1].unitPrice, 5.0);
         type(inspector->taxField(), QStringLiteral("20"));
+        settle();
         QCOMPARE(inspector->lineRows()[0]->amountLabel()->text(), QStringLiteral("$20.00"));
         QCOMPARE(inspector->lineRows()[1]->amountLabel()->text(), QStringLiteral("$15.00"));
         QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $42.00"));
 
         inspector->lineRows()[0]->removeButton()->click();
+        settle();
         inspector->lineRows()[0]->removeButton()->click();
+        settle();
         QVERIFY(m_state->profile().invoices[0].items.empty());
         QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $0.00"));
 
         inspector->markPaidButton()->click();
+        settle();
         QVERIFY(inspector->sendButton()->isHidden());
         QVERIFY(inspector->markPaidButton()->isHidden());
         QVERIFY(!inspector->paidTag()->isHidden());
@@ -462,6 +473,7 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QStringLiteral("% ") + tax), qPrintable(text));
 
         inspector->markPaidButton()->click();
+        settle();
         double booked = 0;
         for (const LedgerEntry& entry : m_state->profile().ledger)
             booked += entry.amount;
@@ -599,6 +611,7 @@ private Q_SLOTS:
         }
         if (!result.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(!inspector->resultLine()->text().isEmpty(), 30000);
+        settle();
         QCOMPARE(inspector->sendButton()->text(), QStringLiteral("Send"));
         QVERIFY(inspector->sendButton()->isEnabled());
         if (result == u"(server)") {

@@ -1,4 +1,5 @@
 #include "StandIn.h"
+#include "ViewWaits.h"
 
 #include "model/AppState.h"
 #include "modules/RecordRow.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 
 using namespace nomira;
+using nomira::test::settle;
 using nomira::test::StandIn;
 
 namespace {
@@ -177,6 +179,7 @@ private Q_SLOTS:
         view.list()->addButton()->click();
         Clock::advance(60 * 1000);
         view.list()->addButton()->click();
+        settle();
         QCOMPARE(m_state->profile().docs.size(), size_t(2));
         QCOMPARE(view.selectedId(), doc(0).id);
         QVERIFY(doc(0).updatedAt.seconds > doc(1).updatedAt.seconds);
@@ -197,11 +200,13 @@ private Q_SLOTS:
         Clock::advance(3 * 24 * 3600 * 1000LL);
         QTest::keyClick(view.titleField(), Qt::Key_End);
         QTest::keyClicks(view.titleField(), QStringLiteral(" page"));
+        settle();
         QCOMPARE(doc(0).title, QStringLiteral("Untitled page"));
         QCOMPARE(view.list()->row(0)->title(), QStringLiteral("Untitled page"));
         QCOMPARE(doc(0).updatedAt, created);
         view.textEditor()->setFocus();
         type(view.textEditor(), QStringLiteral("# Fresh beans—daily!"));
+        settle();
         QCOMPARE(doc(0).content, QStringLiteral("# Fresh beans—daily!"));
         QVERIFY(doc(0).updatedAt.seconds > created.seconds);
         QCOMPARE(view.list()->row(0)->detail(), QStringLiteral("Landing page · ") + shortDate(Clock::now()));
@@ -210,6 +215,7 @@ private Q_SLOTS:
         // Kind and brief go straight into the document; a switch to another shows its own text.
         view.kindPicker()->menu()->setCurrentIndex(3);
         view.kindPicker()->menu()->activated(3);
+        settle();
         QCOMPARE(doc(0).kind, QStringLiteral("Ad copy"));
         const QUuid older = doc(1).id;
         view.list()->row(1)->click();
@@ -227,6 +233,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("# Fresh beans—daily!"));
 
         view.deleteButton()->click();
+        settle();
         QCOMPARE(m_state->profile().docs.size(), size_t(1));
         QCOMPARE(doc(0).id, older);
         QVERIFY(!view.selectedId());
@@ -258,6 +265,7 @@ private Q_SLOTS:
         view.seoButton()->click();
         view.writeButton()->click();
         QTRY_COMPARE(view.writeButton()->text(), QStringLiteral("Write it"));
+        settle();
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), before + 1);
         QCOMPARE(doc(0).content, QStringLiteral("# Spring blend\nBright and sweet."));
         QCOMPARE(view.textEditor()->toPlainText(), doc(0).content);
