@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().acquisition.goal, QStringLiteral("  "));
         QVERIFY(view.pickButton()->isEnabled());
 
-        // A stored key and titles enable the search; "Remove" disables it at once.
+        // A stored key and titles enable the search; "Remove" disables it at the next refresh.
         SecureStore::setSecret(QStringLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
         m_state->updateProfile([](Profile& p) { p.acquisition.titles = {QStringLiteral("Owner")}; });
         settle();
