@@ -1,7 +1,5 @@
 #include "services/localai/Tasks.h"
 
-#include "services/localai/LocalAI.h"
-
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -11,8 +9,6 @@
 namespace nomira::LocalAI {
 
 namespace {
-
-const QString modelName = QStringLiteral("nomira");
 
 // The reply's span from its first "{" to its last "}", or none.
 std::optional<QString> braceSpan(const QString& reply)
@@ -135,12 +131,7 @@ Reply only in JSON: {"importance": 1-5, "category": "client|invoice|meeting|admi
     const QString user = QStringLiteral("From: ") + from + QStringLiteral("\nSubject: ") + subject +
                          QStringLiteral("\n\n---\n") + leadingCharacters(body, 3000) +
                          QStringLiteral("\n---");
-    QString reply;
-    try {
-        reply = co_await chat(system, user, true, 0.2, modelName);
-    } catch (...) {
-        co_return Triage::neutral();
-    }
+    const QString reply = co_await textOrNothing(system, user, true, 0.2);
     const auto span = braceSpan(reply);
     if (!span)
         co_return Triage::neutral();
@@ -159,12 +150,7 @@ QCoro::Task<std::optional<CalEvent>> parseEvent(QString text, QDateTime now)
         QStringLiteral(". Extract one calendar event from the text. ") + dataGuard() +
         QStringLiteral(
             R"( Reply only in JSON: {"title": "", "start": "ISO-8601 with timezone", "end": "ISO-8601 with timezone", "location": "", "notes": ""})");
-    QString reply;
-    try {
-        reply = co_await chat(system, text, true, 0.2, modelName);
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    const QString reply = co_await textOrNothing(system, text, true, 0.2);
     const auto object = jsonObject(reply);
     if (!object)
         co_return std::nullopt;
@@ -186,12 +172,7 @@ QCoro::Task<std::optional<Expense>> parseExpense(QString text)
         QStringLiteral("Extract one expense from the text. ") + dataGuard() +
         QStringLiteral(
             R"( Reply only in JSON: {"vendor": "", "amount": 0.0, "category": "Software|Travel|Meals|Office|Equipment|Marketing|Fees|Rent|Subcontractors|Other", "date": "YYYY-MM-DD", "note": ""})");
-    QString reply;
-    try {
-        reply = co_await chat(system, text, true, 0.2, modelName);
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    const QString reply = co_await textOrNothing(system, text, true, 0.2);
     const auto object = jsonObject(reply);
     if (!object)
         co_return std::nullopt;

@@ -54,7 +54,8 @@ QCoro::Task<Filters> pickFilters(QString goal, QString userContext);
 // A first cold e-mail to one prospect, "Subject: ..." on its first line; "" on failure.
 QCoro::Task<QString> outreach(Prospect prospect, QString goal, QString userName, QString userContext);
 
-// Asks the model and gives "" on any failure, for the tasks whose reply is the text itself.
-QCoro::Task<QString> textOrNothing(QString system, QString user, double temperature);
+// Asks the model and gives "" on any failure; with `json`, the model is asked for a JSON reply, which
+// the caller reads leniently (no object in "" gives the task's neutral value).
+QCoro::Task<QString> textOrNothing(QString system, QString user, bool json, double temperature);
 
 } // namespace nomira::LocalAI

@@ -38,10 +38,10 @@ QString mailEntry(const MailMessage& mail)
 
 } // namespace
 
-QCoro::Task<QString> textOrNothing(QString system, QString user, double temperature)
+QCoro::Task<QString> textOrNothing(QString system, QString user, bool json, double temperature)
 {
     try {
-        co_return co_await chat(system, user, false, temperature, QStringLiteral("nomira"));
+        co_return co_await chat(system, user, json, temperature, QStringLiteral("nomira"));
     } catch (...) {
         co_return QString();
     }
@@ -65,7 +65,7 @@ QCoro::Task<QString> contactBrief(Contact contact, std::vector<MailMessage> mail
                          contact.notes + QStringLiteral("\nInvoices: ") +
                          invoiceEntries.join(QStringLiteral("; ")) + QStringLiteral("\nRecent emails: ") +
                          mailEntries.join(QStringLiteral(" | "));
-    co_return co_await textOrNothing(system, user, 0.2);
+    co_return co_await textOrNothing(system, user, false, 0.2);
 }
 
 QCoro::Task<QString> write(QString kind, QString brief, QString userContext)
@@ -74,7 +74,7 @@ QCoro::Task<QString> write(QString kind, QString brief, QString userContext)
                            QStringLiteral(" copy for a professional. About them: ") + userContext +
                            QStringLiteral(R"(
 Rules: short sentences, plain words, no filler, no em dashes, no emojis, no exclamation marks, no "not only X but also Y". Lead with the reader's problem. Include a clear call to action. For web copy, write a keyword-led H1 and keep paragraphs under 60 words. Output the copy only, in Markdown.)");
-    co_return co_await textOrNothing(system, brief, 0.5);
+    co_return co_await textOrNothing(system, brief, false, 0.5);
 }
 
 QCoro::Task<QString> seoBrief(QString topic, QString userContext)
@@ -85,7 +85,7 @@ QCoro::Task<QString> seoBrief(QString topic, QString userContext)
             ". Produce: primary keyword, 8 secondary keywords, search intent, a page outline with "
             "H1/H2s, 3 title tags under 60 characters, 2 meta descriptions under 155 characters, and 5 "
             "questions people also ask. Markdown, concise.");
-    co_return co_await textOrNothing(system, topic, 0.4);
+    co_return co_await textOrNothing(system, topic, false, 0.4);
 }
 
 QCoro::Task<Filters> pickFilters(QString goal, QString userContext)
@@ -96,12 +96,7 @@ QCoro::Task<Filters> pickFilters(QString goal, QString userContext)
         userContext +
         QStringLiteral(
             R"(. Reply only in JSON: {"titles": [up to 6 job titles], "locations": [up to 4 "City, Country" or countries], "keywords": "company keywords"})");
-    QString reply;
-    try {
-        reply = co_await chat(system, goal, true, 0.2, QStringLiteral("nomira"));
-    } catch (...) {
-        co_return Filters{};
-    }
+    const QString reply = co_await textOrNothing(system, goal, true, 0.2);
     const auto object = jsonObject(reply);
     if (!object)
         co_return Filters{};
@@ -124,7 +119,7 @@ QCoro::Task<QString> outreach(Prospect prospect, QString goal, QString userName,
     const QString user = QStringLiteral("Prospect: ") + prospect.name + QStringLiteral(", ") +
                          prospect.title + QStringLiteral(" at ") + prospect.company + QStringLiteral(", ") +
                          prospect.location;
-    co_return co_await textOrNothing(system, user, 0.5);
+    co_return co_await textOrNothing(system, user, false, 0.5);
 }
 
 } // namespace nomira::LocalAI
