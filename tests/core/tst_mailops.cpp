@@ -17,14 +17,6 @@ using namespace nomira::test;
 
 namespace {
 
-QByteArray message(int n, const QByteArray& from = "Jo Baker <jo@example.com>")
-{
-    return "From: " + from + "\r\nTo: me@example.org\r\nSubject: Question " + QByteArray::number(n) +
-           "\r\nDate: Mon, 7 Dec 2026 09:0" + QByteArray::number(n % 10) + ":00 +0100\r\n" +
-           "Content-Type: text/plain; charset=utf-8\r\n\r\nCould you send a quote for item " +
-           QByteArray::number(n) + "?\r\n";
-}
-
 const QByteArray triageReply =
     R"({"importance":4,"category":"client","summary":"Asks for a quote.","needsReply":true})";
 
@@ -75,7 +67,7 @@ private Q_SLOTS:
     {
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("sync"));
         for (int n = 1; n <= 3; ++n)
-            box.drop(message(n));
+            box.drop(questionMail(n));
         startState({{QStringLiteral("content"), QString::fromUtf8(triageReply)}});
         connectMailbox(box, SmtpPeer::fromFixture());
 
@@ -92,7 +84,7 @@ private Q_SLOTS:
 
         // A stored draft survives the next sync; only the new message is fetched and rated.
         m_state->updateProfile([](Profile& p) { p.messages[1].draft = QStringLiteral("Kept"); });
-        box.drop(message(4));
+        box.drop(questionMail(4));
         const int ratingsBefore = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size();
         QVERIFY(run(m_state->syncMail()).ok());
         QCOMPARE(m_state->profile().messages.size(), size_t(4));
@@ -104,7 +96,7 @@ private Q_SLOTS:
     void syncFailureKeepsTheListAndShowsTheError()
     {
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("fail"));
-        box.drop(message(1));
+        box.drop(questionMail(1));
         startState({});
         connectMailbox(box, SmtpPeer::fromFixture());
         const MailMessage kept{.uid = 99, .subject = QStringLiteral("Old")};
@@ -152,7 +144,7 @@ private Q_SLOTS:
         for (const char c : QByteArray("* OK IMAP4rev1 ready\r\n"))
             server.send(QByteArray(1, c)).pause(60);
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("after"));
-        box.drop(message(1));
+        box.drop(questionMail(1));
         startState({});
         connectMailbox(box, SmtpPeer::fromFixture());
         m_state->updateProfile([&](Profile& p) {
@@ -177,13 +169,13 @@ private Q_SLOTS:
     void syncSkipsAMessageTooLargeToShow()
     {
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("large"));
-        box.drop(message(1));
+        box.drop(questionMail(1));
         // A subject of 1.1 MB on folded lines: its header fields alone pass the size one response may have.
-        QByteArray huge = message(2);
+        QByteArray huge = questionMail(2);
         huge.replace("Subject: Question 2",
                      "Subject: Question 2" + QByteArray("\r\n " + QByteArray(998, 'q')).repeated(1100));
         box.drop(huge);
-        box.drop(message(3));
+        box.drop(questionMail(3));
         startState({});
         connectMailbox(box, SmtpPeer::fromFixture());
         m_state->setPermission(*Modules::capability(u"mail.triage"), Permission::off);

@@ -1,3 +1,4 @@
+#include "AsyncTest.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
 #include "Waits.h"
@@ -32,24 +33,13 @@ struct Outcome {
     QString message;
 };
 
-// Catches inside a coroutine: QCoro's waitFor never returns from a task that throws.
-QCoro::Task<Outcome> chatOutcome(QString model)
-{
-    Outcome outcome;
-    try {
-        outcome.answer =
-            co_await LocalAI::chat(QStringLiteral("Be brief."), QStringLiteral("Hello?"), true, 0.3, model);
-    } catch (const Error& error) {
-        outcome.domain = error.domain();
-        outcome.code = error.code();
-        outcome.message = error.message();
-    }
-    co_return outcome;
-}
-
 Outcome runChat(const QString& model = QStringLiteral("nomira"))
 {
-    return QCoro::waitFor(chatOutcome(model));
+    const auto ended =
+        test::run(LocalAI::chat(QStringLiteral("Be brief."), QStringLiteral("Hello?"), true, 0.3, model));
+    if (ended.error)
+        return Outcome{{}, ended.error->domain(), ended.error->code(), ended.error->message()};
+    return Outcome{*ended.value};
 }
 
 QJsonObject parsed(const QString& body)

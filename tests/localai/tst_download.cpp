@@ -1,5 +1,7 @@
+#include "ModelHost.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
+#include "UserDefaults.h"
 #include "Waits.h"
 
 #include "services/localai/Engine.h"
@@ -7,7 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,28 +16,17 @@
 
 using namespace nomira;
 using nomira::test::StandIn;
+using nomira::test::statesIn;
 using nomira::test::TestHttpServer;
+using nomira::test::userDefaults;
 using nomira::test::waitTimeout;
 
 namespace {
-
-QSettings userDefaults()
-{
-    return QSettings(QStringLiteral("Nomira"), QStringLiteral("Nomira"));
-}
 
 QByteArray fileContent(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QList<EngineState> statesIn(const QSignalSpy& spy)
-{
-    QList<EngineState> states;
-    for (const QList<QVariant>& emission : spy)
-        states.append(emission.at(0).value<EngineState>());
-    return states;
 }
 
 const QByteArray modelBytes = "GGUF" + QByteArray(64 * 1024, 'w');
@@ -66,10 +56,7 @@ private Q_SLOTS:
     {
         m_standIn = std::make_unique<StandIn>();
         LocalAI::Config::current().modelUrl = m_host.baseUrl().resolved(QUrl("models/nomira-q4_k_m.gguf"));
-        m_response = TestHttpServer::json(200, modelBytes);
-        m_response.contentType = "application/octet-stream";
-        m_response.chunkCount = 4;
-        m_response.chunkDelayMs = 30;
+        m_response = test::modelFile(modelBytes, 4, 30);
         m_engine = std::make_unique<Engine>();
         m_engine->boot();
         QCOMPARE(m_engine->state(), EngineState::noModel());

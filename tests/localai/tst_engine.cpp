@@ -1,4 +1,5 @@
 #include "StandIn.h"
+#include "UserDefaults.h"
 #include "Waits.h"
 
 #include "services/SecureStore.h"
@@ -6,7 +7,6 @@
 #include "services/localai/LocalAIConfig.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,23 +15,12 @@
 
 using namespace nomira;
 using nomira::test::StandIn;
+using nomira::test::statesIn;
+using nomira::test::userDefaults;
 using nomira::test::waitTimeout;
 using Kind = EngineState::Kind;
 
 namespace {
-
-QSettings userDefaults()
-{
-    return QSettings(QStringLiteral("Nomira"), QStringLiteral("Nomira"));
-}
-
-QList<EngineState> statesIn(const QSignalSpy& spy)
-{
-    QList<EngineState> states;
-    for (const QList<QVariant>& emission : spy)
-        states.append(emission.at(0).value<EngineState>());
-    return states;
-}
 
 const QString exitMessage = QStringLiteral("The engine stopped (exit %1). Is the model file complete?");
 

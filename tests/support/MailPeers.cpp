@@ -123,6 +123,15 @@ MailAccount DovecotMailbox::account() const
     return account;
 }
 
+QByteArray questionMail(int n)
+{
+    return "From: Jo Baker <jo@example.com>\r\nTo: me@example.org\r\nSubject: Question " +
+           QByteArray::number(n) + "\r\nDate: Mon, 7 Dec 2026 09:0" + QByteArray::number(n % 10) +
+           ":00 +0100\r\n" +
+           "Content-Type: text/plain; charset=utf-8\r\n\r\nCould you send a quote for item " +
+           QByteArray::number(n) + "?\r\n";
+}
+
 void DovecotMailbox::drop(const QByteArray& message)
 {
     // Dovecot numbers new messages in the order of the time stamp that starts each file name.

@@ -53,6 +53,10 @@ private:
     int m_dropped = 0;
 };
 
+// Message n of a series of plain-text questions from one client (subject "Question n", minutes apart), as
+// raw bytes for DovecotMailbox::drop.
+QByteArray questionMail(int n);
+
 // A message the test SMTP server stored: its envelope and the DATA bytes after dot-unstuffing.
 struct ReceivedMail {
     QString from;

@@ -1,6 +1,8 @@
 #include "GuidedSetupTestUtils.h"
+#include "ModelHost.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
+#include "UserDefaults.h"
 #include "Waits.h"
 
 #include "model/AppState.h"
@@ -15,7 +17,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSettings>
 #include <QTest>
 
 using namespace nomira;
@@ -103,7 +104,7 @@ void tst_EngineStatus::cleanup()
     m_panel.reset();
     m_state.reset();
     m_standIn.reset();
-    QSettings(QStringLiteral("Nomira"), QStringLiteral("Nomira")).remove(Engine::modelPathKey);
+    nomira::test::userDefaults().remove(Engine::modelPathKey);
     QFile::remove(Engine::defaultModelPath());
 }
 
@@ -266,12 +267,7 @@ void tst_EngineStatus::downloadShowsProgressAndCancels()
     TestHttpServer host;
     QVERIFY(host.listen());
     host.setHandler([](const TestHttpServer::Request&) {
-        TestHttpServer::Response response;
-        response.contentType = "application/octet-stream";
-        response.body = QByteArray("GGUF") + QByteArray(64 * 1024, 'm');
-        response.chunkCount = 50;
-        response.chunkDelayMs = 100;
-        return response;
+        return nomira::test::modelFile(QByteArray("GGUF") + QByteArray(64 * 1024, 'm'), 50, 100);
     });
     LocalAI::Config::current().modelUrl = host.baseUrl().resolved(QUrl(QStringLiteral("nomira-q4_k_m.gguf")));
     bringTo(Setup::noModelFile);

@@ -78,15 +78,6 @@ QList<qint64> shownUids(const MailView& view)
     return uids;
 }
 
-QByteArray rawMessage(int n)
-{
-    return "From: Jo Baker <jo@example.com>\r\nTo: me@example.org\r\nSubject: Question " +
-           QByteArray::number(n) +
-           "\r\nDate: Mon, 7 Dec 2026 09:00:00 +0100\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
-           "Could you send a quote for item " +
-           QByteArray::number(n) + "?\r\n";
-}
-
 const QString triageReply =
     QStringLiteral(R"({"importance":4,"category":"client","summary":"Asks for a quote.","needsReply":true})");
 
@@ -314,7 +305,7 @@ private Q_SLOTS:
     {
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("viewsync"));
         for (int n = 1; n <= 3; ++n)
-            box.drop(rawMessage(n));
+            box.drop(questionMail(n));
         startState({{"content", triageReply}, {"chatDelayMs", 150}});
         m_state->updateProfile([&](Profile& p) {
             p.mail = box.account();
@@ -346,7 +337,7 @@ private Q_SLOTS:
 
         // With messages stored, opening the tab again does not sync.
         const auto syncedAt = m_state->profile().lastMailSync;
-        box.drop(rawMessage(4));
+        box.drop(questionMail(4));
         MailView again(m_state.get());
         QVERIFY(!m_state->mailBusy());
         QCOMPARE(m_state->profile().lastMailSync, syncedAt);
@@ -361,7 +352,7 @@ private Q_SLOTS:
     void failedSyncShowsItsError()
     {
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("viewfail"));
-        box.drop(rawMessage(1));
+        box.drop(questionMail(1));
         m_state->updateProfile([&](Profile& p) {
             p.mail = box.account();
             p.messages = inbox();

@@ -1,5 +1,6 @@
 #include "GuidedSetupTestUtils.h"
 #include "MailPeers.h"
+#include "ModelHost.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
 #include "Waits.h"
@@ -61,12 +62,7 @@ void tst_OnboardingFirstRun::initTestCase()
 
     QVERIFY(m_modelHost.listen());
     m_modelHost.setHandler([](const TestHttpServer::Request&) {
-        TestHttpServer::Response response;
-        response.contentType = "application/octet-stream";
-        response.body = QByteArray("GGUF") + QByteArray(256 * 1024, 'm');
-        response.chunkCount = 8;
-        response.chunkDelayMs = 20;
-        return response;
+        return nomira::test::modelFile(QByteArray("GGUF") + QByteArray(256 * 1024, 'm'), 8, 20);
     });
     LocalAI::Config::current().modelUrl = m_modelHost.baseUrl().resolved(QUrl(QStringLiteral("model.gguf")));
     LocalAI::Config::current().ollamaBase =

@@ -1,28 +1,24 @@
-#include "Outcome.h"
+#include "AsyncTest.h"
 #include "TestHttpServer.h"
 #include "TransportFailures.h"
+#include "UserDefaults.h"
 
 #include "model/JsonCoding.h"
 #include "services/Account.h"
 
 #include <QJsonDocument>
-#include <QSettings>
 #include <QTest>
 
 using namespace nomira;
 using nomira::test::addTransportFailureRows;
-using nomira::test::outcomeOf;
 using nomira::test::pointAtFailingPeer;
+using nomira::test::run;
 using nomira::test::TestHttpServer;
+using nomira::test::userDefaults;
 
 namespace {
 
 const QString credential = QStringLiteral("svc-Credential/+=");
-
-QSettings userDefaults()
-{
-    return QSettings(QStringLiteral("Nomira"), QStringLiteral("Nomira"));
-}
 
 BookingSettings bookingSettings(const QString& slug)
 {
@@ -112,7 +108,7 @@ void TestAccount::sendsCredentialAndPublishedSettings()
     QFETCH(std::optional<BookingSettings>, publish);
     QFETCH(QByteArray, expectedBooking);
 
-    const auto outcome = outcomeOf(Account::verify(credential, publish, QStringLiteral("Ada Lovelace")));
+    const auto outcome = run(Account::verify(credential, publish, QStringLiteral("Ada Lovelace")));
     QVERIFY(!outcome.error);
 
     QCOMPARE(m_server.requests().size(), 1);
@@ -191,7 +187,7 @@ void TestAccount::decodesReplyStrictly()
     QFETCH(QByteArray, expected);
     m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, reply); });
 
-    const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
     if (expected.isEmpty()) {
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->domain(), Account::errorDomain);
@@ -227,8 +223,7 @@ void TestAccount::refusalsCarryTheStatus()
     QFETCH(QString, message);
     m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, body); });
 
-    const auto outcome =
-        outcomeOf(Account::verify(credential, bookingSettings(QStringLiteral("ada")), QString()));
+    const auto outcome = run(Account::verify(credential, bookingSettings(QStringLiteral("ada")), QString()));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Account::errorDomain);
     QCOMPARE(outcome.error->code(), status);
@@ -245,7 +240,7 @@ void TestAccount::readsCompressedReply()
         return response;
     });
 
-    const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
     QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
     QVERIFY(outcome.value->bookings.empty());
 }
@@ -263,7 +258,7 @@ void TestAccount::passesTransportFailuresOn()
     QVERIFY(pointAtFailingPeer(peer, Account::builtInEndpoint(), m_server,
                                R"({"bookingSlug":"a","bookings":[]})", 12));
 
-    const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), http::transportDomain);
     QCOMPARE(outcome.error->message(), message);
@@ -311,7 +306,7 @@ void TestAccount::requestAndPublicLinksFollowTheOverride()
     const QUrl override = m_server.baseUrl().resolved(QUrl(QStringLiteral("tenant")));
     userDefaults().setValue(QStringLiteral("serviceURL"), override.toString());
 
-    const auto outcome = outcomeOf(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
     QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(m_server.requests().first().path, "/tenant/" + Account::accountPath().toUtf8());

@@ -1,4 +1,4 @@
-#include "Outcome.h"
+#include "AsyncTest.h"
 #include "TestHttpServer.h"
 #include "TransportFailures.h"
 
@@ -11,8 +11,8 @@
 
 using namespace nomira;
 using nomira::test::addTransportFailureRows;
-using nomira::test::outcomeOf;
 using nomira::test::pointAtFailingPeer;
+using nomira::test::run;
 using nomira::test::TestHttpServer;
 
 namespace {
@@ -97,7 +97,7 @@ void TestApollo::sendsOneSearchRequest()
     QFETCH(QByteArray, expectedBody);
     const QString key = QStringLiteral("k3y-Secret+/=");
 
-    const auto outcome = outcomeOf(Apollo::search(key, list(titles), list(locations), keywords, page));
+    const auto outcome = run(Apollo::search(key, list(titles), list(locations), keywords, page));
     QVERIFY(!outcome.error);
 
     QCOMPARE(m_server.requests().size(), 1);
@@ -167,7 +167,7 @@ void TestApollo::turnsReplyEntriesIntoProspects()
     QFETCH(QStringList, expected);
     m_server.setHandler([reply](const TestHttpServer::Request&) { return TestHttpServer::json(200, reply); });
 
-    const auto outcome = outcomeOf(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
     QCOMPARE(summaries(*outcome.value), expected);
 
@@ -224,7 +224,7 @@ void TestApollo::failsOnRefusalOrUnreadableReply()
     QFETCH(QString, message);
     m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, body); });
 
-    const auto outcome = outcomeOf(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Apollo::errorDomain);
     QCOMPARE(outcome.error->code(), code);
@@ -246,7 +246,7 @@ void TestApollo::passesTransportFailuresOn()
 
     QVERIFY(pointAtFailingPeer(peer, Apollo::endpoint(), m_server, R"({"people":[{"name":"Ada"}]})", 10));
 
-    const auto outcome = outcomeOf(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), http::transportDomain);
     QCOMPARE(outcome.error->message(), message);
@@ -264,7 +264,7 @@ void TestApollo::refusesKeyThatWouldBreakTheHeader()
 {
     QFETCH(QString, key);
 
-    const auto outcome = outcomeOf(Apollo::search(key, {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(key, {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Apollo::errorDomain);
     QCOMPARE(outcome.error->code(), int(Apollo::unsendableKey));

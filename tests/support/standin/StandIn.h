@@ -1,8 +1,11 @@
 #pragma once
 
+#include "services/localai/EngineState.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSignalSpy>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -46,5 +49,8 @@ private:
 };
 
 quint16 freeLoopbackPort();
+
+// The states a spy on an Engine's state signal recorded, in order.
+QList<EngineState> statesIn(const QSignalSpy& spy);
 
 } // namespace nomira::test

@@ -22,6 +22,14 @@ quint16 freeLoopbackPort()
     return probe.serverPort();
 }
 
+QList<EngineState> statesIn(const QSignalSpy& spy)
+{
+    QList<EngineState> states;
+    for (const QList<QVariant>& emission : spy)
+        states.append(emission.at(0).value<EngineState>());
+    return states;
+}
+
 StandIn::StandIn()
 {
     QFile::copy(QStringLiteral(NOMIRA_STANDIN), executablePath());
