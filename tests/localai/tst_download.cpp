@@ -115,12 +115,13 @@ private Q_SLOTS:
             << "503"
             << "The model server answered 503. It may not be published yet; you can pick a "
                "model file instead.";
+        // Qt's own texts: a body cut short and a connection closed before any answer read alike.
         QTest::newRow("transfer cut short") << "truncated"
-                                            << "Download failed: ";
+                                            << "Download failed: Connection closed";
         QTest::newRow("connection dropped") << "dropped"
-                                            << "Download failed: ";
+                                            << "Download failed: Connection closed";
         QTest::newRow("no server") << "refused"
-                                   << "Download failed: ";
+                                   << "Download failed: Connection refused";
         QTest::newRow("checksum differs")
             << "checksum"
             << "The downloaded model file is damaged. Please download it again.";
@@ -149,8 +150,7 @@ private Q_SLOTS:
         const QByteArray before = fileContent(Engine::defaultModelPath());
         QTRY_COMPARE(m_engine->state().kind(), EngineState::Kind::failed);
 
-        QVERIFY2(m_engine->state().message().startsWith(message), qPrintable(m_engine->state().message()));
-        QVERIFY(m_engine->state().message().size() > QStringLiteral("Download failed: ").size());
+        QCOMPARE(m_engine->state().message(), message);
         QCOMPARE(fileContent(Engine::defaultModelPath()), before);
         QVERIFY(!QFile::exists(partPath()));
         QCOMPARE(userDefaults().value(Engine::modelPathKey).toString(), picked);
