@@ -93,6 +93,7 @@ private Q_SLOTS:
     {
         StandIn::writeModel(Engine::defaultModelPath());
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
+        const quint16 port = LocalAI::Config::current().enginePort;
         bootUntilReady();
         QCOMPARE(statesIn(spy).first(), EngineState::starting());
 
@@ -101,7 +102,7 @@ private Q_SLOTS:
         const QJsonObject launch = launches.first();
         const QStringList expected{"-m",      Engine::defaultModelPath(),
                                    "--host",  "127.0.0.1",
-                                   "--port",  QString::number(LocalAI::Config::current().enginePort),
+                                   "--port",  QString::number(port),
                                    "-ngl",    "99",
                                    "-c",      "8192",
                                    "--jinja", "-fa",

@@ -35,7 +35,10 @@ StandIn::StandIn()
     QFile::copy(QStringLiteral(NOMIRA_STANDIN), executablePath());
     LocalAI::Config& config = LocalAI::Config::current();
     config.applicationFolder = folder();
-    config.enginePort = freeLoopbackPort();
+    config.enginePort = 0;
+    m_watcher.addPath(folder());
+    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher,
+                     [this] { takeReportedPort(); });
     config.healthInterval = std::chrono::milliseconds(20);
     // Polls quickly but, on a loaded machine, long enough for the stand-in to come up.
     config.healthTries = 1500;
@@ -45,6 +48,17 @@ StandIn::StandIn()
 StandIn::~StandIn()
 {
     LocalAI::Config::reset();
+}
+
+void StandIn::takeReportedPort()
+{
+    QFile file(folder() + QStringLiteral("/llama-server.port"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    bool number = false;
+    const quint16 port = file.readAll().toUShort(&number);
+    if (number && port != 0)
+        LocalAI::Config::current().enginePort = port;
 }
 
 QString StandIn::executablePath() const

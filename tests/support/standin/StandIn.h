@@ -2,6 +2,7 @@
 
 #include "services/localai/EngineState.h"
 
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -12,7 +13,8 @@
 namespace nomira::test {
 
 // A temporary application folder holding the stand-in inference server under its real name. While it
-// lives, the engine looks for its server here and starts it on a free loopback port, with short waits.
+// lives, the engine looks for its server here, with short waits. The engine's port starts at 0, so the
+// first server takes a port the system picks; the port it reports becomes the engine's port.
 class StandIn {
 public:
     StandIn();
@@ -44,10 +46,13 @@ public:
 
 private:
     QList<QJsonObject> readLines(const QString& name) const;
+    void takeReportedPort();
 
     QTemporaryDir m_dir;
+    QFileSystemWatcher m_watcher;
 };
 
+// A loopback port nobody listened on a moment ago, for a peer that must be absent.
 quint16 freeLoopbackPort();
 
 // The states a spy on an Engine's state signal recorded, in order.
