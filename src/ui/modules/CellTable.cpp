@@ -9,43 +9,23 @@
 namespace nomira {
 
 CellTableModel::CellTableModel(std::vector<Column> columns, QObject* parent)
-    : QAbstractTableModel(parent), m_columns(std::move(columns))
+    : RecordTableModel(int(columns.size()), parent), m_columns(std::move(columns))
 {}
 
 void CellTableModel::setRows(std::vector<QUuid> ids, CellMaker cell)
 {
-    beginResetModel();
-    m_ids = std::move(ids);
-    m_cell = std::move(cell);
-    m_last.reset();
-    endResetModel();
-}
-
-int CellTableModel::rowOf(const QUuid& id) const
-{
-    for (int row = 0; row < int(m_ids.size()); ++row) {
-        if (m_ids[row] == id)
-            return row;
-    }
-    return -1;
-}
-
-int CellTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_ids.size());
-}
-
-int CellTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
+    replaceRows(std::move(ids), [this, &cell] {
+        m_cell = std::move(cell);
+        m_last.reset();
+    });
 }
 
 QVariant CellTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_ids.size()) || index.column() >= int(m_columns.size()))
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
     if (role == IdRole)
-        return m_ids[index.row()];
+        return idAt(index.row());
     if (role == Qt::FontRole)
         return m_columns[index.column()].font;
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ForegroundRole &&

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "modules/RecordTableModel.h"
+
 #include <QColor>
 #include <QFont>
-#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -16,7 +16,7 @@ namespace nomira {
 // A read-only table of records: each row is one record (its id kept for the selection), each cell a text
 // in its column's font and its own colour, or a tag. Cells are made only when the table asks for them,
 // so a long list costs only the rows on screen.
-class CellTableModel : public QAbstractTableModel {
+class CellTableModel : public RecordTableModel<QUuid> {
     Q_OBJECT
 public:
     enum Role { IdRole = Qt::UserRole + 1, TagColorRole };
@@ -37,11 +37,7 @@ public:
 
     void setRows(std::vector<QUuid> ids, CellMaker cell);
     const std::vector<Column>& columns() const { return m_columns; }
-    int rowOf(const QUuid& id) const;
-    QUuid idAt(int row) const { return m_ids[row]; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
@@ -53,7 +49,6 @@ private:
         Cell cell;
     };
 
-    std::vector<QUuid> m_ids;
     CellMaker m_cell;
     mutable std::optional<LastCell> m_last;
 };

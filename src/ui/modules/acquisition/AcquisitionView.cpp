@@ -6,6 +6,7 @@
 #include "modules/ModuleWidgets.h"
 #include "modules/SendGate.h"
 #include "modules/TableRowDelegate.h"
+#include "modules/TableSelection.h"
 #include "modules/TextButton.h"
 #include "modules/acquisition/ProspectInspector.h"
 #include "modules/acquisition/ProspectTableModel.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -332,7 +332,7 @@ void AcquisitionView::requestSend(const QUuid& prospectId)
     const auto prospect = m_state->binding(&Profile::prospects, prospectId);
     if (!prospect)
         return;
-    QWidget* parent = m_inspector ? static_cast<QWidget*>(m_inspector) : this;
+    QWidget* parent = inspector() ? static_cast<QWidget*>(inspector()) : this;
     m_confirmation =
         nomira::requestSend(m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
                             QStringLiteral("Send this email to %1?").arg(prospect->get().email), parent,
@@ -462,40 +462,20 @@ void AcquisitionView::refreshSummary()
 void AcquisitionView::refreshList()
 {
     const auto prospects = Prospects::withStatus(m_state->profile().prospects, m_filter);
-    const QSignalBlocker blocker(m_table->selectionModel());
-    m_model->setProspects(prospects);
-    const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
-    if (row >= 0)
-        m_table->selectionModel()->setCurrentIndex(
-            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    else
-        m_table->selectionModel()->clear();
-    m_table->viewport()->update();
+    refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setProspects(prospects); });
     m_listStack->setCurrentWidget(prospects.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 
 void AcquisitionView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::prospects, *m_selectedId) : std::nullopt;
-    if (binding && m_inspector && m_inspector->prospectId() == binding->id()) {
-        m_inspector->refresh();
-        return;
-    }
-    if (!binding && m_placeholder)
-        return;
-    m_inspector = nullptr;
-    m_placeholder = nullptr;
-    if (binding) {
-        m_inspector = new ProspectInspector(m_state, std::move(*binding));
-        connect(m_inspector, &ProspectInspector::draftRequested, this,
+    m_inspectorPane.show(m_panes, std::move(binding), [this](auto prospect) {
+        auto* inspector = new ProspectInspector(m_state, std::move(prospect));
+        connect(inspector, &ProspectInspector::draftRequested, this,
                 [this](const QUuid& id) { m_state->draftOutreach(id); });
-        connect(m_inspector, &ProspectInspector::sendRequested, this, &AcquisitionView::requestSend);
-        m_panes->setInspector(paneScrollArea(m_inspector, true));
-    } else {
-        m_placeholder = new EmptyState(QStringLiteral("person.crop.rectangle"),
-                                       QStringLiteral("Pick a prospect"), QString());
-        m_panes->setInspector(m_placeholder);
-    }
+        connect(inspector, &ProspectInspector::sendRequested, this, &AcquisitionView::requestSend);
+        return inspector;
+    });
 }
 
 bool AcquisitionView::showsEmptyList() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/RecordPane.h"
 #include "setup/GuidedSetupSheet.h"
 
 #include <QCoroTask>
@@ -66,8 +67,8 @@ public:
     QTableView* table() const { return m_table; }
     ProspectTableModel* tableModel() const { return m_model; }
     bool showsEmptyList() const;
-    ProspectInspector* inspector() const { return m_inspector; }
-    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    ProspectInspector* inspector() const { return m_inspectorPane.content(); }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
     QMessageBox* sendConfirmation() const { return m_confirmation; }
 
 private:
@@ -110,8 +111,9 @@ private:
     QTableView* m_table = nullptr;
     ProspectTableModel* m_model = nullptr;
     ThreePane* m_panes = nullptr;
-    ProspectInspector* m_inspector = nullptr;
-    EmptyState* m_placeholder = nullptr;
+    RecordPane<ProspectInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
+                                                  QStringLiteral("person.crop.rectangle"),
+                                                  QStringLiteral("Pick a prospect")};
     QPointer<QMessageBox> m_confirmation;
 };
 

@@ -20,38 +20,18 @@ QColor statusColor(const QString& status)
 
 void ProspectTableModel::setProspects(const std::vector<const Prospect*>& prospects)
 {
-    beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(prospects.size());
+    std::vector<Row> rows;
+    rows.reserve(prospects.size());
     for (const Prospect* p : prospects)
-        m_rows.push_back({p->id, p->name, p->title, p->company, p->email, p->status});
-    endResetModel();
-}
-
-int ProspectTableModel::rowOf(const QUuid& id) const
-{
-    for (int row = 0; row < int(m_rows.size()); ++row) {
-        if (m_rows[row].id == id)
-            return row;
-    }
-    return -1;
-}
-
-int ProspectTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int ProspectTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Column::columns;
+        rows.push_back({p->id, p->name, p->title, p->company, p->email, p->status});
+    setRows(std::move(rows));
 }
 
 QVariant ProspectTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = m_rows[index.row()];
+    const Row& row = rowAt(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

@@ -153,26 +153,13 @@ void BudgetView::refreshCards()
 void BudgetView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::budgets, *m_selectedId) : std::nullopt;
-    if (binding && m_inspector && m_inspector->envelopeId() == binding->id()) {
-        m_inspector->refresh();
-        return;
-    }
-    if (!binding && m_placeholder)
-        return;
-    m_inspector = nullptr;
-    m_placeholder = nullptr;
-    if (binding) {
-        const QUuid id = binding->id();
-        m_inspector = new EnvelopeInspector(std::move(*binding), [this, id] {
+    m_inspectorPane.show(m_panes, std::move(binding), [this](auto envelope) {
+        const QUuid id = envelope.id();
+        return new EnvelopeInspector(std::move(envelope), [this, id] {
             m_selectedId.reset();
             m_state->remove(&Profile::budgets, id);
         });
-        m_panes->setInspector(m_inspector);
-    } else {
-        m_placeholder =
-            new EmptyState(QStringLiteral("chart.pie"), QStringLiteral("Pick an envelope"), QString());
-        m_panes->setInspector(m_placeholder);
-    }
+    });
 }
 
 QList<EnvelopeCard*> BudgetView::cards() const

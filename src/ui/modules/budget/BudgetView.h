@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/RecordPane.h"
 #include "modules/RowPool.h"
 #include "modules/budget/EnvelopeCard.h"
 
@@ -40,8 +41,8 @@ public:
     GhostButton* addEnvelopeButton() const { return m_add; }
     EmptyState* emptyList() const { return m_empty; }
     QList<EnvelopeCard*> cards() const;
-    EnvelopeInspector* inspector() const { return m_inspector; }
-    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    EnvelopeInspector* inspector() const { return m_inspectorPane.content(); }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
 
 private:
     QWidget* buildSide();
@@ -62,8 +63,9 @@ private:
     EmptyState* m_empty = nullptr;
     std::optional<RowPool<EnvelopeCard>> m_cards;
     ThreePane* m_panes = nullptr;
-    EnvelopeInspector* m_inspector = nullptr;
-    EmptyState* m_placeholder = nullptr;
+    RecordPane<EnvelopeInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::bare,
+                                                  QStringLiteral("chart.pie"),
+                                                  QStringLiteral("Pick an envelope")};
 };
 
 } // namespace nomira

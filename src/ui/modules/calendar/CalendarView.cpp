@@ -9,7 +9,6 @@
 #include "modules/calendar/MonthGrid.h"
 #include "services/localai/Tasks.h"
 #include "theme/Divider.h"
-#include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
@@ -204,28 +203,14 @@ void CalendarView::refreshDayList()
 void CalendarView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::events, *m_selectedId) : std::nullopt;
-    if (binding && m_inspector && m_inspector->eventId() == binding->id()) {
-        m_inspector->refresh();
-        return;
-    }
-    if (!binding && m_placeholder)
-        return;
-    // The pane changes what it shows: the old content may be the sender of the click that led here.
-    m_inspector = nullptr;
-    m_placeholder = nullptr;
-    if (binding) {
-        const QUuid id = binding->id();
-        m_inspector = new EventInspector(m_state, std::move(*binding), [this, id] {
+    m_inspectorPane.show(m_panes, std::move(binding), [this](auto event) {
+        const QUuid id = event.id();
+        return new EventInspector(m_state, std::move(event), [this, id] {
             m_state->remove(&Profile::events, id);
             m_selectedId.reset();
             refreshInspector();
         });
-        m_panes->setInspector(paneScrollArea(m_inspector, false));
-    } else {
-        m_placeholder = new EmptyState(QStringLiteral("calendar"), QStringLiteral("Pick an event"),
-                                       QStringLiteral("Or type one in plain words at the top."));
-        m_panes->setInspector(m_placeholder);
-    }
+    });
 }
 
 void CalendarView::select(const QUuid& id)

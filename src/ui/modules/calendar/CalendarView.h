@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
+#include "modules/RecordPane.h"
 #include "modules/RowPool.h"
 
 #include <QCoroTask>
@@ -50,8 +51,8 @@ public:
     // The parts, for tests and the screenshot script.
     MonthGrid* grid() const { return m_grid; }
     QuickEntry* quickEntry() const { return m_quick; }
-    EventInspector* inspector() const { return m_inspector; }
-    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    EventInspector* inspector() const { return m_inspectorPane.content(); }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
     QLabel* monthTitle() const { return m_monthTitle; }
     QLabel* dayHeading() const { return m_dayHeading; }
     QLabel* nothingScheduled() const { return m_nothingScheduled; }
@@ -93,8 +94,9 @@ private:
     QLabel* m_free = nullptr;
     std::optional<RowPool<EventRow>> m_dayRows;
     ThreePane* m_panes = nullptr;
-    EventInspector* m_inspector = nullptr;
-    EmptyState* m_placeholder = nullptr;
+    RecordPane<EventInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrolling,
+                                               QStringLiteral("calendar"), QStringLiteral("Pick an event"),
+                                               QStringLiteral("Or type one in plain words at the top.")};
 };
 
 } // namespace nomira

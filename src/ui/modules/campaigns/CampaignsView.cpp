@@ -8,7 +8,6 @@
 #include "modules/campaigns/CampaignEditor.h"
 #include "modules/campaigns/CampaignInspector.h"
 #include "modules/campaigns/CampaignRow.h"
-#include "theme/EmptyState.h"
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
@@ -96,7 +95,7 @@ void CampaignsView::requestSend()
                  m_state->profile().mail.email);
     m_confirmation = nomira::requestSend(
         m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."), question,
-        m_inspector ? static_cast<QWidget*>(m_inspector) : this, [self = QPointer<CampaignsView>(this), id] {
+        inspector() ? static_cast<QWidget*>(inspector()) : this, [self = QPointer<CampaignsView>(this), id] {
             if (self)
                 self->startRun(id);
         });
@@ -115,8 +114,8 @@ void CampaignsView::startRun(const QUuid& campaignId)
 void CampaignsView::setProgress(const QString& progress)
 {
     m_progress = progress;
-    if (m_inspector)
-        m_inspector->setProgress(progress);
+    if (CampaignInspector* shown = inspector())
+        shown->setProgress(progress);
 }
 
 void CampaignsView::refresh()
@@ -137,37 +136,19 @@ void CampaignsView::refreshList()
 void CampaignsView::refreshPanes()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::campaigns, *m_selectedId) : std::nullopt;
-    if (binding && m_editor && m_editor->campaignId() == binding->id()) {
-        m_editor->refresh();
-        m_inspector->refresh();
-        return;
-    }
-    if (!binding && m_editorPlaceholder)
-        return;
-    m_editor = nullptr;
-    m_inspector = nullptr;
-    m_editorPlaceholder = nullptr;
-    m_inspectorPlaceholder = nullptr;
-    if (binding) {
-        m_editor = new CampaignEditor(*binding);
-        m_inspector = new CampaignInspector(m_state, *binding);
-        m_inspector->setProgress(m_progress);
-        connect(m_inspector, &CampaignInspector::sendRequested, this, &CampaignsView::requestSend);
-        const QUuid id = binding->id();
-        connect(m_inspector, &CampaignInspector::deleteRequested, this, [this, id] {
+    m_editorPane.show(m_panes, binding,
+                      [](auto campaign) { return new CampaignEditor(std::move(campaign)); });
+    m_inspectorPane.show(m_panes, std::move(binding), [this](auto campaign) {
+        const QUuid id = campaign.id();
+        auto* inspector = new CampaignInspector(m_state, std::move(campaign));
+        inspector->setProgress(m_progress);
+        connect(inspector, &CampaignInspector::sendRequested, this, &CampaignsView::requestSend);
+        connect(inspector, &CampaignInspector::deleteRequested, this, [this, id] {
             m_selectedId.reset();
             m_state->remove(&Profile::campaigns, id);
         });
-        m_panes->setMain(m_editor);
-        m_panes->setInspector(paneScrollArea(m_inspector, true));
-    } else {
-        m_editorPlaceholder = new EmptyState(QStringLiteral("paperplane"),
-                                             QStringLiteral("Pick or create a campaign"), QString());
-        m_inspectorPlaceholder =
-            new EmptyState(QStringLiteral("person.3"), QStringLiteral("No campaign selected"), QString());
-        m_panes->setMain(m_editorPlaceholder);
-        m_panes->setInspector(m_inspectorPlaceholder);
-    }
+        return inspector;
+    });
 }
 
 QList<CampaignRow*> CampaignsView::rows() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/RecordPane.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
@@ -41,10 +43,10 @@ public:
     PlainButton* addButton() const { return m_add; }
     QLabel* noCampaignsLabel() const { return m_noCampaigns; }
     QList<CampaignRow*> rows() const;
-    CampaignEditor* editor() const { return m_editor; }
-    EmptyState* editorPlaceholder() const { return m_editorPlaceholder; }
-    CampaignInspector* inspector() const { return m_inspector; }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPlaceholder; }
+    CampaignEditor* editor() const { return m_editorPane.content(); }
+    EmptyState* editorPlaceholder() const { return m_editorPane.placeholder(); }
+    CampaignInspector* inspector() const { return m_inspectorPane.content(); }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
     QMessageBox* sendConfirmation() const { return m_confirmation; }
 
 private:
@@ -64,10 +66,11 @@ private:
     QVBoxLayout* m_list = nullptr;
     std::unique_ptr<RowPool<CampaignRow>> m_rows;
     ThreePane* m_panes = nullptr;
-    CampaignEditor* m_editor = nullptr;
-    EmptyState* m_editorPlaceholder = nullptr;
-    CampaignInspector* m_inspector = nullptr;
-    EmptyState* m_inspectorPlaceholder = nullptr;
+    RecordPane<CampaignEditor> m_editorPane{PaneSlot::main, PaneFrame::bare, QStringLiteral("paperplane"),
+                                            QStringLiteral("Pick or create a campaign")};
+    RecordPane<CampaignInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
+                                                  QStringLiteral("person.3"),
+                                                  QStringLiteral("No campaign selected")};
     QPointer<QMessageBox> m_confirmation;
 };
 

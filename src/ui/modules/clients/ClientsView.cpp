@@ -4,6 +4,7 @@
 #include "modules/FlatHeader.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/TableRowDelegate.h"
+#include "modules/TableSelection.h"
 #include "modules/clients/ClientList.h"
 #include "modules/clients/ClientTableModel.h"
 #include "modules/clients/ContactInspector.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -196,41 +196,20 @@ void ClientsView::refreshList()
     for (const Contact* contact : clients)
         rows.push_back({contact->id, contact->name, contact->company, contact->email, contact->stage,
                         money(billed.value(contact->id), profile.currency)});
-    const QSignalBlocker blocker(m_table->selectionModel());
-    m_model->setRows(std::move(rows));
-    const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
-    if (row >= 0)
-        m_table->selectionModel()->setCurrentIndex(
-            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    else
-        m_table->selectionModel()->clear();
-    m_table->viewport()->update();
+    refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
     m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 
 void ClientsView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::contacts, *m_selectedId) : std::nullopt;
-    if (binding && m_inspector && m_inspector->contactId() == binding->id()) {
-        m_inspector->refresh();
-        return;
-    }
-    if (!binding && m_placeholder)
-        return;
-    m_inspector = nullptr;
-    m_placeholder = nullptr;
-    if (binding) {
-        const QUuid id = binding->id();
-        m_inspector = new ContactInspector(m_state, std::move(*binding), [this, id] {
+    m_inspectorPane.show(m_panes, std::move(binding), [this](auto contact) {
+        const QUuid id = contact.id();
+        return new ContactInspector(m_state, std::move(contact), [this, id] {
             m_selectedId.reset();
             m_state->remove(&Profile::contacts, id);
         });
-        m_panes->setInspector(paneScrollArea(m_inspector, false));
-    } else {
-        m_placeholder = new EmptyState(QStringLiteral("person.crop.rectangle"),
-                                       QStringLiteral("Pick a client"), QString());
-        m_panes->setInspector(m_placeholder);
-    }
+    });
 }
 
 bool ClientsView::showsEmptyList() const

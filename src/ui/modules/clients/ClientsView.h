@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/RecordPane.h"
+
 #include <QUuid>
 #include <QWidget>
 
@@ -43,8 +45,8 @@ public:
     ClientTableModel* tableModel() const { return m_model; }
     EmptyState* emptyList() const { return m_empty; }
     bool showsEmptyList() const;
-    ContactInspector* inspector() const { return m_inspector; }
-    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    ContactInspector* inspector() const { return m_inspectorPane.content(); }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
 
 private:
     QWidget* buildSide();
@@ -67,8 +69,9 @@ private:
     QTableView* m_table = nullptr;
     ClientTableModel* m_model = nullptr;
     ThreePane* m_panes = nullptr;
-    ContactInspector* m_inspector = nullptr;
-    EmptyState* m_placeholder = nullptr;
+    RecordPane<ContactInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrolling,
+                                                 QStringLiteral("person.crop.rectangle"),
+                                                 QStringLiteral("Pick a client")};
 };
 
 } // namespace nomira

@@ -5,6 +5,7 @@
 #include "modules/CellTable.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/QuickEntry.h"
+#include "modules/TableSelection.h"
 #include "modules/expenses/ExpenseInspector.h"
 #include "services/localai/Tasks.h"
 #include "theme/Divider.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -236,43 +236,21 @@ void ExpensesView::refreshList()
             return {money(expense.amount, currency), Theme::text()};
         }
     };
-    const QSignalBlocker blocker(m_table->selectionModel());
-    m_model->setRows(std::move(ids), cell);
-    const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
-    if (row >= 0)
-        m_table->selectionModel()->setCurrentIndex(
-            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    else
-        m_table->selectionModel()->clear();
-    m_table->viewport()->update();
+    refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(ids), cell); });
     m_listStack->setCurrentWidget(list.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 
 void ExpensesView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::expenses, *m_selectedId) : std::nullopt;
-    if (binding && m_inspector && m_inspector->expenseId() == binding->id()) {
-        m_inspector->refresh();
-        return;
-    }
-    if (!binding && m_placeholder)
-        return;
-    // The pane changes what it shows: the old content may be the sender of the click that led here.
-    m_inspector = nullptr;
-    m_placeholder = nullptr;
-    if (binding) {
-        const QUuid id = binding->id();
-        m_inspector = new ExpenseInspector(m_state, std::move(*binding), [this, id] {
+    m_inspectorPane.show(m_panes, std::move(binding), [this](auto expense) {
+        const QUuid id = expense.id();
+        return new ExpenseInspector(m_state, std::move(expense), [this, id] {
             m_selectedId.reset();
             m_state->remove(&Profile::expenses, id);
             m_state->rebuildLedger();
         });
-        m_panes->setInspector(paneScrollArea(m_inspector, true));
-    } else {
-        m_placeholder =
-            new EmptyState(QStringLiteral("creditcard"), QStringLiteral("Pick an expense"), QString());
-        m_panes->setInspector(m_placeholder);
-    }
+    });
 }
 
 bool ExpensesView::showsEmptyList() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/RecordPane.h"
+
 #include <QCoroTask>
 #include <QUuid>
 #include <QWidget>
@@ -48,8 +50,8 @@ public:
     QTableView* table() const { return m_table; }
     CellTableModel* tableModel() const { return m_model; }
     bool showsEmptyList() const;
-    ExpenseInspector* inspector() const { return m_inspector; }
-    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    ExpenseInspector* inspector() const { return m_inspectorPane.content(); }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
 
 private:
     QWidget* buildSide();
@@ -74,8 +76,9 @@ private:
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
     ThreePane* m_panes = nullptr;
-    ExpenseInspector* m_inspector = nullptr;
-    EmptyState* m_placeholder = nullptr;
+    RecordPane<ExpenseInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
+                                                 QStringLiteral("creditcard"),
+                                                 QStringLiteral("Pick an expense")};
 };
 
 } // namespace nomira

@@ -4,37 +4,11 @@
 
 namespace nomira {
 
-void InvoiceTableModel::setRows(std::vector<Row> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int InvoiceTableModel::rowOf(const QUuid& id) const
-{
-    for (int row = 0; row < int(m_rows.size()); ++row) {
-        if (m_rows[row].id == id)
-            return row;
-    }
-    return -1;
-}
-
-int InvoiceTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int InvoiceTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Column::columns;
-}
-
 QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = m_rows[index.row()];
+    const Row& row = rowAt(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

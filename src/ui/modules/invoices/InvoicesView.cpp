@@ -5,6 +5,7 @@
 #include "modules/FlatHeader.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/TableRowDelegate.h"
+#include "modules/TableSelection.h"
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoiceList.h"
 #include "modules/invoices/InvoiceTableModel.h"
@@ -21,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -196,42 +196,21 @@ void InvoicesView::refreshList()
                         shortDate(invoice->due), InvoiceList::isOverdue(*invoice, now), tag.text, tag.color,
                         money(invoiceTotals(*invoice).total, profile.currency)});
     }
-    const QSignalBlocker blocker(m_table->selectionModel());
-    m_model->setRows(std::move(rows));
-    const int row = m_selectedId ? m_model->rowOf(*m_selectedId) : -1;
-    if (row >= 0)
-        m_table->selectionModel()->setCurrentIndex(
-            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    else
-        m_table->selectionModel()->clear();
-    m_table->viewport()->update();
+    refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
     m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 
 void InvoicesView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::invoices, *m_selectedId) : std::nullopt;
-    if (binding && m_inspector && m_inspector->invoiceId() == binding->id()) {
-        m_inspector->refresh();
-        return;
-    }
-    if (!binding && m_placeholder)
-        return;
-    m_inspector = nullptr;
-    m_placeholder = nullptr;
-    if (binding) {
-        const QUuid id = binding->id();
-        m_inspector = new InvoiceInspector(m_state, std::move(*binding), [this, id] {
+    m_inspectorPane.show(m_panes, std::move(binding), [this](auto invoice) {
+        const QUuid id = invoice.id();
+        return new InvoiceInspector(m_state, std::move(invoice), [this, id] {
             m_state->remove(&Profile::invoices, id);
             select(std::nullopt);
             m_state->rebuildLedger();
         });
-        m_panes->setInspector(paneScrollArea(m_inspector, true));
-    } else {
-        m_placeholder =
-            new EmptyState(QStringLiteral("doc.text"), QStringLiteral("Pick an invoice"), QString());
-        m_panes->setInspector(m_placeholder);
-    }
+    });
 }
 
 bool InvoicesView::showsEmptyList() const

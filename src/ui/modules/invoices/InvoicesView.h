@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/RecordPane.h"
+
 #include <QUuid>
 #include <QWidget>
 
@@ -42,8 +44,8 @@ public:
     InvoiceTableModel* tableModel() const { return m_model; }
     EmptyState* emptyList() const { return m_empty; }
     bool showsEmptyList() const;
-    InvoiceInspector* inspector() const { return m_inspector; }
-    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
+    InvoiceInspector* inspector() const { return m_inspectorPane.content(); }
+    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
 
 private:
     QWidget* buildSide();
@@ -65,8 +67,9 @@ private:
     QTableView* m_table = nullptr;
     InvoiceTableModel* m_model = nullptr;
     ThreePane* m_panes = nullptr;
-    InvoiceInspector* m_inspector = nullptr;
-    EmptyState* m_placeholder = nullptr;
+    RecordPane<InvoiceInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
+                                                 QStringLiteral("doc.text"),
+                                                 QStringLiteral("Pick an invoice")};
 };
 
 } // namespace nomira

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QUuid>
+
+#include <vector>
+
+namespace nomira {
+
+// A row's record id: a row struct keeps it in `id`; a bare id is its own.
+template <class Row> QUuid recordId(const Row& row)
+{
+    return row.id;
+}
+inline QUuid recordId(const QUuid& id)
+{
+    return id;
+}
+
+// The part every record table shares: the rows the screen hands it at each redraw (replacing them is a
+// model reset), a fixed number of columns, and the way from a record id to its row and back. Subclasses
+// say how the rows look.
+template <class Row> class RecordTableModel : public QAbstractTableModel {
+public:
+    explicit RecordTableModel(int columns, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_columns(columns)
+    {}
+
+    void setRows(std::vector<Row> rows)
+    {
+        replaceRows(std::move(rows), [] {});
+    }
+
+    // The row of the record with the id; -1 when it is not listed.
+    int rowOf(const QUuid& id) const
+    {
+        for (int row = 0; row < int(m_rows.size()); ++row) {
+            if (recordId(m_rows[row]) == id)
+                return row;
+        }
+        return -1;
+    }
+    QUuid idAt(int row) const { return recordId(m_rows[row]); }
+    const Row& rowAt(int row) const { return m_rows[row]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_columns;
+    }
+
+protected:
+    // Replaces the rows in one model reset; `alsoReplace` changes, inside the same reset, what a subclass
+    // keeps beside them.
+    template <class AlsoReplace> void replaceRows(std::vector<Row> rows, AlsoReplace alsoReplace)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        alsoReplace();
+        endResetModel();
+    }
+
+private:
+    int m_columns;
+    std::vector<Row> m_rows;
+};
+
+} // namespace nomira
