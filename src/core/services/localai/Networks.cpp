@@ -9,13 +9,25 @@ namespace nomira::LocalAI {
 
 namespace {
 
-// Owned by the application object, so it goes before the event loop's infrastructure does.
+QPointer<QNetworkAccessManager> loopback;
+QPointer<QNetworkAccessManager> internet;
+
+// Each manager runs a worker thread that reads the application's instance pointer while it delivers an
+// event. The application clears that pointer before it deletes its children, so the managers go in a
+// post routine, which runs just before: their threads have stopped by then.
+void deleteManagers()
+{
+    delete loopback.data();
+    delete internet.data();
+}
+
 QNetworkAccessManager& managerIn(QPointer<QNetworkAccessManager>& slot, bool direct)
 {
     if (!slot) {
         slot = new QNetworkAccessManager(QCoreApplication::instance());
         if (direct)
             slot->setProxy(QNetworkProxy::NoProxy);
+        qAddPostRoutine(deleteManagers);
     }
     return *slot;
 }
@@ -24,14 +36,12 @@ QNetworkAccessManager& managerIn(QPointer<QNetworkAccessManager>& slot, bool dir
 
 QNetworkAccessManager& loopbackNetwork()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    return managerIn(manager, true);
+    return managerIn(loopback, true);
 }
 
 QNetworkAccessManager& internetNetwork()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    return managerIn(manager, false);
+    return managerIn(internet, false);
 }
 
 } // namespace nomira::LocalAI
