@@ -74,11 +74,11 @@ QLabel* rowLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// A field beside others on one row (a port, the password), drawn like the inspector rows' fields.
 QLineEdit* inlineField(QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
-    field->setFrame(false);
-    field->setProperty("inlineField", true);
+    field->setFont(Theme::font(12));
     return field;
 }
 
