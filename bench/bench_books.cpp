@@ -9,6 +9,7 @@
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
 #include "util/Clock.h"
+#include "util/LocalZone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,8 +107,16 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     Theme::apply(app);
+    LocalZone::readOnce(&app);
     Clock::pin(pinned);
     SecureStore::eraseAll();
+    // --package-to=DIR writes the package once and stops: bench/csv_floor.py times the same rows there.
+    const QString packageTo = QStringLiteral("--package-to=");
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(packageTo))
+            return YearEndPackage::write(argument.mid(packageTo.size()), busyBooks(), 2026, pinned) ? 1 : 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,12 +3,14 @@
 #include "model/AppState.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
+#include "util/LocalZone.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    nomira::LocalZone::readOnce(&app);
     QApplication::setOrganizationName(QStringLiteral("Nomira"));
     QApplication::setApplicationName(QStringLiteral("Nomira"));
     QApplication::setApplicationDisplayName(QStringLiteral("Nomira AI"));

@@ -37,20 +37,56 @@ std::vector<const Expense*> expensesOf(const Profile& profile, int year)
     return list;
 }
 
+// Appends rows straight into one text: a list per row and a join per list cost more than the fields.
+class CsvText {
+public:
+    explicit CsvText(qsizetype rowsHint) { m_text.reserve(rowsHint * 80); }
+
+    void startRow()
+    {
+        if (m_rows++ > 0)
+            m_text += u'\n';
+        m_fieldsInRow = 0;
+    }
+
+    CsvText& add(QStringView field)
+    {
+        if (m_fieldsInRow++ > 0)
+            m_text += u',';
+        m_text += u'"';
+        for (qsizetype from = 0;;) {
+            const qsizetype quote = field.indexOf(u'"', from);
+            if (quote < 0) {
+                m_text += field.mid(from);
+                break;
+            }
+            m_text += field.mid(from, quote + 1 - from);
+            m_text += u'"';
+            from = quote + 1;
+        }
+        m_text += u'"';
+        return *this;
+    }
+
+    QString take() { return std::move(m_text); }
+
+private:
+    QString m_text;
+    qsizetype m_rows = 0;
+    int m_fieldsInRow = 0;
+};
+
 } // namespace
 
 QString csv(const QList<QStringList>& rows)
 {
-    QStringList lines;
-    lines.reserve(rows.size());
+    CsvText text(rows.size());
     for (const QStringList& row : rows) {
-        QStringList fields;
-        fields.reserve(row.size());
-        for (QString field : row)
-            fields.append(u'"' + field.replace(u'"', QStringLiteral("\"\"")) + u'"');
-        lines.append(fields.join(u','));
+        text.startRow();
+        for (const QString& field : row)
+            text.add(field);
     }
-    return lines.join(u'\n');
+    return text.take();
 }
 
 QString textField(const QString& text)
@@ -69,41 +105,69 @@ QString amountField(double amount)
 
 QString dateField(Date date)
 {
-    return localDay(date).toString(QStringLiteral("yyyy-MM-dd"));
+    return localDay(date).toString(Qt::ISODate);
 }
 
 QString ledgerCsv(const Profile& profile, int year)
 {
-    QList<QStringList> rows{{QStringLiteral("date"), QStringLiteral("account"), QStringLiteral("description"),
-                             QStringLiteral("source"), QStringLiteral("amount")}};
-    for (const LedgerEntry* entry : YearBooks::compute(profile.ledger, year).entries)
-        rows.append({dateField(entry->date), textField(entry->account), textField(entry->description),
-                     textField(entry->source), amountField(entry->amount)});
-    return csv(rows);
+    const YearBooks books = YearBooks::compute(profile.ledger, year);
+    CsvText text(qsizetype(books.entries.size()) + 1);
+    text.startRow();
+    text.add(u"date").add(u"account").add(u"description").add(u"source").add(u"amount");
+    for (const LedgerEntry* entry : books.entries) {
+        text.startRow();
+        text.add(dateField(entry->date))
+            .add(textField(entry->account))
+            .add(textField(entry->description))
+            .add(textField(entry->source))
+            .add(amountField(entry->amount));
+    }
+    return text.take();
 }
 
 QString invoicesCsv(const Profile& profile, int year)
 {
-    QList<QStringList> rows{{QStringLiteral("number"), QStringLiteral("client"), QStringLiteral("issued"),
-                             QStringLiteral("due"), QStringLiteral("status"), QStringLiteral("subtotal"),
-                             QStringLiteral("tax"), QStringLiteral("total")}};
-    for (const Invoice* invoice : invoicesOf(profile, year)) {
+    const std::vector<const Invoice*> invoices = invoicesOf(profile, year);
+    CsvText text(qsizetype(invoices.size()) + 1);
+    text.startRow();
+    text.add(u"number")
+        .add(u"client")
+        .add(u"issued")
+        .add(u"due")
+        .add(u"status")
+        .add(u"subtotal")
+        .add(u"tax")
+        .add(u"total");
+    for (const Invoice* invoice : invoices) {
         const InvoiceTotals totals = invoiceTotals(*invoice);
-        rows.append({textField(invoice->number), textField(invoice->clientName), dateField(invoice->issued),
-                     dateField(invoice->due), textField(invoice->status), amountField(totals.subtotal),
-                     amountField(totals.tax), amountField(totals.total)});
+        text.startRow();
+        text.add(textField(invoice->number))
+            .add(textField(invoice->clientName))
+            .add(dateField(invoice->issued))
+            .add(dateField(invoice->due))
+            .add(textField(invoice->status))
+            .add(amountField(totals.subtotal))
+            .add(amountField(totals.tax))
+            .add(amountField(totals.total));
     }
-    return csv(rows);
+    return text.take();
 }
 
 QString expensesCsv(const Profile& profile, int year)
 {
-    QList<QStringList> rows{{QStringLiteral("date"), QStringLiteral("vendor"), QStringLiteral("category"),
-                             QStringLiteral("note"), QStringLiteral("amount")}};
-    for (const Expense* expense : expensesOf(profile, year))
-        rows.append({dateField(expense->date), textField(expense->vendor), textField(expense->category),
-                     textField(expense->note), amountField(expense->amount)});
-    return csv(rows);
+    const std::vector<const Expense*> expenses = expensesOf(profile, year);
+    CsvText text(qsizetype(expenses.size()) + 1);
+    text.startRow();
+    text.add(u"date").add(u"vendor").add(u"category").add(u"note").add(u"amount");
+    for (const Expense* expense : expenses) {
+        text.startRow();
+        text.add(dateField(expense->date))
+            .add(textField(expense->vendor))
+            .add(textField(expense->category))
+            .add(textField(expense->note))
+            .add(amountField(expense->amount));
+    }
+    return text.take();
 }
 
 QString summary(const Profile& profile, int year, const QDateTime& now)
