@@ -252,24 +252,62 @@ private Q_SLOTS:
         QCOMPARE(state.profile().ledger[4].id, draw.id);
     }
 
-    void markPaidKeepsAnEarlierPaidDate()
+    void markPaidMovesThePaidDate()
     {
         AppState state;
         const Invoice invoice = state.newInvoice();
-        QSignalSpy saves(&state, &AppState::profileChanged);
         state.markPaid(invoice.id);
-        QCOMPARE(saves.size(), 3);
-        const Date firstPaid = *state.profile().invoices.front().paidAt;
-        QCOMPARE(firstPaid, Date::now());
+        QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.size(), size_t(1));
 
         Clock::advance(3600 * 1000);
         state.markPaid(invoice.id);
-        QCOMPARE(*state.profile().invoices.front().paidAt, firstPaid);
+        QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
 
         QSignalSpy changed(&state, &AppState::profileChanged);
         state.markPaid(QUuid::createUuid());
         QCOMPARE(changed.size(), 0);
+    }
+
+    // Operations that change several things for one input write the file once, and what they wrote is
+    // what a new start reads.
+    void oneInputIsOneSave()
+    {
+        AppState state;
+        const Contact client{.name = QStringLiteral("Ada Byron"), .email = QStringLiteral("ada@example.com")};
+        state.updateProfile([&](Profile& p) { p.contacts = {client}; });
+        const Invoice invoice = state.newInvoice();
+        const Expense printer{.vendor = QStringLiteral("Printer"), .amount = 50};
+        QSignalSpy saves(&state, &AppState::profileChanged);
+
+        state.pickInvoiceClient(invoice.id, client.id);
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(state.profile().invoices.front().clientName, client.name);
+        QCOMPARE(state.profile().invoices.front().clientEmail, client.email);
+        QCOMPARE(state.profile().invoices.front().contactID, std::optional<QUuid>(client.id));
+        state.markPaid(invoice.id);
+        QCOMPARE(saves.size(), 2);
+        state.addExpense(printer);
+        QCOMPARE(saves.size(), 3);
+        QCOMPARE(state.profile().ledger.size(), size_t(2));
+        state.removeExpense(printer.id);
+        QCOMPARE(saves.size(), 4);
+        state.removeInvoice(invoice.id);
+        QCOMPARE(saves.size(), 5);
+        QVERIFY(state.profile().ledger.empty());
+
+        state.changeTogether([&] {
+            state.addExpense(printer);
+            state.changeTogether([&] { state.markPaid(QUuid::createUuid()); });
+            QCOMPARE(saves.size(), 5);
+        });
+        QCOMPARE(saves.size(), 6);
+        state.changeTogether([] {});
+        QCOMPARE(saves.size(), 6);
+
+        AppState reopened;
+        QCOMPARE(reopened.profile().expenses.size(), size_t(1));
+        QCOMPARE(reopened.profile().ledger.size(), size_t(1));
     }
 
     void bindingsFollowTheirRecord()

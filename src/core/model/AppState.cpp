@@ -66,8 +66,20 @@ void AppState::setProfile(Profile profile)
     commitProfile();
 }
 
+AppState::SaveBatch::~SaveBatch()
+{
+    if (--m_state.m_batchDepth > 0 || !m_state.m_batchChanged)
+        return;
+    m_state.m_batchChanged = false;
+    m_state.commitProfile();
+}
+
 void AppState::commitProfile()
 {
+    if (m_batchDepth > 0) {
+        m_batchChanged = true;
+        return;
+    }
     // The file on disk has not been read: whatever changes now must not replace it.
     if (m_storeLocked) {
         Q_EMIT profileChanged();

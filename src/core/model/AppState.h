@@ -48,6 +48,13 @@ public:
         change(m_profile);
         commitProfile();
     }
+    // Runs `changes` (profile changes through any of the paths above) and saves and announces them once at
+    // the end: the several changes one input makes are one write, made before the next input is handled.
+    template <class Changes> void changeTogether(Changes&& changes)
+    {
+        const SaveBatch batch(*this);
+        changes();
+    }
 
     template <class T> std::optional<RecordRef<T>> binding(std::vector<T> Profile::*list, const QUuid& id);
     // Removes every record of the list with the id; saves once, also when none had it.
@@ -115,10 +122,16 @@ public:
     QCoro::Task<void> sendMail(QString to, QString subject, QString body,
                                std::optional<MailAttachment> attachment);
 
-    // Invoices and ledger.
+    // Invoices, expenses and ledger. Each operation saves once.
     Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);
     void rebuildLedger();
     void markPaid(const QUuid& invoiceId);
+    // Sets the invoice's client and copies the client's name and e-mail; a null id clears the client only.
+    void pickInvoiceClient(const QUuid& invoiceId, const QUuid& contactId);
+    void removeInvoice(const QUuid& invoiceId);
+    // Stores the expense first in the list, or removes one, and books the change.
+    void addExpense(const Expense& expense);
+    void removeExpense(const QUuid& expenseId);
 
     // One exchange with the vendor service; with `publishBooking`, publishes the booking settings too.
     // Never fails to the caller: a failure ends in `accountError`.
@@ -154,6 +167,18 @@ Q_SIGNALS:
     void saveFailureChanged();
 
 private:
+    // Holds back saves while alive; the outermost one saves once if anything changed meanwhile.
+    class SaveBatch {
+    public:
+        explicit SaveBatch(AppState& state) : m_state(state) { ++m_state.m_batchDepth; }
+        ~SaveBatch();
+        SaveBatch(const SaveBatch&) = delete;
+        SaveBatch& operator=(const SaveBatch&) = delete;
+
+    private:
+        AppState& m_state;
+    };
+
     void startAccountTimer();
     void commitProfile();
     void loadProfile();
@@ -177,6 +202,8 @@ private:
     Engine* m_engine = nullptr;
     QSet<QUuid> m_outreachInFlight;
     std::map<QUuid, CampaignRunner*> m_campaignRunners;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
 };
 
 // --- record bindings -------------------------------------------------------------------------------------

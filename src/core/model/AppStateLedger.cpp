@@ -69,11 +69,55 @@ void AppState::markPaid(const QUuid& invoiceId)
     auto invoice = binding(&Profile::invoices, invoiceId);
     if (!invoice)
         return;
-    invoice->update([](Invoice& paid) { paid.status = QStringLiteral("paid"); });
-    // A second "paid" keeps the first date, so the income stays where it was booked.
-    if (!invoice->get().paidAt)
-        invoice->update([](Invoice& paid) { paid.paidAt = Date::now(); });
-    rebuildLedger();
+    changeTogether([&] {
+        // Marking paid again moves the payment date: the latest "paid" is when the money came in.
+        invoice->update([](Invoice& paid) {
+            paid.status = QStringLiteral("paid");
+            paid.paidAt = Date::now();
+        });
+        rebuildLedger();
+    });
+}
+
+void AppState::pickInvoiceClient(const QUuid& invoiceId, const QUuid& contactId)
+{
+    auto invoice = binding(&Profile::invoices, invoiceId);
+    if (!invoice)
+        return;
+    const Contact* contact = contactId.isNull() ? nullptr : detail::findById(m_profile.contacts, contactId);
+    const QString name = contact ? contact->name : QString();
+    const QString email = contact ? contact->email : QString();
+    invoice->update([&](Invoice& picked) {
+        picked.contactID = contactId.isNull() ? std::nullopt : std::optional<QUuid>(contactId);
+        if (contact) {
+            picked.clientName = name;
+            picked.clientEmail = email;
+        }
+    });
+}
+
+void AppState::removeInvoice(const QUuid& invoiceId)
+{
+    changeTogether([&] {
+        remove(&Profile::invoices, invoiceId);
+        rebuildLedger();
+    });
+}
+
+void AppState::addExpense(const Expense& expense)
+{
+    changeTogether([&] {
+        updateProfile([&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), expense); });
+        rebuildLedger();
+    });
+}
+
+void AppState::removeExpense(const QUuid& expenseId)
+{
+    changeTogether([&] {
+        remove(&Profile::expenses, expenseId);
+        rebuildLedger();
+    });
 }
 
 } // namespace nomira

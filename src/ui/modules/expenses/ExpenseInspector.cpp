@@ -76,8 +76,10 @@ ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
 
 template <class Change> void ExpenseInspector::edit(Change&& change)
 {
-    if (m_expense.update(std::forward<Change>(change)))
-        m_state->rebuildLedger();
+    m_state->changeTogether([&] {
+        if (m_expense.update(std::forward<Change>(change)))
+            m_state->rebuildLedger();
+    });
 }
 
 void ExpenseInspector::refresh()

@@ -28,18 +28,6 @@
 
 namespace nomira {
 
-namespace {
-
-// Stores the expense first in the list and books it.
-void storeExpense(AppState& state, const Expense& expense)
-{
-    state.updateProfile(
-        [&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), expense); });
-    state.rebuildLedger();
-}
-
-} // namespace
-
 ExpensesView::ExpensesView(AppState* state, QWidget* parent)
     : QWidget(parent), m_state(state), m_category(allRecords)
 {
@@ -144,10 +132,8 @@ void ExpensesView::select(const QUuid& id)
 
 void ExpensesView::insert(const Expense& expense)
 {
-    m_state->updateProfile(
-        [&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), expense); });
+    m_state->addExpense(expense);
     select(expense.id);
-    m_state->rebuildLedger();
 }
 
 void ExpensesView::addManually()
@@ -177,7 +163,7 @@ QCoro::Task<void> ExpensesView::addQuick()
             if (self->m_quick->text() == text)
                 self->m_quick->setText(QString());
         } else {
-            storeExpense(*state, *expense);
+            state->addExpense(*expense);
         }
     } else {
         state->notify(QStringLiteral("Couldn't read that. Is the AI running?"));
@@ -247,8 +233,7 @@ void ExpensesView::refreshInspector()
         const QUuid id = expense.id();
         return new ExpenseInspector(m_state, std::move(expense), [this, id] {
             m_selectedId.reset();
-            m_state->remove(&Profile::expenses, id);
-            m_state->rebuildLedger();
+            m_state->removeExpense(id);
         });
     });
 }

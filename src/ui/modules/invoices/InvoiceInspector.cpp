@@ -254,18 +254,7 @@ void InvoiceInspector::setNotice(const QString& text)
 
 void InvoiceInspector::pickClient(const QUuid& value)
 {
-    m_invoice.update([&](Invoice& invoice) {
-        invoice.contactID = value.isNull() ? std::nullopt : std::optional<QUuid>(value);
-    });
-    for (const Contact& contact : m_state->profile().contacts) {
-        if (contact.id != value)
-            continue;
-        const QString name = contact.name;
-        const QString email = contact.email;
-        m_invoice.update([&](Invoice& invoice) { invoice.clientName = name; });
-        m_invoice.update([&](Invoice& invoice) { invoice.clientEmail = email; });
-        break;
-    }
+    m_state->pickInvoiceClient(m_invoice.id(), value);
 }
 
 void InvoiceInspector::savePDF()

@@ -206,9 +206,8 @@ void InvoicesView::refreshInspector()
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto invoice) {
         const QUuid id = invoice.id();
         return new InvoiceInspector(m_state, std::move(invoice), [this, id] {
-            m_state->remove(&Profile::invoices, id);
+            m_state->removeInvoice(id);
             select(std::nullopt);
-            m_state->rebuildLedger();
         });
     });
 }
