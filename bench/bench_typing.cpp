@@ -1,5 +1,6 @@
 // Typing into module fields as a user does: QTest key clicks into the Clients name field, the Calendar
-// event title and the Mail reply box of the running main window, with profiles of 0.1, 1 and 10 MB. Each
+// event title, the Expense note, an Invoice line's description and the Mail reply box of the running main
+// window, with profiles of 0.1, 1 and 10 MB. Each
 // keystroke is timed until the event loop is idle again (the save, the views' refresh, layout and paint),
 // and printed beside the save alone (encrypting and writing the same profile), the floor of a keystroke
 // that changes the profile. Medians of 60 keystrokes. The profile key lives in the Secret Service, so run it
@@ -13,6 +14,8 @@
 #include "modules/calendar/EventInspector.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/clients/ContactInspector.h"
+#include "modules/expenses/ExpensesView.h"
+#include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "modules/mail/MessageDetail.h"
 #include "services/SecureStore.h"
@@ -75,6 +78,16 @@ double saveMs(const Profile& profile)
     return median(times);
 }
 
+// The visible editor a user reaches by this name, as assistive technology finds it.
+QWidget* editorNamed(QWidget* root, const QString& name)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->accessibleName() == name && widget->isVisible() && widget->focusPolicy() != Qt::NoFocus)
+            return widget;
+    }
+    return nullptr;
+}
+
 void report(const char* size, const char* field, QWidget* editor, double save)
 {
     if (!editor) {
@@ -90,7 +103,8 @@ void measure(const char* size, qsizetype bytes)
 {
     Profile profile = bench::syntheticProfile(bytes);
     profile.setupComplete = true;
-    profile.enabledModules = {Module::mail, Module::calendar, Module::crm};
+    profile.enabledModules = {Module::mail, Module::calendar, Module::crm, Module::expenses,
+                              Module::invoicing};
     profile.mail.email = QStringLiteral("mira@example.com");
     profile.mail.imapHost = QStringLiteral("imap.example.com");
     profile.mail.smtpHost = QStringLiteral("smtp.example.com");
@@ -120,6 +134,20 @@ void measure(const char* size, qsizetype bytes)
     calendar->select(state.profile().events.back().id);
     settle();
     report(size, "Calendar title", calendar->inspector()->titleField()->editor(), save);
+
+    state.setSelected(Module::expenses);
+    settle();
+    auto* expenses = window.findChild<ExpensesView*>();
+    expenses->select(state.profile().expenses.at(state.profile().expenses.size() / 2).id);
+    settle();
+    report(size, "Expense note", editorNamed(expenses, QStringLiteral("Note")), save);
+
+    state.setSelected(Module::invoicing);
+    settle();
+    auto* invoices = window.findChild<InvoicesView*>();
+    invoices->select(state.profile().invoices.at(state.profile().invoices.size() / 2).id);
+    settle();
+    report(size, "Invoice line", editorNamed(invoices, QStringLiteral("Description")), save);
 
     state.setSelected(Module::mail);
     settle();
