@@ -10,6 +10,7 @@
 #include "model/AppState.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
+#include "util/LocalZone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +68,7 @@ private:
 int startOnce(int argc, char** argv, bool empty)
 {
     QApplication app(argc, argv);
+    LocalZone::readOnce(&app);
     Theme::apply(app);
     QElapsedTimer clock;
     clock.start();
