@@ -163,7 +163,7 @@ std::optional<qint64> fetchedUid(QByteArrayView line)
         const QByteArrayView item = line.sliced(start, at - start);
         bool ok = false;
         const qint64 number = item.toLongLong(&ok);
-        if (afterUidName && ok && number >= 0)
+        if (afterUidName && ok && number > 0)
             return number;
         afterUidName = item.compare("UID", Qt::CaseInsensitive) == 0;
     }
