@@ -78,6 +78,8 @@ void TestMime::decodesEncodedWords_data()
                                  << QStringLiteral("こんにちは");
     QTest::newRow("ISO-2022-JP words each back to ASCII")
         << "=?ISO-2022-JP?B?GyRCRnxLXBsoQg==?= =?ISO-2022-JP?B?GyRCOGwbKEI=?=" << QStringLiteral("日本語");
+    QTest::newRow("UTF-7 words each end their shift")
+        << "=?UTF-7?Q?+ZeU?= =?UTF-7?Q?x?=" << QStringLiteral("日x");
     QTest::newRow("invalid Base64 keeps payload") << "=?utf-8?b?not*base64?="
                                                   << "not*base64";
     QTest::newRow("missing Base64 padding keeps payload") << "=?utf-8?b?w6k?=" << QStringLiteral("w6k");
