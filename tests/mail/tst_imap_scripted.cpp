@@ -49,6 +49,22 @@ QCoro::Task<MailMessage> fetchOne(IMAPClient& client, qint64 uid)
 
 const QByteArray header = "From: Ana <ana@example.test>\r\nSubject: Hello\r\n\r\n";
 
+// One data item of a FETCH response with its value as a literal.
+QByteArray literalItem(const QByteArray& name, const QByteArray& value)
+{
+    return name + " {" + QByteArray::number(value.size()) + "}\r\n" + value;
+}
+
+QByteArray headerItem(const QByteArray& subject)
+{
+    return literalItem("BODY[HEADER.FIELDS (FROM SUBJECT)]", "Subject: " + subject + "\r\n\r\n");
+}
+
+QByteArray textItem(const QByteArray& text)
+{
+    return literalItem("BODY[TEXT]<0>", text);
+}
+
 } // namespace
 
 // Quirks real servers won't produce, played by a scripted server over TLS.
@@ -71,6 +87,8 @@ private Q_SLOTS:
     void refusesAResponsePastTheCaps_data();
     void refusesAResponsePastTheCaps();
     void pipelinesFetchesAndSkipsAMessageTooLarge();
+    void filesEachAnswerUnderTheUidItNames_data();
+    void filesEachAnswerUnderTheUidItNames();
 };
 
 void TestImapScripted::quotesOrSendsCredentialsAsLiterals_data()
@@ -335,6 +353,64 @@ void TestImapScripted::pipelinesFetchesAndSkipsAMessageTooLarge()
     QCOMPARE(
         server.receivedLines().mid(3),
         (QList<QByteArray>{"A4 UID FETCH 7" + items, "A5 UID FETCH 6" + items, "A6 UID FETCH 5" + items}));
+}
+
+void TestImapScripted::filesEachAnswerUnderTheUidItNames_data()
+{
+    // The answers to "UID FETCH 7" (tag A4) and "UID FETCH 5" (tag A5), sent in this order.
+    QTest::addColumn<QByteArray>("answers");
+    QTest::addColumn<QStringList>("subjects"); // of UIDs 7 and 5
+    QTest::addColumn<QStringList>("bodies");
+    QTest::addColumn<QList<qint64>>("tooLarge");
+    const QByteArray seven = "* 2 FETCH (UID 7 " + headerItem("Seven") + " " + textItem("seven") + ")\r\n";
+    const QByteArray five = "* 1 FETCH (UID 5 " + headerItem("Five") + " " + textItem("five") + ")\r\n";
+    const QByteArray done = "A5 OK done\r\nA4 OK done\r\n";
+    QTest::newRow("UID after the data")
+        << "* 1 FETCH (" + headerItem("Five") + " " + textItem("five") +
+               " UID 5)\r\n* 2 FETCH (FLAGS (\\Seen) " + headerItem("Seven") + " " + textItem("seven") +
+               " UID 7)\r\n" + done
+        << QStringList{"Seven", "Five"} << QStringList{"seven", "five"} << QList<qint64>{};
+    QTest::newRow("UID after a quoted text that holds another")
+        << "* 2 FETCH (" + headerItem("Seven") + " BODY[TEXT]<0> \"see UID 5\" UID 7)\r\n" + five + done
+        << QStringList{"Seven", "Five"} << QStringList{"", "five"} << QList<qint64>{};
+    QTest::newRow("answer split over two responses")
+        << "* 2 FETCH (UID 7 " + headerItem("Seven") + ")\r\n* 2 FETCH (UID 7 " + textItem("seven") +
+               ")\r\n" + five + done
+        << QStringList{"Seven", "Five"} << QStringList{"seven", "five"} << QList<qint64>{};
+    QTest::newRow("UID never asked for")
+        << "* 3 FETCH (UID 9 " + headerItem("Nine") + " " + textItem("nine") + ")\r\n" + seven + five + done
+        << QStringList{"Seven", "Five"} << QStringList{"seven", "five"} << QList<qint64>{};
+    QTest::newRow("too large, UID after the data")
+        << "* 1 FETCH (" + headerItem(QByteArray(IMAPClient::maxResponseBytes, 's')) + " UID 5)\r\n" + seven +
+               done
+        << QStringList{"Seven"} << QStringList{"seven"} << QList<qint64>{5};
+}
+
+// Pipelined answers name their UID anywhere among their data items (RFC 3501 §7.4.2).
+void TestImapScripted::filesEachAnswerUnderTheUidItNames()
+{
+    QFETCH(QByteArray, answers);
+    QFETCH(QStringList, subjects);
+    QFETCH(QStringList, bodies);
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptOpenInbox(server, "* SEARCH 5 7\r\n");
+    server.expectLine().expectLine().send(answers);
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run([](IMAPClient& client) -> QCoro::Task<IMAPClient::Fetched> {
+        co_await client.connect(QStringLiteral("user"), QStringLiteral("secret"));
+        co_return co_await client.fetchAll(co_await client.latestUIDs(2));
+    }(client));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    QTEST(outcome.value->tooLarge, "tooLarge");
+    QStringList fetchedSubjects;
+    QStringList fetchedBodies;
+    for (const MailMessage& message : outcome.value->messages) {
+        fetchedSubjects.append(message.subject);
+        fetchedBodies.append(message.body);
+    }
+    QCOMPARE(fetchedSubjects, subjects);
+    QCOMPARE(fetchedBodies, bodies);
 }
 
 QTEST_GUILESS_MAIN(TestImapScripted)

@@ -57,10 +57,12 @@ void TestMime::decodesEncodedWords_data()
     QTest::newRow("b word") << "=?UTF-8?B?w6l0w6k=?=" << QStringLiteral("été");
     QTest::newRow("adjacent words joined across one space")
         << "=?utf-8?q?Hello_?= =?utf-8?q?W=C3=B6rld?=" << QStringLiteral("Hello Wörld");
-    QTest::newRow("tab between words kept") << "=?utf-8?q?a?=\t=?utf-8?q?b?="
-                                            << "a\tb";
-    QTest::newRow("two spaces between words kept") << "=?utf-8?q?a?=  =?utf-8?q?b?="
-                                                   << "a  b";
+    QTest::newRow("tab between words dropped") << "=?utf-8?q?a?=\t=?utf-8?q?b?="
+                                               << "ab";
+    QTest::newRow("folded line between words dropped") << "=?utf-8?q?a?=\r\n \t=?utf-8?q?b?="
+                                                       << "ab";
+    QTest::newRow("two spaces between the halves of a character")
+        << "=?UTF-8?Q?=C3?=  =?UTF-8?Q?=A9?=" << QStringLiteral("é");
     QTest::newRow("a character split across two words")
         << "=?utf-8?B?w6Rw?= =?utf-8?B?w7w=?= =?UTF-8?B?4oKs?=" << QStringLiteral("äpü€");
     QTest::newRow("a character split across a Q and a B word")
@@ -74,6 +76,10 @@ void TestMime::decodesEncodedWords_data()
     QTest::newRow("KOI8-R Cyrillic") << "=?koi8-r?B?8NLJ18XU?=" << QStringLiteral("Привет");
     QTest::newRow("ISO-2022-JP") << "=?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?="
                                  << QStringLiteral("こんにちは");
+    QTest::newRow("ISO-2022-JP words each back to ASCII")
+        << "=?ISO-2022-JP?B?GyRCRnxLXBsoQg==?= =?ISO-2022-JP?B?GyRCOGwbKEI=?=" << QStringLiteral("日本語");
+    QTest::newRow("UTF-7 words each end their shift")
+        << "=?UTF-7?Q?+ZeU?= =?UTF-7?Q?x?=" << QStringLiteral("日x");
     QTest::newRow("invalid Base64 keeps payload") << "=?utf-8?b?not*base64?="
                                                   << "not*base64";
     QTest::newRow("missing Base64 padding keeps payload") << "=?utf-8?b?w6k?=" << QStringLiteral("w6k");
@@ -165,6 +171,18 @@ void TestMime::findsReadableText_data()
         << "multipart/alternative; boundary=b"
         << ""
         << "unix lines";
+    QTest::newRow("a part without a Content-Type is the text")
+        << QByteArray("--m\r\n\r\nHello\r\n--m\r\nContent-Type: application/pdf\r\n"
+                      "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--m--\r\n")
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "Hello";
+    QTest::newRow("a part of a digest without a Content-Type is a message")
+        << QByteArray("--d\r\n\r\nSubject: old\r\n\r\nForwarded\r\n--d\r\nContent-Type: text/plain\r\n\r\n"
+                      "Note\r\n--d--\r\n")
+        << "multipart/digest; boundary=d"
+        << ""
+        << "Note";
     QTest::newRow("multipart without a boundary keeps the raw body")
         << QByteArray("just text") << "multipart/mixed"
         << ""

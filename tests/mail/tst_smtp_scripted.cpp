@@ -5,6 +5,7 @@
 #include "services/mail/MailError.h"
 #include "services/mail/SMTPClient.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace nomira;
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void refusesValuesThatWouldBreakTheMessage_data();
     void refusesValuesThatWouldBreakTheMessage();
     void splitsALongNonAsciiFileName();
+    void foldsHeadersOnlyWhereTextFollows_data();
+    void foldsHeadersOnlyWhereTextFollows();
     void givesUpOnAReplyThatTrickles();
 };
 
@@ -229,6 +232,39 @@ void TestSmtpScripted::splitsALongNonAsciiFileName()
     }
     QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(joined)), name);
     QVERIFY(rendered.contains("filename*1*="));
+}
+
+void TestSmtpScripted::foldsHeadersOnlyWhereTextFollows_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::newRow("last fold would fall on trailing spaces")
+        << QStringLiteral("Quarterly figures for the north and south offices, final") + QString(20, u' ');
+    QTest::newRow("runs of white space between words and at the end")
+        << QStringLiteral("Minutes  of\tthe  meeting ").repeated(6) + QStringLiteral(" \t ");
+}
+
+// Every header line is a field or a continuation with text on it (RFC 5322), and unfolds to the subject.
+void TestSmtpScripted::foldsHeadersOnlyWhereTextFollows()
+{
+    QFETCH(QString, subject);
+    const OutgoingMessage message{QStringLiteral("Ana"),
+                                  QStringLiteral("ana@example.test"),
+                                  QStringLiteral("b@example.test"),
+                                  subject,
+                                  std::nullopt,
+                                  QStringLiteral("Text.")};
+    const QByteArray rendered = message.render(QDateTime::currentDateTime(), QString());
+    const QByteArray headers = rendered.left(rendered.indexOf("\r\n\r\n"));
+    static const QRegularExpression headerLine(
+        QStringLiteral("^(?:[!-9;-~]+:[ \t!-~]*|[ \t]+[ \t!-~]*[!-~][ \t!-~]*)$"));
+    for (const QByteArray& line : headers.split('\n')) {
+        const QString text = QString::fromUtf8(line.endsWith('\r') ? line.chopped(1) : line);
+        QVERIFY2(headerLine.match(text).hasMatch(), qPrintable(u'"' + text + u'"'));
+    }
+    QString unfolded = QString::fromUtf8(headers);
+    unfolded.replace(QRegularExpression(QStringLiteral("\r\n(?=[ \t])")), QString());
+    QVERIFY2(unfolded.contains(QStringLiteral("\r\nSubject: ") + subject + QStringLiteral("\r\n")),
+             qPrintable(unfolded));
 }
 
 void TestSmtpScripted::givesUpOnAReplyThatTrickles()

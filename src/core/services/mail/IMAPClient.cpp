@@ -4,8 +4,6 @@
 #include "services/mail/MailError.h"
 #include "services/mail/MailProviders.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -106,15 +104,70 @@ Error tooManyLines()
     return tooLong(QStringLiteral("more than 10,000 lines in one response"));
 }
 
-// The UID a FETCH response names ("* 3 FETCH (UID 7 ..."), if it names one.
-std::optional<qint64> fetchedUid(const QByteArray& line)
+// Where the piece of a response line that starts at `at` ends: a quoted string, a parenthesised list (with
+// the lists and strings inside it) or an atom, whose sections in brackets may hold spaces and parentheses.
+qsizetype itemEnd(QByteArrayView line, qsizetype at)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\* \\d+ FETCH \\((?:.*? )?UID (\\d+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(line.left(200)));
-    if (!match.hasMatch())
+    if (line[at] == '"') {
+        for (++at; at < line.size() && line[at] != '"'; ++at) {
+            if (line[at] == '\\')
+                ++at;
+        }
+        return qMin(at + 1, line.size());
+    }
+    if (line[at] == '(') {
+        int depth = 0;
+        while (at < line.size()) {
+            if (line[at] == '"') {
+                at = itemEnd(line, at);
+                continue;
+            }
+            depth += line[at] == '(' ? 1 : line[at] == ')' ? -1 : 0;
+            ++at;
+            if (depth == 0)
+                break;
+        }
+        return at;
+    }
+    for (; at < line.size() && line[at] != ' ' && line[at] != '(' && line[at] != ')'; ++at) {
+        if (line[at] == '[') {
+            const qsizetype close = line.indexOf(']', at);
+            at = close < 0 ? line.size() - 1 : close;
+        }
+    }
+    return at;
+}
+
+// The UID a FETCH response names ("* 3 FETCH (BODY[TEXT] {5} UID 7)"), if it names one. Its data items
+// come in any order (RFC 3501 §7.4.2), so the whole response is read, its literals already cut out; text
+// inside strings, sections and nested lists is never taken for the item.
+std::optional<qint64> fetchedUid(QByteArrayView line)
+{
+    if (!line.startsWith("* "))
         return std::nullopt;
-    return match.captured(1).toLongLong();
+    qsizetype at = 2;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9')
+        ++at;
+    const QByteArrayView fetch(" FETCH (");
+    if (at == 2 || line.size() - at < fetch.size() ||
+        line.sliced(at, fetch.size()).compare(fetch, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    bool afterUidName = false;
+    for (at += fetch.size(); at < line.size() && line[at] != ')';) {
+        if (line[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const qsizetype start = at;
+        at = itemEnd(line, at);
+        const QByteArrayView item = line.sliced(start, at - start);
+        bool ok = false;
+        const qint64 number = item.toLongLong(&ok);
+        if (afterUidName && ok && number > 0)
+            return number;
+        afterUidName = item.compare("UID", Qt::CaseInsensitive) == 0;
+    }
+    return std::nullopt;
 }
 
 // The header fields come first and the text second, as asked; later literals are not ours.
@@ -232,7 +285,9 @@ QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
     }
     co_await m_line.send(commands);
 
-    // Answers are matched by the UID they name; one that names none belongs to the oldest open command.
+    // Answers are matched by the UID they name, wherever in the response it stands, so each is read whole
+    // first; one that names none belongs to the oldest open command, one naming a UID not asked for is
+    // dropped. An answer may come in several responses: their literals are kept in order of arrival.
     std::map<qint64, QList<QByteArray>> literals;
     std::map<qint64, qint64> bytesFor; // each message's response bytes so far
     std::set<qint64> tooLarge;
@@ -255,15 +310,17 @@ QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
         }
         if (++untagged > maxUntaggedLines)
             throw tooManyLines();
-        qint64 uid = fetchedUid(first).value_or(uids[open]);
+        ResponseLine line = co_await readLiterals(std::move(first), maxResponseBytes);
+        const qint64 uid = fetchedUid(line.line).value_or(uids[open]);
         if (!uids.contains(uid))
-            uid = uids[open];
-        ResponseLine line = co_await readLiterals(std::move(first), maxResponseBytes - bytesFor[uid]);
+            continue;
         bytesFor[uid] += line.bytes;
-        if (line.overBudget)
+        if (line.overBudget || bytesFor[uid] > maxResponseBytes) {
             tooLarge.insert(uid);
-        else if (!line.literals.isEmpty() && !literals.contains(uid))
-            literals.emplace(uid, std::move(line.literals));
+            literals.erase(uid);
+        } else if (!tooLarge.contains(uid)) {
+            literals[uid].append(std::move(line.literals));
+        }
     }
 
     Fetched fetched;
@@ -309,7 +366,8 @@ QByteArray IMAPClient::nextTag()
 
 QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readLiterals(QByteArray first, qint64 budget)
 {
-    // The line grows by appending, so a response of many small literals costs linear time.
+    // The line grows by appending, so a response of many small literals costs linear time. Its text is
+    // kept past the budget too: a FETCH response may name its UID after its data.
     ResponseLine read;
     read.line = std::move(first);
     read.bytes = read.line.size() + 2;
@@ -319,8 +377,7 @@ QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readLiterals(QByteArray first,
             m_line.close();
             throw tooLong(QStringLiteral("a block of data larger than 64 MiB"));
         }
-        if (!read.overBudget)
-            read.line.truncate(read.line.lastIndexOf('{'));
+        read.line.truncate(read.line.lastIndexOf('{'));
         read.bytes += count;
         read.overBudget = read.overBudget || read.bytes > budget;
         if (read.overBudget)
@@ -330,8 +387,9 @@ QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readLiterals(QByteArray first,
         const QByteArray rest = co_await m_line.readRawLine();
         read.bytes += rest.size() + 2;
         read.overBudget = read.overBudget || read.bytes > budget;
-        if (!read.overBudget)
-            read.line.append(rest);
+        read.line.append(rest);
+        if (read.line.size() > maxResponseBytes)
+            throw tooLong(QStringLiteral("a response larger than 1 MiB"));
         count = literalCount(rest);
     }
     co_return read;

@@ -6,6 +6,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,28 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes, bool strict)
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
+
+// Nothing, or spaces, tabs and line breaks only: what may stand between two adjacent encoded words.
+bool isFoldingWhiteSpace(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+}
+
+// Whether a charset switches modes with escape or shift sequences (ISO-2022, HZ, UTF-7), so that bytes
+// of separate encoded words cannot simply be joined.
+bool isStateful(const QString& charset)
+{
+    if (charset.isEmpty() || charset == u"utf-8" || charset == u"us-ascii" || charset.contains(u"8859"))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, ConverterCloser> converter(
+        ucnv_open(charset.toLatin1().constData(), &status));
+    if (U_FAILURE(status) || !converter)
+        return false;
+    const UConverterType type = ucnv_getType(converter.get());
+    return type == UCNV_ISO_2022 || type == UCNV_HZ || type == UCNV_UTF7;
+}
 
 // The value of a parameter (charset, boundary, name) in a header value: white space allowed around "=",
 // quotes and their escapes removed; the first of the name wins. The value before the first ";" is no
@@ -151,8 +174,12 @@ struct Part {
 };
 
 // The parts between the delimiters of a multipart body; the preamble and what follows the close are skipped.
-std::vector<Part> splitParts(const QByteArray& raw, const QByteArray& boundary)
+// A part without a Content-Type has the default of its multipart (RFC 2045 §5.2, RFC 2046 §5.1.5).
+std::vector<Part> splitParts(const QByteArray& raw, const QByteArray& boundary, const QString& multipartType)
 {
+    const QString defaultType = multipartType.trimmed().startsWith(u"multipart/digest", Qt::CaseInsensitive)
+                                    ? QStringLiteral("message/rfc822")
+                                    : QStringLiteral("text/plain; charset=us-ascii");
     std::vector<Part> parts;
     const QByteArray delimiter = "--" + boundary;
     qsizetype at = raw.indexOf(delimiter);
@@ -172,8 +199,9 @@ std::vector<Part> splitParts(const QByteArray& raw, const QByteArray& boundary)
         if (separator < 0)
             continue;
         const QString headers = QString::fromUtf8(piece.left(separator));
+        const QString contentType = headerValue(headers, QStringLiteral("content-type"));
         parts.push_back(Part{piece.mid(separator + separatorLength),
-                             headerValue(headers, QStringLiteral("content-type")),
+                             contentType.isEmpty() ? defaultType : contentType,
                              headerValue(headers, QStringLiteral("content-transfer-encoding")).toLower(),
                              headerValue(headers, QStringLiteral("content-disposition"))});
     }
@@ -188,7 +216,7 @@ std::optional<Part> findPlainText(const QByteArray& raw, const QString& contentT
     const QString boundary = parameter(contentType, QStringLiteral("boundary"));
     if (boundary.isEmpty())
         return std::nullopt;
-    for (Part& part : splitParts(raw, boundary.toUtf8())) {
+    for (Part& part : splitParts(raw, boundary.toUtf8(), contentType)) {
         const QString type = part.type();
         if (!attachments && part.isAttachment())
             continue;
@@ -480,12 +508,14 @@ QString decodeWords(const QString& value)
     static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?="));
     QString text;
     qsizetype last = 0;
-    // Encoded words next to each other (nothing or one space between) join without that space, and a run
-    // of them in one charset is decoded as one: a character may be split between two words.
+    // White space between adjacent encoded words is dropped (RFC 2047 §6.2), and a run of them in one
+    // charset is decoded as one: a character may be split between two words. Stateful charsets are the
+    // exception: each of their words returns to the initial state, so they are decoded word by word.
     QString runCharset;
     QByteArray runBytes;
     QString runPayloads;
     bool runValid = true;
+    bool afterWord = false;
     const auto flush = [&] {
         if (runCharset.isEmpty())
             return;
@@ -500,12 +530,11 @@ QString decodeWords(const QString& value)
     for (auto it = word.globalMatch(value); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QStringView between = QStringView(value).mid(last, match.capturedStart() - last);
-        const bool adjacent = !runCharset.isEmpty() && (between.isEmpty() || between == u" ");
-        const QString charset = match.captured(1);
-        if (!adjacent) {
+        const QString charset = normalizedCharset(match.captured(1));
+        if (!afterWord || !isFoldingWhiteSpace(between)) {
             flush();
             text += between;
-        } else if (normalizedCharset(charset) != normalizedCharset(runCharset)) {
+        } else if (charset != runCharset || isStateful(charset)) {
             flush();
         }
         const QString payload = match.captured(3);
@@ -522,6 +551,7 @@ QString decodeWords(const QString& value)
         runValid = runValid && bytes.has_value();
         if (bytes)
             runBytes += *bytes;
+        afterWord = true;
         last = match.capturedEnd();
     }
     flush();

@@ -35,14 +35,18 @@ QString quoted(QString text)
 }
 
 // A header line folded at white space so that its lines stay within 78 characters where possible
-// (RFC 5322); unfolding gives the line back unchanged.
+// (RFC 5322); unfolding gives the line back unchanged. A fold has text on both sides: a line of white
+// space only is not allowed.
 QString folded(const QString& line)
 {
     QStringList lines;
     QString rest = line;
     while (rest.size() > foldWidth) {
+        qsizetype lastText = rest.size() - 1;
+        while (lastText > 0 && (rest[lastText] == u' ' || rest[lastText] == u'\t'))
+            --lastText;
         qsizetype at = -1;
-        for (qsizetype i = foldWidth; i > 0; --i) {
+        for (qsizetype i = qMin<qsizetype>(foldWidth, lastText - 1); i > 0; --i) {
             if ((rest[i] == u' ' || rest[i] == u'\t') && !rest.left(i).trimmed().isEmpty()) {
                 at = i;
                 break;
