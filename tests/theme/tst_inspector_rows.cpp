@@ -165,6 +165,7 @@ void tst_InspectorRows::moneyCommits_data()
     QTest::newRow("leaving the field") << "-7" << false << true << -7.0 << "-7.00";
     QTest::newRow("letters keep the amount") << "abc" << true << false << 42.0 << "42.00";
     QTest::newRow("empty keeps the amount") << "" << false << false << 42.0 << "42.00";
+    QTest::newRow("infinity keeps the amount") << "inf" << true << false << 42.0 << "42.00";
     QTest::newRow("stored to the cent") << "19.999" << true << true << 20.0 << "20.00";
 }
 

@@ -9,7 +9,8 @@ namespace nomira {
 // that follow, so a date typed over the field became another date and "3:00 PM" became 3:00 AM. Here
 // printable keys edit the text freely; Return, leaving the field or an arrow step reads it with
 // readDateTime(), and a text that does not read shows the current value again. Arrow keys on a section and
-// the calendar pop-up work as in QDateTimeEdit. Keyboard focus selects the whole text.
+// the calendar pop-up work as in QDateTimeEdit. Keyboard focus selects the whole text; typing at a bare
+// cursor replaces the whole text from its start, or else the part under the cursor.
 class TypedDateTimeEdit : public QDateTimeEdit {
     Q_OBJECT
 public:
