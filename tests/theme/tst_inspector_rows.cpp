@@ -1,6 +1,7 @@
 #include "theme/InspectorRows.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
+#include "util/TypedInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void moneyBeingTypedIsNotRewritten();
     void dateWithoutTimeKeepsTheHour();
     void dateWithTimeOffersHourAndMinuteOnly();
+    void dateTakesWhatIsTyped_data();
+    void dateTakesWhatIsTyped();
 
     void pickerKeepsOrderAndReportsUserChoice();
     void pickerWithUnknownSelectionShowsNothing();
@@ -162,6 +165,7 @@ void tst_InspectorRows::moneyCommits_data()
     QTest::newRow("leaving the field") << "-7" << false << true << -7.0 << "-7.00";
     QTest::newRow("letters keep the amount") << "abc" << true << false << 42.0 << "42.00";
     QTest::newRow("empty keeps the amount") << "" << false << false << 42.0 << "42.00";
+    QTest::newRow("infinity keeps the amount") << "inf" << true << false << 42.0 << "42.00";
     QTest::newRow("stored to the cent") << "19.999" << true << true << 20.0 << "20.00";
 }
 
@@ -251,6 +255,107 @@ void tst_InspectorRows::dateWithTimeOffersHourAndMinuteOnly()
     QTest::keyClick(date.picker(), Qt::Key_Up);
     QCOMPARE(edits.count(), 1);
     QCOMPARE(edits.first().first().toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(9, 1)));
+}
+
+// How the user gets to the text before typing.
+enum class Reach { tabIn, home, hourSection, dayPeriodSection };
+
+void tst_InspectorRows::dateTakesWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("withTime");
+    QTest::addColumn<Reach>("reach");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byReturn");
+    QTest::addColumn<QDateTime>("stored");
+
+    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0));
+    const auto on = [](int y, int m, int d, int h, int min) {
+        return QDateTime(QDate(y, m, d), QTime(h, min));
+    };
+    QTest::newRow("en_US whole date and time")
+        << "en_US" << true << Reach::tabIn << "12/15/2026 3:00 PM" << true << on(2026, 12, 15, 15, 0);
+    QTest::newRow("en_US date over date and time")
+        << "en_US" << true << Reach::tabIn << "12/10/2026" << false << on(2026, 12, 10, 9, 0);
+    QTest::newRow("en_US date") << "en_US" << false << Reach::tabIn << "3/5/2027" << true
+                                << on(2027, 3, 5, 9, 0);
+    QTest::newRow("en_US date after Home")
+        << "en_US" << false << Reach::home << "11/30/2026" << false << on(2026, 11, 30, 9, 0);
+    QTest::newRow("en_US hour digit by digit")
+        << "en_US" << true << Reach::hourSection << "11" << true << on(2026, 12, 15, 11, 0);
+    QTest::newRow("en_US PM by letters")
+        << "en_US" << true << Reach::dayPeriodSection << "PM" << false << on(2026, 12, 15, 21, 0);
+    QTest::newRow("en_US PM by one letter")
+        << "en_US" << true << Reach::dayPeriodSection << "p" << true << on(2026, 12, 15, 21, 0);
+    QTest::newRow("en_GB date and time")
+        << "en_GB" << true << Reach::tabIn << "10/12/2026 15:30" << true << on(2026, 12, 10, 15, 30);
+    QTest::newRow("en_GB date") << "en_GB" << false << Reach::home << "5/3/2027" << false
+                                << on(2027, 3, 5, 9, 0);
+    QTest::newRow("de_DE date and time")
+        << "de_DE" << true << Reach::tabIn << "10.12.2026 15:00" << false << on(2026, 12, 10, 15, 0);
+    QTest::newRow("de_DE date") << "de_DE" << false << Reach::tabIn << "05.03.2027" << true
+                                << on(2027, 3, 5, 9, 0);
+    QTest::newRow("ja_JP date and time")
+        << "ja_JP" << true << Reach::tabIn << "2027/3/5 7:05" << true << on(2027, 3, 5, 7, 5);
+    QTest::newRow("ja_JP date") << "ja_JP" << false << Reach::home << "2026/12/10" << false
+                                << on(2026, 12, 10, 9, 0);
+    QTest::newRow("en_US garbage") << "en_US" << true << Reach::tabIn << "next friday" << true << nine;
+    QTest::newRow("de_DE no such day") << "de_DE" << false << Reach::tabIn << "31.02.2027" << false << nine;
+}
+
+void tst_InspectorRows::dateTakesWhatIsTyped()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, withTime);
+    QFETCH(Reach, reach);
+    QFETCH(QString, typed);
+    QFETCH(bool, byReturn);
+    QFETCH(QDateTime, stored);
+    QLocale::setDefault(QLocale(locale));
+
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* before = new QLineEdit;
+    auto* date = new IDate(QStringLiteral("Starts"), withTime);
+    auto* after = new QLineEdit;
+    layout->addWidget(before);
+    layout->addWidget(date);
+    layout->addWidget(after);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0));
+    date->setDateTime(nine);
+    QSignalSpy edits(date, &IDate::edited);
+
+    QDateTimeEdit* picker = date->picker();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY(picker->hasFocus());
+    auto* text = picker->findChild<QLineEdit*>();
+    QCOMPARE(text->selectedText(), text->text());
+    switch (reach) {
+    case Reach::tabIn:
+        break;
+    case Reach::home:
+        QTest::keyClick(picker, Qt::Key_Home);
+        break;
+    case Reach::hourSection:
+        picker->setCurrentSection(QDateTimeEdit::HourSection);
+        break;
+    case Reach::dayPeriodSection:
+        picker->setCurrentSection(QDateTimeEdit::AmPmSection);
+        break;
+    }
+    QTest::keyClicks(picker, typed);
+    QCOMPARE(edits.count(), 0);
+    if (byReturn)
+        QTest::keyClick(picker, Qt::Key_Return);
+    else
+        after->setFocus();
+
+    QCOMPARE(date->dateTime(), stored);
+    QCOMPARE(edits.count(), stored == nine ? 0 : 1);
+    QCOMPARE(picker->text(), QLocale().toString(stored, typedDatePattern(withTime)));
 }
 
 void tst_InspectorRows::pickerKeepsOrderAndReportsUserChoice()

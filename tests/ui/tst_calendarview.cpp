@@ -354,6 +354,23 @@ private Q_SLOTS:
         QVERIFY(view.inspectorPlaceholder());
     }
 
+    // An end typed before the start is kept at the start, and the field shows the end that was kept.
+    void refusedEndShowsTheStoredEnd()
+    {
+        setEvents({calEvent("Review", at(2026, 3, 12, 14))});
+        CalendarView view(m_state.get());
+        view.show();
+        view.dayRows().at(0)->click();
+        QDateTimeEdit* end = view.inspector()->endField()->picker();
+        end->setFocus();
+        end->selectAll();
+        QTest::keyClicks(end, QStringLiteral("3/12/2026 1:00 PM"));
+        QTest::keyClick(end, Qt::Key_Return);
+        QCOMPARE(m_state->profile().events[0].end.toDateTime(), at(2026, 3, 12, 14));
+        QCOMPARE(end->dateTime(), at(2026, 3, 12, 14));
+        QCOMPARE(end->text(), QStringLiteral("3/12/2026 2:00 PM"));
+    }
+
     void focusedFieldIsNotRewritten()
     {
         setEvents({calEvent("Review", at(2026, 3, 12, 14))});

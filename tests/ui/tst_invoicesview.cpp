@@ -42,6 +42,7 @@
 
 using namespace nomira;
 using namespace nomira::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -410,6 +411,54 @@ private Q_SLOTS:
                  QStringLiteral("paid ") + shortDate(Date::fromDateTime(pinned)));
     }
 
+    // A typed value a record cannot hold is refused where it is typed: the line, the rate and the total
+    // keep their numbers and the field shows them again.
+    void numberFieldsRefuseNonFiniteText_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nan as quantity") << u"qty"_s << u"nan"_s << u"2"_s;
+        QTest::newRow("inf as price") << u"price"_s << u"inf"_s << u"10.00"_s;
+        QTest::newRow("-inf as tax") << u"tax"_s << u"-inf"_s << u"10"_s;
+    }
+
+    void numberFieldsRefuseNonFiniteText()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        showView();
+        m_view->newInvoiceButton()->click();
+        settle();
+        m_state->updateProfile([](Profile& p) {
+            p.invoices[0].items[0].qty = 2;
+            p.invoices[0].items[0].unitPrice = 10;
+            p.invoices[0].taxRate = 10;
+        });
+        settle();
+        InvoiceInspector* inspector = m_view->inspector();
+        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $22.00"));
+
+        InvoiceLineRow* line = inspector->lineRows()[0];
+        QLineEdit* edit = field == u"qty"     ? line->qtyField()
+                          : field == u"price" ? line->priceField()
+                                              : inspector->taxField();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle();
+
+        const Invoice& stored = m_state->profile().invoices[0];
+        QCOMPARE(stored.items[0].qty, 2.0);
+        QCOMPARE(stored.items[0].unitPrice, 10.0);
+        QCOMPARE(stored.taxRate, 10.0);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(line->amountLabel()->text(), QStringLiteral("$20.00"));
+        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $22.00"));
+    }
+
     void moneyIsTheSameEverywhere_data()
     {
         QTest::addColumn<Lines>("lines");
@@ -500,7 +549,8 @@ private Q_SLOTS:
         file.close();
         const QString info = runTool(QStringLiteral("pdfinfo"), {path});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+612 x 792 pts"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+612 x 792 pts"))),
+                 qPrintable(info));
         const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).simplified();
         for (const QString& expected :
              {QStringLiteral("Mira Stone"), QStringLiteral("mira@example.org"), QStringLiteral("INVOICE"),

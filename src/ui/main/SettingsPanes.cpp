@@ -15,6 +15,7 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "theme/ViewRefresh.h"
+#include "util/TypedInput.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace nomira {
 
@@ -341,10 +344,11 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     bind(m_username, &MailAccount::username);
     const auto bindPort = [this](QLineEdit* f, qint64 MailAccount::*member) {
         connect(f, &QLineEdit::textEdited, this, [this, member](const QString& text) {
-            bool ok = false;
-            const qint64 port = portLocale().toLongLong(text, &ok);
-            if (ok)
-                m_state->updateProfile([&](Profile& p) { p.mail.*member = port; });
+            const auto typed = readNumber(text, portLocale());
+            if (!typed || *typed != std::trunc(*typed) || *typed < 0 || *typed > 65535)
+                return;
+            const auto port = static_cast<qint64>(*typed);
+            m_state->updateProfile([&](Profile& p) { p.mail.*member = port; });
         });
         connect(f, &QLineEdit::editingFinished, this, &SettingsMailPane::refresh);
     };

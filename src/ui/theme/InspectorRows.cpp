@@ -2,8 +2,9 @@
 
 #include "theme/Divider.h"
 #include "theme/Theme.h"
+#include "theme/TypedDateTimeEdit.h"
 #include "util/Clock.h"
-#include "util/Format.h"
+#include "util/TypedInput.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -172,11 +173,9 @@ void IMoney::commit()
 {
     if (!m_field->isModified())
         return;
-    bool ok = false;
-    const double typed = QLocale().toDouble(m_field->text().trimmed(), &ok);
-    if (ok && std::isfinite(typed)) {
+    if (const auto typed = readNumber(m_field->text())) {
         // What is stored is what the field shows: the amount to the cent.
-        const double amount = std::round(typed * 100.0) / 100.0;
+        const double amount = std::round(*typed * 100.0) / 100.0;
         const bool changed = amount != m_value;
         m_value = amount;
         showValue();
@@ -204,7 +203,7 @@ bool IMoney::eventFilter(QObject* watched, QEvent* event)
 }
 
 IDate::IDate(const QString& label, bool time, QWidget* parent)
-    : QWidget(parent), m_picker(new QDateTimeEdit(this)), m_time(time)
+    : QWidget(parent), m_picker(new TypedDateTimeEdit(time, this)), m_time(time)
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
@@ -226,7 +225,10 @@ IDate::IDate(const QString& label, bool time, QWidget* parent)
         const QTime clock = m_time ? QTime(shown.time().hour(), shown.time().minute(),
                                            previous.time().second(), previous.time().msec())
                                    : previous.time();
-        m_value = QDateTime(shown.date(), clock);
+        const QDateTime value(shown.date(), clock);
+        if (value == m_value)
+            return;
+        m_value = value;
         Q_EMIT edited(m_value);
     });
 }
@@ -243,19 +245,8 @@ void IDate::setDateTime(const QDateTime& value)
 
 void IDate::applyFormat()
 {
-    const QLocale locale;
-    QString format = localDatePattern(QStringLiteral("yMd"), locale);
-    if (format.isEmpty())
-        format = locale.dateFormat(QLocale::ShortFormat);
-    if (m_time) {
-        QString clock = localDatePattern(QStringLiteral("jm"), locale);
-        format += u' ' + (clock.isEmpty() ? locale.timeFormat(QLocale::ShortFormat) : clock);
-    }
-    // Typed text has plain spaces: the locale's narrow or no-break spaces (before "PM", say) would keep
-    // a typed time from being read.
-    format.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
     m_updating = true;
-    m_picker->setDisplayFormat(format);
+    m_picker->setDisplayFormat(typedDatePattern(m_time));
     m_updating = false;
 }
 

@@ -83,8 +83,9 @@ private:
 };
 
 // A date, and with time also hour and minute (never seconds), in a compact picker with a calendar
-// pop-up. edited() reports the new moment whenever the user changes a part; parts the picker does not
-// show keep their value.
+// pop-up, shown and typed in the locale's short numeric form. edited() reports the new moment when the
+// user steps a part, picks a day, or finishes typing a text that reads as a date (Return or leaving the
+// field); other text shows the current value again. Parts the picker does not show keep their value.
 class IDate : public QWidget {
     Q_OBJECT
 public:

@@ -104,8 +104,9 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
         });
     });
     connect(m_end, &IDate::edited, this, [this](const QDateTime& value) {
-        // An event never ends before it starts.
+        // An event never ends before it starts; the field shows the end that was kept, not the one refused.
         m_event.update([&](CalEvent& e) { e.end = std::max(Date::fromDateTime(value), e.start); });
+        m_end->setDateTime(m_event.get().end.toDateTime());
     });
     connect(m_location, &IField::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.location = text; }); });

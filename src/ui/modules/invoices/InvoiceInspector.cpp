@@ -16,6 +16,7 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
+#include "util/TypedInput.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -62,6 +63,11 @@ void markSent(AppState& state, const QUuid& id)
                 stored.status = QStringLiteral("sent");
         });
     }
+}
+
+QString taxText(double rate)
+{
+    return QLocale().toString(rate, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -151,10 +157,13 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     editDate(m_issued, &Invoice::issued);
     editDate(m_due, &Invoice::due);
     connect(m_tax, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const double rate = QLocale().toDouble(text.trimmed(), &ok);
-        if (ok)
-            m_invoice.update([&](Invoice& invoice) { invoice.taxRate = rate; });
+        if (const auto rate = readNumber(text))
+            m_invoice.update([&](Invoice& invoice) { invoice.taxRate = *rate; });
+    });
+    // Text that is not a number gives way to the rate it could not replace.
+    connect(m_tax, &QLineEdit::editingFinished, this, [this] {
+        if (!readNumber(m_tax->text()))
+            m_tax->setText(taxText(m_invoice.get().taxRate));
     });
     connect(m_addLine, &GhostButton::clicked, this,
             [this] { m_invoice.update([](Invoice& invoice) { invoice.items.push_back(LineItem{}); }); });
@@ -183,7 +192,7 @@ void InvoiceInspector::refresh()
         m_issued->setDateTime(invoice.issued.toDateTime().toLocalTime());
     if (!m_due->picker()->hasFocus())
         m_due->setDateTime(invoice.due.toDateTime().toLocalTime());
-    const QString rate = QLocale().toString(invoice.taxRate, 'g', QLocale::FloatingPointShortest);
+    const QString rate = taxText(invoice.taxRate);
     if (!m_tax->hasFocus() && m_tax->text() != rate)
         m_tax->setText(rate);
     m_total->setText(QStringLiteral("Total ") + money(invoiceTotals(invoice).total, profile.currency));

@@ -2,6 +2,7 @@
 
 #include "theme/Icons.h"
 #include "theme/Theme.h"
+#include "util/TypedInput.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,26 +66,48 @@ InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
     layout->addWidget(m_remove);
 
     connect(m_desc, &QLineEdit::textEdited, this, &InvoiceLineRow::descEdited);
-    const auto number = [this](QLineEdit* field, void (InvoiceLineRow::*signal)(double)) {
-        connect(field, &QLineEdit::textEdited, this, [this, signal](const QString& text) {
-            bool ok = false;
-            const double value = QLocale().toDouble(text.trimmed(), &ok);
-            if (ok)
-                Q_EMIT(this->*signal)(value);
+    const auto number = [this](QLineEdit* field, double InvoiceLineRow::*stored,
+                               void (InvoiceLineRow::*signal)(double)) {
+        connect(field, &QLineEdit::textEdited, this, [this, stored, signal](const QString& text) {
+            if (const auto value = readNumber(text)) {
+                this->*stored = *value;
+                Q_EMIT(this->*signal)(*value);
+            }
         });
+        // Text that is not a number gives way to the value it could not replace.
+        connect(field, &QLineEdit::editingFinished, this, &InvoiceLineRow::showStoredNumbers);
     };
-    number(m_qty, &InvoiceLineRow::qtyEdited);
-    number(m_price, &InvoiceLineRow::priceEdited);
+    number(m_qty, &InvoiceLineRow::m_qtyValue, &InvoiceLineRow::qtyEdited);
+    number(m_price, &InvoiceLineRow::m_priceValue, &InvoiceLineRow::priceEdited);
     connect(m_remove, &QToolButton::clicked, this, &InvoiceLineRow::removeClicked);
 }
 
 void InvoiceLineRow::show(const LineItem& line, const QString& amount)
 {
-    const QLocale locale;
+    m_qtyValue = line.qty;
+    m_priceValue = line.unitPrice;
     showText(m_desc, line.desc);
-    showText(m_qty, locale.toString(line.qty, 'g', QLocale::FloatingPointShortest));
-    showText(m_price, locale.toString(line.unitPrice, 'f', 2));
+    showText(m_qty, qtyText());
+    showText(m_price, priceText());
     m_amount->setText(amount);
+}
+
+QString InvoiceLineRow::qtyText() const
+{
+    return QLocale().toString(m_qtyValue, 'g', QLocale::FloatingPointShortest);
+}
+
+QString InvoiceLineRow::priceText() const
+{
+    return QLocale().toString(m_priceValue, 'f', 2);
+}
+
+void InvoiceLineRow::showStoredNumbers()
+{
+    for (auto [field, text] : {std::pair{m_qty, qtyText()}, std::pair{m_price, priceText()}}) {
+        if (!readNumber(field->text()))
+            field->setText(text);
+    }
 }
 
 void InvoiceLineRow::paintEvent(QPaintEvent*)

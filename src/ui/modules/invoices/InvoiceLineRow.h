@@ -12,7 +12,8 @@ namespace nomira {
 
 // One line of an invoice in the inspector: description, quantity, unit price (numbers in the current
 // locale), the line's amount and a remove button, on a rounded fill. It reports edits; the inspector
-// writes them. A field with the focus is never rewritten.
+// writes them. A field with the focus is not rewritten while it is edited; a quantity or price that is
+// not a number when the user leaves it shows the value it could not replace.
 class InvoiceLineRow : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +30,7 @@ public:
 
 Q_SIGNALS:
     void descEdited(const QString& text);
-    // Only texts that read as a number in the locale are reported.
+    // Only texts that read as a finite number in the locale are reported.
     void qtyEdited(double qty);
     void priceEdited(double price);
     void removeClicked();
@@ -38,12 +39,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString qtyText() const;
+    QString priceText() const;
+    void showStoredNumbers();
+
     QUuid m_lineId;
     QLineEdit* m_desc;
     QLineEdit* m_qty;
     QLineEdit* m_price;
     QLabel* m_amount;
     QToolButton* m_remove;
+    double m_qtyValue = 0;
+    double m_priceValue = 0;
 };
 
 } // namespace nomira

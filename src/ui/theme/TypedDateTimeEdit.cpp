@@ -1,0 +1,126 @@
+#include "theme/TypedDateTimeEdit.h"
+
+#include "util/TypedInput.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace nomira {
+
+TypedDateTimeEdit::TypedDateTimeEdit(bool withTime, QWidget* parent)
+    : QDateTimeEdit(parent), m_withTime(withTime)
+{}
+
+QValidator::State TypedDateTimeEdit::validate(QString& input, int& pos) const
+{
+    // Text being typed is read only when the user is done with it.
+    if (m_typing)
+        return QValidator::Intermediate;
+    return QDateTimeEdit::validate(input, pos);
+}
+
+void TypedDateTimeEdit::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        commit();
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Escape:
+        if (m_typing) {
+            m_typing = false;
+            showValue();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        type(event, false);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (m_typing) {
+            type(event, false);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (printable || event->matches(QKeySequence::Paste))
+        type(event, true);
+    else
+        QDateTimeEdit::keyPressEvent(event);
+}
+
+void TypedDateTimeEdit::focusInEvent(QFocusEvent* event)
+{
+    QDateTimeEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason)
+        selectAll();
+}
+
+void TypedDateTimeEdit::focusOutEvent(QFocusEvent* event)
+{
+    commit();
+    QDateTimeEdit::focusOutEvent(event);
+}
+
+bool TypedDateTimeEdit::focusNextPrevChild(bool next)
+{
+    // Tab after typing leaves the field, as in any text field; otherwise it walks the sections.
+    if (m_typing) {
+        commit();
+        return QWidget::focusNextPrevChild(next);
+    }
+    return QDateTimeEdit::focusNextPrevChild(next);
+}
+
+void TypedDateTimeEdit::type(QKeyEvent* event, bool entersText)
+{
+    // The edit's own section handling never sees the text while it is typed.
+    const QSignalBlocker quiet(lineEdit());
+    // Typing from a bare cursor never writes into the middle of the old text: at the start (after Home) it
+    // starts a new value, elsewhere it replaces the part under the cursor, the one the arrow keys step.
+    if (entersText && !m_typing && !lineEdit()->hasSelectedText()) {
+        if (lineEdit()->cursorPosition() == 0)
+            lineEdit()->selectAll();
+        else
+            setSelectedSection(currentSection());
+    }
+    m_typing = true;
+    QCoreApplication::sendEvent(lineEdit(), event);
+}
+
+void TypedDateTimeEdit::commit()
+{
+    if (!m_typing)
+        return;
+    m_typing = false;
+    if (const auto typed = readDateTime(lineEdit()->text(), dateTime(), m_withTime, locale()))
+        setDateTime(*typed);
+    showValue();
+}
+
+void TypedDateTimeEdit::showValue()
+{
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+} // namespace nomira
