@@ -21,6 +21,7 @@
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
+#include "util/LocalZone.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -163,6 +164,7 @@ void measure(const char* size, qsizetype bytes)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    LocalZone::readOnce(&app);
     Theme::apply(app);
     if (!SecureStore::keychainSet("bench", SecureStore::mailPasswordAccount)) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QUuid>
 
+#include <concepts>
 #include <vector>
 
 namespace nomira {
@@ -26,8 +27,13 @@ public:
         : QAbstractTableModel(parent), m_columns(columns)
     {}
 
+    // Rows equal to the shown ones change nothing: no reset, so the view keeps its layout and scroll state.
     void setRows(std::vector<Row> rows)
     {
+        if constexpr (std::equality_comparable<Row>) {
+            if (rows == m_rows)
+                return;
+        }
         replaceRows(std::move(rows), [] {});
     }
 

@@ -276,6 +276,10 @@ IPicker::IPicker(const QString& label, const QList<Option>& options, QWidget* pa
 
 void IPicker::setOptions(const QList<Option>& options)
 {
+    // Refilling the menu measures every label again: a redraw with the same choices leaves it alone.
+    if (options == m_options)
+        return;
+    m_options = options;
     const QVariant selected = selection();
     m_menu->clear();
     for (const Option& option : options)

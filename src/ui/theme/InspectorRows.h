@@ -119,6 +119,8 @@ public:
     struct Option {
         QVariant value;
         QString label;
+
+        bool operator==(const Option&) const = default;
     };
 
     IPicker(const QString& label, const QList<Option>& options, QWidget* parent = nullptr);
@@ -133,6 +135,7 @@ Q_SIGNALS:
 
 private:
     QComboBox* m_menu;
+    QList<Option> m_options;
 };
 
 // A read-only value that can be selected and copied; long values wrap.

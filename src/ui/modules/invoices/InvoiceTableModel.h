@@ -16,6 +16,8 @@ struct InvoiceTableRow {
     QString status;
     QColor statusColor;
     QString total;
+
+    bool operator==(const InvoiceTableRow&) const = default;
 };
 
 // The invoices table: Number, Client, Issued, Due, Status and Total of each listed invoice. Rows are

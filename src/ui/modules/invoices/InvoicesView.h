@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/RecordPane.h"
+#include "modules/ShownTexts.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -66,6 +67,8 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     InvoiceTableModel* m_model = nullptr;
+    ShownDates m_dates;
+    ShownAmounts m_totals;
     ThreePane* m_panes = nullptr;
     RecordPane<InvoiceInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                  QStringLiteral("doc.text"),

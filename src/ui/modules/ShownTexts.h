@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/Date.h"
+
+#include <QHash>
+#include <QString>
+
+namespace nomira {
+
+// The texts of the dates and amounts a table shows, remembered for the screen's life: a redraw of thousands
+// of rows formats only values it has not shown before. The locale and zone stay put while a screen lives.
+class ShownDates {
+public:
+    const QString& text(Date date);
+
+private:
+    QHash<double, QString> m_texts;
+};
+
+class ShownAmounts {
+public:
+    const QString& text(double amount, const QString& currency);
+
+private:
+    QString m_currency;
+    QHash<double, QString> m_texts;
+};
+
+} // namespace nomira
