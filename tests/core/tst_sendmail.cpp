@@ -133,9 +133,11 @@ private Q_SLOTS:
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         AppState state;
         connectAccount(state, smtp, smtp.password);
-        const QString address = QStringLiteral("\u202emoc.knab@evil.test");
-        const QString shown = QStringLiteral("\u201C<U+202E>moc.knab@evil.test\u201D contains hidden");
-        const qsizetype before = smtp.received().size();
+        // Unique to this run: the test server is shared with tests running beside this one.
+        const QString mailbox = QStringLiteral("moc.%1.%2").arg(QCoreApplication::applicationPid()).arg(path);
+        const QString address = QStringLiteral("\u202e") + mailbox + QStringLiteral("@evil.test");
+        const QString shown =
+            QStringLiteral("\u201C<U+202E>") + mailbox + QStringLiteral("@evil.test\u201D contains hidden");
         QString refused;
         if (path == u"outreach") {
             const Prospect prospect{.email = address, .draft = QStringLiteral("Subject: Hi\n\nHello")};
@@ -161,7 +163,8 @@ private Q_SLOTS:
             refused = runner->progress();
         }
         QVERIFY2(refused.contains(shown), qPrintable(refused));
-        QCOMPARE(smtp.received().size(), before);
+        for (const ReceivedMail& mail : smtp.received())
+            QVERIFY(!mail.to.join(u' ').contains(mailbox));
     }
 
     // Two confirmations of one outreach, both pressed: one e-mail goes out. The second is refused while
