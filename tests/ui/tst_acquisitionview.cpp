@@ -55,11 +55,14 @@ QStringList names(const std::vector<Prospect>& prospects)
     return found;
 }
 
+// The tags the row shows; those of an earlier summary are hidden at once and deleted later.
 QStringList tagTexts(QWidget* row)
 {
     QStringList texts;
-    for (Tag* tag : row->findChildren<Tag*>())
-        texts.append(tag->text());
+    for (Tag* tag : row->findChildren<Tag*>()) {
+        if (!tag->isHidden())
+            texts.append(tag->text());
+    }
     return texts;
 }
 
