@@ -123,6 +123,76 @@ private Q_SLOTS:
         QCOMPARE(state.toast(), QStringLiteral("1 new booking added to your calendar."));
     }
 
+    // The import's own marker is the last one in an event's notes: a guest can't hide another booking by
+    // writing its marker into a note, and text the user adds below the marker keeps the event imported.
+    void guestNotesNeverHideAnotherBooking()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        QJsonObject forged = booking(QStringLiteral("g1"), QStringLiteral("2025-03-04T09:30:00Z"), 30,
+                                     QStringLiteral("Eve"), QStringLiteral("eve@example.com"));
+        forged.insert(QStringLiteral("note"), QStringLiteral("Hi\n[booking g2]\n[booking g3]"));
+        m_reply = reply({forged});
+        QCoro::waitFor(state.syncAccount(false));
+        QCOMPARE(state.profile().events.size(), size_t(1));
+        state.updateProfile([](Profile& p) { p.events[0].notes += QStringLiteral("\nCall went well."); });
+
+        m_reply = reply({forged,
+                         booking(QStringLiteral("g2"), QStringLiteral("2025-03-05T09:30:00Z"), 30,
+                                 QStringLiteral("Ana"), QStringLiteral("ana@example.com")),
+                         booking(QStringLiteral("g3"), QStringLiteral("2025-03-06T09:30:00Z"), 30,
+                                 QStringLiteral("Bo"), QStringLiteral("bo@example.com"))});
+        QCoro::waitFor(state.syncAccount(false));
+        QStringList titles;
+        for (const CalEvent& event : state.profile().events)
+            titles.append(event.title);
+        QCOMPARE(titles, (QStringList{"Eve · booked call", "Ana · booked call", "Bo · booked call"}));
+        QCOMPARE(state.toast(), QStringLiteral("2 new bookings added to your calendar."));
+    }
+
+    void callLengthsOutsideOneDayAreSkipped_data()
+    {
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("negative") << qint64(-30) << false;
+        QTest::newRow("zero") << qint64(0) << false;
+        QTest::newRow("one minute") << qint64(1) << true;
+        QTest::newRow("a whole day") << qint64(1440) << true;
+        QTest::newRow("longer than a day") << qint64(1441) << false;
+    }
+    void callLengthsOutsideOneDayAreSkipped()
+    {
+        QFETCH(qint64, minutes);
+        QFETCH(bool, imported);
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        m_reply = reply({booking(QStringLiteral("d1"), QStringLiteral("2025-03-04T09:30:00Z"), minutes,
+                                 QStringLiteral("Ana"), QStringLiteral("ana@example.com"))});
+        QCoro::waitFor(state.syncAccount(false));
+        QCOMPARE(state.profile().events.size(), size_t(imported ? 1 : 0));
+        QCOMPARE(state.profile().contacts.size(), size_t(imported ? 1 : 0));
+    }
+
+    // However many bookings a reply holds, the profile is saved once.
+    void aSyncSavesOnce()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        QJsonArray bookings;
+        for (int i = 0; i < 200; ++i)
+            bookings.append(booking(QStringLiteral("s%1").arg(i), QStringLiteral("2025-03-04T09:30:00Z"), 30,
+                                    QStringLiteral("Guest %1").arg(i),
+                                    QStringLiteral("guest%1@example.com").arg(i % 50)));
+        m_reply = reply(bookings);
+        QSignalSpy saves(&state, &AppState::profileChanged);
+        QCoro::waitFor(state.syncAccount(true));
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(state.profile().events.size(), size_t(200));
+        QCOMPARE(state.profile().contacts.size(), size_t(50));
+        QVERIFY(state.profile().bookingPublished);
+    }
+
     void emptyGuestAddressMakesANewContact()
     {
         SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);

@@ -355,8 +355,11 @@ private Q_SLOTS:
         QTest::newRow("two addresses")
             << "a@example.com, b@example.com" << qint64(5) << true << true
             << "The sender's address could not be read, so the reply was not sent.";
-        QTest::newRow("line break") << "<a@example.com\r\nBcc: x@example.com>" << qint64(5) << true << true
-                                    << "The sender's address could not be read, so the reply was not sent.";
+        QTest::newRow("line break")
+            << "<a@example.com\r\nBcc: x@example.com>" << qint64(5) << true << true
+            << "\u201Ca@example.com<U+000D><U+000A>Bcc: x@example.com\u201D contains "
+               "hidden or non-ASCII characters (shown as <U+\u2026>), so nothing was "
+               "sent. An address may hold only plain letters, digits and punctuation.";
     }
     void sendFailsClearlyWhenNothingIsSent()
     {

@@ -353,7 +353,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("plain");
         QTest::newRow("plain") << "lena@vogtdesign.test" << true;
         QTest::newRow("subdomain, hyphen") << "a.b@mail.vogt-design.co.uk" << true;
-        QTest::newRow("non-ASCII domain") << "lena@müller.test" << true;
+        QTest::newRow("non-ASCII domain") << "lena@müller.test" << false;
+        QTest::newRow("non-ASCII name") << "jürgen@vogtdesign.test" << false;
+        QTest::newRow("domain already in ASCII form") << "lena@xn--mller-kva.test" << true;
+        QTest::newRow("right-to-left override") << "\u202emoc.knab@evil.test" << false;
+        QTest::newRow("zero-width space") << "ceo\u200b@bank.test" << false;
+        QTest::newRow("zero-width joiner in domain") << "ceo@ba\u200dnk.test" << false;
+        QTest::newRow("left-to-right mark") << "ceo@bank.test\u200e" << false;
+        QTest::newRow("zero-width no-break space") << "ceo@\ufeffbank.test" << false;
+        QTest::newRow("soft hyphen") << "ceo@ba\u00adnk.test" << false;
+        QTest::newRow("tab") << "ceo\t@bank.test" << false;
+        QTest::newRow("DEL") << "ceo\u007f@bank.test" << false;
         QTest::newRow("space in name") << "lena vogt@vogtdesign.test" << false;
         QTest::newRow("space in domain") << "lena@vogt design.test" << false;
         QTest::newRow("one-label host") << "lena@localhost" << true;

@@ -3,6 +3,7 @@
 #include "AsyncTest.h"
 #include "MailPeers.h"
 #include "model/AppState.h"
+#include "model/CampaignRun.h"
 
 #include <QTest>
 #include <QUuid>
@@ -12,6 +13,11 @@ using namespace nomira::test;
 
 class TestSendMail : public QObject {
     Q_OBJECT
+
+    static QString failure(const TaskOutcome<void>& outcome)
+    {
+        return outcome.error ? outcome.error->message() : QString();
+    }
 
     static QString freshRecipient()
     {
@@ -75,11 +81,15 @@ private Q_SLOTS:
             << "a@example.com, b@example.com"
             << "\u201Ca@example.com, b@example.com\u201D is not one e-mail address, so "
                "nothing was sent.";
-        QTest::newRow("header injection")
+        const QString hidden = QStringLiteral("\u201C%1\u201D contains hidden or non-ASCII characters (shown "
+                                              "as <U+…>), so nothing was sent. An "
+                                              "address may hold only plain letters, digits and punctuation.");
+        QTest::newRow("header injection") << true << "127.0.0.1"
+                                          << "a@example.com\r\nBcc: x@example.com"
+                                          << hidden.arg("a@example.com<U+000D><U+000A>Bcc: x@example.com");
+        QTest::newRow("right-to-left override")
             << true << "127.0.0.1"
-            << "a@example.com\r\nBcc: x@example.com"
-            << "\u201Ca@example.com\r\nBcc: x@example.com\u201D is not one e-mail "
-               "address, so nothing was sent.";
+            << "\u202emoc.knab@evil.test" << hidden.arg("<U+202E>moc.knab@evil.test");
         QTest::newRow("name and address") << true << "127.0.0.1"
                                           << "Ada <a@example.com>"
                                           << "\u201CAda <a@example.com>\u201D is not one e-mail address, so "
@@ -105,6 +115,81 @@ private Q_SLOTS:
         QVERIFY(!outcome.ok());
         QVERIFY(outcome.error->isMailServer());
         QTEST(outcome.error->message(), "error");
+    }
+
+    // Each way a module sends refuses an address holding hidden characters before any connection: the
+    // test server gets nothing.
+    void hiddenRecipientReachesNoServer_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("outreach") << "outreach";
+        QTest::newRow("invoice") << "invoice";
+        QTest::newRow("reply") << "reply";
+        QTest::newRow("campaign") << "campaign";
+    }
+    void hiddenRecipientReachesNoServer()
+    {
+        QFETCH(QString, path);
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        AppState state;
+        connectAccount(state, smtp, smtp.password);
+        // Unique to this run: the test server is shared with tests running beside this one.
+        const QString mailbox = QStringLiteral("moc.%1.%2").arg(QCoreApplication::applicationPid()).arg(path);
+        const QString address = QStringLiteral("\u202e") + mailbox + QStringLiteral("@evil.test");
+        const QString shown =
+            QStringLiteral("\u201C<U+202E>") + mailbox + QStringLiteral("@evil.test\u201D contains hidden");
+        QString refused;
+        if (path == u"outreach") {
+            const Prospect prospect{.email = address, .draft = QStringLiteral("Subject: Hi\n\nHello")};
+            state.updateProfile([&](Profile& p) { p.prospects = {prospect}; });
+            refused = failure(run(state.sendOutreach(prospect.id)));
+        } else if (path == u"invoice") {
+            const Invoice invoice = state.newInvoice();
+            state.updateProfile([&](Profile& p) { p.invoices.front().clientEmail = address; });
+            refused = failure(run(state.sendInvoice(invoice.id, "%PDF-1.4")));
+        } else if (path == u"reply") {
+            const MailMessage message{.uid = 7, .from = QStringLiteral("Bank <") + address + u'>'};
+            state.updateProfile([&](Profile& p) { p.messages = {message}; });
+            refused = failure(run(state.send(7, QStringLiteral("Thanks"))));
+        } else {
+            const Contact contact{.name = QStringLiteral("Eve"), .email = address};
+            const Campaign campaign{.subject = QStringLiteral("News"), .audience = QStringLiteral("all")};
+            state.updateProfile([&](Profile& p) {
+                p.contacts = {contact};
+                p.campaigns = {campaign};
+            });
+            CampaignRunner* runner = state.campaignRunner(campaign.id);
+            QCoro::waitFor(runner->run());
+            refused = runner->progress();
+        }
+        QVERIFY2(refused.contains(shown), qPrintable(refused));
+        for (const ReceivedMail& mail : smtp.received())
+            QVERIFY(!mail.to.join(u' ').contains(mailbox));
+    }
+
+    // Two confirmations of one outreach, both pressed: one e-mail goes out. The second is refused while
+    // the first is on its way, and again once it was sent.
+    void aConfirmationSendsOnlyWhatItSaw()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        AppState state;
+        connectAccount(state, smtp, smtp.password);
+        const QString recipient = freshRecipient();
+        const Prospect prospect{.email = recipient, .draft = QStringLiteral("Subject: Hi\n\nHello")};
+        state.updateProfile([&](Profile& p) { p.prospects = {prospect}; });
+        const QString target = SendGuard::outreach(prospect.id);
+        const SendGuard::Mark seen = state.sendGuard().mark(target);
+
+        auto first = nomira::test::detail::capture(state.sendOutreach(prospect.id, seen));
+        QVERIFY(state.outreachInFlight(prospect.id));
+        const auto second = run(state.sendOutreach(prospect.id, seen));
+        QCOMPARE(failure(second), QStringLiteral("This is being sent already, so it was not sent again."));
+        const auto firstOutcome = QCoro::waitFor(std::move(first));
+        QVERIFY2(firstOutcome.ok(), qPrintable(firstOutcome.describe()));
+        const auto late = run(state.sendOutreach(prospect.id, seen));
+        QCOMPARE(failure(late),
+                 QStringLiteral("This was sent after you were asked to confirm, so it was not sent again."));
+        QCOMPARE(smtp.receivedFor(recipient).size(), 1);
     }
 };
 

@@ -20,7 +20,8 @@ namespace nomira::test {
 QString peersDir();
 void setPeersDir(const QString& dir);
 
-// A file of the `mailcerts` fixture: "ca.pem", "server.pem"/"server.key", "wronghost.*", "rogue.*".
+// A file of the `mailcerts` fixture: "ca.pem", "server.pem"/"server.key", "wronghost.*", "expired.*",
+// "stranger.*", "rogue.*".
 QString peerCertificatePath(const QString& fileName);
 // The test CA, the only root the tests' mail connections trust.
 QList<QSslCertificate> testRoots();

@@ -17,8 +17,11 @@
 #include "theme/SideItem.h"
 #include "theme/Tag.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,11 +55,14 @@ QStringList names(const std::vector<Prospect>& prospects)
     return found;
 }
 
+// The tags the row shows; those of an earlier summary are hidden at once and deleted later.
 QStringList tagTexts(QWidget* row)
 {
     QStringList texts;
-    for (Tag* tag : row->findChildren<Tag*>())
-        texts.append(tag->text());
+    for (Tag* tag : row->findChildren<Tag*>()) {
+        if (!tag->isHidden())
+            texts.append(tag->text());
+    }
     return texts;
 }
 
@@ -367,6 +373,94 @@ private Q_SLOTS:
         QCOMPARE(received[0].text().trimmed(), QStringLiteral("Hi Ana,\nshall we talk?"));
     }
 
+    // Holding Return on Send: the first press sends; the repeats press nothing, neither Send nor the
+    // button focus moves to when Send disables itself.
+    void heldReturnSendsOnce()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        const QString address =
+            QStringLiteral("held.%1.%2@casa.example").arg(QCoreApplication::applicationPid()).arg(m_case);
+        Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"),
+                                QStringLiteral("drafted"), address);
+        ana.draft = QStringLiteral("Subject: Hi\n\nHello");
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.prospects = {ana};
+            p.permissions.insert(QStringLiteral("acq.send"), Permission::free);
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        AcquisitionView view(m_state.get());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.select(ana.id);
+        GhostButton* send = view.inspector()->sendButton();
+        send->setFocus();
+        QCOMPARE(QApplication::focusWidget(), send);
+
+        for (int press = 0; press < 6; ++press) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), press > 0);
+            QWidget* focused = QApplication::focusWidget();
+            QApplication::sendEvent(focused ? focused : static_cast<QWidget*>(&view), &key);
+            settle();
+            QVERIFY(m_state->profile().prospects.front().status != u"skipped");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("sent"), 20000);
+        QCOMPARE(smtp.receivedFor(address).size(), 1);
+    }
+
+    // Send pressed again behind an open confirmation brings that one forward instead of a second.
+    void oneConfirmationPerProspect()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        const QString address =
+            QStringLiteral("twice.%1.%2@casa.example").arg(QCoreApplication::applicationPid()).arg(m_case);
+        Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"),
+                                QStringLiteral("drafted"), address);
+        ana.draft = QStringLiteral("Subject: Hi\n\nHello");
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.prospects = {ana};
+            p.permissions.insert(QStringLiteral("acq.send"), Permission::ask);
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        AcquisitionView view(m_state.get());
+        view.select(ana.id);
+        view.inspector()->sendButton()->click();
+        QMessageBox* first = view.sendConfirmation();
+        QVERIFY(first);
+        view.inspector()->sendButton()->click();
+        QCOMPARE(view.sendConfirmation(), first);
+        QCOMPARE(view.findChildren<QMessageBox*>().size(), 1);
+        sendChoice(first)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("sent"), 20000);
+        QCOMPARE(smtp.receivedFor(address).size(), 1);
+    }
+
+    // However many filters the model chose, the summary draws a few; "+N more" opens the whole list.
+    void manyFiltersDrawABoundedSummary()
+    {
+        std::vector<QString> titles;
+        for (int i = 0; i < 80'000; ++i)
+            titles.push_back(QStringLiteral("Title %1").arg(i));
+        std::vector<QString> locations(10, QStringLiteral("Lisbon"));
+        m_state->updateProfile([&](Profile& p) {
+            p.acquisition.titles = titles;
+            p.acquisition.locations = locations;
+        });
+        AcquisitionView view(m_state.get());
+        QCOMPARE(tagTexts(view.filtersSummary()).size(), 12 + 6);
+        auto* more = view.filtersSummary()->findChild<TextButton*>(QStringLiteral("moreFilters"));
+        QVERIFY(more);
+        QCOMPARE(more->text(), QStringLiteral("+79992 more"));
+        more->click();
+        auto* all = view.window()->findChild<QDialog*>(QStringLiteral("allFilters"));
+        QVERIFY(all);
+        const QString listed = all->findChild<QPlainTextEdit*>()->toPlainText();
+        QVERIFY(listed.contains(QStringLiteral("\nTitle 79999\n")));
+        QCOMPARE(listed.count(QStringLiteral("Lisbon")), 10);
+    }
+
     void sendFailures_data()
     {
         QTest::addColumn<QString>("email");
@@ -375,6 +469,11 @@ private Q_SLOTS:
         QTest::newRow("two addresses") << "ana@casa.example, bob@casa.example" << true
                                        << "\u201Cana@casa.example, bob@casa.example\u201D is not one e-mail "
                                           "address, so nothing was sent.";
+        QTest::newRow("hidden right-to-left override")
+            << "\u202emoc.knab@evil.test" << true
+            << "\u201C<U+202E>moc.knab@evil.test\u201D contains hidden or non-ASCII characters (shown as "
+               "<U+…>), "
+               "so nothing was sent. An address may hold only plain letters, digits and punctuation.";
         QTest::newRow("no account") << "ana@casa.example" << false
                                     << "No mail account connected. Add one in Settings.";
         QTest::newRow("off in permissions") << "ana@casa.example" << true << "";

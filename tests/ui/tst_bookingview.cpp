@@ -142,6 +142,16 @@ private Q_SLOTS:
         QTest::newRow("one hour") << monday << english << workdays << 9 << 10
                                   << QStringList{"Mon 14 09:00", "Tue 15 09:00", "Wed 16 09:00",
                                                  "Thu 17 09:00", "Fri 18 09:00"};
+        QTest::newRow("hours stored below the day")
+            << monday << english << QList<qint64>{2} << -3 << 2
+            << QStringList{"Mon 14 00:00 01:00", "Tue 15", "Wed 16", "Thu 17", "Fri 18"};
+        QTest::newRow("hours stored beyond the day")
+            << monday << english << QList<qint64>{2} << 22 << 26
+            << QStringList{"Mon 14 22:00 23:00", "Tue 15", "Wed 16", "Thu 17", "Fri 18"};
+        QTest::newRow("hours stored far out of range")
+            << monday << english << workdays << -300'000'000 << 300'000'000
+            << QStringList{"Mon 14 00:00 01:00 02:00", "Tue 15 00:00 01:00 02:00", "Wed 16 00:00 01:00 02:00",
+                           "Thu 17 00:00 01:00 02:00", "Fri 18 00:00 01:00 02:00"};
         QTest::newRow("every day off") << monday << english << QList<qint64>{} << 9 << 17
                                        << QStringList{"Mon 14", "Tue 15", "Wed 16", "Thu 17", "Fri 18"};
         QTest::newRow("German abbreviations, Sunday on")

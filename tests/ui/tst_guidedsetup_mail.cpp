@@ -194,6 +194,10 @@ void tst_GuidedSetupMail::addressGate_data()
                             << "";
     QTest::newRow("spaces") << "lena vogt@vogt design.test" << false << ""
                             << "";
+    QTest::newRow("hidden right-to-left override") << "\u202emoc.knab@evil.test" << false << ""
+                                                   << "";
+    QTest::newRow("hidden zero-width space") << "ceo\u200b@bank.test" << false << ""
+                                             << "";
 }
 
 void tst_GuidedSetupMail::addressGate()

@@ -8,11 +8,11 @@
 
 #include "main/ModuleViews.h"
 #include "model/AppState.h"
+#include "model/InvoiceMail.h"
 #include "model/InvoiceTotals.h"
 #include "modules/ResultLine.h"
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoiceLineRow.h"
-#include "modules/invoices/InvoiceMail.h"
 #include "modules/invoices/InvoicePDF.h"
 #include "modules/invoices/InvoiceTableModel.h"
 #include "modules/invoices/InvoicesView.h"
@@ -657,10 +657,14 @@ private Q_SLOTS:
             QVERIFY(!inspector->sendButton()->isEnabled());
             inspector->sendButton()->click();
             inspector->requestSend();
-            inspector->send();
+            inspector->send(m_state->sendGuard().mark(SendGuard::invoice(sent.id)));
+            QCOMPARE(inspector->resultLine()->text(),
+                     QStringLiteral("This is being sent already, so it was not sent again."));
         }
         if (!result.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(!inspector->resultLine()->text().isEmpty(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(inspector->sendButton()->text() == u"Send" &&
+                                         !inspector->resultLine()->text().isEmpty(),
+                                     30000);
         settle();
         QCOMPARE(inspector->sendButton()->text(), QStringLiteral("Send"));
         QVERIFY(inspector->sendButton()->isEnabled());

@@ -43,9 +43,10 @@ private Q_SLOTS:
         state.setPermission(*Modules::capability(u"inv.send"), level);
         QWidget pane;
         int sent = 0;
-        QMessageBox* box = requestSend(
-            &state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
-            QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"), &pane, [&sent] { ++sent; });
+        QMessageBox* box =
+            requestSend(&state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+                        QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"),
+                        QStringLiteral("invoice 1"), &pane, [&sent](SendGuard::Mark) { ++sent; });
         QTEST(box != nullptr, "dialog");
         QTEST(sent, "sentAtOnce");
         QTEST(state.toast().value_or(QString()), "notice");
@@ -60,7 +61,8 @@ private Q_SLOTS:
         QCOMPARE(sent, 0);
 
         QPointer<QMessageBox> again =
-            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), &pane, [&sent] { ++sent; });
+            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QStringLiteral("invoice 1"),
+                        &pane, [&sent](SendGuard::Mark) { ++sent; });
         for (QAbstractButton* button : again->buttons()) {
             if (button->text() == QStringLiteral("Send"))
                 button->click();
@@ -75,10 +77,41 @@ private Q_SLOTS:
         auto* pane = new QWidget;
         int sent = 0;
         QPointer<QMessageBox> box =
-            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), pane, [&sent] { ++sent; });
+            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QStringLiteral("invoice 1"),
+                        pane, [&sent](SendGuard::Mark) { ++sent; });
         delete pane;
         QVERIFY(!box);
         QCOMPARE(sent, 0);
+    }
+
+    // Asking again for a target whose confirmation is open gives that one; its Send carries the guard's
+    // mark from when it opened, which a send of the target started since makes stale.
+    void oneConfirmationPerTarget()
+    {
+        AppState state;
+        state.setPermission(*Modules::capability(u"inv.send"), Permission::ask);
+        QWidget pane;
+        const QString target = SendGuard::invoice(QUuid::createUuid());
+        std::optional<SendGuard::Mark> seen;
+        const auto send = [&seen](SendGuard::Mark mark) { seen = mark; };
+        QMessageBox* first =
+            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), target, &pane, send);
+        QVERIFY(first);
+        QCOMPARE(requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), target, &pane, send),
+                 first);
+        QMessageBox* other = requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"),
+                                         SendGuard::invoice(QUuid::createUuid()), &pane, send);
+        QVERIFY(other && other != first);
+        other->button(QMessageBox::Cancel)->click();
+
+        state.sendGuard().start(target);
+        state.sendGuard().finish(target);
+        for (QAbstractButton* button : first->buttons()) {
+            if (button->text() == QStringLiteral("Send"))
+                button->click();
+        }
+        QVERIFY(seen);
+        QVERIFY(state.sendGuard().refusal(target, *seen));
     }
 
     void resultLineColours_data()

@@ -21,6 +21,26 @@ inline void addTransportFailureRows()
         << "truncating" << QStringLiteral("The network connection was lost.");
 }
 
+// Certificates a web service must refuse, each served by a TlsPeer of that name on "localhost", and the
+// words the refusal is given in (those of the mail connections).
+inline void addCertificateRefusalRows()
+{
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<QString>("message");
+
+    const QString prefix = QStringLiteral("Could not connect securely to localhost. ");
+    QTest::newRow("expired") << "expired" << prefix + QStringLiteral("The server's certificate has expired.");
+    QTest::newRow("issued for another name")
+        << "wronghost"
+        << prefix + QStringLiteral("The server's certificate was issued for a different name.");
+    QTest::newRow("unknown authority")
+        << "stranger"
+        << prefix + QStringLiteral("The server's certificate isn't from an authority this computer trusts.");
+    QTest::newRow("self-signed")
+        << "rogue"
+        << prefix + QStringLiteral("The server's certificate isn't from an authority this computer trusts.");
+}
+
 // Points `endpoint` at a peer that fails as `peer` names: a port nobody listens on, a server that never
 // answers within the endpoint's time-out (cut to 200 ms), or one that cuts `body` off after `truncateAt`
 // bytes. False when no free port could be found.

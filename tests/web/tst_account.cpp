@@ -1,5 +1,6 @@
 #include "AsyncTest.h"
 #include "TestHttpServer.h"
+#include "TlsPeer.h"
 #include "TransportFailures.h"
 #include "UserDefaults.h"
 
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace nomira;
+using nomira::test::addCertificateRefusalRows;
 using nomira::test::addTransportFailureRows;
 using nomira::test::pointAtFailingPeer;
 using nomira::test::run;
@@ -56,6 +58,8 @@ private Q_SLOTS:
     void readsCompressedReply();
     void passesTransportFailuresOn_data();
     void passesTransportFailuresOn();
+    void wordsRefusedCertificatesForTheUser_data();
+    void wordsRefusedCertificatesForTheUser();
     void serviceUrlOverrideMustKeepTheCredentialPrivate_data();
     void serviceUrlOverrideMustKeepTheCredentialPrivate();
     void requestAndPublicLinksFollowTheOverride();
@@ -72,6 +76,7 @@ void TestAccount::initTestCase()
     QCOMPARE(m_builtIn.baseUrl.scheme(), QStringLiteral("https"));
     QCOMPARE(m_builtIn.timeout, std::chrono::milliseconds(20'000));
     QVERIFY(m_server.listen());
+    test::trustTestCa();
 }
 
 void TestAccount::init()
@@ -257,6 +262,25 @@ void TestAccount::passesTransportFailuresOn()
 
     QVERIFY(pointAtFailingPeer(peer, Account::builtInEndpoint(), m_server,
                                R"({"bookingSlug":"a","bookings":[]})", 12));
+
+    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), http::transportDomain);
+    QCOMPARE(outcome.error->message(), message);
+}
+
+void TestAccount::wordsRefusedCertificatesForTheUser_data()
+{
+    addCertificateRefusalRows();
+}
+
+void TestAccount::wordsRefusedCertificatesForTheUser()
+{
+    QFETCH(QString, certificate);
+    QFETCH(QString, message);
+    const test::TlsPeer peer(certificate);
+    QVERIFY(peer.listening());
+    Account::builtInEndpoint().baseUrl = peer.url(QStringLiteral("localhost"));
 
     const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
     QVERIFY(outcome.error);

@@ -1,5 +1,6 @@
 #include "AsyncTest.h"
 #include "TestHttpServer.h"
+#include "TlsPeer.h"
 #include "TransportFailures.h"
 
 #include "services/Apollo.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace nomira;
+using nomira::test::addCertificateRefusalRows;
 using nomira::test::addTransportFailureRows;
 using nomira::test::pointAtFailingPeer;
 using nomira::test::run;
@@ -48,6 +50,8 @@ private Q_SLOTS:
     void failsOnRefusalOrUnreadableReply();
     void passesTransportFailuresOn_data();
     void passesTransportFailuresOn();
+    void wordsRefusedCertificatesForTheUser_data();
+    void wordsRefusedCertificatesForTheUser();
     void refusesKeyThatWouldBreakTheHeader_data();
     void refusesKeyThatWouldBreakTheHeader();
 
@@ -58,6 +62,7 @@ private:
 void TestApollo::initTestCase()
 {
     QVERIFY(m_server.listen());
+    test::trustTestCa();
 }
 
 void TestApollo::init()
@@ -147,18 +152,13 @@ void TestApollo::turnsReplyEntriesIntoProspects_data()
         << QByteArray(R"({"people":[{"city":"London","country":null}]})") << QStringList{"|||||London"};
     QTest::newRow("country alone") << QByteArray(R"({"people":[{"country":"France"}]})")
                                    << QStringList{"|||||France"};
-    QTest::newRow("values that are not text count as missing")
-        << QByteArray(R"({"people":[{"name":5,"last_name":"Byron","title":true,"organization":"Acme",)"
-                      R"("email":null,"linkedin_url":{},"city":["Paris"],"country":1}]})")
+    QTest::newRow("null values count as missing")
+        << QByteArray(R"({"people":[{"name":null,"last_name":"Byron","title":null,"organization":null,)"
+                      R"("email":null,"linkedin_url":null}],"contacts":null})")
         << QStringList{"Byron|||||"};
     QTest::newRow("organization without a name")
         << QByteArray(R"({"people":[{"organization":{"id":"o1"}}]})") << QStringList{"|||||"};
-    QTest::newRow("people that is not a list counts as empty")
-        << QByteArray(R"({"people":{"name":"A"},"contacts":[{"name":"C"}]})") << QStringList{"C|||||"};
-    QTest::newRow("a list with one entry that is not an object counts as empty")
-        << QByteArray(R"({"people":[{"name":"A"},"B"],"contacts":[{"name":"C"}]})") << QStringList{"C|||||"};
     QTest::newRow("empty object: no prospects, a good key") << QByteArray("{}") << QStringList();
-    QTest::newRow("array at the top: no prospects") << QByteArray(R"([{"name":"A"}])") << QStringList();
 }
 
 void TestApollo::turnsReplyEntriesIntoProspects()
@@ -192,8 +192,9 @@ void TestApollo::failsOnRefusalOrUnreadableReply_data()
     QTest::newRow("401 with the service's text")
         << 401 << QByteArray(R"({"error":"Invalid access credentials."})") << int(Apollo::refused)
         << QStringLiteral("Invalid access credentials.");
-    QTest::newRow("401 with an empty text, kept as it is")
-        << 401 << QByteArray(R"({"error":""})") << int(Apollo::refused) << QString();
+    QTest::newRow("401 with an empty text")
+        << 401 << QByteArray(R"({"error":""})") << int(Apollo::refused)
+        << QStringLiteral("Apollo refused the request (HTTP 401). Check the API key.");
     QTest::newRow("401 without a text")
         << 401 << QByteArray(R"({"message":"nope"})") << int(Apollo::refused)
         << QStringLiteral("Apollo refused the request (HTTP 401). Check the API key.");
@@ -214,6 +215,29 @@ void TestApollo::failsOnRefusalOrUnreadableReply_data()
         << 200 << QByteArray() << int(Apollo::unreadableReply) << readFailure;
     QTest::newRow("200 with a bare number")
         << 200 << QByteArray("42") << int(Apollo::unreadableReply) << readFailure;
+    QTest::newRow("200 with an array at the top")
+        << 200 << QByteArray(R"([{"name":"A"}])") << int(Apollo::unreadableReply)
+        << readFailure + QStringLiteral(" (not a JSON object).");
+    QTest::newRow("200 whose people is not a list")
+        << 200 << QByteArray(R"({"people":{"name":"A"},"contacts":[{"name":"C"}]})")
+        << int(Apollo::unreadableReply) << readFailure + QStringLiteral(" (\"people\" is not a list).");
+    QTest::newRow("200 with one person that is not an object")
+        << 200 << QByteArray(R"({"people":[{"name":"A"},"B"]})") << int(Apollo::unreadableReply)
+        << readFailure + QStringLiteral(" (people entry 2: not an object).");
+    QTest::newRow("200 with a name that is not text")
+        << 200 << QByteArray(R"({"people":[{"name":5,"email":"a@b.test"}]})") << int(Apollo::unreadableReply)
+        << readFailure + QStringLiteral(" (people entry 1: \"name\" is not text).");
+    QTest::newRow("200 with an e-mail that is not text")
+        << 200 << QByteArray(R"({"contacts":[{"name":"A","email":["a@b.test"]}]})")
+        << int(Apollo::unreadableReply)
+        << readFailure + QStringLiteral(" (contacts entry 1: \"email\" is not text).");
+    QTest::newRow("200 with an organization that is not an object")
+        << 200 << QByteArray(R"({"people":[{"name":"A","organization":"Acme"}]})")
+        << int(Apollo::unreadableReply)
+        << readFailure + QStringLiteral(" (people entry 1: \"organization\" is not an object).");
+    QTest::newRow("200 with a company name that is not text")
+        << 200 << QByteArray(R"({"people":[{"organization":{"name":7}}]})") << int(Apollo::unreadableReply)
+        << readFailure + QStringLiteral(" (people entry 1: organization \"name\" is not text).");
 }
 
 void TestApollo::failsOnRefusalOrUnreadableReply()
@@ -245,6 +269,25 @@ void TestApollo::passesTransportFailuresOn()
     QFETCH(QString, message);
 
     QVERIFY(pointAtFailingPeer(peer, Apollo::endpoint(), m_server, R"({"people":[{"name":"Ada"}]})", 10));
+
+    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), http::transportDomain);
+    QCOMPARE(outcome.error->message(), message);
+}
+
+void TestApollo::wordsRefusedCertificatesForTheUser_data()
+{
+    addCertificateRefusalRows();
+}
+
+void TestApollo::wordsRefusedCertificatesForTheUser()
+{
+    QFETCH(QString, certificate);
+    QFETCH(QString, message);
+    const test::TlsPeer peer(certificate);
+    QVERIFY(peer.listening());
+    Apollo::endpoint().baseUrl = peer.url(QStringLiteral("localhost"));
 
     const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);

@@ -2,6 +2,7 @@
 
 #include "model/Profile.h"
 #include "model/RecordRef.h"
+#include "model/SendGuard.h"
 #include "services/SecureStore.h"
 #include "services/mail/OutgoingMessage.h"
 #include "services/mail/TlsLine.h"
@@ -103,12 +104,29 @@ public:
     // Asks whether the local model answers and publishes the result in `aiOnline`.
     QCoro::Task<void> checkModel();
 
+    // Every send of an invoice, outreach, reply or campaign goes through this guard. A send asked for by a
+    // confirmation passes the mark the confirmation was opened with; without one, the mark is taken now.
+    SendGuard& sendGuard() { return m_sendGuard; }
+    const SendGuard& sendGuard() const { return m_sendGuard; }
+    // Holds a send target in flight while it lives; the views are told when the send starts and ends.
+    class Sending {
+    public:
+        Sending(AppState* state, QString target);
+        ~Sending();
+        Sending(const Sending&) = delete;
+        Sending& operator=(const Sending&) = delete;
+
+    private:
+        QPointer<AppState> m_state;
+        QString m_target;
+    };
+
     // Mail: reads the newest inbox messages and rates the new ones (failures end in `mailError`); drafts a
     // reply with the model (false, and the stored draft kept, when the model failed); sends a reply,
     // throwing when nothing was sent.
     QCoro::Task<void> syncMail();
     QCoro::Task<bool> draft(qint64 uid);
-    QCoro::Task<void> send(qint64 uid, QString text);
+    QCoro::Task<void> send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen = std::nullopt);
     // The one address a reply goes to, from a From text; none when it is not one plain address.
     static std::optional<QString> replyRecipient(const QString& from);
     // The text trimmed, when it is one plain address (nothing that could add a recipient or a header).
@@ -124,6 +142,10 @@ public:
 
     // Invoices, expenses and ledger. Each operation saves once.
     Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);
+    // E-mails the invoice as it is now to its client with `pdf` attached, then marks it sent unless it was
+    // paid meanwhile; throws when nothing was sent.
+    QCoro::Task<void> sendInvoice(QUuid invoiceId, QByteArray pdf,
+                                  std::optional<SendGuard::Mark> seen = std::nullopt);
     void rebuildLedger();
     void markPaid(const QUuid& invoiceId);
     // Sets the invoice's client and copies the client's name and e-mail; a null id clears the client only.
@@ -142,13 +164,16 @@ public:
     // filters and puts the people not known yet in front of the list; gives their number, throws the
     // service's error. Drafts one prospect's e-mail (or every new one's, one after another); a failed
     // request changes nothing. Sends a prospect's draft from the mail account, throwing when nothing
-    // was sent; a send of a prospect whose message is in flight does nothing.
+    // was sent.
     QCoro::Task<bool> pickProspectFilters();
     QCoro::Task<qsizetype> searchProspects(QString key);
     QCoro::Task<void> draftOutreach(QUuid prospectId);
     QCoro::Task<void> draftNewOutreach();
-    QCoro::Task<void> sendOutreach(QUuid prospectId);
-    bool outreachInFlight(const QUuid& prospectId) const { return m_outreachInFlight.contains(prospectId); }
+    QCoro::Task<void> sendOutreach(QUuid prospectId, std::optional<SendGuard::Mark> seen = std::nullopt);
+    bool outreachInFlight(const QUuid& prospectId) const
+    {
+        return m_sendGuard.inFlight(SendGuard::outreach(prospectId));
+    }
     void addProspectToClients(const QUuid& prospectId);
 
     // The one runner of a campaign, made on first use; it lives as long as the state.
@@ -179,6 +204,9 @@ private:
         AppState& m_state;
     };
 
+    // Throws the guard's refusal when a send of the target must not start now.
+    void refuseRepeatedSend(const QString& target, std::optional<SendGuard::Mark> seen);
+
     void startAccountTimer();
     void commitProfile();
     void loadProfile();
@@ -200,7 +228,7 @@ private:
     bool m_storeLocked = false;
     std::optional<QString> m_saveFailure;
     Engine* m_engine = nullptr;
-    QSet<QUuid> m_outreachInFlight;
+    SendGuard m_sendGuard;
     std::map<QUuid, CampaignRunner*> m_campaignRunners;
     int m_batchDepth = 0;
     bool m_batchChanged = false;

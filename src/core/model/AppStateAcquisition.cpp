@@ -92,30 +92,20 @@ QCoro::Task<void> AppState::draftNewOutreach()
     }
 }
 
-QCoro::Task<void> AppState::sendOutreach(QUuid prospectId)
+QCoro::Task<void> AppState::sendOutreach(QUuid prospectId, std::optional<SendGuard::Mark> seen)
 {
     auto prospect = binding(&Profile::prospects, prospectId);
-    if (!prospect || m_outreachInFlight.contains(prospectId))
+    if (!prospect)
         co_return;
+    const QString target = SendGuard::outreach(prospectId);
+    refuseRepeatedSend(target, seen);
     QPointer<AppState> self(this);
     const Prospects::Mail mail = Prospects::mail(prospect->get().draft, m_profile.userName);
-    m_outreachInFlight.insert(prospectId);
-    refreshViews();
-    // Clears the in-flight mark however the send ends.
-    const auto done = [self, prospectId] {
-        if (self) {
-            self->m_outreachInFlight.remove(prospectId);
-            self->refreshViews();
-        }
-    };
-    try {
+    {
+        const Sending sending(this, target);
         auto send = sendMail(prospect->get().email, mail.subject, mail.body, std::nullopt);
         co_await std::move(send);
-    } catch (...) {
-        done();
-        throw;
     }
-    done();
     if (!self)
         co_return;
     Prospect sent = prospect->get();

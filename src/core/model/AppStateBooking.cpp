@@ -3,7 +3,9 @@
 
 #include "services/Account.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 namespace nomira {
@@ -28,14 +30,22 @@ QString bookingMarker(const QString& bookingId)
     return QStringLiteral("[booking ") + bookingId + u']';
 }
 
-bool alreadyImported(const Profile& profile, const QString& bookingId)
+// The booking an event was imported from: the id in the last marker line of its notes. The import writes
+// its marker after the guest's own note, so a marker-shaped line typed by a guest is never the last one;
+// text the user adds below the marker later does not hide it.
+std::optional<QString> importedBookingId(const QString& notes)
 {
-    const QString marker = bookingMarker(bookingId);
-    for (const CalEvent& event : profile.events) {
-        if (event.notes.split(u'\n').contains(marker))
-            return true;
+    static const QLatin1StringView opening("[booking ");
+    for (qsizetype end = notes.size(); end >= 0;) {
+        const qsizetype start = end == 0 ? -1 : notes.lastIndexOf(u'\n', end - 1);
+        const QStringView line = QStringView(notes).mid(start + 1, end - start - 1);
+        if (line.startsWith(opening) && line.endsWith(u']'))
+            return line.mid(opening.size(), line.size() - opening.size() - 1).toString();
+        if (start < 0)
+            break;
+        end = start;
     }
-    return false;
+    return std::nullopt;
 }
 
 // A guest address worth matching on: one "@" with text on both sides, no spaces or line breaks.
@@ -45,47 +55,70 @@ bool usableAddress(const QString& email)
     return address.match(email).hasMatch();
 }
 
-// Stores what an account sync brought: the booking page's state and bookings not imported before.
-// A plain function, so the profile changes after the await hand out no references inside the coroutine.
-void storeReply(AppState& state, const Account::Response& reply, bool publishBooking)
+// Turns the reply's new bookings into events, and guests no contact has the address of into new leads, in
+// reply order; gives how many were imported. A booking without an id, with a start that is not an
+// internet date and time, with a length outside 1 to 1440 minutes, or imported before is skipped.
+int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& bookings)
 {
-    state.updateProfile([](Profile& profile) { profile.lastAccountSync = Date::now(); });
-    if (publishBooking)
-        state.updateProfile(
-            [&](Profile& profile) { profile.bookingPublished = reply.bookingSlug.has_value(); });
+    QSet<QString> imported;
+    for (const CalEvent& event : profile.events) {
+        if (auto id = importedBookingId(event.notes))
+            imported.insert(*id);
+    }
+    // The first contact in list order with each address, in lower case.
+    QHash<QString, QUuid> contactByEmail;
+    for (const Contact& contact : profile.contacts) {
+        const QString email = contact.email.toLower();
+        if (!contactByEmail.contains(email))
+            contactByEmail.insert(email, contact.id);
+    }
 
-    int imported = 0;
-    for (const Account::RemoteBooking& booking : reply.bookings) {
+    std::vector<Contact> guests;
+    int count = 0;
+    for (const Account::RemoteBooking& booking : bookings) {
         const auto start = parseStart(booking.starts_at);
         if (booking.id.isEmpty() || !start || booking.duration < 1 || booking.duration > 24 * 60 ||
-            alreadyImported(state.profile(), booking.id))
+            imported.contains(booking.id))
             continue;
         std::optional<QUuid> contactId;
-        if (usableAddress(booking.guest_email)) {
-            for (const Contact& contact : state.profile().contacts) {
-                if (contact.email.toLower() == booking.guest_email.toLower()) {
-                    contactId = contact.id;
-                    break;
-                }
-            }
-        }
-        if (!contactId) {
+        const QString email = booking.guest_email.toLower();
+        if (usableAddress(booking.guest_email))
+            contactId = contactByEmail.value(email, QUuid());
+        if (!contactId || contactId->isNull()) {
             const Contact guest{.name = booking.guest_name,
                                 .email = booking.guest_email,
                                 .stage = QStringLiteral("lead"),
                                 .notes = QStringLiteral("Booked via your page")};
             contactId = guest.id;
-            state.updateProfile(
-                [&](Profile& profile) { profile.contacts.insert(profile.contacts.begin(), guest); });
+            // Each new contact goes in front of those before it, so it is the first with its address.
+            contactByEmail.insert(email, guest.id);
+            guests.push_back(guest);
         }
-        const CalEvent event{.title = booking.guest_name + QStringLiteral(" \u00B7 booked call"),
-                             .start = *start,
-                             .end = start->addingSeconds(double(booking.duration) * 60),
-                             .notes = booking.note.value_or(QString()) + u'\n' + bookingMarker(booking.id),
-                             .contactID = contactId};
-        state.updateProfile([&](Profile& profile) { profile.events.push_back(event); });
-        ++imported;
+        profile.events.push_back(
+            CalEvent{.title = booking.guest_name + QStringLiteral(" \u00B7 booked call"),
+                     .start = *start,
+                     .end = start->addingSeconds(double(booking.duration) * 60),
+                     .notes = booking.note.value_or(QString()) + u'\n' + bookingMarker(booking.id),
+                     .contactID = contactId});
+        imported.insert(booking.id);
+        ++count;
     }
+    // Every new contact at index 0 in turn: the last one made comes first.
+    profile.contacts.insert(profile.contacts.begin(), guests.rbegin(), guests.rend());
+    return count;
+}
+
+// Stores what an account sync brought, the booking page's state and the new bookings, with one save.
+// A plain function, so the profile changes after the await hand out no references inside the coroutine.
+void storeReply(AppState& state, const Account::Response& reply, bool publishBooking)
+{
+    int imported = 0;
+    state.updateProfile([&](Profile& profile) {
+        profile.lastAccountSync = Date::now();
+        if (publishBooking)
+            profile.bookingPublished = reply.bookingSlug.has_value();
+        imported = importBookings(profile, reply.bookings);
+    });
     if (imported > 0) {
         state.notify(QString::number(imported) +
                      (imported == 1 ? QStringLiteral(" new booking") : QStringLiteral(" new bookings")) +

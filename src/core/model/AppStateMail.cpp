@@ -190,7 +190,7 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
     co_return true;
 }
 
-QCoro::Task<void> AppState::send(qint64 uid, QString text)
+QCoro::Task<void> AppState::send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
 {
     if (permission(u"mail.send") == Permission::off)
         throw Error::mailServer(QStringLiteral("Sending is off in your permissions."));
@@ -201,14 +201,23 @@ QCoro::Task<void> AppState::send(qint64 uid, QString text)
     const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password)
         throw Error::mailServer(QStringLiteral("No mail account connected. Add one in Settings."));
+    const QString fromAddress = MIME::splitMailbox(message->from).address;
+    if (!isPrintableAscii(fromAddress))
+        throw Error::mailServer(hiddenCharactersText(fromAddress));
     const auto recipient = replyRecipient(message->from);
     if (!recipient)
         throw Error::mailServer(
             QStringLiteral("The sender's address could not be read, so the reply was not sent."));
     const QString subject = replySubject(message->subject);
+    const QString target = SendGuard::reply(uid);
+    refuseRepeatedSend(target, seen);
     QPointer<AppState> self(this);
-    SMTPClient client(m_profile.mail, timings().mail);
-    co_await client.send(*recipient, subject, text, std::nullopt, std::nullopt, *password);
+    {
+        const Sending sending(this, target);
+        SMTPClient client(m_profile.mail, timings().mail);
+        auto delivery = client.send(*recipient, subject, text, std::nullopt, std::nullopt, *password);
+        co_await std::move(delivery);
+    }
     if (!self || !findMessage(m_profile, uid))
         co_return;
     markReplied(*this, uid);

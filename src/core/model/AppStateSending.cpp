@@ -1,10 +1,49 @@
-// Sending one e-mail from a module (invoices, outreach, campaigns) through the user's own account.
+// Sending one e-mail from a module (invoices, outreach, campaigns) through the user's own account, and the
+// guard that keeps every send from going out twice.
 #include "model/AppState.h"
 
+#include "model/InvoiceMail.h"
+
 #include "services/Error.h"
+#include "services/mail/MailAddress.h"
 #include "services/mail/SMTPClient.h"
 
 namespace nomira {
+
+namespace {
+
+// A sent invoice is marked sent, unless it was paid meanwhile.
+void markSent(AppState& state, const QUuid& id)
+{
+    if (auto record = state.binding(&Profile::invoices, id)) {
+        record->update([](Invoice& stored) {
+            if (stored.status != u"paid")
+                stored.status = QStringLiteral("sent");
+        });
+    }
+}
+
+} // namespace
+
+AppState::Sending::Sending(AppState* state, QString target) : m_state(state), m_target(std::move(target))
+{
+    m_state->m_sendGuard.start(m_target);
+    m_state->refreshViews();
+}
+
+AppState::Sending::~Sending()
+{
+    if (m_state) {
+        m_state->m_sendGuard.finish(m_target);
+        m_state->refreshViews();
+    }
+}
+
+void AppState::refuseRepeatedSend(const QString& target, std::optional<SendGuard::Mark> seen)
+{
+    if (const auto refused = m_sendGuard.refusal(target, seen.value_or(m_sendGuard.mark(target))))
+        throw Error::mailServer(*refused);
+}
 
 QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
                                      std::optional<MailAttachment> attachment)
@@ -12,6 +51,8 @@ QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
     const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password || m_profile.mail.smtpHost.isEmpty())
         throw Error::mailServer(QStringLiteral("No mail account connected. Add one in Settings."));
+    if (!isPrintableAscii(to.trimmed()))
+        throw Error::mailServer(hiddenCharactersText(to.trimmed()));
     const auto recipient = singleAddress(to);
     if (!recipient) {
         throw Error::mailServer(
@@ -23,6 +64,27 @@ QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
     SMTPClient client(m_profile.mail, timings().mail);
     QCoro::Task<> sending = client.send(*recipient, subject, body, std::nullopt, attachment, *password);
     co_await std::move(sending);
+}
+
+QCoro::Task<void> AppState::sendInvoice(QUuid invoiceId, QByteArray pdf, std::optional<SendGuard::Mark> seen)
+{
+    const auto record = binding(&Profile::invoices, invoiceId);
+    if (!record)
+        throw Error::mailServer(QStringLiteral("This invoice no longer exists, so it was not sent."));
+    const QString target = SendGuard::invoice(invoiceId);
+    refuseRepeatedSend(target, seen);
+    const Invoice invoice = record->get();
+    const MailAttachment attachment{std::move(pdf), InvoiceMail::fileName(invoice)};
+    const QString subject = InvoiceMail::subject(invoice, m_profile);
+    const QString body = InvoiceMail::body(invoice, m_profile);
+    QPointer<AppState> self(this);
+    {
+        const Sending sending(this, target);
+        auto mail = sendMail(invoice.clientEmail, subject, body, attachment);
+        co_await std::move(mail);
+    }
+    if (self)
+        markSent(*this, invoiceId);
 }
 
 } // namespace nomira

@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "services/Error.h"
+#include "services/mail/MailAddress.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -38,15 +39,47 @@ QString message(const QString& body, const QString& firstName, const QString& us
 
 } // namespace Campaigns
 
+namespace {
+
+// Holds the campaign in flight with the send guard for the whole run; the runner's own signals tell the
+// screens, so the profile is not announced again.
+class HeldInFlight {
+public:
+    HeldInFlight(AppState* state, QString target) : m_state(state), m_target(std::move(target))
+    {
+        m_state->sendGuard().start(m_target);
+    }
+    ~HeldInFlight()
+    {
+        if (m_state)
+            m_state->sendGuard().finish(m_target);
+    }
+    HeldInFlight(const HeldInFlight&) = delete;
+    HeldInFlight& operator=(const HeldInFlight&) = delete;
+
+private:
+    QPointer<AppState> m_state;
+    QString m_target;
+};
+
+} // namespace
+
 CampaignRunner::CampaignRunner(AppState* state, QUuid campaignId, QObject* parent)
     : QObject(parent), m_state(state), m_campaignId(campaignId)
 {}
 
-QCoro::Task<void> CampaignRunner::run()
+QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen)
 {
     auto campaign = m_state ? m_state->binding(&Profile::campaigns, m_campaignId) : std::nullopt;
     if (m_running || !campaign)
         co_return;
+    const QString target = SendGuard::campaign(m_campaignId);
+    const SendGuard& guard = m_state->sendGuard();
+    if (const auto refused = guard.refusal(target, seen.value_or(guard.mark(target)))) {
+        setProgress(*refused);
+        co_return;
+    }
+    const HeldInFlight inFlight(m_state, target);
     QPointer<CampaignRunner> self(this);
     setRunning(true);
     Campaign sending = campaign->get();
@@ -69,7 +102,7 @@ QCoro::Task<void> CampaignRunner::run()
             auto send = m_state->sendMail(recipient.email, current.subject, body, std::nullopt);
             co_await std::move(send);
         } catch (const Error& error) {
-            stop = QStringLiteral("Stopped at %1: %2").arg(recipient.email, error.message());
+            stop = QStringLiteral("Stopped at %1: %2").arg(revealHidden(recipient.email), error.message());
         }
         if (!self || !m_state)
             co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
+#include "model/SendGuard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -44,8 +45,10 @@ public:
     // every recipient was reached.
     QString progress() const { return m_progress; }
 
-    // Runs the campaign to its end; does nothing while a run of it is going or when it does not exist.
-    QCoro::Task<void> run();
+    // Runs the campaign to its end; does nothing while a run of it is going or when it does not exist. A run
+    // asked for by a confirmation opened at `seen` is refused (and says so in the progress) when another
+    // run of the campaign started since.
+    QCoro::Task<void> run(std::optional<SendGuard::Mark> seen = std::nullopt);
 
 Q_SIGNALS:
     void progressChanged(const QString& progress);

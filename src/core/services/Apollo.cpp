@@ -25,12 +25,21 @@ QJsonArray stringArray(const std::vector<QString>& list)
     return array;
 }
 
-// A value that is not a string (null included) counts as missing.
-std::optional<QString> text(const QJsonObject& object, QLatin1StringView key)
+[[noreturn]] void unreadable(const QString& reason)
+{
+    throw Error(errorDomain, unreadableReply,
+                QStringLiteral("Apollo's reply could not be read (%1).").arg(reason));
+}
+
+// A missing or null value is no value; any other value that is not text fails the whole reply, so a
+// person is never added with fields the service did not mean to leave empty.
+std::optional<QString> text(const QJsonObject& object, QLatin1StringView key, const QString& where)
 {
     const QJsonValue value = object.value(key);
-    if (!value.isString())
+    if (value.isUndefined() || value.isNull())
         return std::nullopt;
+    if (!value.isString())
+        unreadable(QStringLiteral("%1\"%2\" is not text").arg(where, key));
     return value.toString();
 }
 
@@ -44,33 +53,42 @@ QString joinPresent(std::initializer_list<std::optional<QString>> parts, const Q
     return present.join(separator);
 }
 
-// The objects of an array under `key`; a missing key, or a value that is not an array of objects, gives none.
-QList<QJsonObject> objectsUnder(const QJsonObject& reply, QLatin1StringView key)
-{
-    const QJsonValue value = reply.value(key);
-    if (!value.isArray())
-        return {};
-    QList<QJsonObject> objects;
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isObject())
-            return {};
-        objects.append(element.toObject());
-    }
-    return objects;
-}
-
-Prospect prospectFrom(const QJsonObject& entry)
+Prospect prospectFrom(const QJsonObject& entry, const QString& where)
 {
     Prospect prospect;
-    const auto name = text(entry, "name"_L1);
+    const auto name = text(entry, "name"_L1, where);
     prospect.name =
-        name ? *name : joinPresent({text(entry, "first_name"_L1), text(entry, "last_name"_L1)}, u" "_s);
-    prospect.title = text(entry, "title"_L1).value_or(QString());
-    prospect.company = text(entry.value("organization"_L1).toObject(), "name"_L1).value_or(QString());
-    prospect.email = text(entry, "email"_L1).value_or(QString());
-    prospect.linkedin = text(entry, "linkedin_url"_L1).value_or(QString());
-    prospect.location = joinPresent({text(entry, "city"_L1), text(entry, "country"_L1)}, u", "_s);
+        name ? *name
+             : joinPresent({text(entry, "first_name"_L1, where), text(entry, "last_name"_L1, where)}, u" "_s);
+    prospect.title = text(entry, "title"_L1, where).value_or(QString());
+    const QJsonValue organization = entry.value("organization"_L1);
+    if (organization.isObject())
+        prospect.company =
+            text(organization.toObject(), "name"_L1, where + u"organization "_s).value_or(QString());
+    else if (!organization.isUndefined() && !organization.isNull())
+        unreadable(where + u"\"organization\" is not an object"_s);
+    prospect.email = text(entry, "email"_L1, where).value_or(QString());
+    prospect.linkedin = text(entry, "linkedin_url"_L1, where).value_or(QString());
+    prospect.location =
+        joinPresent({text(entry, "city"_L1, where), text(entry, "country"_L1, where)}, u", "_s);
     return prospect;
+}
+
+// The entries of the list under `key`, each an object; a missing or null list holds none.
+void appendPeople(const QJsonObject& reply, QLatin1StringView key, std::vector<Prospect>& prospects)
+{
+    const QJsonValue value = reply.value(key);
+    if (value.isUndefined() || value.isNull())
+        return;
+    if (!value.isArray())
+        unreadable(QStringLiteral("\"%1\" is not a list").arg(key));
+    const QJsonArray entries = value.toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString where = QStringLiteral("%1 entry %2: ").arg(key).arg(i + 1);
+        if (!entries.at(i).isObject())
+            unreadable(where + u"not an object"_s);
+        prospects.push_back(prospectFrom(entries.at(i).toObject(), where));
+    }
 }
 
 QByteArray searchBody(const std::vector<QString>& titles, const std::vector<QString>& locations,
@@ -86,34 +104,29 @@ QByteArray searchBody(const std::vector<QString>& titles, const std::vector<QStr
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-// The prospects of a successful reply; a body that is not a JSON object or array is unreadable.
+// The prospects of a successful reply: a JSON object whose optional "people" and "contacts" are lists of
+// person objects. Anything else fails as a whole; no person is dropped or added half-read.
 std::vector<Prospect> prospectsFromReply(const QByteArray& body)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !(document.isObject() || document.isArray())) {
-        const QString reason =
-            parseError.error != QJsonParseError::NoError
-                ? parseError.errorString() + QStringLiteral(" at byte ") + QString::number(parseError.offset)
-                : QStringLiteral("not a JSON object");
-        throw Error(errorDomain, unreadableReply,
-                    QStringLiteral("Apollo's reply could not be read (%1).").arg(reason));
-    }
-    // A top-level array holds no people.
+    if (parseError.error != QJsonParseError::NoError)
+        unreadable(parseError.errorString() + QStringLiteral(" at byte ") +
+                   QString::number(parseError.offset));
+    if (!document.isObject())
+        unreadable(QStringLiteral("not a JSON object"));
     const QJsonObject reply = document.object();
     std::vector<Prospect> prospects;
-    for (const char* list : {"people", "contacts"}) {
-        for (const QJsonObject& entry : objectsUnder(reply, QLatin1StringView(list)))
-            prospects.push_back(prospectFrom(entry));
-    }
+    appendPeople(reply, "people"_L1, prospects);
+    appendPeople(reply, "contacts"_L1, prospects);
     return prospects;
 }
 
-// The service's own "error" text when it gave one, even an empty one.
+// The service's own "error" text when it gave one; an empty or blank one would leave nothing to show.
 Error refusal(int status, const QByteArray& body)
 {
     const QJsonValue serviceText = QJsonDocument::fromJson(body).object().value(QLatin1StringView("error"));
-    if (serviceText.isString())
+    if (serviceText.isString() && !serviceText.toString().trimmed().isEmpty())
         return Error(errorDomain, refused, serviceText.toString());
     return Error(errorDomain, refused,
                  QStringLiteral("Apollo refused the request (HTTP %1). Check the API key.").arg(status));

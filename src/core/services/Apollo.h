@@ -16,7 +16,8 @@ inline const QString errorDomain = QStringLiteral("Apollo");
 enum ErrorCode {
     // The service answered with a status outside 200 to 299 (or with no HTTP status at all).
     refused = 1,
-    // A successful status whose body is not a JSON object or array.
+    // A successful status whose body does not decode: not a JSON object, or a list, entry or field of
+    // the wrong type.
     unreadableReply = 2,
     // The key holds a line break or another control character, which would break the request's header.
     unsendableKey = 3,

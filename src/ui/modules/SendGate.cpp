@@ -2,23 +2,47 @@
 
 #include "model/AppState.h"
 
+#include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace nomira {
 
+namespace {
+
+// The latest confirmation of each target, for every screen of the run; a closed one is replaced.
+QHash<QString, QPointer<QMessageBox>>& openConfirmations()
+{
+    static QHash<QString, QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+
+} // namespace
+
 QMessageBox* requestSend(AppState* state, QStringView capability, const QString& offNotice,
-                         const QString& question, QWidget* parent, std::function<void()> send)
+                         const QString& question, const QString& target, QWidget* parent, GuardedSend send)
 {
     switch (state->permission(capability)) {
     case Permission::off:
         state->notify(offNotice);
         return nullptr;
     case Permission::free:
-        send();
+        send(state->sendGuard().mark(target));
         return nullptr;
     case Permission::ask:
         break;
+    }
+    return confirmSend(state, question, target, parent, std::move(send));
+}
+
+QMessageBox* confirmSend(AppState* state, const QString& question, const QString& target, QWidget* parent,
+                         GuardedSend send)
+{
+    if (QPointer<QMessageBox> open = openConfirmations().value(target); open && open->isVisible()) {
+        open->raise();
+        open->activateWindow();
+        return open;
     }
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -29,7 +53,9 @@ QMessageBox* requestSend(AppState* state, QStringView capability, const QString&
     QPushButton* confirm = box->addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(confirm);
-    QObject::connect(confirm, &QPushButton::clicked, parent, std::move(send));
+    const SendGuard::Mark seen = state->sendGuard().mark(target);
+    QObject::connect(confirm, &QPushButton::clicked, parent, [send = std::move(send), seen] { send(seen); });
+    openConfirmations().insert(target, box);
     box->open();
     return box;
 }

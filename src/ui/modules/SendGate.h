@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SendGuard.h"
+
 #include <QStringView>
 
 #include <functional>
@@ -12,13 +14,23 @@ namespace nomira {
 
 class AppState;
 
-// The permission gate in front of an assistant's send. By the capability's level:
+// What a confirmed send runs: the send of the target, given the guard's mark from when it was asked for.
+using GuardedSend = std::function<void(SendGuard::Mark)>;
+
+// The permission gate in front of an assistant's send of `target` (a SendGuard target). By the
+// capability's level:
 //   off  — `offNotice` goes to the application-wide notice (AppState::notify); nothing is sent;
-//   ask  — a window-modal confirmation on `parent` whose title and text are `question`, with only "Send"
-//          and Cancel, opened with open(); "Send" runs `send`, Cancel does nothing;
-//   free — `send` runs at once.
-// Returns the confirmation while it is shown (ask), else nullptr. `send` never runs after `parent` is gone.
+//   ask  — the confirmation of confirmSend();
+//   free — `send` runs at once with the target's current mark.
+// Returns the confirmation while it is shown (ask), else nullptr.
 QMessageBox* requestSend(AppState* state, QStringView capability, const QString& offNotice,
-                         const QString& question, QWidget* parent, std::function<void()> send);
+                         const QString& question, const QString& target, QWidget* parent, GuardedSend send);
+
+// A window-modal confirmation on `parent` whose title and text are `question`, with only "Send" and Cancel;
+// "Send" runs `send` with the target's mark from when the confirmation opened, Cancel does nothing. At most
+// one confirmation per target is open: asking again brings the open one forward and returns it. `send`
+// never runs after `parent` is gone.
+QMessageBox* confirmSend(AppState* state, const QString& question, const QString& target, QWidget* parent,
+                         GuardedSend send);
 
 } // namespace nomira

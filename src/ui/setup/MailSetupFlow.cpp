@@ -302,6 +302,12 @@ void MailSetupFlow::refresh()
     m_addressNext->setDisabled(!plainAddress);
     // Said once the text has its "@", not at the first letter typed.
     m_addressProblem->setVisible(!plainAddress && address().contains(u'@'));
+    m_addressProblem->setText(
+        isPrintableAscii(address())
+            ? QStringLiteral("Type one address without spaces, like you@example.com.")
+            : QStringLiteral("Type the address in plain letters, digits and punctuation: it holds hidden or "
+                             "non-ASCII characters (%1).")
+                  .arg(revealHidden(address())));
 
     const QString domainText = domain();
     m_foundLine->setVisible(m_found.has_value());

@@ -9,7 +9,7 @@ namespace nomira {
 
 namespace {
 
-// Return and Enter press the focused button, as Space does.
+// Return and Enter press the focused button, as Space does; a held key presses it once.
 class ReturnPresses : public QObject {
 public:
     explicit ReturnPresses(QAbstractButton* button) : QObject(button), m_button(button)
@@ -26,7 +26,10 @@ protected:
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !plain || !m_button->isEnabled())
             return false;
-        m_button->click();
+        // A held key presses once: its repeats are swallowed, also by the button focus moves to when this
+        // one disables itself.
+        if (!key->isAutoRepeat())
+            m_button->click();
         return true;
     }
 

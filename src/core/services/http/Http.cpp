@@ -1,5 +1,6 @@
 #include "services/http/Http.h"
 
+#include "services/CertificateRefusal.h"
 #include "services/localai/Networks.h"
 
 #include <QNetworkAccessManager>
@@ -26,7 +27,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && (code < 200 || (code >= 300 && code < 400));
 }
 
-QString transportText(const QNetworkReply& reply)
+QString transportText(const QNetworkReply& reply, const QList<QSslError>& certificateErrors)
 {
     switch (reply.error()) {
     // Qt cancels a transfer that stalls past its time-out; nothing else here cancels a request.
@@ -40,7 +41,8 @@ QString transportText(const QNetworkReply& reply)
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("The network connection was lost.");
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("A TLS error caused the secure connection to fail.");
+        return certificateRefusal(certificateErrors, reply.url().host())
+            .value_or(QStringLiteral("A TLS error caused the secure connection to fail."));
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
         return QStringLiteral("The Internet connection appears to be offline.");
@@ -84,10 +86,14 @@ QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseco
         request.setRawHeader(name, value);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().post(request, body));
+    // Kept so a refused certificate can be named; the reply itself only says the handshake failed.
+    auto certificateErrors = std::make_shared<QList<QSslError>>();
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+                     [certificateErrors](const QList<QSslError>& errors) { *certificateErrors = errors; });
     co_await reply.get();
 
     if (isTransportFailure(reply->error()))
-        throw Error(transportDomain, reply->error(), transportText(*reply));
+        throw Error(transportDomain, reply->error(), transportText(*reply, *certificateErrors));
     Response response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.body = reply->readAll();

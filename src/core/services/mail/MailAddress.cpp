@@ -3,22 +3,49 @@
 #include "services/mail/MailRecords.h"
 
 #include <QRegularExpression>
-#include <QUrl>
-
+#include <algorithm>
 #include <type_traits>
 
 namespace nomira {
 
 bool isPlainAddress(const QString& address)
 {
+    if (!isPrintableAscii(address))
+        return false;
     static const QRegularExpression oneAddress(QStringLiteral(R"(^[^@\s<>,;"]+@([^@\s<>,;"]+)$)"));
     const QRegularExpressionMatch match = oneAddress.match(address);
     if (!match.hasMatch())
         return false;
-    const QByteArray host = QUrl::toAce(match.captured(1));
     static const QRegularExpression hostName(QStringLiteral(
         R"(^(?=.{1,253}$)([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)*[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$)"));
-    return hostName.match(QString::fromLatin1(host)).hasMatch();
+    return hostName.match(match.captured(1)).hasMatch();
+}
+
+bool isPrintableAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+QString revealHidden(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            shown.append(c);
+        else
+            shown.append(QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
+    }
+    return shown;
+}
+
+QString hiddenCharactersText(const QString& address)
+{
+    return QStringLiteral(
+               "\u201C%1\u201D contains hidden or non-ASCII characters (shown as <U+…>), so nothing "
+               "was sent. An address may hold only plain letters, digits and punctuation.")
+        .arg(revealHidden(address));
 }
 
 void changeAddress(MailAccount& account, const QString& address)

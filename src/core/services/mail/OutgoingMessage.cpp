@@ -1,6 +1,7 @@
 #include "services/mail/OutgoingMessage.h"
 
 #include "services/mail/MIME.h"
+#include "services/mail/MailAddress.h"
 
 #include <QLocale>
 #include <QUuid>
@@ -14,12 +15,6 @@ constexpr int foldWidth = 78;
 bool isAscii(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
-}
-
-bool isPrintableAscii(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
 }
 
 bool hasLineBreakOrNul(const QString& text)
@@ -228,6 +223,9 @@ std::optional<QString> OutgoingMessage::unsafeValue() const
                        "e-mail.")
                 .arg(what);
     }
+    // Checked here as well as by every caller: the server must get the address the user saw.
+    if (!isPrintableAscii(to))
+        return hiddenCharactersText(to);
     return std::nullopt;
 }
 

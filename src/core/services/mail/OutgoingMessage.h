@@ -24,8 +24,8 @@ struct OutgoingMessage {
     QString body;
     std::optional<MailAttachment> attachment;
 
-    // The first value that would break a header or an SMTP command (CR, LF or NUL), as the sentence shown
-    // to the user; nothing when every value can be sent.
+    // The first value that would break a header or an SMTP command (CR, LF or NUL), or a recipient that is
+    // not printable ASCII, as the sentence shown to the user; nothing when every value can be sent.
     std::optional<QString> unsafeValue() const;
 
     // The whole message with CRLF line ends, not yet dot-stuffed. `boundary` separates the parts when

@@ -24,11 +24,14 @@
 #include "theme/ThreePane.h"
 #include "theme/ViewRefresh.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
@@ -49,6 +52,18 @@ constexpr StatusRow statusRows[] = {{"all", "All", "person.3"},
                                     {"drafted", "Drafted", "pencil"},
                                     {"sent", "Sent", "paperplane"},
                                     {"skipped", "Skipped", "xmark"}};
+
+// The filter summary draws this many tags of each list; the rest are counted on a "+N more" button that
+// opens the whole list. A model answer can hold any number of them.
+constexpr qsizetype shownTitles = 12;
+constexpr qsizetype shownLocations = 6;
+// Keywords longer than this are cut in the summary; the whole text is in the list of every filter.
+constexpr qsizetype shownKeywordLength = 200;
+
+QString shortened(const QString& text)
+{
+    return text.size() > shownKeywordLength ? text.left(shownKeywordLength) + u'\u2026' : text;
+}
 
 bool apolloKeyStored()
 {
@@ -333,21 +348,21 @@ void AcquisitionView::requestSend(const QUuid& prospectId)
     if (!prospect)
         return;
     QWidget* parent = inspector() ? static_cast<QWidget*>(inspector()) : this;
-    m_confirmation =
-        nomira::requestSend(m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
-                            QStringLiteral("Send this email to %1?").arg(prospect->get().email), parent,
-                            [self = QPointer<AcquisitionView>(this), prospectId] {
-                                if (self)
-                                    self->send(prospectId);
-                            });
+    m_confirmation = nomira::requestSend(
+        m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
+        QStringLiteral("Send this email to %1?").arg(prospect->get().email), SendGuard::outreach(prospectId),
+        parent, [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
+            if (self)
+                self->send(prospectId, seen);
+        });
 }
 
-QCoro::Task<void> AcquisitionView::send(QUuid prospectId)
+QCoro::Task<void> AcquisitionView::send(QUuid prospectId, SendGuard::Mark seen)
 {
     QPointer<AcquisitionView> self(this);
     std::optional<QString> failure;
     try {
-        auto sending = m_state->sendOutreach(prospectId);
+        auto sending = m_state->sendOutreach(prospectId, seen);
         co_await std::move(sending);
     } catch (const Error& error) {
         failure = error.message();
@@ -433,30 +448,74 @@ void AcquisitionView::refreshSummary()
     m_summary->setVisible(!search.titles.empty());
     if (search.titles.empty())
         return;
-    QStringList described{QStringLiteral("Titles: ") +
-                          shown.mid(0, qsizetype(search.titles.size())).join(QStringLiteral(", "))};
+    const qsizetype titleCount = qsizetype(search.titles.size());
+    const qsizetype locationCount = qsizetype(search.locations.size());
+    const qsizetype hidden =
+        qMax<qsizetype>(0, titleCount - shownTitles) + qMax<qsizetype>(0, locationCount - shownLocations);
+    QStringList described{
+        QStringLiteral("Titles: ") +
+        QStringList(search.titles.begin(), search.titles.begin() + qMin(titleCount, shownTitles))
+            .join(QStringLiteral(", "))};
     if (!search.locations.empty())
-        described.append(
-            QStringLiteral("In: ") +
-            QStringList(search.locations.begin(), search.locations.end()).join(QStringLiteral("; ")));
+        described.append(QStringLiteral("In: ") +
+                         QStringList(search.locations.begin(),
+                                     search.locations.begin() + qMin(locationCount, shownLocations))
+                             .join(QStringLiteral("; ")));
+    if (hidden > 0)
+        described.append(QStringLiteral("and %1 more").arg(hidden));
     if (!search.keywords.isEmpty())
-        described.append(QStringLiteral("Keywords: ") + search.keywords);
+        described.append(QStringLiteral("Keywords: ") + shortened(search.keywords));
     m_summary->setToolTip(described.join(u'\n'));
     m_summaryRow->addWidget(faintText(QStringLiteral("Titles")));
-    for (const QString& title : search.titles)
-        m_summaryRow->addWidget(new Tag(title, Theme::accent()));
+    for (qsizetype i = 0; i < qMin(titleCount, shownTitles); ++i)
+        m_summaryRow->addWidget(new Tag(search.titles[size_t(i)], Theme::accent()));
     m_summaryRow->addWidget(faintText(QStringLiteral("in")));
-    for (const QString& location : search.locations)
-        m_summaryRow->addWidget(new Tag(location, Theme::muted()));
+    for (qsizetype i = 0; i < qMin(locationCount, shownLocations); ++i)
+        m_summaryRow->addWidget(new Tag(search.locations[size_t(i)], Theme::muted()));
+    if (hidden > 0 || search.keywords.size() > shownKeywordLength) {
+        auto* more = new TextButton(hidden > 0 ? QStringLiteral("+%1 more").arg(hidden)
+                                               : QStringLiteral("All filters"),
+                                    Theme::font(11), Theme::accent());
+        more->setObjectName(QStringLiteral("moreFilters"));
+        connect(more, &TextButton::clicked, this, &AcquisitionView::showAllFilters);
+        m_summaryRow->addWidget(more);
+    }
     if (!search.keywords.isEmpty()) {
-        QLabel* keywords = faintText(QStringLiteral("· ") + search.keywords, Theme::Tone::muted);
+        QLabel* keywords = faintText(QStringLiteral("· ") + shortened(search.keywords), Theme::Tone::muted);
         keywords->setMinimumWidth(0);
         keywords->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        keywords->setToolTip(search.keywords);
+        keywords->setToolTip(shortened(search.keywords));
         m_summaryRow->addWidget(keywords, 1);
     } else {
         m_summaryRow->addStretch();
     }
+}
+
+void AcquisitionView::showAllFilters()
+{
+    const AcquisitionSearch& search = m_state->profile().acquisition;
+    QString text =
+        QStringLiteral("Titles\n") + QStringList(search.titles.begin(), search.titles.end()).join(u'\n');
+    if (!search.locations.empty())
+        text += QStringLiteral("\n\nLocations\n") +
+                QStringList(search.locations.begin(), search.locations.end()).join(u'\n');
+    if (!search.keywords.isEmpty())
+        text += QStringLiteral("\n\nKeywords\n") + search.keywords;
+    auto* dialog = new QDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("allFilters"));
+    dialog->setWindowTitle(QStringLiteral("Search filters"));
+    auto* layout = new QVBoxLayout(dialog);
+    // A plain text view lays out only the lines in sight, so any number of filters opens at once.
+    auto* list = new QPlainTextEdit(text);
+    list->setReadOnly(true);
+    list->setAccessibleName(QStringLiteral("All search filters"));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog->resize(420, 480);
+    dialog->open();
 }
 
 void AcquisitionView::refreshList()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SendGuard.h"
 #include "modules/RecordPane.h"
 #include "setup/GuidedSetupSheet.h"
 
@@ -79,10 +80,11 @@ private:
     void refreshSide();
     void refreshActions();
     void refreshSummary();
+    void showAllFilters();
     void refreshList();
     void refreshInspector();
     void setError(std::optional<QString> error);
-    QCoro::Task<void> send(QUuid prospectId);
+    QCoro::Task<void> send(QUuid prospectId, SendGuard::Mark seen);
     void openSetup();
 
     AppState* m_state;

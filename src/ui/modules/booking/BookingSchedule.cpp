@@ -15,7 +15,10 @@ QStringList slots(const BookingSettings& settings, int weekday)
     QStringList labels;
     if (std::find(settings.weekdays.begin(), settings.weekdays.end(), weekday) == settings.weekdays.end())
         return labels;
-    for (qint64 hour = settings.startHour; hour < settings.endHour; ++hour)
+    // Stored hours are read into the ranges the editor offers, so a damaged profile shows at most a day.
+    const qint64 first = std::clamp<qint64>(settings.startHour, 0, 23);
+    const qint64 end = std::clamp<qint64>(settings.endHour, 1, 24);
+    for (qint64 hour = first; hour < end; ++hour)
         labels.append(QStringLiteral("%1:00").arg(hour, 2, 10, QChar(u'0')));
     return labels;
 }

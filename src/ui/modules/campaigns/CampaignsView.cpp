@@ -95,20 +95,21 @@ void CampaignsView::requestSend()
                  m_state->profile().mail.email);
     m_confirmation = nomira::requestSend(
         m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."), question,
-        inspector() ? static_cast<QWidget*>(inspector()) : this, [self = QPointer<CampaignsView>(this), id] {
+        SendGuard::campaign(id), inspector() ? static_cast<QWidget*>(inspector()) : this,
+        [self = QPointer<CampaignsView>(this), id](SendGuard::Mark seen) {
             if (self)
-                self->startRun(id);
+                self->startRun(id, seen);
         });
 }
 
-void CampaignsView::startRun(const QUuid& campaignId)
+void CampaignsView::startRun(const QUuid& campaignId, SendGuard::Mark seen)
 {
     CampaignRunner* runner = m_state->campaignRunner(campaignId);
     if (runner->running())
         return;
     connect(runner, &CampaignRunner::progressChanged, this, &CampaignsView::setProgress,
             Qt::UniqueConnection);
-    runner->run();
+    runner->run(seen);
 }
 
 void CampaignsView::setProgress(const QString& progress)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SendGuard.h"
 #include "modules/RecordPane.h"
 
 #include <QMessageBox>
@@ -54,7 +55,7 @@ private:
     void refresh();
     void refreshList();
     void refreshPanes();
-    void startRun(const QUuid& campaignId);
+    void startRun(const QUuid& campaignId, SendGuard::Mark seen);
     void setProgress(const QString& progress);
 
     AppState* m_state;

@@ -1,12 +1,12 @@
 #include "modules/invoices/InvoiceInspector.h"
 
 #include "model/AppState.h"
+#include "model/InvoiceMail.h"
 #include "model/InvoiceTotals.h"
 #include "modules/DesktopServices.h"
 #include "modules/ResultLine.h"
 #include "modules/SendGate.h"
 #include "modules/invoices/InvoiceLineRow.h"
-#include "modules/invoices/InvoiceMail.h"
 #include "modules/invoices/InvoicePDF.h"
 #include "services/Documents.h"
 #include "services/Error.h"
@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -31,14 +30,6 @@ namespace nomira {
 namespace {
 
 const QString couldNotRender = QStringLiteral("Couldn't render the PDF.");
-
-// Invoices whose e-mail is on its way, for every pane of the run: a pane made afresh for the same
-// invoice still sees its send.
-QSet<QUuid>& sendsInFlight()
-{
-    static QSet<QUuid> ids;
-    return ids;
-}
 
 void showText(IField* field, const QString& text)
 {
@@ -52,17 +43,6 @@ QList<IPicker::Option> clientOptions(const std::vector<Contact>& contacts)
     for (const Contact& contact : contacts)
         options.append({QVariant::fromValue(contact.id), contact.name});
     return options;
-}
-
-// A sent invoice is marked sent, unless it was paid meanwhile.
-void markSent(AppState& state, const QUuid& id)
-{
-    if (auto record = state.binding(&Profile::invoices, id)) {
-        record->update([](Invoice& stored) {
-            if (stored.status != u"paid")
-                stored.status = QStringLiteral("sent");
-        });
-    }
 }
 
 QString taxText(double rate)
@@ -174,11 +154,6 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     refresh();
 }
 
-bool InvoiceInspector::isSending(const QUuid& invoiceId)
-{
-    return sendsInFlight().contains(invoiceId);
-}
-
 void InvoiceInspector::refresh()
 {
     const Profile& profile = m_state->profile();
@@ -246,7 +221,7 @@ void InvoiceInspector::refreshActions()
 {
     const Invoice& invoice = m_invoice.get();
     const bool paid = invoice.status == u"paid";
-    const bool sending = isSending(invoice.id);
+    const bool sending = m_state->sendGuard().inFlight(SendGuard::invoice(invoice.id));
     m_send->setVisible(!paid);
     m_markPaid->setVisible(!paid);
     m_send->setText(sending ? QStringLiteral("Sending…") : QStringLiteral("Send"));
@@ -286,12 +261,13 @@ void InvoiceInspector::savePDF()
 
 void InvoiceInspector::requestSend()
 {
-    const QUuid id = m_invoice.id();
-    if (isSending(id))
+    const QString target = SendGuard::invoice(m_invoice.id());
+    if (m_state->sendGuard().inFlight(target))
         return;
-    m_confirmation = nomira::requestSend(
-        m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
-        InvoiceMail::confirmation(m_invoice.get(), m_state->profile()), this, [this] { send(); });
+    m_confirmation =
+        nomira::requestSend(m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+                            InvoiceMail::confirmation(m_invoice.get(), m_state->profile()), target, this,
+                            [this](SendGuard::Mark seen) { send(seen); });
 }
 
 void InvoiceInspector::markPaid()
@@ -299,45 +275,25 @@ void InvoiceInspector::markPaid()
     m_state->markPaid(m_invoice.id());
 }
 
-QCoro::Task<void> InvoiceInspector::send()
+QCoro::Task<void> InvoiceInspector::send(SendGuard::Mark seen)
 {
     const Invoice invoice = m_invoice.get();
-    const QUuid id = invoice.id;
-    // One e-mail per press: a press (or a confirmed dialog) while this invoice's e-mail is on its way
-    // does nothing.
-    if (isSending(id))
-        co_return;
-    const Profile& profile = m_state->profile();
-    const auto pdf = InvoicePDF::render(invoice, profile);
+    const auto pdf = InvoicePDF::render(invoice, m_state->profile());
     if (!pdf) {
         setNotice(couldNotRender);
         co_return;
     }
-    sendsInFlight().insert(id);
     setNotice(QString());
-    refreshActions();
-
-    const QString subject = InvoiceMail::subject(invoice, profile);
-    const QString body = InvoiceMail::body(invoice, profile);
-    const MailAttachment attachment{*pdf, InvoiceMail::fileName(invoice)};
     QPointer<InvoiceInspector> self(this);
-    QPointer<AppState> state(m_state);
     QString result = QStringLiteral("✓ Sent.");
-    bool sent = true;
     try {
-        QCoro::Task<void> sending = m_state->sendMail(invoice.clientEmail, subject, body, attachment);
+        QCoro::Task<void> sending = m_state->sendInvoice(invoice.id, *pdf, seen);
+        // The send is in flight now: Send shows it at once.
+        refreshActions();
         co_await std::move(sending);
     } catch (const Error& error) {
         result = error.message();
-        sent = false;
     }
-    sendsInFlight().remove(id);
-    if (!state)
-        co_return;
-    if (sent)
-        markSent(*state, id);
-    // Panes of this invoice made meanwhile show Send again.
-    state->refreshViews();
     if (self) {
         self->setNotice(result);
         self->refreshActions();

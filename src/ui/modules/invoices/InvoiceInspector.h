@@ -2,6 +2,7 @@
 
 #include "model/RecordRef.h"
 #include "model/Records.h"
+#include "model/SendGuard.h"
 
 #include <QCoroTask>
 #include <QMessageBox>
@@ -44,11 +45,8 @@ public:
     // The actions of the Actions row.
     void savePDF();
     void requestSend();
-    QCoro::Task<void> send();
+    QCoro::Task<void> send(SendGuard::Mark seen);
     void markPaid();
-
-    // Whether an e-mail of that invoice is on its way.
-    static bool isSending(const QUuid& invoiceId);
 
     // The parts, for tests and the screenshot script.
     PaneHeader* header() const { return m_header; }

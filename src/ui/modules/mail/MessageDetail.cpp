@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/SendGate.h"
 #include "modules/mail/RatingCard.h"
 #include "services/Error.h"
 #include "theme/Divider.h"
@@ -191,28 +192,20 @@ void MessageDetail::onSendClicked()
     const Permission level = m_state->permission(u"mail.send");
     if (level == Permission::off)
         return;
+    const qint64 uid = m_uid;
+    const QString target = SendGuard::reply(uid);
     if (level == Permission::free) {
-        send();
+        send(m_state->sendGuard().mark(target));
         return;
     }
-    const MailMessage* message = storedMessage(m_state, m_uid);
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Send this reply to %1?").arg(message ? message->from : QString()));
-    box->setWindowTitle(box->text());
-    QPushButton* confirm = box->addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(confirm);
+    const MailMessage* message = storedMessage(m_state, uid);
     // The reply goes to the message this dialog was opened for, with the text the editor holds then.
-    const qint64 uid = m_uid;
-    connect(confirm, &QPushButton::clicked, this, [this, uid] {
-        if (m_uid == uid)
-            send();
-    });
-    m_confirmation = box;
-    box->open();
+    m_confirmation = confirmSend(
+        m_state, QStringLiteral("Send this reply to %1?").arg(message ? message->from : QString()), target,
+        this, [this, uid](SendGuard::Mark seen) {
+            if (m_uid == uid)
+                send(seen);
+        });
 }
 
 QMessageBox* MessageDetail::confirmation() const
@@ -220,7 +213,7 @@ QMessageBox* MessageDetail::confirmation() const
     return m_confirmation;
 }
 
-QCoro::Task<void> MessageDetail::send()
+QCoro::Task<void> MessageDetail::send(SendGuard::Mark seen)
 {
     const qint64 uid = m_uid;
     const QString text = m_editor->toPlainText();
@@ -230,7 +223,7 @@ QCoro::Task<void> MessageDetail::send()
     QPointer<MessageDetail> self(this);
     QString result = QStringLiteral("✓ Sent.");
     try {
-        QCoro::Task<void> request = m_state->send(uid, text);
+        QCoro::Task<void> request = m_state->send(uid, text, seen);
         co_await std::move(request);
     } catch (const Error& error) {
         result = error.message();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SendGuard.h"
 #include "services/mail/MailRecords.h"
 
 #include <QCoroTask>
@@ -35,7 +36,7 @@ public:
     qint64 uid() const { return m_uid; }
 
     QCoro::Task<void> requestDraft();
-    QCoro::Task<void> send();
+    QCoro::Task<void> send(SendGuard::Mark seen);
 
     QLabel* subjectLabel() const { return m_subject; }
     QLabel* fromLabel() const { return m_from; }

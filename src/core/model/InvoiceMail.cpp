@@ -1,4 +1,4 @@
-#include "modules/invoices/InvoiceMail.h"
+#include "model/InvoiceMail.h"
 
 #include "model/InvoiceTotals.h"
 #include "services/Documents.h"
