@@ -231,6 +231,43 @@ private Q_SLOTS:
         QVERIFY(!state.toast());
     }
 
+    // The sync sends the stored key, and the user's name with the booking page; the profile's own copy of
+    // the name must come through untouched, also into the next save.
+    void syncKeepsTheUserName()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        // Built at run time: a literal's static data would survive a double release unnoticed.
+        const QString name = QString::fromUtf8("Zoë Ångström-Okafor");
+        {
+            AppState first;
+            QTRY_VERIFY(first.profile().lastAccountSync);
+            first.updateProfile([&](Profile& p) {
+                p.userName = name;
+                p.booking.slug = QStringLiteral("mira");
+            });
+        }
+        m_service.clearRequests();
+
+        // The sync at start runs with the name as read from disk; then one that publishes the page.
+        AppState state;
+        QTRY_COMPARE(m_service.requests().size(), 1);
+        QCoro::waitFor(state.syncAccount(true));
+        QVERIFY(state.profile().bookingPublished);
+        QCOMPARE(m_service.requests().size(), 2);
+        for (const TestHttpServer::Request& request : m_service.requests()) {
+            const QJsonDocument body = QJsonDocument::fromJson(request.body);
+            QCOMPARE(body[Account::credentialMember()].toString(), QStringLiteral("credential"));
+        }
+        const QJsonDocument published = QJsonDocument::fromJson(m_service.requests().constLast().body);
+        QCOMPARE(published[QLatin1StringView("booking")][QLatin1StringView("ownerName")].toString(), name);
+
+        state.updateProfile([](Profile& p) { p.business = QStringLiteral("Bookbinding"); });
+        QCOMPARE(state.profile().userName.toUtf8(), name.toUtf8());
+        const std::optional<Profile> saved = SecureStore::read().profile;
+        QVERIFY(saved);
+        QCOMPARE(saved->userName.toUtf8(), name.toUtf8());
+    }
+
     void timerSyncsAgain()
     {
         SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);

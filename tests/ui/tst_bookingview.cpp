@@ -359,6 +359,49 @@ private Q_SLOTS:
         QTRY_VERIFY(!guarded);
         QCOMPARE(m_state->toast(), QStringLiteral("Account connected."));
     }
+
+    void credentialTestKeepsTheUserName_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("accepted") << QStringLiteral("right-key")
+                                  << QStringLiteral("✓ The service accepted the key. Saved to the keyring.")
+                                  << true;
+        QTest::newRow("refused") << QStringLiteral("wrong-key") << QStringLiteral("The service answered 401.")
+                                 << false;
+    }
+
+    // The test call takes a copy of the user's name; the profile's own copy must come through untouched.
+    void credentialTestKeepsTheUserName()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, result);
+        QFETCH(bool, accepted);
+        // Built at run time: a literal's static data would survive a double release unnoticed.
+        const QString name = QString::fromUtf8("Zoë Ångström-Okafor");
+        m_state->updateProfile([&](Profile& p) { p.userName = name; });
+
+        BookingView view(m_state.get());
+        view.show();
+        view.card()->connectButton()->click();
+        QPointer<ServiceKeySheet> sheet = view.window()->findChild<ServiceKeySheet*>();
+        QVERIFY(sheet);
+        sheet->keyField()->setText(key);
+        sheet->testButton()->click();
+        QTRY_COMPARE(sheet->resultLine()->text(), result);
+        // Only an accepted key starts the regular sync.
+        QTRY_COMPARE(m_state->profile().lastAccountSync.has_value(), accepted);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+
+        m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Bookbinding"); });
+        QCOMPARE(m_state->profile().userName.toUtf8(), name.toUtf8());
+        const std::optional<Profile> saved = SecureStore::read().profile;
+        QVERIFY(saved);
+        QCOMPARE(saved->userName.toUtf8(), name.toUtf8());
+    }
 };
 
 int main(int argc, char* argv[])

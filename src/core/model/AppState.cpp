@@ -55,7 +55,8 @@ void AppState::openStore()
 QCoro::Task<void> AppState::checkModel()
 {
     QPointer<AppState> self(this);
-    const bool online = co_await LocalAI::hasModel(QStringLiteral("nomira"));
+    const QString model = QStringLiteral("nomira");
+    const bool online = co_await LocalAI::hasModel(model);
     if (self)
         self->setAiOnline(online);
 }

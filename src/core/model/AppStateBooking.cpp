@@ -145,9 +145,10 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     QPointer<AppState> self(this);
     const std::optional<BookingSettings> settings =
         publishBooking ? std::optional<BookingSettings>(m_profile.booking) : std::nullopt;
+    const QString key = QString::fromUtf8(*credential);
     Account::Response reply;
     try {
-        reply = co_await Account::verify(QString::fromUtf8(*credential), settings, m_profile.userName);
+        reply = co_await Account::verify(key, settings, m_profile.userName);
     } catch (const Error& error) {
         if (self) {
             self->m_accountKeyRefused =

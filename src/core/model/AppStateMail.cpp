@@ -177,9 +177,10 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
     const QString user = QStringLiteral("From: ") + message->from + u'\n' + QStringLiteral("Subject: ") +
                          message->subject + QStringLiteral("\n\n") +
                          leadingCodePoints(message->body, draftBodyLimit);
+    const QString model = QStringLiteral("nomira");
     QString text;
     try {
-        text = co_await LocalAI::chat(system, user, false, 0.2, QStringLiteral("nomira"));
+        text = co_await LocalAI::chat(system, user, false, 0.2, model);
     } catch (const Error&) {
         // A failed request keeps whatever draft was stored; the caller says that drafting failed.
         co_return false;

@@ -138,9 +138,10 @@ QUrl callRoomURL(const QString& code)
 
 QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish, QString ownerName)
 {
-    const http::Response response =
-        co_await http::postJson(http::appendingPath(serviceURL(), accountPath()),
-                                requestBody(key, publish, ownerName), builtInEndpoint().timeout);
+    const QUrl url = http::appendingPath(serviceURL(), accountPath());
+    const QByteArray body = requestBody(key, publish, ownerName);
+    const http::Headers noHeaders;
+    const http::Response response = co_await http::postJson(url, body, builtInEndpoint().timeout, noHeaders);
     if (response.status == 0)
         throw Error(http::transportDomain, QNetworkReply::ProtocolFailure,
                     QStringLiteral("The server's answer was not an HTTP response."));

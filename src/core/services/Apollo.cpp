@@ -155,9 +155,9 @@ QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titl
     const http::Endpoint where = endpoint();
     http::Headers headers;
     headers.append({apiKeyHeader, key.toUtf8()});
-    const http::Response response = co_await http::postJson(http::appendingPath(where.baseUrl, searchPath),
-                                                            searchBody(titles, locations, keywords, page),
-                                                            where.timeout, std::move(headers));
+    const QUrl url = http::appendingPath(where.baseUrl, searchPath);
+    const QByteArray body = searchBody(titles, locations, keywords, page);
+    const http::Response response = co_await http::postJson(url, body, where.timeout, std::move(headers));
     if (response.status < 200 || response.status > 299)
         throw refusal(response.status, response.body);
     co_return prospectsFromReply(response.body);

@@ -1,10 +1,10 @@
 #include "setup/ApolloSetupFlow.h"
 
-#include "setup/SetupWidgets.h"
-#include "setup/StepRow.h"
 #include "model/AppState.h"
 #include "services/Apollo.h"
 #include "services/SecureStore.h"
+#include "setup/SetupWidgets.h"
+#include "setup/StepRow.h"
 #include "theme/GhostButton.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
@@ -116,13 +116,15 @@ QCoro::Task<> ApolloSetupFlow::test()
     m_result.reset();
     refresh();
 
-    // One real search; the prospects it finds are not used. (The title list is built outside the
-    // co_await expression, where GCC 12 cannot hold an initializer list.)
+    // One real search; the prospects it finds are not used.
     std::vector<QString> titles;
     titles.push_back(QStringLiteral("Founder"));
+    const std::vector<QString> anyLocation;
+    const QString noKeywords;
+    const qint64 firstPage = 1;
     std::optional<QString> failure;
     try {
-        co_await Apollo::search(key, std::move(titles), {}, QString(), 1);
+        co_await Apollo::search(key, std::move(titles), anyLocation, noKeywords, firstPage);
     } catch (const Error& error) {
         failure = error.message();
     } catch (const std::exception& error) {

@@ -253,7 +253,8 @@ void EngineStatusView::checkOllama()
 {
     // The answer lands in the state even when the panel is gone by then; the later of two answers stays.
     [](QPointer<AppState> state) -> QCoro::Task<> {
-        const bool online = co_await LocalAI::hasModel(QStringLiteral("nomira"));
+        const QString model = QStringLiteral("nomira");
+        const bool online = co_await LocalAI::hasModel(model);
         if (state)
             state->setAiOnline(online);
     }(m_state);

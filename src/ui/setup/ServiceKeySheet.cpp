@@ -95,13 +95,14 @@ QCoro::Task<> ServiceKeySheet::test()
     QPointer<ServiceKeySheet> self(this);
     QPointer<AppState> state(m_state);
     const QString key = m_key->text();
+    const QString ownerName = state ? state->profile().userName : QString();
     m_testing = true;
     m_result.reset();
     refresh();
 
     std::optional<QString> failure;
     try {
-        co_await Account::verify(key, std::nullopt, state ? state->profile().userName : QString());
+        co_await Account::verify(key, std::nullopt, ownerName);
     } catch (const Error& error) {
         failure = error.message();
     }

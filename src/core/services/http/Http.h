@@ -44,7 +44,6 @@ inline const QString transportDomain = QStringLiteral("Network");
 // One POST of a compact JSON body with "Content-Type: application/json" and the given extra headers. Every
 // HTTP status is a response for the caller to judge; a transport failure throws an Error of
 // `transportDomain` whose text says what went wrong.
-QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout,
-                               Headers headers = {});
+QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers);
 
 } // namespace nomira::http

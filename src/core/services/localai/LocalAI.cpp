@@ -62,7 +62,8 @@ QCoro::Task<QString> chatEngine(QString system, QString user, double temperature
         requestTo(base.resolved(QUrl(QStringLiteral("v1/chat/completions"))), Config::current().chatTimeout);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Bearer " + key);
-    const QByteArray reply = co_await fetch(request, engineRequestBody(system, user, temperature));
+    const std::optional<QByteArray> body = engineRequestBody(system, user, temperature);
+    const QByteArray reply = co_await fetch(request, body);
     co_return engineAnswer(reply);
 }
 
@@ -78,13 +79,16 @@ QCoro::Task<QString> chat(QString system, QString user, bool, double temperature
 {
     if (engineReady()) {
         const Engine* engine = Engine::current();
-        co_return co_await chatEngine(system, user, temperature, engine->base(), engine->apiKey());
+        const QUrl base = engine->base();
+        const QByteArray key = engine->apiKey();
+        co_return co_await chatEngine(system, user, temperature, base, key);
     }
     QNetworkRequest request =
         requestTo(Config::current().ollamaBase.resolved(QUrl(QStringLiteral("api/chat"))),
                   Config::current().chatTimeout);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const QByteArray reply = co_await fetch(request, ollamaRequestBody(system, user, temperature, model));
+    const std::optional<QByteArray> body = ollamaRequestBody(system, user, temperature, model);
+    const QByteArray reply = co_await fetch(request, body);
     co_return ollamaAnswer(reply);
 }
 

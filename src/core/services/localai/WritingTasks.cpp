@@ -40,8 +40,9 @@ QString mailEntry(const MailMessage& mail)
 
 QCoro::Task<QString> textOrNothing(QString system, QString user, bool json, double temperature)
 {
+    const QString model = QStringLiteral("nomira");
     try {
-        co_return co_await chat(system, user, json, temperature, QStringLiteral("nomira"));
+        co_return co_await chat(system, user, json, temperature, model);
     } catch (...) {
         co_return QString();
     }

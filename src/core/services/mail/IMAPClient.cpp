@@ -228,9 +228,10 @@ QCoro::Task<> IMAPClient::connect(QString username, QString password)
                            "be sent to the mail server."));
     co_await m_line.connect();
     co_await m_line.readRawLine(); // the greeting; its content does not matter
+    const QByteArray login = QByteArrayLiteral("LOGIN");
     const QList<Argument> credentials{astring(username), astring(password)};
     try {
-        co_await command(QByteArrayLiteral("LOGIN"), credentials);
+        co_await command(login, credentials);
     } catch (const Error& error) {
         if (!error.isMailServer())
             throw;
@@ -247,8 +248,11 @@ QCoro::Task<> IMAPClient::connect(QString username, QString password)
 
 QCoro::Task<QList<qint64>> IMAPClient::latestUIDs(int count)
 {
-    co_await command(QByteArrayLiteral("SELECT INBOX"));
-    const Response response = co_await command(QByteArrayLiteral("UID SEARCH ALL"));
+    const QByteArray select = QByteArrayLiteral("SELECT INBOX");
+    const QByteArray search = QByteArrayLiteral("UID SEARCH ALL");
+    const QList<Argument> noArguments;
+    co_await command(select, noArguments);
+    const Response response = co_await command(search, noArguments);
     QList<qint64> uids;
     for (const QByteArray& line : response.lines) {
         if (!line.startsWith("* SEARCH"))
@@ -397,7 +401,7 @@ QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readLiterals(QByteArray first,
 
 QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readResponseLine(qint64 budget)
 {
-    // A named value: GCC 12 mishandles a temporary passed by value to a coroutine inside co_await.
+    // Awaited calls take named values only (see docs/ARCHITECTURE.md).
     QByteArray first = co_await m_line.readRawLine();
     co_return co_await readLiterals(std::move(first), budget);
 }
@@ -438,7 +442,8 @@ QCoro::Task<IMAPClient::Response> IMAPClient::command(QByteArray text, QList<Arg
         }
         pending = argument.bytes;
     }
-    co_await m_line.send(pending + "\r\n");
+    pending += "\r\n";
+    co_await m_line.send(pending);
 
     for (;;) {
         ResponseLine line = co_await readResponseLine(maxResponseBytes - response.bytes);

@@ -64,7 +64,7 @@ private:
 
     static Argument astring(const QString& text);
     QByteArray nextTag();
-    QCoro::Task<Response> command(QByteArray text, QList<Argument> arguments = {});
+    QCoro::Task<Response> command(QByteArray text, QList<Argument> arguments);
     QCoro::Task<ResponseLine> readResponseLine(qint64 budget);
     // The rest of a response line whose first piece was read: its literals and continuation lines.
     QCoro::Task<ResponseLine> readLiterals(QByteArray first, qint64 budget);

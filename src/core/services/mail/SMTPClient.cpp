@@ -67,28 +67,30 @@ QCoro::Task<> SMTPClient::send(QString to, QString subject, QString body, std::o
     const bool implicitTls = port == smtpImplicitTlsPort;
     Conversation smtp(m_account, implicitTls ? MailTransport::ImplicitTls : MailTransport::PlainTcp,
                       m_settings);
+    const QString ready = QStringLiteral("220");
+    const QString done = QStringLiteral("250");
     co_await smtp.connect();
-    co_await smtp.expect(QStringLiteral("220"));
+    co_await smtp.expect(ready);
     if (!implicitTls)
         throw MailError::server(
             QStringLiteral("Port %1 requires STARTTLS. Use port 465 in the account settings.").arg(port));
 
     const QByteArray credentials = '\0' + m_account.username.toUtf8() + '\0' + password.toUtf8();
-    // Each command and the reply code it needs. Coroutines get named values, never temporaries: GCC 12
-    // destroys a temporary argument of a call inside co_await twice.
+    // Each command and the reply code it needs, as named values for the awaited calls.
     const QList<std::pair<QByteArray, QString>> steps{
-        {"EHLO " + ehloName.toByteArray(), QStringLiteral("250")},
+        {"EHLO " + ehloName.toByteArray(), done},
         {"AUTH PLAIN " + credentials.toBase64(), QStringLiteral("235")},
-        {"MAIL FROM:<" + m_account.email.toUtf8() + '>', QStringLiteral("250")},
-        {"RCPT TO:<" + to.toUtf8() + '>', QStringLiteral("250")},
+        {"MAIL FROM:<" + m_account.email.toUtf8() + '>', done},
+        {"RCPT TO:<" + to.toUtf8() + '>', done},
         {QByteArrayLiteral("DATA"), QStringLiteral("354")}};
     for (const auto& step : steps)
         co_await smtp.command(step.first, step.second);
     const QByteArray data =
         OutgoingMessage::dotStuffed(message.render(Clock::now(), OutgoingMessage::newBoundary()));
+    const QByteArray quit = QByteArrayLiteral("QUIT\r\n");
     co_await smtp.send(data);
-    co_await smtp.expect(QStringLiteral("250"));
-    co_await smtp.send(QByteArrayLiteral("QUIT\r\n"));
+    co_await smtp.expect(done);
+    co_await smtp.send(quit);
     smtp.close();
 }
 

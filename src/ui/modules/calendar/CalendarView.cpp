@@ -244,7 +244,7 @@ QCoro::Task<void> CalendarView::addQuick()
     setParsing(true);
     QPointer<CalendarView> self(this);
     QPointer<AppState> state(m_state);
-    // The request is made before it is awaited: GCC 12 mishandles temporaries inside a co_await.
+    // The request is made before it is awaited, so the awaited operand is a named value.
     QCoro::Task<std::optional<CalEvent>> request = LocalAI::parseEvent(text, Clock::now());
     const std::optional<CalEvent> event = co_await std::move(request);
     if (!state)

@@ -250,7 +250,7 @@ QCoro::Task<void> ContactInspector::summarize()
         invoices.push_back(*invoice);
 
     QPointer<ContactInspector> self(this);
-    // The request is made before it is awaited: GCC 12 mishandles temporaries inside a co_await.
+    // The request is made before it is awaited, so the awaited operand is a named value.
     LocalAI::MoneyFormat format = moneyIn(profile.currency);
     QCoro::Task<QString> request =
         LocalAI::contactBrief(contact, std::move(mails), std::move(invoices), format);

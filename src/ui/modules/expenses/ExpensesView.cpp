@@ -150,7 +150,7 @@ QCoro::Task<void> ExpensesView::addQuick()
     m_quick->setBusy(true);
     QPointer<ExpensesView> self(this);
     QPointer<AppState> state(m_state);
-    // The request is made before it is awaited: GCC 12 mishandles temporaries inside a co_await.
+    // The request is made before it is awaited, so the awaited operand is a named value.
     QCoro::Task<std::optional<Expense>> request = LocalAI::parseExpense(text);
     const std::optional<Expense> expense = co_await std::move(request);
     if (!state)
