@@ -55,8 +55,11 @@ void AppState::openStore()
 QCoro::Task<void> AppState::checkModel()
 {
     QPointer<AppState> self(this);
-    const bool online = co_await LocalAI::hasModel(QStringLiteral("nomira"));
-    if (self)
+    const quint64 check = ++m_modelChecks;
+    const QString model = QStringLiteral("nomira");
+    const bool online = co_await LocalAI::hasModel(model);
+    // An earlier check that answers late must not undo a later one.
+    if (self && check == self->m_modelChecks)
         self->setAiOnline(online);
 }
 
