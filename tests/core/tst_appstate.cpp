@@ -1,4 +1,5 @@
 #include "TestHttpServer.h"
+#include "Waits.h"
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
 #include "services/localai/Engine.h"
@@ -7,8 +8,10 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace nomira;
+using test::waitTimeout;
 
 namespace {
 
@@ -145,20 +148,31 @@ private Q_SLOTS:
     void noticesClearThemselves()
     {
         AppState state;
-        QSignalSpy toasts(&state, &AppState::toastChanged);
+        const int shortNotice = AppState::timings().noticeMilliseconds;
+        const int longNotice = 10 * waitTimeout;
+        // A timer started right after a notice, with the same length, fires just after the notice's own.
+        QTimer firstTimer;
+        firstTimer.setSingleShot(true);
+        firstTimer.setTimerType(Qt::PreciseTimer);
+        QSignalSpy firstTimerRan(&firstTimer, &QTimer::timeout);
         state.notify(QStringLiteral("First"));
-        QTest::qWait(100);
+        firstTimer.start(shortNotice);
+        AppState::timings().noticeMilliseconds = longNotice;
         state.notify(QStringLiteral("Second"));
-        // The first notice's timer must not clear the newer one.
-        QTest::qWait(80);
+        AppState::timings().noticeMilliseconds = shortNotice;
+        QVERIFY(firstTimerRan.wait(waitTimeout));
+        // The first notice's timer must not clear the newer one; a newer one clears itself.
         QCOMPARE(state.toast(), QStringLiteral("Second"));
-        QTRY_VERIFY(!state.toast());
+        state.notify(QStringLiteral("Third"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.toast(), waitTimeout);
 
+        // The same text again does not restart the time: the first post's timer clears it, long before
+        // the second post's would.
         state.notify(QStringLiteral("Same"));
-        QTest::qWait(100);
+        AppState::timings().noticeMilliseconds = longNotice;
         state.notify(QStringLiteral("Same"));
-        QTest::qWait(80);
-        QVERIFY(!state.toast());
+        AppState::timings().noticeMilliseconds = shortNotice;
+        QTRY_VERIFY_WITH_TIMEOUT(!state.toast(), waitTimeout);
     }
 
     void eraseStartsOver()

@@ -6,9 +6,13 @@
 
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
+#include "services/localai/ModelDownload.h"
+#include "services/localai/Networks.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +48,19 @@ private:
     std::unique_ptr<Engine> m_engine;
 
     QString partPath() const { return Engine::defaultModelPath() + ".part"; }
+
+    // Sends a request of its own and gives how many the host has seen once it was answered: any request
+    // sent before it has arrived by then.
+    qsizetype requestsSeenByHost()
+    {
+        m_response = TestHttpServer::json(404, "{}");
+        std::unique_ptr<QNetworkReply> reply(
+            LocalAI::internetNetwork().get(QNetworkRequest(m_host.baseUrl())));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(waitTimeout))
+            return -1;
+        return m_host.requests().size();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -194,7 +211,10 @@ private Q_SLOTS:
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         m_engine->cancelDownload();
         QCOMPARE(m_engine->state(), EngineState::noModel());
-        QTest::qWait(300);
+        // Once the download and its reply are deleted nothing can report any more.
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->findChildren<ModelDownload*>().isEmpty() &&
+                                     LocalAI::internetNetwork().findChildren<QNetworkReply*>().isEmpty(),
+                                 waitTimeout);
         // No late progress or failure follows the cancellation, and nothing is left on disk.
         QCOMPARE(statesIn(spy), QList<EngineState>{EngineState::noModel()});
         QVERIFY(!QFile::exists(partPath()));
@@ -244,8 +264,7 @@ private Q_SLOTS:
         m_engine->download();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(m_engine->state(), before);
-        QTest::qWait(50);
-        QCOMPARE(m_host.requests().size(), requests);
+        QCOMPARE(requestsSeenByHost(), requests + 1);
     }
 };
 

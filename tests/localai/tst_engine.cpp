@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -36,6 +37,18 @@ private:
     qint64 lastPid() const
     {
         return m_standIn->launches().constLast().value(QLatin1String("pid")).toInteger();
+    }
+
+    // Returns once the health poll has had its next try: a timer started now with the poll's interval fires
+    // after the poll's own.
+    static void waitForNextHealthTry()
+    {
+        QTimer next;
+        next.setSingleShot(true);
+        next.setTimerType(Qt::PreciseTimer);
+        QSignalSpy fired(&next, &QTimer::timeout);
+        next.start(LocalAI::Config::current().healthInterval);
+        QVERIFY(fired.wait(waitTimeout));
     }
 
     void bootUntilReady()
@@ -221,7 +234,7 @@ private Q_SLOTS:
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::failed(message), waitTimeout);
         // The health poll ends at its next try without touching the message.
-        QTest::qWait(100);
+        waitForNextHealthTry();
         QCOMPARE(statesIn(spy), QList<EngineState>{EngineState::failed(message)});
     }
 

@@ -50,6 +50,8 @@ ssl = required
 ssl_cert = <$root/server.pem
 ssl_key = <$root/server.key
 auth_mechanisms = plain
+# A refused login is answered at once instead of after the default two seconds.
+auth_failure_delay = 0
 passdb {
   driver = passwd-file
   args = scheme=PLAIN username_format=%u $root/passwd.d/%u

@@ -14,7 +14,14 @@ export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scra
 export XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DOCUMENTS_DIR="$scratch/documents"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-# dbus-run-session ends the bus when the command ends; the keyring daemon exits with its bus.
-dbus-run-session -- sh -c 'printf %s nomira-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "$@"' sh "$@"
+# The keyring daemon runs in the foreground as a child of the session's shell, which ends it by its PID and
+# waits for it before the bus and the folders go: a daemon left to itself outlives the session.
+# shellcheck disable=SC2016
+dbus-run-session -- bash -c '
+  printf %s nomira-test | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+  keyring=$!
+  trap "kill $keyring 2>/dev/null; wait $keyring" EXIT
+  gdbus wait --session --timeout 30 org.freedesktop.secrets || { echo "isolated.sh: no keyring" >&2; exit 1; }
+  "$@"' bash "$@"
 status=$?
 exit "$status"

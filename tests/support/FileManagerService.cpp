@@ -1,6 +1,11 @@
 #include "FileManagerService.h"
 
+#include "Waits.h"
+
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QSignalSpy>
 
 namespace nomira::test {
 
@@ -21,6 +26,16 @@ FileManagerService::~FileManagerService()
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterService(serviceName);
     bus.unregisterObject(objectPath);
+}
+
+bool FileManagerService::earlierCallsHandled() const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("ShowFolders"));
+    call << QStringList() << QString();
+    QDBusPendingCallWatcher answer(QDBusConnection::sessionBus().asyncCall(call));
+    QSignalSpy answered(&answer, &QDBusPendingCallWatcher::finished);
+    return answer.isFinished() || answered.wait(waitTimeout);
 }
 
 void FileManagerService::ShowItems(const QStringList& uris, const QString&)

@@ -18,6 +18,9 @@ public:
     bool isRegistered() const { return m_registered; }
     // The URIs of every ShowItems call, in order, one list per call.
     const QList<QStringList>& shown() const { return m_shown; }
+    // Returns once every call sent to the file manager before this one has been handled, since the bus
+    // delivers one sender's calls in order; false when no answer came.
+    bool earlierCallsHandled() const;
 
 public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString& startupId);

@@ -262,7 +262,7 @@ private Q_SLOTS:
         if (blocked) {
             QCOMPARE(view.notice(), std::optional(QString::fromLocal8Bit(std::strerror(ENOTDIR))));
             QVERIFY(!view.resultLine()->isSuccess());
-            QTest::qWait(200);
+            QVERIFY(fileManager.earlierCallsHandled());
             QVERIFY(fileManager.shown().isEmpty());
             QVERIFY(!QFileInfo::exists(folder));
             return;

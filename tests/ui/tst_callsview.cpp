@@ -10,7 +10,6 @@
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
 #include "util/Clock.h"
-#include "util/Format.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,7 +96,7 @@ private Q_SLOTS:
         }
         QCOMPARE(view.selectedId(), room(0).id);
         QVERIFY(view.list()->row(0)->isSelected());
-        QCOMPARE(view.list()->row(0)->detail(), room(0).code + QStringLiteral(" · ") + shortDate(pinned));
+        QCOMPARE(view.list()->row(0)->detail(), room(0).code + QStringLiteral(" · Mar 12, 2026"));
         QCOMPARE(view.nameField()->text(), QStringLiteral("Call"));
         const QString code0 = room(0).code;
         QCOMPARE(view.linkRow()->value(), QStringLiteral("meet.example/call/") + code0);

@@ -13,7 +13,6 @@
 #include "theme/PlainButton.h"
 #include "theme/Tag.h"
 #include "util/Clock.h"
-#include "util/Format.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,6 +48,7 @@ class tst_CampaignsView : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         AppState::timings().mail = testConnectionSettings();
         AppState::timings().noticeMilliseconds = 60000;
         AppState::timings().campaignPauseMilliseconds = 10;
@@ -172,8 +172,7 @@ private Q_SLOTS:
         settle();
         if (status == u"sent") {
             QVERIFY(!view.inspector()->sendButton()->isVisibleTo(view.inspector()));
-            QCOMPARE(view.inspector()->sentLine()->text(),
-                     "Sent " + shortDate(Date::fromDateTime(pinned)) + " to 0 people.");
+            QCOMPARE(view.inspector()->sentLine()->text(), QStringLiteral("Sent Mar 12, 2026 to 0 people."));
             QVERIFY(view.inspector()->progressLine()->text().isEmpty());
         }
     }
@@ -212,7 +211,7 @@ private Q_SLOTS:
                      "Stopped at bo at example: \u201Cbo at example\u201D is not one e-mail address, so nothing "
                      "was sent."));
         QVERIFY(view.inspector()->sendButton()->isEnabled());
-        QCOMPARE(view.rows()[0]->detail(), "Sent " + shortDate(Date::fromDateTime(pinned)) + " to 1");
+        QCOMPARE(view.rows()[0]->detail(), QStringLiteral("Sent Mar 12, 2026 to 1"));
         QCOMPARE(smtp.receivedFor(first).size(), 1);
 
         // A new screen starts without the line.

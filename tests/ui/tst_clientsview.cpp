@@ -487,8 +487,12 @@ private Q_SLOTS:
         const int before = standIn.requestsTo("/v1/chat/completions").size();
         view.inspector()->summarizeButton()->click();
         QCOMPARE(view.inspector()->summarizeButton()->text(), QStringLiteral("Summarize relationship"));
-        QTest::qWait(100);
-        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), before);
+        // A request sent now reaches the stand-in after any the click would have sent.
+        standIn.setBehaviour({{"content", "Later."}});
+        const auto after =
+            run(LocalAI::chat(QStringLiteral("s"), QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
+        QVERIFY(after.ok());
+        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), before + 1);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "KeyringControl.h"
+#include "Waits.h"
 #include "main/LockedView.h"
 #include "main/NoticeOverlay.h"
 #include "main/RootWindow.h"
@@ -7,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
 
 using namespace nomira;
+using test::waitTimeout;
 
 namespace {
 
@@ -142,8 +145,11 @@ private Q_SLOTS:
         const QImage before = window.grab().toImage();
 
         state.notify(QStringLiteral("Couldn't save your data: the disk is gone."));
-        QTest::qWait(400);
         QVERIFY(notice->isVisible());
+        // Drawn once it has faded in.
+        auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(notice->graphicsEffect());
+        QVERIFY(opacity);
+        QTRY_COMPARE_WITH_TIMEOUT(opacity->opacity(), 1.0, waitTimeout);
         QVERIFY(window.rect().contains(notice->geometry()));
         const QImage after = window.grab().toImage();
         const QRect area = notice->geometry();

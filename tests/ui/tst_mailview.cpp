@@ -377,7 +377,10 @@ private Q_SLOTS:
     void replyUnderEachPermission()
     {
         QFETCH(Permission, level);
-        const QString recipient = QStringLiteral("ana.%1@client.example").arg(Permissions::rawValue(level));
+        // The mail peer outlives this run: a recipient of this process alone counts only its mail.
+        const QString recipient = QStringLiteral("ana.%1.%2@client.example")
+                                      .arg(Permissions::rawValue(level))
+                                      .arg(QCoreApplication::applicationPid());
         connectForReplies({message(6, "Ana Ruiz <" + recipient + ">", "Quote", "Could you quote?",
                                    rating(5, "client", true))});
         setPermission("mail.send", level);
@@ -521,11 +524,14 @@ private Q_SLOTS:
         // stored draft goes when the send has ended, just before the screen's request resumes.
         m_state->updateProfile([](Profile& p) { p.messages[1].draft = QStringLiteral("Stored"); });
         detail->editor()->setPlainText(QStringLiteral("Thanks"));
+        const qsizetype sentBefore =
+            SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size();
         detail->sendButton()->click();
         view.select(4);
         QVERIFY(detail->sendButton()->text() != QStringLiteral("Sending…"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->profile().messages[1].draft, waitTimeout);
-        QCOMPARE(SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(), 1);
+        QCOMPARE(SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(),
+                 sentBefore + 1);
         QVERIFY(detail->noticeLabel()->isHidden());
     }
 

@@ -1,4 +1,5 @@
 #include "TestHttpServer.h"
+#include "Waits.h"
 #include "main/HomeFigures.h"
 #include "main/HomeView.h"
 #include "main/MainView.h"
@@ -20,7 +21,6 @@
 #include "theme/Theme.h"
 #include "theme/WindowSizer.h"
 #include "util/Clock.h"
-#include "util/Format.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -35,6 +35,7 @@
 
 using namespace nomira;
 using test::TestHttpServer;
+using test::waitTimeout;
 
 namespace {
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
         });
         LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
         AppState::timings().noticeMilliseconds = 200;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void init()
@@ -126,7 +128,7 @@ private Q_SLOTS:
 
         m_ollamaHasModel = true;
         QTest::mouseClick(pill, Qt::LeftButton);
-        QTRY_VERIFY(state.aiOnline());
+        QTRY_VERIFY_WITH_TIMEOUT(state.aiOnline(), waitTimeout);
         QVERIFY(pill->isOnline());
         QCOMPARE(pill->accessibleName(), QStringLiteral("On-device AI ready"));
     }
@@ -159,7 +161,7 @@ private Q_SLOTS:
         const QDateTime synced(QDate(2024, 12, 30), QTime(16, 45));
         state.updateProfile([&](Profile& p) { p.lastMailSync = Date::fromDateTime(synced); });
         QTRY_VERIFY(!lastSync->isHidden());
-        QCOMPARE(lastSync->text(), QStringLiteral("Mail synced ") + shortTime(synced));
+        QCOMPARE(lastSync->text(), QStringLiteral("Mail synced 4:45\u202FPM"));
         QVERIFY(!lastSync->text().contains(QStringLiteral("2024")));
     }
 

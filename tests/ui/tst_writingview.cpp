@@ -13,7 +13,6 @@
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
 #include "util/Clock.h"
-#include "util/Format.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -185,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(doc(0).updatedAt.seconds > doc(1).updatedAt.seconds);
         QVERIFY(!view.list()->emptyLabel()->isVisibleTo(&view));
         QCOMPARE(view.list()->rowCount(), 2);
-        const QString detail = QStringLiteral("Landing page · ") + shortDate(pinned);
+        const QString detail = QStringLiteral("Landing page · Mar 12, 2026");
         for (int row = 0; row < 2; ++row) {
             QCOMPARE(view.list()->row(row)->title(), QStringLiteral("Untitled"));
             QCOMPARE(view.list()->row(row)->detail(), detail);
@@ -209,7 +208,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(doc(0).content, QStringLiteral("# Fresh beans—daily!"));
         QVERIFY(doc(0).updatedAt.seconds > created.seconds);
-        QCOMPARE(view.list()->row(0)->detail(), QStringLiteral("Landing page · ") + shortDate(Clock::now()));
+        QCOMPARE(view.list()->row(0)->detail(), QStringLiteral("Landing page · Mar 15, 2026"));
         QCOMPARE(checkValues(view), (QStringList{"3", "found, remove", "1, remove", "present"}));
 
         // Kind and brief go straight into the document; a switch to another shows its own text.
@@ -291,7 +290,8 @@ private Q_SLOTS:
         QCOMPARE(doc(0), unchanged);
 
         // The result lands in the document it was asked for, even when another is open; its date stays.
-        standIn.setBehaviour({{"chatDelayMs", 300}, {"content", "Late result"}});
+        // The answer cannot come before the test returns to the event loop, after the switch.
+        standIn.setBehaviour({{"content", "Late result"}});
         view.writeButton()->click();
         view.addDocument();
         QTRY_VERIFY(!view.isBusy());
@@ -304,7 +304,7 @@ private Q_SLOTS:
         view.writeButton()->click();
         view.deleteButton()->click();
         view.addDocument();
-        QTest::qWait(600);
+        QTRY_VERIFY(!view.isBusy());
         QVERIFY(!m_state->binding(&Profile::docs, first));
         QCOMPARE(doc(0).content, QString());
         QCOMPARE(doc(1).content, QString());
@@ -316,8 +316,13 @@ private Q_SLOTS:
         view.writeButton()->click();
         view.seoButton()->click();
         QVERIFY(!view.isBusy());
-        QTest::qWait(100);
-        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), asked);
+        // Switched on again, the next request is the first the stand-in gets after the refused ones.
+        m_state->updateProfile(
+            [](Profile& p) { p.permissions.insert(QStringLiteral("copy.write"), Permission::free); });
+        view.writeButton()->click();
+        QVERIFY(view.isBusy());
+        QTRY_VERIFY(!view.isBusy());
+        QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), asked + 1);
     }
 };
 

@@ -55,9 +55,11 @@ void AppState::openStore()
 QCoro::Task<void> AppState::checkModel()
 {
     QPointer<AppState> self(this);
+    const quint64 check = ++m_modelChecks;
     const QString model = QStringLiteral("nomira");
     const bool online = co_await LocalAI::hasModel(model);
-    if (self)
+    // An earlier check that answers late must not undo a later one.
+    if (self && check == self->m_modelChecks)
         self->setAiOnline(online);
 }
 

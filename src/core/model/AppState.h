@@ -101,7 +101,8 @@ public:
     // Deletes all stored data and starts over with a saved default profile; says what could not be removed.
     SecureStore::EraseResult eraseEverything();
 
-    // Asks whether the local model answers and publishes the result in `aiOnline`.
+    // Asks whether the local model answers and publishes the result in `aiOnline`. Checks may overlap (a
+    // click on the status pill while one runs); only the answer of the latest is published.
     QCoro::Task<void> checkModel();
 
     // Every send of an invoice, outreach, reply or campaign goes through this guard. A send asked for by a
@@ -222,6 +223,7 @@ private:
     std::optional<QString> m_mailError;
     int m_mailTooLarge = 0;
     bool m_aiOnline = false;
+    quint64 m_modelChecks = 0;
     std::optional<QString> m_toast;
     std::optional<QString> m_accountError;
     bool m_accountKeyRefused = false;
