@@ -61,22 +61,38 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::load()->campaigns[0].status, QStringLiteral("draft"));
     }
 
-    void failedSavesAreAnnouncedOnce()
+    // A change holding a number JSON cannot store is undone at once with a notice; it never stops the
+    // saves after it.
+    void changeThatCannotBeStoredIsRefused_data()
     {
+        QTest::addColumn<double>("value");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+
+    void changeThatCannotBeStoredIsRefused()
+    {
+        QFETCH(double, value);
         AppState state;
-        QSignalSpy toasts(&state, &AppState::toastChanged);
-        const auto breakIt = [&] {
-            state.updateProfile([](Profile& p) {
-                p.expenses = {Expense{.amount = std::numeric_limits<double>::quiet_NaN()}};
-            });
-        };
-        breakIt();
-        QCOMPARE(state.toast(), QStringLiteral("Couldn't save your data: a number in it cannot be stored."));
-        breakIt();
-        QCOMPARE(toasts.size(), 1);
-        state.updateProfile([](Profile& p) { p.expenses.clear(); });
-        breakIt();
-        QCOMPARE(toasts.size(), 2);
+        state.updateProfile([](Profile& p) { p.expenses = {Expense{.vendor = QStringLiteral("Kept")}}; });
+        const QByteArray before = *state.profile().toJson();
+        QSignalSpy changed(&state, &AppState::profileChanged);
+        state.updateProfile([value](Profile& p) {
+            p.userName = QStringLiteral("Refused with the number");
+            p.expenses.front().amount = value;
+        });
+        QCOMPARE(state.profile().toJson(), before);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));
+        QVERIFY(!state.saveFailure());
+
+        state.updateProfile([](Profile& p) { p.contacts = {Contact{.name = QStringLiteral("Later")}}; });
+        QVERIFY(!state.saveFailure());
+        AppState reloaded;
+        QCOMPARE(reloaded.profile().contacts.front().name, QStringLiteral("Later"));
+        QCOMPARE(reloaded.profile().expenses.front().vendor, QStringLiteral("Kept"));
+        QVERIFY(reloaded.profile().userName.isEmpty());
     }
 
     void unreadableFileIsKeptAsideWithANotice()
@@ -252,20 +268,21 @@ private Q_SLOTS:
         QCOMPARE(state.profile().ledger[4].id, draw.id);
     }
 
-    void markPaidKeepsAnEarlierPaidDate()
+    void markPaidDatesThePaymentNow()
     {
         AppState state;
         const Invoice invoice = state.newInvoice();
         QSignalSpy saves(&state, &AppState::profileChanged);
         state.markPaid(invoice.id);
-        QCOMPARE(saves.size(), 3);
-        const Date firstPaid = *state.profile().invoices.front().paidAt;
-        QCOMPARE(firstPaid, Date::now());
+        QCOMPARE(saves.size(), 2);
+        QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.size(), size_t(1));
 
         Clock::advance(3600 * 1000);
         state.markPaid(invoice.id);
-        QCOMPARE(*state.profile().invoices.front().paidAt, firstPaid);
+        QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
+        QCOMPARE(state.profile().ledger.front().date, Date::now());
+        QCOMPARE(*SecureStore::load()->invoices.front().paidAt, Date::now());
 
         QSignalSpy changed(&state, &AppState::profileChanged);
         state.markPaid(QUuid::createUuid());

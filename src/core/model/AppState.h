@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
 #include <map>
@@ -32,6 +33,8 @@ public:
         int noticeMilliseconds = 3500;
         int accountSyncMilliseconds = 300 * 1000;
         int campaignPauseMilliseconds = 1500;
+        // While a save failure stands, the save is tried again this often (and at every change).
+        int saveRetryMilliseconds = 15 * 1000;
         MailConnectionSettings mail;
     };
     static Timings& timings();
@@ -42,11 +45,13 @@ public:
     // --- the profile: one path for every change ------------------------------------------------------------
     const Profile& profile() const { return m_profile; }
     void setProfile(Profile profile);
-    // Changes the profile in place, then saves the whole document and announces it.
+    // Changes the profile in place, then saves the whole document and announces it. A change that cannot
+    // be stored (a number JSON cannot hold) is undone with a notice, so it never stops later saves.
     template <class Change> void updateProfile(Change&& change)
     {
+        Profile before = m_profile;
         change(m_profile);
-        commitProfile();
+        commitProfile(std::move(before));
     }
 
     template <class T> std::optional<RecordRef<T>> binding(std::vector<T> Profile::*list, const QUuid& id);
@@ -72,6 +77,15 @@ public:
     bool storeLocked() const { return m_storeLocked; }
     // Why the latest save failed; none once a save succeeded.
     const std::optional<QString>& saveFailure() const { return m_saveFailure; }
+    // Saves the profile again when the latest save failed (the retry timer, unlocking and quitting call
+    // it); true when nothing is left unsaved.
+    bool retrySave();
+    // The latest save failed only because the keyring is locked: `unlockKeyring` may help.
+    bool saveNeedsUnlock() const { return m_saveNeedsUnlock; }
+    // Asks the user once to unlock the keyring (the window keeps working meanwhile), then saves what is
+    // pending. A second call while the prompt is open does nothing.
+    void unlockKeyring();
+    bool unlockingKeyring() const { return m_unlockingKeyring; }
 
     // Home, then the enabled modules in catalogue order, each once.
     QList<Module> tabs() const;
@@ -155,10 +169,11 @@ Q_SIGNALS:
 
 private:
     void startAccountTimer();
-    void commitProfile();
+    void commitProfile(Profile previous);
+    void writeProfile(const QByteArray& json);
     void loadProfile();
     void setStoreLocked(bool locked);
-    void setSaveFailure(std::optional<QString> failure);
+    void setSaveFailure(std::optional<QString> failure, bool needsUnlock = false);
     void setMailBusy(bool busy);
     void setMailError(std::optional<QString> error);
     void setAccountError(std::optional<QString> error);
@@ -174,6 +189,9 @@ private:
     bool m_accountKeyRefused = false;
     bool m_storeLocked = false;
     std::optional<QString> m_saveFailure;
+    bool m_saveNeedsUnlock = false;
+    bool m_unlockingKeyring = false;
+    QTimer* m_saveRetry;
     Engine* m_engine = nullptr;
     QSet<QUuid> m_outreachInFlight;
     std::map<QUuid, CampaignRunner*> m_campaignRunners;

@@ -69,10 +69,11 @@ void AppState::markPaid(const QUuid& invoiceId)
     auto invoice = binding(&Profile::invoices, invoiceId);
     if (!invoice)
         return;
-    invoice->update([](Invoice& paid) { paid.status = QStringLiteral("paid"); });
-    // A second "paid" keeps the first date, so the income stays where it was booked.
-    if (!invoice->get().paidAt)
-        invoice->update([](Invoice& paid) { paid.paidAt = Date::now(); });
+    // Marking paid again moves the payment date: the latest "paid" is when the money came in.
+    invoice->update([](Invoice& paid) {
+        paid.status = QStringLiteral("paid");
+        paid.paidAt = Date::now();
+    });
     rebuildLedger();
 }
 

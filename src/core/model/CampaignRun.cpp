@@ -38,6 +38,19 @@ QString message(const QString& body, const QString& firstName, const QString& us
 
 } // namespace Campaigns
 
+namespace {
+
+// Stored after every recipient, so a run cut short by a quit or a crash still shows how many got the mail.
+bool storeReached(RecordRef<Campaign>& campaign, qint64 sent)
+{
+    return campaign.update([sent](Campaign& c) {
+        c.sentCount = sent;
+        c.sentAt = Date::now();
+    });
+}
+
+} // namespace
+
 CampaignRunner::CampaignRunner(AppState* state, QUuid campaignId, QObject* parent)
     : QObject(parent), m_state(state), m_campaignId(campaignId)
 {}
@@ -76,6 +89,8 @@ QCoro::Task<void> CampaignRunner::run()
         if (stop)
             break;
         ++sent;
+        if (!storeReached(*campaign, sent))
+            break;
         QTimer pause;
         pause.setSingleShot(true);
         pause.start(std::chrono::milliseconds(AppState::timings().campaignPauseMilliseconds));

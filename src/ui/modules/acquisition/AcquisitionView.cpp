@@ -52,7 +52,7 @@ constexpr StatusRow statusRows[] = {{"all", "All", "person.3"},
 
 bool apolloKeyStored()
 {
-    return SecureStore::secretText(SecureStore::apolloKeyAccount).has_value();
+    return SecureStore::secretStored(SecureStore::apolloKeyAccount);
 }
 
 QLabel* faintText(const QString& text, Theme::Tone tone = Theme::Tone::faint)
