@@ -142,17 +142,17 @@ namespace {
 
 constexpr char markerInterface[] = "app.nomira.test.Marker";
 
-// Runs on the monitor connection's worker thread. Replies (to BecomeMonitor) go on; the calls it sees are
-// dropped, since a monitor must never answer them.
+// Runs on the monitor connection's worker thread for every message. Its own call and the reply to it go
+// on; the calls and signals it watches are dropped, since a monitor must never answer them.
 GDBusMessage* countUnlocks(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
 {
-    if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
-        g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL)
+    const GDBusMessageType type = g_dbus_message_get_message_type(message);
+    if (!incoming || (type != G_DBUS_MESSAGE_TYPE_METHOD_CALL && type != G_DBUS_MESSAGE_TYPE_SIGNAL))
         return message;
     UnlockWatch::Seen* seen = static_cast<std::shared_ptr<UnlockWatch::Seen>*>(data)->get();
     const char* interface = g_dbus_message_get_interface(message);
     const char* member = g_dbus_message_get_member(message);
-    if (incoming && interface && member) {
+    if (interface && member) {
         if (std::strcmp(interface, "org.freedesktop.Secret.Service") == 0 &&
             std::strcmp(member, "Unlock") == 0)
             ++seen->unlocks;
