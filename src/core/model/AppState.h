@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -125,9 +126,11 @@ public:
     // Sends one e-mail from the user's own account (invoices, outreach, campaigns): throws the mail error
     // "No mail account connected. Add one in Settings." without a mail password or outgoing server, a
     // clear error when `to` is not one address (checked trimmed, before any connection), else the mail
-    // client's own errors. One SMTP exchange per call.
+    // client's own errors. One SMTP exchange per call; `handingOver` runs just before the message itself
+    // goes to the server.
     QCoro::Task<void> sendMail(QString to, QString subject, QString body,
-                               std::optional<MailAttachment> attachment);
+                               std::optional<MailAttachment> attachment,
+                               std::function<void()> handingOver = {});
 
     // Invoices and ledger.
     Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);

@@ -30,9 +30,9 @@ QString message(const QString& body, const QString& firstName, const QString& us
 // body, sender name and account are read again for every recipient, so edits made meanwhile apply from
 // the next one. The first failure stops the run and is reported with that recipient's address. The
 // campaign records the outcome: "sending" while it runs, then "sent", or "draft" after a stop; the number
-// of recipients reached and the time are stored after each recipient and again at the end. Owned by AppState,
-// so it outlives the screen; leaving the screen or deleting the campaign does not fail it (a deleted campaign
-// ends the run at the next recipient and nothing more is written).
+// of recipients reached and the time are stored as each message goes to the server, and again at the end.
+// Owned by AppState, so it outlives the screen; leaving the screen or deleting the campaign does not fail it
+// (a deleted campaign ends the run at the next recipient and nothing more is written).
 class CampaignRunner : public QObject {
     Q_OBJECT
 public:

@@ -56,7 +56,8 @@ SMTPClient::SMTPClient(const MailAccount& account, MailConnectionSettings settin
 {}
 
 QCoro::Task<> SMTPClient::send(QString to, QString subject, QString body, std::optional<QString> inReplyTo,
-                               std::optional<MailAttachment> attachment, QString password)
+                               std::optional<MailAttachment> attachment, QString password,
+                               std::function<void()> handingOver)
 {
     const OutgoingMessage message{
         m_account.displayName, m_account.email, to, subject, inReplyTo, body, attachment};
@@ -86,6 +87,8 @@ QCoro::Task<> SMTPClient::send(QString to, QString subject, QString body, std::o
         co_await smtp.command(step.first, step.second);
     const QByteArray data =
         OutgoingMessage::dotStuffed(message.render(Clock::now(), OutgoingMessage::newBoundary()));
+    if (handingOver)
+        handingOver();
     co_await smtp.send(data);
     co_await smtp.expect(QStringLiteral("250"));
     co_await smtp.send(QByteArrayLiteral("QUIT\r\n"));
