@@ -1,3 +1,4 @@
+#include "QuitOnSignals.h"
 #include "SingleInstance.h"
 #include "main/RootWindow.h"
 #include "model/AppState.h"
@@ -16,6 +17,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Nomira AI"));
     QApplication::setDesktopFileName(QStringLiteral("app.nomira.Nomira"));
 
+    // A logout's SIGTERM, Ctrl+C and a closed terminal end the program through the event loop, after
+    // the last save attempt below.
+    nomira::QuitOnSignals quitOnSignals;
+
     // A second copy would save its own profile over the first one's: the running copy comes forward instead.
     nomira::SingleInstance instance(nomira::SecureStore::directory());
     if (!instance.claim())
@@ -23,6 +28,7 @@ int main(int argc, char* argv[])
 
     nomira::Theme::apply(app);
     nomira::AppState state;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.retrySave(); });
     nomira::RootWindow window(&state);
     QObject::connect(&instance, &nomira::SingleInstance::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

@@ -64,22 +64,48 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::load()->campaigns[0].status, QStringLiteral("draft"));
     }
 
-    void failedSavesAreAnnouncedOnce()
+    // A change holding a number JSON cannot store is undone at once with a notice; it never stops the
+    // saves after it.
+    void changeThatCannotBeStoredIsRefused_data()
     {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("together");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("NaN among changes saved together") << std::numeric_limits<double>::quiet_NaN() << true;
+    }
+
+    void changeThatCannotBeStoredIsRefused()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, together);
         AppState state;
-        QSignalSpy toasts(&state, &AppState::toastChanged);
-        const auto breakIt = [&] {
-            state.updateProfile([](Profile& p) {
-                p.expenses = {Expense{.amount = std::numeric_limits<double>::quiet_NaN()}};
-            });
+        state.updateProfile([](Profile& p) { p.expenses = {Expense{.vendor = QStringLiteral("Kept")}}; });
+        const QByteArray before = *state.profile().toJson();
+        QSignalSpy changed(&state, &AppState::profileChanged);
+        const auto change = [&] {
+            state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Refused with the number"); });
+            state.updateProfile([value](Profile& p) { p.expenses.front().amount = value; });
         };
-        breakIt();
-        QCOMPARE(state.toast(), QStringLiteral("Couldn't save your data: a number in it cannot be stored."));
-        breakIt();
-        QCOMPARE(toasts.size(), 1);
-        state.updateProfile([](Profile& p) { p.expenses.clear(); });
-        breakIt();
-        QCOMPARE(toasts.size(), 2);
+        if (together)
+            state.changeTogether(change);
+        else
+            state.updateProfile([value](Profile& p) {
+                p.userName = QStringLiteral("Refused with the number");
+                p.expenses.front().amount = value;
+            });
+        QCOMPARE(state.profile().toJson(), before);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));
+        QVERIFY(!state.saveFailure());
+
+        state.updateProfile([](Profile& p) { p.contacts = {Contact{.name = QStringLiteral("Later")}}; });
+        QVERIFY(!state.saveFailure());
+        AppState reloaded;
+        QCOMPARE(reloaded.profile().contacts.front().name, QStringLiteral("Later"));
+        QCOMPARE(reloaded.profile().expenses.front().vendor, QStringLiteral("Kept"));
+        QVERIFY(reloaded.profile().userName.isEmpty());
     }
 
     void unreadableFileIsKeptAsideWithANotice()
@@ -266,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(state.profile().ledger[4].id, draw.id);
     }
 
-    void markPaidMovesThePaidDate()
+    void markPaidDatesThePaymentNow()
     {
         AppState state;
         const Invoice invoice = state.newInvoice();
@@ -277,6 +303,8 @@ private Q_SLOTS:
         Clock::advance(3600 * 1000);
         state.markPaid(invoice.id);
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
+        QCOMPARE(state.profile().ledger.front().date, Date::now());
+        QCOMPARE(*SecureStore::load()->invoices.front().paidAt, Date::now());
 
         QSignalSpy changed(&state, &AppState::profileChanged);
         state.markPaid(QUuid::createUuid());

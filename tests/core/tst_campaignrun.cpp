@@ -5,6 +5,7 @@
 #include "model/CampaignRun.h"
 #include "services/SecureStore.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -246,9 +247,10 @@ private Q_SLOTS:
         QVERIFY(run(runner->run()).ok());
         QVERIFY(run(std::move(task)).ok());
 
-        // Two contacts with one address get two messages; one save at the start, one at the end.
+        // Two contacts with one address get two messages; one save at the start, one per recipient and
+        // one at the end.
         QCOMPARE(SmtpPeer::fromFixture().receivedFor(emails[0]).size(), 2);
-        QCOMPARE(saves.size(), 2);
+        QCOMPARE(saves.size(), 4);
         QCOMPARE(running.size(), 2);
         const Campaign after = m_state->profile().campaigns.front();
         QCOMPARE(after.status, QStringLiteral("sent"));
@@ -301,14 +303,41 @@ private Q_SLOTS:
         QVERIFY(!runner->running());
     }
 
-    void leftSendingByAQuitIsDraftAtStart()
+    // The file holds the count reached after every recipient while the run goes on; the file as a crash
+    // before the third recipient would leave it opens as a draft with that count.
+    void storesTheCountAfterEachRecipient()
     {
-        Campaign c;
-        c.status = QStringLiteral("sending");
-        m_state->updateProfile([&](Profile& p) { p.campaigns = {c}; });
+        const QStringList emails{address("ana"), address("ben"), address("cy")};
+        const Campaign c =
+            campaign({contact("Ana", emails[0]), contact("Ben", emails[1]), contact("Cy", emails[2])});
+        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        const QString path = SecureStore::documentPath(SecureStore::profileName);
+        QList<qint64> storedAtEachStep;
+        QByteArray fileBeforeThird;
+        connect(runner, &CampaignRunner::progressChanged, this, [&](const QString& text) {
+            if (!text.startsWith(u"Sending "))
+                return;
+            storedAtEachStep.append(SecureStore::load()->campaigns.front().sentCount);
+            if (text.startsWith(u"Sending 3 ")) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    fileBeforeThird = file.readAll();
+            }
+        });
+        QVERIFY(run(runner->run()).ok());
+        QCOMPARE(storedAtEachStep, (QList<qint64>{0, 1, 2}));
+        QCOMPARE(m_state->profile().campaigns.front().sentCount, qint64(3));
+
+        m_state.reset();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(fileBeforeThird) == fileBeforeThird.size() && !fileBeforeThird.isEmpty());
+        file.close();
         m_state = std::make_unique<AppState>();
-        QCOMPARE(m_state->profile().campaigns.front().status, QStringLiteral("draft"));
-        QVERIFY(!m_state->campaignRunner(c.id)->running());
+        const Campaign after = m_state->profile().campaigns.front();
+        QCOMPARE(after.status, QStringLiteral("draft"));
+        QCOMPARE(after.sentCount, qint64(2));
+        QVERIFY(after.sentAt);
     }
 };
 

@@ -54,6 +54,7 @@ private Q_SLOTS:
     {
         QVERIFY(SecureStore::eraseAll().complete());
         AppState::timings().noticeMilliseconds = 60 * 1000;
+        AppState::timings().saveRetryMilliseconds = 60 * 1000;
     }
     void cleanup() { ::umount2(QFile::encodeName(SecureStore::directory()).constData(), MNT_DETACH); }
 
@@ -80,6 +81,25 @@ private Q_SLOTS:
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("After"); });
         QVERIFY(!state.saveFailure());
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("After"));
+    }
+
+    // Room again after a full disk: the retry writes the change though nothing changed since.
+    void retrySavesOnceThereIsRoomAgain()
+    {
+        QVERIFY2(mountScratch("size=64k,mode=0700"), "needs root: mount in a private mount namespace");
+        AppState::timings().saveRetryMilliseconds = 20;
+        AppState state;
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Small"); });
+        state.updateProfile([](Profile& p) { p.business = QString(96 * 1024, u'n'); });
+        QCOMPARE(state.saveFailure(),
+                 QStringLiteral("the file could not be written (No space left on device)"));
+        QCOMPARE(SecureStore::load()->business, QString());
+
+        QSignalSpy changed(&state, &AppState::profileChanged);
+        QVERIFY(remount("size=1m,mode=0700", false));
+        QTRY_VERIFY(!state.saveFailure());
+        QCOMPARE(SecureStore::load()->business.size(), 96 * 1024);
+        QCOMPARE(changed.size(), 0);
     }
 
     void fullDiskSaysSoAndKeepsTheFile()

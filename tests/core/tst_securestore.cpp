@@ -1,5 +1,6 @@
 #include "KeyringControl.h"
 
+#include "model/AppState.h"
 #include "services/Crypto.h"
 #include "services/DurableFile.h"
 #include "services/Keyring.h"
@@ -323,6 +324,37 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::read().outcome, LoadOutcome::unreadable);
         QVERIFY(SecureStore::save(Profile()));
         QCOMPARE(asideCopies().size(), 1);
+    }
+
+    // A keyring locked while the app runs: saves fail without an unlock prompt and offer to unlock; the
+    // offer asks once however often it is pressed, and once unlocked one save writes every change.
+    void lockedKeyringAtASaveNeverPrompts()
+    {
+        AppState::timings().saveRetryMilliseconds = 60 * 1000;
+        AppState state;
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Before"); });
+        test::UnlockWatch watch;
+        QVERIFY(watch.active());
+        QVERIFY(lockDefaultCollection());
+        for (const QString& typed : {QStringLiteral("A"), QStringLiteral("Ad"), QStringLiteral("Ada")})
+            state.updateProfile([&typed](Profile& p) { p.userName = typed; });
+        QCOMPARE(watch.unlockRequests(), 0);
+        QCOMPARE(state.saveFailure(), keyringLocked);
+        QVERIFY(state.saveNeedsUnlock());
+
+        state.unlockKeyring();
+        state.unlockKeyring();
+        QVERIFY(state.unlockingKeyring());
+        QCOMPARE(watch.unlockRequests(), 1);
+        // Nobody answers the prompt in the test session: it ends dismissed, and the save still fails.
+        QTRY_VERIFY(!state.unlockingKeyring());
+        QCOMPARE(state.saveFailure(), keyringLocked);
+
+        QVERIFY(unlockDefaultCollection());
+        state.unlockKeyring();
+        QTRY_VERIFY(!state.saveFailure());
+        QVERIFY(!state.saveNeedsUnlock());
+        QCOMPARE(SecureStore::load()->userName, QStringLiteral("Ada"));
     }
 
     // Runs last: the keyring stays locked for the rest of this process.

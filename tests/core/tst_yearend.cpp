@@ -1,5 +1,6 @@
 #include "model/AppState.h"
 #include "services/Documents.h"
+#include "services/DurableFile.h"
 #include "services/YearEndPackage.h"
 #include "util/Clock.h"
 
@@ -61,6 +62,8 @@ QByteArray readAll(const QString& path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(nomira::DurableFile::Step)
 
 // The year-end package written into the user's Documents folder and compared byte for byte with files
 // written by hand; a New York clock makes local and UTC dates differ around midnight.
@@ -231,6 +234,46 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(folder + QStringLiteral("/invoices.csv")));
         QVERIFY(!QFile::exists(folder + QStringLiteral("/summary.txt")));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"invoices.csv", "ledger.csv"}));
+    }
+
+    // A write cut short says why in the system's words, and the file written before stays whole.
+    void failedWriteGivesTheSystemsReason_data()
+    {
+        QTest::addColumn<DurableFile::Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::newRow("disk full while writing") << DurableFile::Step::write << ENOSPC;
+        QTest::newRow("flush fails") << DurableFile::Step::syncFile << EIO;
+    }
+
+    void failedWriteGivesTheSystemsReason()
+    {
+        QFETCH(DurableFile::Step, step);
+        QFETCH(int, error);
+        const QString path = packageFolder(2025) + QStringLiteral("/summary.txt");
+        QCOMPARE(Documents::writeFile(path, "first"), std::nullopt);
+        DurableFile::failNext(step, error);
+        QCOMPARE(Documents::writeFile(path, "second"), QString::fromLocal8Bit(std::strerror(error)));
+        QCOMPARE(readAll(path), QByteArray("first"));
+        QCOMPARE(QDir(packageFolder(2025)).entryList(QDir::Files), QStringList{"summary.txt"});
+    }
+
+    // Temporaries a killed write of a file left beside it go with the next write of that file; names
+    // that only look alike stay.
+    void writeRemovesLeftoversOfItsOwnFile()
+    {
+        const QString folder = packageFolder(2025);
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList kept{"ledger.csv.Ab12", "ledger.csv~", "notes.txt.pUzuxj", "xledger.csv.pUzuxj"};
+        for (const QString& name : kept + QStringList{"ledger.csv.pUzuxj", "ledger.csv.000000"}) {
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(Documents::writeFile(folder + QStringLiteral("/ledger.csv"), "rows"), std::nullopt);
+        QStringList names = QDir(folder).entryList(QDir::Files);
+        QStringList expected = kept + QStringList{"ledger.csv"};
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
     }
 
     void fileInPlaceOfTheFolder()

@@ -1,8 +1,12 @@
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include "KeyringControl.h"
 
+#include <QTest>
+
 #include <libsecret/secret.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 
 namespace nomira::test {
@@ -127,6 +131,93 @@ QByteArray storeInLockedSecondCollection(const QString& account, const QByteArra
     if (!stored || !collection || !lock(service.get(), collection.get()))
         return {};
     return path;
+}
+
+struct UnlockWatch::Seen {
+    std::atomic<int> unlocks = 0;
+    std::atomic<int> markers = 0;
+};
+
+namespace {
+
+constexpr char markerInterface[] = "app.nomira.test.Marker";
+
+// Runs on the monitor connection's worker thread for every message. Its own call and the reply to it go
+// on; the calls and signals it watches are dropped, since a monitor must never answer them.
+GDBusMessage* countUnlocks(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
+{
+    const GDBusMessageType type = g_dbus_message_get_message_type(message);
+    if (!incoming || (type != G_DBUS_MESSAGE_TYPE_METHOD_CALL && type != G_DBUS_MESSAGE_TYPE_SIGNAL))
+        return message;
+    UnlockWatch::Seen* seen = static_cast<std::shared_ptr<UnlockWatch::Seen>*>(data)->get();
+    const char* interface = g_dbus_message_get_interface(message);
+    const char* member = g_dbus_message_get_member(message);
+    if (interface && member) {
+        if (std::strcmp(interface, "org.freedesktop.Secret.Service") == 0 &&
+            std::strcmp(member, "Unlock") == 0)
+            ++seen->unlocks;
+        else if (std::strcmp(interface, markerInterface) == 0)
+            ++seen->markers;
+    }
+    g_object_unref(message);
+    return nullptr;
+}
+
+} // namespace
+
+UnlockWatch::UnlockWatch() : m_seen(std::make_shared<Seen>())
+{
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!address)
+        return;
+    GDBusConnection* monitor = g_dbus_connection_new_for_address_sync(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    g_free(address);
+    if (!monitor)
+        return;
+    // The filter holds a reference of its own, so it never outlives what it counts into.
+    auto* held = new std::shared_ptr<Seen>(m_seen);
+    g_dbus_connection_add_filter(monitor, countUnlocks, held,
+                                 [](gpointer data) { delete static_cast<std::shared_ptr<Seen>*>(data); });
+    const char* rules[] = {"type='method_call',interface='org.freedesktop.Secret.Service',member='Unlock'",
+                           "type='method_call',interface='app.nomira.test.Marker'", nullptr};
+    GVariant* reply = g_dbus_connection_call_sync(monitor, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
+                                                  g_variant_new("(^asu)", rules, 0u), nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply) {
+        g_object_unref(monitor);
+        return;
+    }
+    g_variant_unref(reply);
+    m_monitor = monitor;
+}
+
+UnlockWatch::~UnlockWatch()
+{
+    if (m_monitor) {
+        g_dbus_connection_close_sync(m_monitor, nullptr, nullptr);
+        g_object_unref(m_monitor);
+    }
+}
+
+int UnlockWatch::unlockRequests()
+{
+    // The bus passes on one sender's messages in order: once the marker is seen, so is all before it.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    const int markers = m_seen->markers + 1;
+    GDBusMessage* marker =
+        g_dbus_message_new_method_call("org.freedesktop.DBus", "/", markerInterface, "Mark");
+    g_dbus_message_set_flags(marker, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+    g_dbus_connection_send_message(bus, marker, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+    g_object_unref(marker);
+    g_object_unref(bus);
+    if (!QTest::qWaitFor([&] { return m_seen->markers >= markers; }))
+        return -1;
+    return m_seen->unlocks;
 }
 
 } // namespace nomira::test

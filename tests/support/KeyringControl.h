@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+typedef struct _GDBusConnection GDBusConnection;
+
 namespace nomira::test {
 
 // Locks the keyring's default collection, as a user locking the keyring would; reads and writes of
@@ -16,5 +20,25 @@ bool unlockDefaultCollection();
 QByteArray storeInLockedSecondCollection(const QString& account, const QByteArray& value);
 // Unlocks the collection at the object path with the test keyring's password.
 bool unlockCollection(const QByteArray& path);
+
+// Counts, as a monitor of the session bus, the unlock requests made to the Secret Service: each one
+// raises a system prompt when something is locked.
+class UnlockWatch {
+public:
+    UnlockWatch();
+    ~UnlockWatch();
+    UnlockWatch(const UnlockWatch&) = delete;
+    UnlockWatch& operator=(const UnlockWatch&) = delete;
+
+    bool active() const { return m_monitor != nullptr; }
+    // The requests made so far; all sent before the call are counted. -1 when the count could not be had.
+    int unlockRequests();
+
+    struct Seen;
+
+private:
+    std::shared_ptr<Seen> m_seen;
+    GDBusConnection* m_monitor = nullptr;
+};
 
 } // namespace nomira::test

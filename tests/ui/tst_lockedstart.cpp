@@ -4,13 +4,18 @@
 #include "main/NoticeOverlay.h"
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "services/DurableFile.h"
 #include "theme/PrimaryButton.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+
+#include <cerrno>
 
 using namespace nomira;
 using test::waitTimeout;
@@ -172,16 +177,59 @@ private Q_SLOTS:
         RootWindow window(&state);
         showWindow(window);
         auto* line = window.findChild<NoticeOverlay*>(QStringLiteral("saveFailureLine"));
-        const auto breakSaving = [](Profile& p) {
-            p.expenses = {Expense{.amount = std::numeric_limits<double>::quiet_NaN()}};
-        };
-        state.updateProfile(breakSaving);
-        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Still failing"); });
+        DurableFile::failNext(DurableFile::Step::write, ENOSPC);
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Not on disk yet"); });
         QVERIFY(line->isVisible());
-        QCOMPARE(line->text(), QStringLiteral("Not saved: a number in it cannot be stored"));
-        state.updateProfile([](Profile& p) { p.expenses.clear(); });
+        QCOMPARE(line->text(),
+                 QStringLiteral("Not saved: the file could not be written (No space left on device)"));
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Saved"); });
         QTRY_VERIFY(!line->isVisible());
         QVERIFY(!state.saveFailure());
+    }
+
+    // Closing the window tries the failed save once more; when that fails too it asks, and Stay keeps
+    // the window open with the change.
+    void closingWithAChangeNotSavedAsks_data()
+    {
+        QTest::addColumn<bool>("failsAgain");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("saved at the close") << false << QString() << true;
+        QTest::newRow("stay") << true << QStringLiteral("Stay") << false;
+        QTest::newRow("quit anyway") << true << QStringLiteral("Quit anyway") << true;
+    }
+
+    void closingWithAChangeNotSavedAsks()
+    {
+        QFETCH(bool, failsAgain);
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        AppState::timings().saveRetryMilliseconds = 60 * 1000;
+        AppState state;
+        RootWindow window(&state);
+        showWindow(window);
+        DurableFile::failNext(DurableFile::Step::write, ENOSPC);
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Typed"); });
+        QVERIFY(state.saveFailure());
+        if (failsAgain)
+            DurableFile::failNext(DurableFile::Step::write, ENOSPC);
+
+        QString asked;
+        QTimer::singleShot(0, &window, [&] {
+            auto* question = window.findChild<QMessageBox*>(QStringLiteral("unsavedQuestion"));
+            if (!question)
+                return;
+            asked = question->text();
+            for (QAbstractButton* button : question->buttons()) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        });
+        QCOMPARE(window.close(), closed);
+        QCOMPARE(asked.isEmpty(), !failsAgain);
+        if (failsAgain)
+            QVERIFY(asked.contains(QStringLiteral("No space left on device")));
+        QCOMPARE(SecureStore::load().value_or(Profile()).userName == QStringLiteral("Typed"), !failsAgain);
     }
 };
 

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace nomira;
@@ -238,6 +239,36 @@ private Q_SLOTS:
         QVERIFY(!view.selectedId());
         QVERIFY(!view.showsDocument());
         QCOMPARE(view.list()->rowCount(), 1);
+    }
+
+    // The editor shows these characters in its own form; a written text holding them is saved once, not
+    // again at every refresh.
+    void writtenTextWithCharactersTheEditorChangesSavesOnce_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("CR") << QStringLiteral("one\rtwo");
+        QTest::newRow("CR LF") << QStringLiteral("one\r\ntwo");
+        QTest::newRow("no-break space") << QStringLiteral("one\u00A0two");
+        QTest::newRow("line separator") << QStringLiteral("one\u2028two");
+        QTest::newRow("paragraph separator") << QStringLiteral("one\u2029two");
+    }
+
+    void writtenTextWithCharactersTheEditorChangesSavesOnce()
+    {
+        QFETCH(QString, written);
+        WritingView view(m_state.get());
+        view.addDocument();
+        settle();
+        const QUuid id = doc(0).id;
+        QSignalSpy saves(m_state.get(), &AppState::profileChanged);
+        m_state->binding(&Profile::docs, id)->update([&](CopyDoc& d) { d.content = written; });
+        for (int turn = 0; turn < 4; ++turn)
+            settle();
+        // The written text, then the editor's date stamp; nothing after.
+        QCOMPARE(saves.size(), 2);
+        QCOMPARE(doc(0).content, written);
+        QCOMPARE(doc(0).updatedAt, Date::now());
+        QVERIFY(view.textEditor()->toPlainText().startsWith(QStringLiteral("one")));
     }
 
     void model()

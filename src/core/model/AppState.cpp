@@ -1,9 +1,12 @@
 #include "model/AppState.h"
 
+#include "services/Keyring.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
 
 #include <QTimer>
+
+#include <utility>
 
 namespace nomira {
 
@@ -13,8 +16,11 @@ AppState::Timings& AppState::timings()
     return values;
 }
 
-AppState::AppState(QObject* parent) : QObject(parent), m_engine(new Engine(this))
+AppState::AppState(QObject* parent)
+    : QObject(parent), m_saveRetry(new QTimer(this)), m_engine(new Engine(this))
 {
+    m_saveRetry->setInterval(timings().saveRetryMilliseconds);
+    connect(m_saveRetry, &QTimer::timeout, this, &AppState::retrySave);
     loadProfile();
     m_engine->boot();
     checkModel();
@@ -32,7 +38,8 @@ void AppState::loadProfile()
     setStoreLocked(loaded.outcome == SecureStore::LoadOutcome::keyUnavailable);
     if (m_storeLocked)
         return;
-    // A campaign cannot still be sending when the app starts: the run that sent it has ended.
+    // A campaign cannot still be sending when the app starts: the run that sent it has ended. Its count
+    // and date, stored after each recipient, stay.
     const bool interruptedCampaign =
         std::any_of(m_profile.campaigns.begin(), m_profile.campaigns.end(),
                     [](const Campaign& c) { return c.status == QStringLiteral("sending"); });
@@ -65,19 +72,28 @@ QCoro::Task<void> AppState::checkModel()
 
 void AppState::setProfile(Profile profile)
 {
-    m_profile = std::move(profile);
-    commitProfile();
+    Profile before = std::exchange(m_profile, std::move(profile));
+    commitProfile(std::move(before));
+}
+
+AppState::SaveBatch::SaveBatch(AppState& state) : m_state(state)
+{
+    if (m_state.m_batchDepth++ == 0)
+        m_state.m_batchBefore = m_state.m_profile;
 }
 
 AppState::SaveBatch::~SaveBatch()
 {
-    if (--m_state.m_batchDepth > 0 || !m_state.m_batchChanged)
+    if (--m_state.m_batchDepth > 0)
         return;
-    m_state.m_batchChanged = false;
-    m_state.commitProfile();
+    Profile before = std::move(*m_state.m_batchBefore);
+    m_state.m_batchBefore.reset();
+    if (!std::exchange(m_state.m_batchChanged, false))
+        return;
+    m_state.commitProfile(std::move(before));
 }
 
-void AppState::commitProfile()
+void AppState::commitProfile(Profile previous)
 {
     if (m_batchDepth > 0) {
         m_batchChanged = true;
@@ -88,15 +104,37 @@ void AppState::commitProfile()
         Q_EMIT profileChanged();
         return;
     }
-    const SecureStore::SaveResult result = SecureStore::save(m_profile);
+    const std::optional<QByteArray> json = m_profile.toJson();
+    if (!json) {
+        m_profile = std::move(previous);
+        Q_EMIT profileChanged();
+        notify(QStringLiteral("That change was not kept: a number in it cannot be stored."));
+        return;
+    }
+    writeProfile(*json);
     Q_EMIT profileChanged();
+}
+
+void AppState::writeProfile(const QByteArray& json)
+{
+    const SecureStore::SaveResult result = SecureStore::saveJson(json);
     if (result.keptAside)
         notify(QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
                    .arg(*result.keptAside));
     // The first failure in a row gets a notice; the persistent line stays until a save succeeds.
     if (!result.saved && !m_saveFailure)
         notify(QStringLiteral("Couldn't save your data: %1.").arg(result.failure));
-    setSaveFailure(result.saved ? std::nullopt : std::optional<QString>(result.failure));
+    setSaveFailure(result.saved ? std::nullopt : std::optional<QString>(result.failure),
+                   result.keyringLocked);
+}
+
+bool AppState::retrySave()
+{
+    if (!m_saveFailure || m_storeLocked)
+        return !m_saveFailure;
+    if (const std::optional<QByteArray> json = m_profile.toJson())
+        writeProfile(*json);
+    return !m_saveFailure;
 }
 
 void AppState::setStoreLocked(bool locked)
@@ -107,11 +145,33 @@ void AppState::setStoreLocked(bool locked)
     Q_EMIT storeLockedChanged();
 }
 
-void AppState::setSaveFailure(std::optional<QString> failure)
+void AppState::unlockKeyring()
 {
-    if (m_saveFailure == failure)
+    if (m_unlockingKeyring)
+        return;
+    m_unlockingKeyring = true;
+    Q_EMIT saveFailureChanged();
+    QPointer<AppState> self(this);
+    Keyring::unlock([self](bool) {
+        if (!self)
+            return;
+        self->m_unlockingKeyring = false;
+        // Also after a dismissed prompt: the save fails again without one and the line says so.
+        self->retrySave();
+        Q_EMIT self->saveFailureChanged();
+    });
+}
+
+void AppState::setSaveFailure(std::optional<QString> failure, bool needsUnlock)
+{
+    if (m_saveFailure == failure && m_saveNeedsUnlock == needsUnlock)
         return;
     m_saveFailure = std::move(failure);
+    m_saveNeedsUnlock = needsUnlock;
+    if (m_saveFailure)
+        m_saveRetry->start();
+    else
+        m_saveRetry->stop();
     Q_EMIT saveFailureChanged();
 }
 

@@ -11,8 +11,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -33,6 +35,8 @@ public:
         int noticeMilliseconds = 3500;
         int accountSyncMilliseconds = 300 * 1000;
         int campaignPauseMilliseconds = 1500;
+        // While a save failure stands, the save is tried again this often (and at every change).
+        int saveRetryMilliseconds = 15 * 1000;
         MailConnectionSettings mail;
     };
     static Timings& timings();
@@ -43,11 +47,13 @@ public:
     // --- the profile: one path for every change ------------------------------------------------------------
     const Profile& profile() const { return m_profile; }
     void setProfile(Profile profile);
-    // Changes the profile in place, then saves the whole document and announces it.
+    // Changes the profile in place, then saves the whole document and announces it. A change that cannot
+    // be stored (a number JSON cannot hold) is undone with a notice, so it never stops later saves.
     template <class Change> void updateProfile(Change&& change)
     {
+        Profile before = m_profile;
         change(m_profile);
-        commitProfile();
+        commitProfile(std::move(before));
     }
     // Runs `changes` (profile changes through any of the paths above) and saves and announces them once at
     // the end: the several changes one input makes are one write, made before the next input is handled.
@@ -80,6 +86,15 @@ public:
     bool storeLocked() const { return m_storeLocked; }
     // Why the latest save failed; none once a save succeeded.
     const std::optional<QString>& saveFailure() const { return m_saveFailure; }
+    // Saves the profile again when the latest save failed (the retry timer, unlocking and quitting call
+    // it); true when nothing is left unsaved.
+    bool retrySave();
+    // The latest save failed only because the keyring is locked: `unlockKeyring` may help.
+    bool saveNeedsUnlock() const { return m_saveNeedsUnlock; }
+    // Asks the user once to unlock the keyring (the window keeps working meanwhile), then saves what is
+    // pending. A second call while the prompt is open does nothing.
+    void unlockKeyring();
+    bool unlockingKeyring() const { return m_unlockingKeyring; }
 
     // Home, then the enabled modules in catalogue order, each once.
     QList<Module> tabs() const;
@@ -137,9 +152,11 @@ public:
     // Sends one e-mail from the user's own account (invoices, outreach, campaigns): throws the mail error
     // "No mail account connected. Add one in Settings." without a mail password or outgoing server, a
     // clear error when `to` is not one address (checked trimmed, before any connection), else the mail
-    // client's own errors. One SMTP exchange per call.
+    // client's own errors. One SMTP exchange per call; `handingOver` runs just before the message itself
+    // goes to the server.
     QCoro::Task<void> sendMail(QString to, QString subject, QString body,
-                               std::optional<MailAttachment> attachment);
+                               std::optional<MailAttachment> attachment,
+                               std::function<void()> handingOver = {});
 
     // Invoices, expenses and ledger. Each operation saves once.
     Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);
@@ -196,7 +213,7 @@ private:
     // Holds back saves while alive; the outermost one saves once if anything changed meanwhile.
     class SaveBatch {
     public:
-        explicit SaveBatch(AppState& state) : m_state(state) { ++m_state.m_batchDepth; }
+        explicit SaveBatch(AppState& state);
         ~SaveBatch();
         SaveBatch(const SaveBatch&) = delete;
         SaveBatch& operator=(const SaveBatch&) = delete;
@@ -209,10 +226,11 @@ private:
     void refuseRepeatedSend(const QString& target, std::optional<SendGuard::Mark> seen);
 
     void startAccountTimer();
-    void commitProfile();
+    void commitProfile(Profile previous);
+    void writeProfile(const QByteArray& json);
     void loadProfile();
     void setStoreLocked(bool locked);
-    void setSaveFailure(std::optional<QString> failure);
+    void setSaveFailure(std::optional<QString> failure, bool needsUnlock = false);
     void setMailBusy(bool busy);
     void setMailError(std::optional<QString> error);
     void setAccountError(std::optional<QString> error);
@@ -229,11 +247,16 @@ private:
     bool m_accountKeyRefused = false;
     bool m_storeLocked = false;
     std::optional<QString> m_saveFailure;
+    bool m_saveNeedsUnlock = false;
+    bool m_unlockingKeyring = false;
+    QTimer* m_saveRetry;
     Engine* m_engine = nullptr;
     SendGuard m_sendGuard;
     std::map<QUuid, CampaignRunner*> m_campaignRunners;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
+    // The profile as the outermost batch found it: what a change that cannot be stored goes back to.
+    std::optional<Profile> m_batchBefore;
 };
 
 // --- record bindings -------------------------------------------------------------------------------------

@@ -46,7 +46,8 @@ void AppState::refuseRepeatedSend(const QString& target, std::optional<SendGuard
 }
 
 QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
-                                     std::optional<MailAttachment> attachment)
+                                     std::optional<MailAttachment> attachment,
+                                     std::function<void()> handingOver)
 {
     const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password || m_profile.mail.smtpHost.isEmpty())
@@ -62,7 +63,8 @@ QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
                       .arg(to.trimmed()));
     }
     SMTPClient client(m_profile.mail, timings().mail);
-    QCoro::Task<> sending = client.send(*recipient, subject, body, std::nullopt, attachment, *password);
+    QCoro::Task<> sending =
+        client.send(*recipient, subject, body, std::nullopt, attachment, *password, handingOver);
     co_await std::move(sending);
 }
 

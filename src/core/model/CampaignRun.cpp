@@ -62,6 +62,15 @@ private:
     QString m_target;
 };
 
+// Stored for every recipient, so a run cut short by a quit or a crash still shows how many got the mail.
+bool storeReached(RecordRef<Campaign>& campaign, qint64 sent)
+{
+    return campaign.update([sent](Campaign& c) {
+        c.sentCount = sent;
+        c.sentAt = Date::now();
+    });
+}
+
 } // namespace
 
 CampaignRunner::CampaignRunner(AppState* state, QUuid campaignId, QObject* parent)
@@ -98,16 +107,27 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen)
         const Campaign current = campaign->get();
         const QString body = Campaigns::message(current.body, Campaigns::firstName(recipient.name),
                                                 m_state->profile().userName);
+        // The count includes the recipient from the moment the message goes to the server, so a crash
+        // can only fall between that store and the server taking the message.
+        bool handedOver = false;
         try {
-            auto send = m_state->sendMail(recipient.email, current.subject, body, std::nullopt);
+            std::function<void()> handingOver = [&] {
+                handedOver = true;
+                storeReached(*campaign, sent + 1);
+            };
+            auto send = m_state->sendMail(recipient.email, current.subject, body, std::nullopt, handingOver);
             co_await std::move(send);
         } catch (const Error& error) {
             stop = QStringLiteral("Stopped at %1: %2").arg(revealHidden(recipient.email), error.message());
         }
         if (!self || !m_state)
             co_return;
-        if (stop)
+        if (stop) {
+            // Refused after it was handed over: that recipient did not get it.
+            if (handedOver)
+                storeReached(*campaign, sent);
             break;
+        }
         ++sent;
         QTimer pause;
         pause.setSingleShot(true);

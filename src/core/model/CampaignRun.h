@@ -30,10 +30,10 @@ QString message(const QString& body, const QString& firstName, const QString& us
 // (AppState::timings().campaignPauseMilliseconds). The recipient list is fixed at the start; subject,
 // body, sender name and account are read again for every recipient, so edits made meanwhile apply from
 // the next one. The first failure stops the run and is reported with that recipient's address. The
-// campaign records the outcome: "sending" while it runs, then "sent", or "draft" after a stop, with the
-// number of recipients reached and the end time. Owned by AppState, so it outlives the screen; leaving
-// the screen or deleting the campaign does not fail it (a deleted campaign ends the run at the next
-// recipient and nothing more is written).
+// campaign records the outcome: "sending" while it runs, then "sent", or "draft" after a stop; the number
+// of recipients reached and the time are stored as each message goes to the server, and again at the end.
+// Owned by AppState, so it outlives the screen; leaving the screen or deleting the campaign does not fail it
+// (a deleted campaign ends the run at the next recipient and nothing more is written).
 class CampaignRunner : public QObject {
     Q_OBJECT
 public:

@@ -1,9 +1,12 @@
 #include "services/Documents.h"
 
+#include "services/DurableFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace nomira::Documents {
 
@@ -48,23 +51,25 @@ QString safeFileName(const QString& text, const QString& fallback)
     return name.trimmed().isEmpty() ? fallback : name;
 }
 
+namespace {
+
+// The permissions a new file of the user's gets: readable as the umask allows, like any file they save.
+unsigned documentPermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666U & ~unsigned(mask);
+}
+
+} // namespace
+
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes)
 {
     // A folder that cannot be made shows as the write's own failure below.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    // The explicit flush reports a write cut short (a full disk, a size limit) that commit() alone lets
-    // through as a shorter file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    // A write killed before its rename left its temporary (full document data) beside the file.
+    DurableFile::removeLeftovers(path);
+    return DurableFile::replace(path, bytes, documentPermissions()).error;
 }
 
 } // namespace nomira::Documents

@@ -26,7 +26,8 @@ QString displayPath(const QString& path);
 QString safeFileName(const QString& text, const QString& fallback);
 
 // Writes the bytes atomically: folders are created as needed, and a failed write keeps the file that was
-// there before. Returns the reason shown to the user when it failed, nothing on success.
+// there before. Temporaries of this file that an interrupted write left beside it are removed first.
+// Returns the system's reason shown to the user when it failed, nothing on success.
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace Documents

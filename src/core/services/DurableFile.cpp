@@ -44,7 +44,7 @@ const QString leftoverSuffix = QStringLiteral("\\.[A-Za-z0-9]{6}");
 
 } // namespace
 
-Outcome replace(const QString& path, QByteArrayView bytes)
+Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions)
 {
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + ".XXXXXX";
@@ -56,7 +56,7 @@ Outcome replace(const QString& path, QByteArrayView bytes)
         ::unlink(temporary.constData());
         return Outcome{false, errorText(error)};
     };
-    if (::fchmod(fd, 0600) != 0)
+    if (::fchmod(fd, mode_t(permissions)) != 0)
         return abandon(errno);
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n =

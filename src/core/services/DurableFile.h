@@ -19,8 +19,9 @@ struct Outcome {
 
 // Replaces the file with the bytes in one rename: readers see the old file or the new one, never a part.
 // The data is flushed before the rename and the folder after it, so a crash or power cut after success
-// cannot bring the old file back or leave an empty one. The new file is owner-only.
-Outcome replace(const QString& path, QByteArrayView bytes);
+// cannot bring the old file back or leave an empty one. The new file gets the permission bits, owner-only
+// unless asked otherwise.
+Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions = 0600);
 
 // Removes the temporary files that interrupted replaces of the path left behind.
 void removeLeftovers(const QString& path);

@@ -1,8 +1,11 @@
 #include "services/Keyring.h"
 
+#include <QTimer>
+
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <optional>
 
 namespace nomira {
 
@@ -58,10 +61,103 @@ Keyring::Status defaultCollectionStatus()
                                                           : Keyring::Status::notFound;
 }
 
+using AttributesPtr = std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)>;
+
+AttributesPtr accountAttributes(const QByteArray& accountUtf8)
+{
+    AttributesPtr attributes(g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
+    if (!accountUtf8.isNull())
+        g_hash_table_insert(attributes.get(), gpointer("account"), gpointer(accountUtf8.constData()));
+    return attributes;
+}
+
+// The application's items (one account's, or all with a null account) in every collection, locked ones
+// included; the secrets of unlocked ones loaded. Never unlocks anything, so never prompts.
+GList* searchItems(SecretService* service, const QByteArray& accountUtf8, bool loadSecrets, GError** error)
+{
+    const AttributesPtr attributes = accountAttributes(accountUtf8);
+    const auto flags =
+        SecretSearchFlags(int(SECRET_SEARCH_ALL) | (loadSecrets ? int(SECRET_SEARCH_LOAD_SECRETS) : 0));
+    return secret_service_search_sync(service, schema(), attributes.get(), flags, nullptr, error);
+}
+
+Keyring::Lookup readWithoutPrompt(const QByteArray& accountUtf8)
+{
+    GError* rawError = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
+    ErrorPtr error(rawError);
+    if (!service)
+        return {Keyring::Status::unavailable, {}};
+    GList* items = searchItems(service.get(), accountUtf8, true, &rawError);
+    error.reset(rawError);
+    std::optional<Keyring::Lookup> found;
+    bool locked = false;
+    for (GList* item = items; item && !found; item = item->next) {
+        if (secret_item_get_locked(SECRET_ITEM(item->data))) {
+            locked = true;
+            continue;
+        }
+        if (SecretValue* value = secret_item_get_secret(SECRET_ITEM(item->data))) {
+            gsize length = 0;
+            const gchar* bytes = secret_value_get(value, &length);
+            found = Keyring::Lookup{Keyring::Status::found, QByteArray(bytes, qsizetype(length))};
+            secret_value_unref(value);
+        }
+    }
+    g_list_free_full(items, g_object_unref);
+    if (error)
+        return {Keyring::Status::unavailable, {}};
+    if (found)
+        return *found;
+    if (locked)
+        return {Keyring::Status::unavailable, {}};
+    return {defaultCollectionStatus(), {}};
+}
+
+// What an unlock asks for: the locked items of the application, or the default collection when it is
+// locked and holds none of them. Empty when nothing is locked.
+GList* lockedObjects(SecretService* service)
+{
+    GList* items = searchItems(service, QByteArray(), false, nullptr);
+    GList* locked = nullptr;
+    for (GList* item = items; item; item = item->next) {
+        if (secret_item_get_locked(SECRET_ITEM(item->data)))
+            locked = g_list_append(locked, g_object_ref(item->data));
+    }
+    g_list_free_full(items, g_object_unref);
+    if (locked)
+        return locked;
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, nullptr);
+    if (collection && secret_collection_get_locked(collection))
+        return g_list_append(nullptr, collection);
+    if (collection)
+        g_object_unref(collection);
+    return nullptr;
+}
+
+struct UnlockCall {
+    std::function<void(bool)> done;
+    GList* objects;
+};
+
+void unlockFinished(GObject* source, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<UnlockCall> call(static_cast<UnlockCall*>(data));
+    GError* rawError = nullptr;
+    const gint unlocked = secret_service_unlock_finish(SECRET_SERVICE(source), result, nullptr, &rawError);
+    ErrorPtr error(rawError);
+    const bool all = !error && unlocked == gint(g_list_length(call->objects));
+    g_list_free_full(call->objects, g_object_unref);
+    call->done(all);
+}
+
 } // namespace
 
-Keyring::Lookup Keyring::read(const QString& account)
+Keyring::Lookup Keyring::read(const QString& account, Unlocking unlocking)
 {
+    if (unlocking == Unlocking::never)
+        return readWithoutPrompt(account.toUtf8());
     const QByteArray accountUtf8 = account.toUtf8();
     GError* rawError = nullptr;
     std::unique_ptr<SecretValue, SecretValueUnref> value(secret_password_lookup_binary_sync(
@@ -77,6 +173,21 @@ Keyring::Lookup Keyring::read(const QString& account)
     // "Nothing" is also the answer of a locked or missing collection: only an unlocked default collection
     // makes it a real absence.
     return {defaultCollectionStatus(), {}};
+}
+
+void Keyring::unlock(std::function<void(bool)> done)
+{
+    GError* rawError = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+    ErrorPtr error(rawError);
+    GList* objects = service ? lockedObjects(service.get()) : nullptr;
+    if (!service || !objects) {
+        // Answered from the event loop like a real unlock, so callers see one order of events.
+        QTimer::singleShot(0, [done = std::move(done), unlocked = bool(service)] { done(unlocked); });
+        return;
+    }
+    auto* call = new UnlockCall{std::move(done), objects};
+    secret_service_unlock(service.get(), objects, nullptr, unlockFinished, call);
 }
 
 Keyring::Presence Keyring::presence(const QString& account)

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace nomira {
 
 // The desktop's Secret Service, holding the application's items under one schema with an "account"
-// attribute. Synchronous, main thread only.
+// attribute. Synchronous, main thread only, except `unlock`.
 class Keyring {
 public:
     enum class Status {
@@ -24,7 +26,14 @@ public:
         QByteArray value;
     };
 
-    static Lookup read(const QString& account);
+    // Whether a lookup may ask the user to unlock a locked collection (a blocking system prompt).
+    enum class Unlocking { mayPrompt, never };
+    // With `never`, an item that sits in a locked collection is `unavailable`.
+    static Lookup read(const QString& account, Unlocking unlocking = Unlocking::mayPrompt);
+    // Asks the user once to unlock what holds the application's items (the default collection when
+    // none is locked), without blocking: `done` is called from the event loop with whether all of it is
+    // unlocked afterwards.
+    static void unlock(std::function<void(bool)> done);
     enum class Presence { absent, present, unknown };
     // Whether an item exists in any collection, locked ones included; unlocks nothing and raises no prompt.
     static Presence presence(const QString& account);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -23,6 +24,13 @@ const QString SecureStore::serviceKeyAccount = QStringLiteral("service-key");
 const QString SecureStore::profileName = QStringLiteral("profile");
 
 namespace {
+
+bool isText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
 
 QString folderPath()
 {
@@ -45,6 +53,13 @@ QSet<QString>& unopenedFiles()
 
 const QString keyringLocked = QStringLiteral("the system keyring is locked or not available");
 
+// Which items are stored, as far as this process knows; filled by asking the keyring once per item.
+QHash<QString, bool>& storedSecrets()
+{
+    static QHash<QString, bool> stored;
+    return stored;
+}
+
 } // namespace
 
 QString SecureStore::directory()
@@ -62,9 +77,9 @@ QString SecureStore::documentPath(const QString& name)
     return directory() + u'/' + name + QStringLiteral(".enc");
 }
 
-std::optional<QByteArray> SecureStore::masterKey(const QString& documentPath)
+std::optional<QByteArray> SecureStore::masterKey(const QString& documentPath, Keyring::Unlocking unlocking)
 {
-    const Keyring::Lookup stored = Keyring::read(masterKeyAccount);
+    const Keyring::Lookup stored = Keyring::read(masterKeyAccount, unlocking);
     if (stored.status == Keyring::Status::found) {
         if (stored.value.size() != Crypto::keyLength)
             return std::nullopt;
@@ -89,17 +104,22 @@ std::optional<QByteArray> SecureStore::masterKey(const QString& documentPath)
 
 SecureStore::SaveResult SecureStore::save(const Profile& profile, const QString& name)
 {
-    const auto failed = [](const QString& why) { return SaveResult{false, why, std::nullopt}; };
     const auto json = profile.toJson();
     if (!json)
-        return failed(QStringLiteral("a number in it cannot be stored"));
+        return SaveResult{false, QStringLiteral("a number in it cannot be stored"), std::nullopt};
+    return saveJson(*json, name);
+}
+
+SecureStore::SaveResult SecureStore::saveJson(const QByteArray& json, const QString& name)
+{
+    const auto failed = [](const QString& why) { return SaveResult{false, why, std::nullopt}; };
     const QString path = documentPath(name);
     if (unopenedFiles().contains(path) && QFileInfo::exists(path))
         return failed(QStringLiteral("the stored data has not been opened yet"));
-    const auto key = masterKey(path);
+    const auto key = masterKey(path, Keyring::Unlocking::never);
     if (!key)
-        return failed(keyringLocked);
-    const auto sealed = Crypto::seal(*key, *json);
+        return SaveResult{false, keyringLocked, std::nullopt, true};
+    const auto sealed = Crypto::seal(*key, json);
     if (!sealed)
         return failed(QStringLiteral("it could not be encrypted"));
     SaveResult result{true, QString(), std::nullopt};
@@ -143,7 +163,7 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     const QByteArray sealed = file.readAll();
     if (sealed.size() < Crypto::nonceLength + Crypto::tagLength)
         return unreadable;
-    const auto key = masterKey(path);
+    const auto key = masterKey(path, Keyring::Unlocking::mayPrompt);
     if (!key) {
         unopenedFiles().insert(path);
         return {LoadOutcome::keyUnavailable, std::nullopt};
@@ -170,7 +190,10 @@ std::optional<QByteArray> SecureStore::keychainGet(const QString& account)
 
 bool SecureStore::keychainSet(const QByteArray& value, const QString& account)
 {
-    return Keyring::write(account, value);
+    const bool written = Keyring::write(account, value);
+    if (written)
+        storedSecrets().insert(account, isText(value));
+    return written;
 }
 
 void SecureStore::setSecret(const QString& text, const QString& account)
@@ -192,7 +215,30 @@ std::optional<QString> SecureStore::secretText(const QString& account)
 
 bool SecureStore::keychainDelete(const QString& account)
 {
-    return Keyring::remove(account);
+    const bool removed = Keyring::remove(account);
+    if (removed)
+        storedSecrets().insert(account, false);
+    else
+        storedSecrets().remove(account);
+    return removed;
+}
+
+bool SecureStore::secretStored(const QString& account)
+{
+    auto& stored = storedSecrets();
+    if (const auto it = stored.constFind(account); it != stored.constEnd())
+        return *it;
+    const Keyring::Lookup item = Keyring::read(account, Keyring::Unlocking::never);
+    bool present = item.status == Keyring::Status::found && isText(item.value);
+    if (item.status == Keyring::Status::unavailable) {
+        const Keyring::Presence presence = Keyring::presence(account);
+        // No answer at all (no service yet) is asked again next time.
+        if (presence == Keyring::Presence::unknown)
+            return false;
+        present = presence == Keyring::Presence::present;
+    }
+    stored.insert(account, present);
+    return present;
 }
 
 SecureStore::EraseResult SecureStore::eraseAll()
@@ -202,6 +248,7 @@ SecureStore::EraseResult SecureStore::eraseAll()
     result.folderRemoved = !QFileInfo::exists(path) || QDir(path).removeRecursively();
     trustedFiles().clear();
     unopenedFiles().clear();
+    storedSecrets().clear();
     result.secretsRemoved = Keyring::removeAll();
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Profile.h"
+#include "services/Keyring.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +37,8 @@ public:
         QString failure;
         // Where a file that this run neither wrote nor could read was kept before the new one replaced it.
         std::optional<QString> keptAside;
+        // Nothing was written because the key could not be read without unlocking the keyring.
+        bool keyringLocked = false;
         explicit operator bool() const { return saved; }
     };
 
@@ -54,8 +57,10 @@ public:
     };
 
     // A file that this run neither wrote nor could read is moved aside, never overwritten; a file not read
-    // for lack of a key is neither.
+    // for lack of a key is neither. The key is read at every save, never with an unlock prompt.
     static SaveResult save(const Profile& profile, const QString& name = profileName);
+    // The same with the profile's JSON already made.
+    static SaveResult saveJson(const QByteArray& json, const QString& name = profileName);
     // Also removes the temporary files that interrupted saves left behind.
     static LoadResult read(const QString& name = profileName);
     static std::optional<Profile> load(const QString& name = profileName) { return read(name).profile; }
@@ -65,11 +70,15 @@ public:
     static void setSecret(const QString& text, const QString& account);
     // The item as text; none when it is missing or its bytes are not valid UTF-8.
     static std::optional<QString> secretText(const QString& account);
+    // Whether the item holds text (UTF-8); an item in a locked collection counts as stored. Asks the keyring
+    // once, then answers from what this process stored and removed, so screens may ask at every redraw.
+    // Never prompts.
+    static bool secretStored(const QString& account);
     static bool keychainDelete(const QString& account);
     static EraseResult eraseAll();
 
 private:
-    static std::optional<QByteArray> masterKey(const QString& documentPath);
+    static std::optional<QByteArray> masterKey(const QString& documentPath, Keyring::Unlocking unlocking);
     // Where the file went; none when it could not be moved.
     static std::optional<QString> moveAside(const QString& path);
 };

@@ -5,6 +5,7 @@
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
 #include "model/AppState.h"
+#include "modules/TextButton.h"
 #include "setup/SetupWidgets.h"
 #include "theme/Divider.h"
 #include "theme/Icons.h"
@@ -121,6 +122,12 @@ QWidget* MainView::buildStatusBar()
     m_saveFailure = Theme::label(QString(), 11, QFont::Medium, Theme::Tone::bad, bar);
     m_saveFailure->setObjectName(QStringLiteral("saveFailure"));
     row->addWidget(m_saveFailure);
+    auto* unlock =
+        new TextButton(QStringLiteral("Unlock"), Theme::font(11, QFont::DemiBold), Theme::accent(), bar);
+    unlock->setObjectName(QStringLiteral("unlockKeyring"));
+    connect(unlock, &TextButton::clicked, m_state, &AppState::unlockKeyring);
+    m_unlock = unlock;
+    row->addWidget(m_unlock);
     m_lastSync = statusText(QString(), bar);
     m_lastSync->setObjectName(QStringLiteral("lastSync"));
     row->addWidget(m_lastSync);
@@ -155,6 +162,8 @@ void MainView::refreshSaveFailure()
     m_saveFailure->setVisible(failure.has_value());
     if (failure)
         m_saveFailure->setText(QStringLiteral("Not saved: %1").arg(*failure));
+    m_unlock->setVisible(m_state->saveNeedsUnlock());
+    m_unlock->setEnabled(!m_state->unlockingKeyring());
 }
 
 void MainView::recheckModel()

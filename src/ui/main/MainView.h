@@ -42,6 +42,8 @@ private:
     QPointer<QWidget> m_moduleView;
     QLabel* m_lastSync = nullptr;
     QLabel* m_saveFailure = nullptr;
+    // Shown while saves fail for a locked keyring: one unlock prompt, then the pending save.
+    QWidget* m_unlock = nullptr;
 };
 
 } // namespace nomira

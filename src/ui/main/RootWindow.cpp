@@ -7,6 +7,10 @@
 #include "onboarding/OnboardingView.h"
 #include "theme/WindowSizer.h"
 
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
 namespace nomira {
 
 namespace {
@@ -89,6 +93,28 @@ void RootWindow::placeOverlays()
         bottom -= m_saveFailure->height() + overlaySpacing;
     }
     m_notice->move(overlayMargin, bottom - m_notice->height());
+}
+
+void RootWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_state->retrySave()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Quit without saving?"),
+                         QStringLiteral("Your latest changes could not be saved: %1. If you quit now, they "
+                                        "are lost.")
+                             .arg(m_state->saveFailure().value_or(QString())),
+                         QMessageBox::NoButton, this);
+    question.setObjectName(QStringLiteral("unsavedQuestion"));
+    QPushButton* quit = question.addButton(QStringLiteral("Quit anyway"), QMessageBox::DestructiveRole);
+    QPushButton* stay = question.addButton(QStringLiteral("Stay"), QMessageBox::RejectRole);
+    question.setDefaultButton(stay);
+    question.exec();
+    if (question.clickedButton() == quit)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void RootWindow::resizeEvent(QResizeEvent* event)

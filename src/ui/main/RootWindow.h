@@ -21,6 +21,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // With changes that could not be saved, asks before closing; the user may stay.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Content { none, locked, onboarding, main };

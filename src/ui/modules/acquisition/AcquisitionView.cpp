@@ -67,7 +67,7 @@ QString shortened(const QString& text)
 
 bool apolloKeyStored()
 {
-    return SecureStore::secretText(SecureStore::apolloKeyAccount).has_value();
+    return SecureStore::secretStored(SecureStore::apolloKeyAccount);
 }
 
 QLabel* faintText(const QString& text, Theme::Tone tone = Theme::Tone::faint)

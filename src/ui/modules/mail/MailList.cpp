@@ -94,8 +94,7 @@ QString subjectLine(const MailMessage& message)
 
 bool isConnected(const MailAccount& account)
 {
-    return !account.imapHost.isEmpty() &&
-           SecureStore::secretText(SecureStore::mailPasswordAccount).has_value();
+    return !account.imapHost.isEmpty() && SecureStore::secretStored(SecureStore::mailPasswordAccount);
 }
 
 } // namespace nomira::MailList

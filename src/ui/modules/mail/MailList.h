@@ -38,7 +38,7 @@ QString summaryLine(const MailMessage& message, bool syncing);
 QString subjectLine(const MailMessage& message);
 
 // A mailbox counts as connected when the account names an IMAP server and the secret store holds a
-// mail password that is text (UTF-8). Asked again at every redraw.
+// mail password that is text (UTF-8). Asked at every redraw, answered from what the store remembers.
 bool isConnected(const MailAccount& account);
 
 } // namespace nomira::MailList

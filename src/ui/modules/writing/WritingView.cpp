@@ -224,6 +224,7 @@ void WritingView::textEdited()
     if (!doc)
         return;
     const QString text = m_text->toPlainText();
+    m_shownContent = text;
     doc->update([&](CopyDoc& d) { d.content = text; });
     doc->update([](CopyDoc& d) { d.updatedAt = Date::now(); });
 }
@@ -273,13 +274,18 @@ void WritingView::refresh()
 
     const bool sameDocument = m_shownId == current.id;
     m_shownId = current.id;
-    if (m_text->toPlainText() == current.content)
+    // Compared with the stored text last shown, not with the editor's normalised one: only a new stored
+    // text (a written result) counts as a change.
+    if (sameDocument && m_shownContent == current.content)
         return;
-    m_updating = true;
-    m_text->setPlainText(current.content);
-    m_updating = false;
-    // The editor stamps the document when the text it shows changes under it (a written result); a
-    // switch to another document is not an edit. Last, since the stamp redraws the screen.
+    m_shownContent = current.content;
+    if (m_text->toPlainText() != current.content) {
+        m_updating = true;
+        m_text->setPlainText(current.content);
+        m_updating = false;
+    }
+    // The editor stamps the document when its text changes under it; a switch to another document is not
+    // an edit. Last, since the stamp redraws the screen.
     if (sameDocument)
         doc->update([](CopyDoc& d) { d.updatedAt = Date::now(); });
 }

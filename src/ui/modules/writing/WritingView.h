@@ -68,6 +68,9 @@ private:
     bool m_busy = false;
     // The document whose text the editor shows, to tell an edit of it from a switch to another.
     std::optional<QUuid> m_shownId;
+    // The stored text the editor was last given or took from the user; the editor's own text may differ
+    // from it, as it turns CR, CR LF, U+2028 and U+2029 into line ends and no-break spaces into spaces.
+    QString m_shownContent;
     bool m_updating = false;
 
     RecordSideList* m_list = nullptr;

@@ -1,0 +1,31 @@
+// The application's quit path without its window: the signal handling and the last save of main(),
+// around one change whose save fails as on a full disk. Prints "ready" once the change is in memory only.
+#include "QuitOnSignals.h"
+#include "model/AppState.h"
+#include "services/DurableFile.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+
+using namespace nomira;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QuitOnSignals quitOnSignals;
+    AppState state;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.retrySave(); });
+    const QString name = app.arguments().value(1);
+    DurableFile::failNext(DurableFile::Step::write, ENOSPC);
+    state.updateProfile([&name](Profile& p) { p.userName = name; });
+    if (!quitOnSignals.installed() || !state.saveFailure())
+        return 2;
+    QTimer::singleShot(0, [] {
+        std::puts("ready");
+        std::fflush(stdout);
+    });
+    return QCoreApplication::exec();
+}
