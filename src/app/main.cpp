@@ -20,8 +20,9 @@ int main(int argc, char* argv[])
         return 0;
 
     nomira::Theme::apply(app);
-    nomira::AppState state;
+    nomira::AppState state(nullptr, nomira::AppState::Opening::deferredWhileLocked);
     nomira::RootWindow window(&state);
+    window.openStoreWhenDrawn();
     QObject::connect(&instance, &nomira::SingleInstance::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();

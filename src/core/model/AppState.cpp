@@ -1,9 +1,13 @@
 #include "model/AppState.h"
 
+#include "services/Keyring.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
 
+#include <QFileInfo>
 #include <QTimer>
+
+#include <utility>
 
 namespace nomira {
 
@@ -13,9 +17,14 @@ AppState::Timings& AppState::timings()
     return values;
 }
 
-AppState::AppState(QObject* parent) : QObject(parent), m_engine(new Engine(this))
+AppState::AppState(QObject* parent, Opening opening) : QObject(parent), m_engine(new Engine(this))
 {
-    loadProfile();
+    if (opening == Opening::deferredWhileLocked &&
+        QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)) &&
+        Keyring::defaultCollectionLocked())
+        m_storeLocked = true;
+    else
+        loadProfile();
     m_engine->boot();
     checkModel();
     startAccountTimer();
@@ -106,6 +115,22 @@ void AppState::setSelected(Module module)
         return;
     m_selected = module;
     Q_EMIT selectedChanged();
+}
+
+void AppState::openRecord(Module module, const QUuid& id)
+{
+    m_recordToOpen = std::pair(module, id);
+    if (m_selected == module)
+        Q_EMIT selectedChanged();
+    else
+        setSelected(module);
+}
+
+std::optional<QUuid> AppState::takeRecordToOpen(Module module)
+{
+    if (!m_recordToOpen || m_recordToOpen->first != module)
+        return std::nullopt;
+    return std::exchange(m_recordToOpen, std::nullopt)->second;
 }
 
 void AppState::setMailBusy(bool busy)

@@ -207,7 +207,7 @@ QCoro::Task<void> AppState::send(qint64 uid, QString text)
             QStringLiteral("The sender's address could not be read, so the reply was not sent."));
     const QString subject = replySubject(message->subject);
     QPointer<AppState> self(this);
-    SMTPClient client(m_profile.mail, timings().mail);
+    SMTPClient client(sendingAccount(), timings().mail);
     co_await client.send(*recipient, subject, text, std::nullopt, std::nullopt, *password);
     if (!self || !findMessage(m_profile, uid))
         co_return;

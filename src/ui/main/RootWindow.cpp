@@ -7,6 +7,8 @@
 #include "onboarding/OnboardingView.h"
 #include "theme/WindowSizer.h"
 
+#include <QTimer>
+
 namespace nomira {
 
 namespace {
@@ -89,6 +91,25 @@ void RootWindow::placeOverlays()
         bottom -= m_saveFailure->height() + overlaySpacing;
     }
     m_notice->move(overlayMargin, bottom - m_notice->height());
+}
+
+void RootWindow::openStoreWhenDrawn()
+{
+    m_openWhenDrawn = true;
+}
+
+bool RootWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && m_openWhenDrawn) {
+        m_openWhenDrawn = false;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, m_state, [state = m_state] {
+            if (state->storeLocked())
+                state->openStore();
+        });
+    }
+    return handled;
 }
 
 void RootWindow::resizeEvent(QResizeEvent* event)

@@ -47,6 +47,9 @@ public:
     InvoiceInspector* inspector() const { return m_inspectorPane.content(); }
     EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildSide();
     QWidget* buildMain();
@@ -54,6 +57,7 @@ private:
     void refreshSide();
     void refreshList();
     void refreshInspector();
+    void fitColumns();
 
     AppState* m_state;
     QString m_filter = QStringLiteral("all");
