@@ -78,6 +78,8 @@ Profile sample()
                             .email = QStringLiteral("bo@lindtea.example"),
                             .draft = QStringLiteral("Subject: Hello\n\nHi Bo,")}};
     p.booking.slug = QStringLiteral("mira-calls");
+    p.acquisition.goal = QStringLiteral("Owners of tea shops in Sweden");
+    p.acquisition.titles = {QStringLiteral("Owner")};
     return p;
 }
 

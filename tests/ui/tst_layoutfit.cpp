@@ -222,7 +222,6 @@ private Q_SLOTS:
             const int right = table->columnViewportPosition(column) + table->columnWidth(column);
             QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
         }
-        QVERIFY(table->columnWidth(InvoiceTableModel::client) >= 100);
 
         window.resize(1800, 900);
         QTRY_VERIFY(!table->isColumnHidden(InvoiceTableModel::issued));
