@@ -161,24 +161,22 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(window.size(), size);
 
+        // Checked once the window has settled: a layout pass may still be queued after the selection.
         for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
-            if (!area->isVisible() || !area->widget())
-                continue;
-            QVERIFY2(area->widget()->width() <= area->viewport()->width(),
-                     qPrintable(QStringLiteral("%1 holds %2 wide %3 in %4")
-                                    .arg(describe(area), describe(area->widget()))
-                                    .arg(area->widget()->width())
-                                    .arg(area->viewport()->width())));
+            if (area->isVisible() && area->widget())
+                QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(),
+                             qPrintable(describe(area)));
         }
         for (const QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>()) {
             if (area->isVisible())
-                QVERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(describe(area)));
+                QTRY_VERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(describe(area)));
         }
         for (const QWidget* widget : window.findChildren<QWidget*>()) {
             if (!widget->isVisible() || !isControl(widget))
                 continue;
-            const QRect inWindow(widget->mapTo(&window, QPoint()), widget->size());
-            QVERIFY2(inWindow.left() >= 0 && inWindow.right() < window.width(), qPrintable(describe(widget)));
+            QTRY_VERIFY2(widget->mapTo(&window, QPoint()).x() >= 0 &&
+                             widget->mapTo(&window, QPoint(widget->width() - 1, 0)).x() < window.width(),
+                         qPrintable(describe(widget)));
         }
     }
 
