@@ -199,7 +199,7 @@ private Q_SLOTS:
                 client = picker;
         QVERIFY(client);
         QCOMPARE(client->menu()->currentText(), longName);
-        QVERIFY(client->menu()->width() < client->menu()->fontMetrics().horizontalAdvance(longName));
+        QTRY_VERIFY(client->menu()->width() < client->menu()->fontMetrics().horizontalAdvance(longName));
         QTRY_COMPARE(client->menu()->toolTip(), longName);
     }
 

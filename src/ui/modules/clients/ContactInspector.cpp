@@ -59,6 +59,8 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         setAccessibleName(text);
+        // Cut to two lines once the label knows its width.
+        setText(text);
     }
 
     bool hasHeightForWidth() const override { return true; }
