@@ -27,9 +27,10 @@ int main(int argc, char* argv[])
         return 0;
 
     nomira::Theme::apply(app);
-    nomira::AppState state;
+    nomira::AppState state(nullptr, nomira::AppState::Opening::deferredWhileLocked);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.retrySave(); });
     nomira::RootWindow window(&state);
+    window.openStoreWhenDrawn();
     QObject::connect(&instance, &nomira::SingleInstance::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();

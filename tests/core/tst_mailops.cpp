@@ -333,6 +333,8 @@ private Q_SLOTS:
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), 1);
         QVERIFY(received[0].data.contains("Subject: Re: Quote"));
+        // The account's display name was never filled: the profile's name stands in.
+        QVERIFY(received[0].data.contains("From: Mira <mira@example.org>"));
         QVERIFY(received[0].data.contains("Here it is.\r\nMira"));
         QVERIFY(!m_state->profile().messages[0].draft);
         QVERIFY(!m_state->profile().messages[0].triage->needsReply);

@@ -208,28 +208,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("behaviour");
         QTest::addColumn<bool>("validModel");
-        QTest::addColumn<bool>("killWhenReady");
+        QTest::addColumn<int>("signalWhenReady"); // 0: none is sent
         QTest::addColumn<QString>("message");
         QTest::newRow("exits while loading")
-            << QJsonObject{{"healthy", false}, {"exitAfterMs", 50}, {"exitCode", 3}} << true << false
+            << QJsonObject{{"healthy", false}, {"exitAfterMs", 50}, {"exitCode", 3}} << true << 0
             << exitMessage.arg(3);
-        QTest::newRow("cannot load the model file") << QJsonObject{} << false << false << exitMessage.arg(1);
-        QTest::newRow("killed while ready") << QJsonObject{} << true << true << exitMessage.arg(SIGKILL);
+        QTest::newRow("cannot load the model file") << QJsonObject{} << false << 0 << exitMessage.arg(1);
+        QTest::newRow("killed while ready")
+            << QJsonObject{} << true << SIGKILL << QStringLiteral("The engine was stopped (signal 9).");
+        QTest::newRow("terminated while ready")
+            << QJsonObject{} << true << SIGTERM << QStringLiteral("The engine was stopped (signal 15).");
+        QTest::newRow("crashes while ready")
+            << QJsonObject{} << true << SIGSEGV << QStringLiteral("The engine crashed (signal 11).");
     }
 
     void exitsByItself()
     {
         QFETCH(QJsonObject, behaviour);
         QFETCH(bool, validModel);
-        QFETCH(bool, killWhenReady);
+        QFETCH(int, signalWhenReady);
         QFETCH(QString, message);
         m_standIn->setBehaviour(behaviour);
         StandIn::writeModel(Engine::defaultModelPath(), validModel);
 
         m_engine->boot();
-        if (killWhenReady) {
+        if (signalWhenReady != 0) {
             QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
-            ::kill(pid_t(lastPid()), SIGKILL);
+            ::kill(pid_t(lastPid()), signalWhenReady);
         }
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::failed(message), waitTimeout);

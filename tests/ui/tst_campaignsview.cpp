@@ -14,6 +14,7 @@
 #include "theme/Tag.h"
 #include "util/Clock.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,12 @@ private Q_SLOTS:
         QCOMPARE(rows[0]->campaignId(), m_state->profile().campaigns.front().id);
         QCOMPARE(view.selectedId(), rows[0]->campaignId());
         QVERIFY(rows[0]->isChecked() && !rows[1]->isChecked());
+        // Rows are heard as list items with their selection; the editor's fields by their names.
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(rows[0]);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QVERIFY(row->state().selected);
+        QCOMPARE(view.editor()->nameField()->accessibleName(), QStringLiteral("Campaign name"));
+        QCOMPARE(view.editor()->subjectField()->accessibleName(), QStringLiteral("Subject"));
         QCOMPARE(rows[0]->name(), QStringLiteral("New campaign"));
         QCOMPARE(rows[0]->tag()->text(), QStringLiteral("draft"));
         QCOMPARE(rows[0]->detail(), QStringLiteral("Draft"));
@@ -206,10 +213,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().campaigns.front().status, QStringLiteral("draft"),
                                   20000);
         settle();
-        QCOMPARE(view.inspector()->progressLine()->text(),
-                 QStringLiteral(
-                     "Stopped at bo at example: \u201Cbo at example\u201D is not one e-mail address, so nothing "
-                     "was sent."));
+        QCOMPARE(
+            view.inspector()->progressLine()->text(),
+            QStringLiteral(
+                "Stopped at bo at example: \u201Cbo at example\u201D is not one e-mail address, so nothing "
+                "was sent."));
         QVERIFY(view.inspector()->sendButton()->isEnabled());
         QCOMPARE(view.rows()[0]->detail(), QStringLiteral("Sent Mar 12, 2026 to 1"));
         QCOMPARE(smtp.receivedFor(first).size(), 1);

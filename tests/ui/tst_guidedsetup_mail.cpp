@@ -211,11 +211,15 @@ void tst_GuidedSetupMail::addressGate()
     email->setText(typed);
     QCOMPARE(canPress(&flow(), QStringLiteral("next")), nextEnabled);
     QCOMPARE(flow().row(1)->state(), StepRow::State::current);
-    if (!nextEnabled)
+    // Return in the field does what Next does, and nothing while Next is off.
+    if (!nextEnabled) {
+        QTest::keyClick(email, Qt::Key_Return);
+        QCOMPARE(flow().step(), 1);
         return;
+    }
 
     m_state->updateProfile([](Profile& p) { p.mail.imapHost.clear(); });
-    QVERIFY(press(&flow(), QStringLiteral("next")));
+    QTest::keyClick(email, Qt::Key_Return);
     QCOMPARE(flow().step(), 2);
     QCOMPARE(flow().domain(), domain);
     QCOMPARE(m_state->profile().mail.email, stored);

@@ -7,6 +7,7 @@
 #include "services/DurableFile.h"
 #include "theme/PrimaryButton.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -125,6 +126,34 @@ private Q_SLOTS:
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Ada L."); });
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("Ada L."));
         QCOMPARE(folderContents(), QStringList{QStringLiteral("profile.enc")});
+    }
+
+    // At start the keyring is asked only once the locked screen is on screen: its unlock prompt never
+    // comes over an empty window.
+    void lockedKeyringIsAskedOnceTheWindowIsDrawn()
+    {
+        QVERIFY(SecureStore::save(finishedSetup()));
+        QVERIFY(test::lockDefaultCollection());
+        AppState state(nullptr, AppState::Opening::deferredWhileLocked);
+        RootWindow window(&state);
+        window.openStoreWhenDrawn();
+        QVERIFY(window.showsLockedScreen());
+        // The user answers the prompt; before the window is drawn nothing has asked for the key.
+        QVERIFY(test::unlockDefaultCollection());
+        QCoreApplication::processEvents();
+        QVERIFY(window.showsLockedScreen());
+
+        showWindow(window);
+        QTRY_VERIFY(!window.showsLockedScreen());
+        QCOMPARE(state.profile().userName, QStringLiteral("Ada"));
+    }
+
+    void unlockedKeyringOpensAtOnce()
+    {
+        QVERIFY(SecureStore::save(finishedSetup()));
+        AppState state(nullptr, AppState::Opening::deferredWhileLocked);
+        QVERIFY(!state.storeLocked());
+        QCOMPARE(state.profile().userName, QStringLiteral("Ada"));
     }
 
     void tryAgainWhileStillLockedStaysLocked()

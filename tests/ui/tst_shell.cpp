@@ -1,3 +1,4 @@
+#include "MailPeers.h"
 #include "TestHttpServer.h"
 #include "Waits.h"
 #include "main/HomeFigures.h"
@@ -10,6 +11,9 @@
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
 #include "model/AppState.h"
+#include "modules/clients/ClientsView.h"
+#include "modules/clients/ContactInspector.h"
+#include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/ElidedLabel.h"
@@ -226,9 +230,59 @@ private Q_SLOTS:
                 off = button;
         }
         QVERIFY(off);
+        // Heard alone, a choice says which action it is for.
+        QCOMPARE(off->accessibleName(), picker->accessibleName() + QStringLiteral(": Off"));
         off->click();
         QCOMPARE(state.permission(u"copy.write"), Permission::off);
         QCOMPARE(picker->level(), Permission::off);
+    }
+
+    // "New invoice" on a client's page opens Invoices on the new invoice, made out to that client.
+    void newInvoiceFromAClientOpensIt()
+    {
+        AppState state;
+        const Contact ana{.name = QStringLiteral("Ana Ruiz"), .email = QStringLiteral("ana@example.org")};
+        state.updateProfile([&](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {Module::crm, Module::invoicing};
+            p.contacts = {ana};
+        });
+        state.setSelected(Module::crm);
+        MainView view(&state);
+        auto* clients = qobject_cast<ClientsView*>(view.moduleView());
+        clients->select(ana.id);
+        clients->inspector()->newInvoiceButton()->click();
+
+        QCOMPARE(state.selected(), Module::invoicing);
+        auto* invoices = qobject_cast<InvoicesView*>(view.moduleView());
+        QVERIFY(invoices);
+        QCOMPARE(state.profile().invoices.size(), std::size_t(1));
+        QCOMPARE(invoices->selectedId(), state.profile().invoices.front().id);
+        QVERIFY(invoices->inspector());
+        QCOMPARE(state.profile().invoices.front().contactID, ana.id);
+        // The hand-over is used once: Invoices opened again shows no selection of its own.
+        state.setSelected(Module::crm);
+        state.setSelected(Module::invoicing);
+        QVERIFY(!qobject_cast<InvoicesView*>(view.moduleView())->selectedId());
+    }
+
+    // The switch's accessible toggle action turns the module off and on, as a click does.
+    void moduleSwitchToggleActionTurnsTheModuleOff()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) { p.enabledModules = {Module::mail, Module::crm}; });
+        MainView view(&state);
+        SettingsView* sheet = openSettings(view);
+        sheet->showSection(QStringLiteral("modules"));
+        auto* crm = sheet->findChild<QCheckBox*>(QStringLiteral("module-crm"));
+        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(crm)->actionInterface();
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(state.profile().enabledModules, std::vector<Module>{Module::mail});
+        QVERIFY(!crm->isChecked());
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(state.profile().enabledModules, (std::vector<Module>{Module::mail, Module::crm}));
+        QVERIFY(crm->isChecked());
     }
 
     void mailPaneGuessesServersAndShowsTheConnection()
@@ -362,15 +416,15 @@ private Q_SLOTS:
     void allTabsFitTheWindow_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("compact");
-        QTest::newRow("smallest window") << 1100 << true;
-        QTest::newRow("common laptop") << 1440 << true;
-        QTest::newRow("wide screen") << 2400 << false;
+        QTest::addColumn<ModuleTab::Fit>("fit");
+        QTest::newRow("smallest window") << 1100 << ModuleTab::Fit::symbol;
+        QTest::newRow("common laptop") << 1440 << ModuleTab::Fit::title;
+        QTest::newRow("wide screen") << 2400 << ModuleTab::Fit::whole;
     }
     void allTabsFitTheWindow()
     {
         QFETCH(int, width);
-        QFETCH(bool, compact);
+        QFETCH(ModuleTab::Fit, fit);
         AppState state;
         state.updateProfile([](Profile& p) {
             p.setupComplete = true;
@@ -393,9 +447,12 @@ private Q_SLOTS:
             const QRect inWindow(tab->mapTo(&window, QPoint()), tab->size());
             QVERIFY2(inWindow.left() >= left, qPrintable(tab->text()));
             left = inWindow.right();
-            const bool whole = !compact || tab->module() == Module::books;
-            QCOMPARE(tab->shownTitle(), whole ? tab->text() : QString());
-            QVERIFY(tab->width() >= (whole ? tab->wholeWidth() : tab->minimumSizeHint().width()));
+            const bool named = fit != ModuleTab::Fit::symbol || tab->module() == Module::books;
+            QCOMPARE(tab->shownTitle(), named ? tab->text() : QString());
+            const int needed = !named                         ? tab->minimumSizeHint().width()
+                               : fit == ModuleTab::Fit::title ? tab->titleWidth()
+                                                              : tab->wholeWidth();
+            QVERIFY(tab->width() >= needed);
             QCOMPARE(tab->toolTip(), tab->text());
             QCOMPARE(
                 QAccessible::queryAccessibleInterface(const_cast<ModuleTab*>(tab))->text(QAccessible::Name),
@@ -403,6 +460,49 @@ private Q_SLOTS:
         }
         QVERIFY(left < settings->mapTo(&window, QPoint()).x());
         QVERIFY(settings->mapTo(&window, QPoint(settings->width(), 0)).x() <= window.width());
+    }
+
+    // The tab bar is one stop in the Tab order, the selected tab; the arrows, Home and End choose another
+    // tab and keep the focus on the bar.
+    void tabBarIsOneStopWithArrows_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Module>("chosen");
+        QTest::newRow("right") << int(Qt::Key_Right) << Module::crm;
+        QTest::newRow("left") << int(Qt::Key_Left) << Module::home;
+        QTest::newRow("end") << int(Qt::Key_End) << Module::acquisition;
+        QTest::newRow("home") << int(Qt::Key_Home) << Module::home;
+    }
+    void tabBarIsOneStopWithArrows()
+    {
+        QFETCH(int, key);
+        QFETCH(Module, chosen);
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {Module::mail, Module::crm, Module::acquisition};
+        });
+        state.setSelected(Module::mail);
+        MainView window(&state);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto tabs = window.findChildren<ModuleTab*>();
+        int stops = 0;
+        for (const ModuleTab* tab : tabs)
+            stops += tab->focusPolicy() & Qt::TabFocus ? 1 : 0;
+        QCOMPARE(stops, 1);
+
+        auto* mail = window.findChild<ModuleTab*>(QStringLiteral("tab-mail"));
+        mail->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(mail, Qt::Key(key));
+        QCOMPARE(state.selected(), chosen);
+        auto* now = window.findChild<ModuleTab*>(QStringLiteral("tab-") + Modules::rawValue(chosen));
+        QTRY_VERIFY(now->hasFocus());
+        QVERIFY(now->focusPolicy() & Qt::TabFocus);
+        // Tab leaves the bar at once: no other tab is on the way.
+        QTest::keyClick(now, Qt::Key_Tab);
+        QVERIFY(!qobject_cast<ModuleTab*>(QApplication::focusWidget()));
     }
 
     // No module's screen, nor the bar with every tab on, asks for more than the smallest window.
@@ -501,6 +601,34 @@ private Q_SLOTS:
         auto* failure = sheet->findChild<QLabel*>(QStringLiteral("syncError"));
         QTRY_VERIFY(failure->isVisible());
         QCOMPARE(failure->text(), *state.mailError());
+    }
+
+    // The refused login's line goes once the right password is saved, with no manual sync and the Mail
+    // screen not open.
+    void rightPasswordSavedInSettingsClearsTheRefusedLogin()
+    {
+        AppState::timings().mail = test::testConnectionSettings();
+        test::DovecotMailbox box = test::DovecotMailbox::create(QStringLiteral("shellrelogin"));
+        AppState state;
+        state.updateProfile([&](Profile& p) {
+            p.enabledModules = {Module::mail};
+            p.mail = box.account();
+        });
+        SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
+        state.syncMail();
+        QTRY_VERIFY_WITH_TIMEOUT(state.mailError().has_value() && !state.mailBusy(), 30000);
+        MainView view(&state);
+        view.show();
+        SettingsView* sheet = openSettings(view);
+        sheet->showSection(QStringLiteral("mail"));
+        auto* failure = sheet->findChild<QLabel*>(QStringLiteral("syncError"));
+        QVERIFY(failure->isVisible());
+        QVERIFY(failure->text().startsWith(QStringLiteral("Login refused")));
+
+        type(sheet->findChild<QLineEdit*>(QStringLiteral("password")), box.password);
+        sheet->findChild<GhostButton*>(QStringLiteral("savePassword"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.mailBusy() && !state.mailError(), 30000);
+        QVERIFY(failure->isHidden());
     }
 };
 

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void serviceUrlOverrideMustKeepTheCredentialPrivate_data();
     void serviceUrlOverrideMustKeepTheCredentialPrivate();
     void requestAndPublicLinksFollowTheOverride();
+    void buildWithoutServiceAddressSaysSo();
 
 private:
     TestHttpServer m_server;
@@ -345,6 +346,20 @@ void TestAccount::requestAndPublicLinksFollowTheOverride()
     userDefaults().remove(QStringLiteral("serviceURL"));
     QCOMPARE(Account::callRoomURL(QStringLiteral("0a1b2c3d")),
              m_builtIn.baseUrl.resolved(QUrl(QStringLiteral("call/0a1b2c3d"))));
+}
+
+// The address a build gets when none is given never resolves; the user hears why, and nothing is sent.
+void TestAccount::buildWithoutServiceAddressSaysSo()
+{
+    Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://service.nomira.invalid/"));
+
+    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), Account::errorDomain);
+    QCOMPARE(outcome.error->code(), int(Account::noServiceAddress));
+    QVERIFY2(outcome.error->message().contains(QStringLiteral("no booking service address")),
+             qPrintable(outcome.error->message()));
+    QVERIFY(m_server.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAccount)

@@ -4,6 +4,7 @@
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <utility>
@@ -16,12 +17,17 @@ AppState::Timings& AppState::timings()
     return values;
 }
 
-AppState::AppState(QObject* parent)
+AppState::AppState(QObject* parent, Opening opening)
     : QObject(parent), m_saveRetry(new QTimer(this)), m_engine(new Engine(this))
 {
     m_saveRetry->setInterval(timings().saveRetryMilliseconds);
     connect(m_saveRetry, &QTimer::timeout, this, &AppState::retrySave);
-    loadProfile();
+    if (opening == Opening::deferredWhileLocked &&
+        QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)) &&
+        Keyring::defaultCollectionLocked())
+        m_storeLocked = true;
+    else
+        loadProfile();
     m_engine->boot();
     checkModel();
     startAccountTimer();
@@ -181,6 +187,22 @@ void AppState::setSelected(Module module)
         return;
     m_selected = module;
     Q_EMIT selectedChanged();
+}
+
+void AppState::openRecord(Module module, const QUuid& id)
+{
+    m_recordToOpen = std::pair(module, id);
+    if (m_selected == module)
+        Q_EMIT selectedChanged();
+    else
+        setSelected(module);
+}
+
+std::optional<QUuid> AppState::takeRecordToOpen(Module module)
+{
+    if (!m_recordToOpen || m_recordToOpen->first != module)
+        return std::nullopt;
+    return std::exchange(m_recordToOpen, std::nullopt)->second;
 }
 
 void AppState::setMailBusy(bool busy)

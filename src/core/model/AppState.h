@@ -41,7 +41,13 @@ public:
     };
     static Timings& timings();
 
-    explicit AppState(QObject* parent = nullptr);
+    enum class Opening {
+        now,
+        // A profile behind a locked keyring is left unread (the store reported locked) until openStore:
+        // the unlock prompt then comes over a window that is already drawn.
+        deferredWhileLocked,
+    };
+    explicit AppState(QObject* parent = nullptr, Opening opening = Opening::now);
     ~AppState() override;
 
     // --- the profile: one path for every change ------------------------------------------------------------
@@ -70,6 +76,9 @@ public:
     // --- published fields ----------------------------------------------------------------------------------
     Module selected() const { return m_selected; }
     void setSelected(Module module);
+    // Selects a module to be opened on one of its records; the module's screen takes the record once.
+    void openRecord(Module module, const QUuid& id);
+    std::optional<QUuid> takeRecordToOpen(Module module);
     bool mailBusy() const { return m_mailBusy; }
     const std::optional<QString>& mailError() const { return m_mailError; }
     // How many of the newest messages the last sync left out because they were too large to show; it
@@ -143,6 +152,8 @@ public:
     QCoro::Task<void> syncMail();
     QCoro::Task<bool> draft(qint64 uid);
     QCoro::Task<void> send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen = std::nullopt);
+    // The mail account that sends: with no display name of its own, the profile's user name.
+    MailAccount sendingAccount() const;
     // The one address a reply goes to, from a From text; none when it is not one plain address.
     static std::optional<QString> replyRecipient(const QString& from);
     // The text trimmed, when it is one plain address (nothing that could add a recipient or a header).
@@ -237,6 +248,7 @@ private:
 
     Profile m_profile;
     Module m_selected = Module::home;
+    std::optional<std::pair<Module, QUuid>> m_recordToOpen;
     bool m_mailBusy = false;
     std::optional<QString> m_mailError;
     int m_mailTooLarge = 0;

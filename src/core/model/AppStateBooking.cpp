@@ -139,6 +139,9 @@ void AppState::startAccountTimer()
 
 QCoro::Task<void> AppState::syncAccount(bool publishBooking)
 {
+    // While the store is locked, so is the credential: reading it would only raise another prompt.
+    if (m_storeLocked)
+        co_return;
     const auto credential = SecureStore::keychainGet(SecureStore::serviceKeyAccount);
     if (!credential || credential->isEmpty())
         co_return;

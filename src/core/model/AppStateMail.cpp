@@ -215,7 +215,7 @@ QCoro::Task<void> AppState::send(qint64 uid, QString text, std::optional<SendGua
     QPointer<AppState> self(this);
     {
         const Sending sending(this, target);
-        SMTPClient client(m_profile.mail, timings().mail);
+        SMTPClient client(sendingAccount(), timings().mail);
         auto delivery = client.send(*recipient, subject, text, std::nullopt, std::nullopt, *password);
         co_await std::move(delivery);
     }

@@ -45,6 +45,14 @@ void AppState::refuseRepeatedSend(const QString& target, std::optional<SendGuard
         throw Error::mailServer(*refused);
 }
 
+MailAccount AppState::sendingAccount() const
+{
+    MailAccount account = m_profile.mail;
+    if (account.displayName.trimmed().isEmpty())
+        account.displayName = m_profile.userName;
+    return account;
+}
+
 QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
                                      std::optional<MailAttachment> attachment,
                                      std::function<void()> handingOver)
@@ -62,7 +70,7 @@ QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
                 : QStringLiteral("\u201C%1\u201D is not one e-mail address, so nothing was sent.")
                       .arg(to.trimmed()));
     }
-    SMTPClient client(m_profile.mail, timings().mail);
+    SMTPClient client(sendingAccount(), timings().mail);
     QCoro::Task<> sending =
         client.send(*recipient, subject, body, std::nullopt, attachment, *password, handingOver);
     co_await std::move(sending);

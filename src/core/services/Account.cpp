@@ -138,6 +138,12 @@ QUrl callRoomURL(const QString& code)
 
 QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish, QString ownerName)
 {
+    // The default address of a build made without the service's is under .invalid; a lookup would only
+    // report an unknown host, which tells the user nothing they can act on.
+    if (serviceURL().host().endsWith(QLatin1StringView(".invalid"), Qt::CaseInsensitive))
+        throw Error(errorDomain, noServiceAddress,
+                    QStringLiteral("This build of Nomira has no booking service address, so Booking and "
+                                   "Calls cannot connect."));
     const QUrl url = http::appendingPath(serviceURL(), accountPath());
     const QByteArray body = requestBody(key, publish, ownerName);
     const http::Headers noHeaders;

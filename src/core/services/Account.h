@@ -20,6 +20,8 @@ inline const QString errorDomain = QStringLiteral("Account");
 enum ErrorCode {
     // A successful status whose body does not decode as a Response.
     unreadableReply = 2,
+    // The service address is under .invalid, which never resolves: the build was given no address.
+    noServiceAddress = 3,
     // The booking link name is already in use.
     slugTaken = 409,
 };
@@ -78,8 +80,9 @@ QUrl callRoomURL(const QString& code);
 
 // One exchange with the service: sends the credential and, when `publish` holds settings with a non-empty
 // slug, the booking page's settings (with `ownerName` and this computer's time zone). Throws an Error of
-// `errorDomain` when the service refuses (code: the HTTP status) or its reply does not decode, and of
-// http::transportDomain when it cannot be reached.
+// `errorDomain` when the service refuses (code: the HTTP status), its reply does not decode, or the build
+// has no service address (noServiceAddress, without a request), and of http::transportDomain when it
+// cannot be reached.
 QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish, QString ownerName);
 
 } // namespace nomira::Account

@@ -190,6 +190,19 @@ void Keyring::unlock(std::function<void(bool)> done)
     secret_service_unlock(service.get(), objects, nullptr, unlockFinished, call);
 }
 
+bool Keyring::defaultCollectionLocked()
+{
+    GError* rawError = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+    ErrorPtr error(rawError);
+    if (!service)
+        return false;
+    std::unique_ptr<SecretCollection, GObjectUnref> collection(secret_collection_for_alias_sync(
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &rawError));
+    error.reset(rawError);
+    return collection && secret_collection_get_locked(collection.get());
+}
+
 Keyring::Presence Keyring::presence(const QString& account)
 {
     GError* rawError = nullptr;

@@ -37,6 +37,9 @@ public:
     enum class Presence { absent, present, unknown };
     // Whether an item exists in any collection, locked ones included; unlocks nothing and raises no prompt.
     static Presence presence(const QString& account);
+    // Whether the default collection is locked, so that reading from it would ask the user to unlock it;
+    // asks nothing itself.
+    static bool defaultCollectionLocked();
     // Replaces the item in one step; false when the store refused.
     static bool write(const QString& account, const QByteArray& value);
     // True when the item is gone afterwards (also when there was none).

@@ -36,13 +36,23 @@ void ModuleTab::setSelected(bool selected)
     updateGeometry();
 }
 
-void ModuleTab::setCompact(bool compact)
+void ModuleTab::setFit(Fit fit)
 {
-    if (compact == m_compact)
+    if (fit == m_fit)
         return;
-    m_compact = compact;
+    m_fit = fit;
     updateGeometry();
     update();
+}
+
+bool ModuleTab::showsSymbol() const
+{
+    return m_fit != Fit::title;
+}
+
+bool ModuleTab::showsTitle() const
+{
+    return m_fit != Fit::symbol || isChecked();
 }
 
 QFont ModuleTab::titleFont() const
@@ -52,15 +62,21 @@ QFont ModuleTab::titleFont() const
 
 int ModuleTab::wholeWidth() const
 {
-    return padX * 2 + symbolPixels + gap +
-           QFontMetrics(Theme::font(12.5, QFont::DemiBold)).horizontalAdvance(text());
+    return titleWidth() + symbolPixels + gap;
+}
+
+int ModuleTab::titleWidth() const
+{
+    return padX * 2 + QFontMetrics(Theme::font(12.5, QFont::DemiBold)).horizontalAdvance(text());
 }
 
 QSize ModuleTab::sizeHint() const
 {
     const int height =
         padY * 2 + qMax(symbolPixels, QFontMetrics(Theme::font(12.5, QFont::DemiBold)).height());
-    return {m_compact && !isChecked() ? padX * 2 + symbolPixels : wholeWidth(), height};
+    if (!showsTitle())
+        return {padX * 2 + symbolPixels, height};
+    return {showsSymbol() ? wholeWidth() : titleWidth(), height};
 }
 
 QSize ModuleTab::minimumSizeHint() const
@@ -70,9 +86,9 @@ QSize ModuleTab::minimumSizeHint() const
 
 QString ModuleTab::shownTitle() const
 {
-    if (m_compact && !isChecked())
+    if (!showsTitle())
         return QString();
-    const int room = width() - padX * 2 - symbolPixels - gap;
+    const int room = width() - padX * 2 - (showsSymbol() ? symbolPixels + gap : 0);
     const QFontMetrics metrics(titleFont());
     // The size hint rounds the title's width; elidedText measures it unrounded.
     if (metrics.horizontalAdvance(text()) <= room)
@@ -94,11 +110,15 @@ void ModuleTab::paintEvent(QPaintEvent*)
     const QPixmap icon =
         Icons::pixmap(Modules::info(m_module).icon, symbolPixels, colour, devicePixelRatioF());
     const QString title = shownTitle();
-    const int left = title.isEmpty() ? (width() - symbolPixels) / 2 : content.left();
-    painter.drawPixmap(QPoint(left, (height() - symbolPixels) / 2), icon);
+    QRect textRect = content;
+    if (showsSymbol() || title.isEmpty()) {
+        const int left = title.isEmpty() ? (width() - symbolPixels) / 2 : content.left();
+        painter.drawPixmap(QPoint(left, (height() - symbolPixels) / 2), icon);
+        textRect.adjust(symbolPixels + gap, 0, 0, 0);
+    }
     painter.setFont(titleFont());
     painter.setPen(colour);
-    painter.drawText(content.adjusted(symbolPixels + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title);
     if (hasFocus())
         paintFocusRing(painter, 8);
 }

@@ -6,8 +6,9 @@
 namespace nomira {
 
 // One tab of the main window's top bar: the module's symbol and title, on a soft accent fill when selected.
-// A compact tab that is not selected shows its symbol alone; a title that still does not fit ends in "…".
-// The title stays the tooltip and the accessible name.
+// Where room is short a tab shows its title alone, or, shorter still, its symbol alone unless it is the
+// selected one; a title that still does not fit ends in "…". The title stays the tooltip and the
+// accessible name.
 class ModuleTab : public PlainButton {
     Q_OBJECT
 public:
@@ -19,9 +20,15 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // The width with the whole title shown.
+    enum class Fit {
+        whole,  // symbol and title
+        title,  // the title alone
+        symbol, // the symbol alone, unless selected
+    };
+    // The width with the whole title shown, beside the symbol or alone.
     int wholeWidth() const;
-    void setCompact(bool compact);
+    int titleWidth() const;
+    void setFit(Fit fit);
     // The title as drawn at the tab's present width: whole, elided, or empty (symbol only).
     QString shownTitle() const;
 
@@ -31,9 +38,11 @@ protected:
 
 private:
     QFont titleFont() const;
+    bool showsSymbol() const;
+    bool showsTitle() const;
 
     Module m_module;
-    bool m_compact = false;
+    Fit m_fit = Fit::whole;
 };
 
 } // namespace nomira

@@ -3,6 +3,7 @@
 #include "main/ModuleTab.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 namespace nomira {
 
@@ -30,6 +31,7 @@ void ModuleTabBar::setModules(const QList<Module>& modules, Module selected)
             auto* tab = new ModuleTab(module, this);
             tab->setObjectName(QStringLiteral("tab-") + Modules::rawValue(module));
             connect(tab, &ModuleTab::clicked, this, [this, module] { Q_EMIT picked(module); });
+            tab->installEventFilter(this);
             m_row->insertWidget(m_row->count() - 1, tab);
             m_tabs.append(tab);
         }
@@ -39,8 +41,10 @@ void ModuleTabBar::setModules(const QList<Module>& modules, Module selected)
 
 void ModuleTabBar::setSelected(Module selected)
 {
-    for (ModuleTab* tab : m_tabs)
+    for (ModuleTab* tab : m_tabs) {
         tab->setSelected(tab->module() == selected);
+        tab->setFocusPolicy(tab->isSelected() ? Qt::TabFocus : Qt::NoFocus);
+    }
     fitTitles();
 }
 
@@ -50,14 +54,53 @@ void ModuleTabBar::resizeEvent(QResizeEvent* event)
     fitTitles();
 }
 
+bool ModuleTabBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const qsizetype at = m_tabs.indexOf(static_cast<ModuleTab*>(watched));
+    if (at < 0 || key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const bool forward = (key->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+    qsizetype next = at;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        next = (at + (forward ? 1 : -1) + m_tabs.size()) % m_tabs.size();
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = m_tabs.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    const Module module = m_tabs[next]->module();
+    Q_EMIT picked(module);
+    for (ModuleTab* tab : m_tabs) {
+        if (tab->module() == module)
+            tab->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+}
+
 void ModuleTabBar::fitTitles()
 {
     int whole = 0;
-    for (const ModuleTab* tab : m_tabs)
+    int titles = 0;
+    for (const ModuleTab* tab : m_tabs) {
         whole += tab->wholeWidth() + spacing;
-    const bool compact = whole - spacing > width();
+        titles += tab->titleWidth() + spacing;
+    }
+    // Titles say where a tab goes; symbols only add to them. They go first when room is short.
+    const ModuleTab::Fit fit = whole - spacing <= width()    ? ModuleTab::Fit::whole
+                               : titles - spacing <= width() ? ModuleTab::Fit::title
+                                                             : ModuleTab::Fit::symbol;
     for (ModuleTab* tab : m_tabs)
-        tab->setCompact(compact);
+        tab->setFit(fit);
 }
 
 } // namespace nomira

@@ -10,9 +10,12 @@ namespace nomira {
 
 class ModuleTab;
 
-// The row of module tabs in the top bar. When every title fits, every tab shows it; when not, all tabs
-// but the selected one show their symbol alone, so the bar reads the same at every width and the
-// selected module is always named.
+// The row of module tabs in the top bar. When every title fits beside its symbol, every tab shows both;
+// when only the titles fit, every tab shows its title alone; when not even those fit, all tabs but the
+// selected one show their symbol alone, so the bar reads the same at every width and the selected
+// module is always named.
+// The bar is one stop in the Tab order, the selected tab; the arrow keys, Home and End select another
+// tab and keep the focus on the bar, as a standard tab bar does.
 class ModuleTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitTitles();

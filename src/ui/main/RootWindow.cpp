@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace nomira {
 
@@ -115,6 +116,25 @@ void RootWindow::closeEvent(QCloseEvent* event)
         QMainWindow::closeEvent(event);
     else
         event->ignore();
+}
+
+void RootWindow::openStoreWhenDrawn()
+{
+    m_openWhenDrawn = true;
+}
+
+bool RootWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && m_openWhenDrawn) {
+        m_openWhenDrawn = false;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, m_state, [state = m_state] {
+            if (state->storeLocked())
+                state->openStore();
+        });
+    }
+    return handled;
 }
 
 void RootWindow::resizeEvent(QResizeEvent* event)

@@ -18,11 +18,15 @@ public:
 
     bool showsOnboarding() const { return m_content == Content::onboarding; }
     bool showsLockedScreen() const { return m_content == Content::locked; }
+    // Once the window has been drawn, opens a store that is locked (AppState::openStore), so the
+    // keyring's unlock prompt comes over the locked screen rather than an empty window.
+    void openStoreWhenDrawn();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // With changes that could not be saved, asks before closing; the user may stay.
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     enum class Content { none, locked, onboarding, main };
@@ -33,6 +37,7 @@ private:
 
     AppState* m_state;
     Content m_content = Content::none;
+    bool m_openWhenDrawn = false;
     NoticeOverlay* m_notice;
     // "Not saved: …" while saves fail, over screens that have no status bar of their own.
     NoticeOverlay* m_saveFailure;

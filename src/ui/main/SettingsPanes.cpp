@@ -112,6 +112,7 @@ SettingsYouPane::SettingsYouPane(AppState* state, QWidget* parent) : QWidget(par
     m_business = new QPlainTextEdit(card);
     m_business->setObjectName(QStringLiteral("business"));
     m_business->setAccessibleName(QStringLiteral("Your business"));
+    m_business->setTabChangesFocus(true);
     m_business->setFont(Theme::font(12.5));
     m_business->setMinimumHeight(110);
     m_business->setProperty("bordered", true);
@@ -163,7 +164,11 @@ SettingsModulesPane::SettingsModulesPane(AppState* state, QWidget* parent) : QWi
         auto* toggle = new Switch(card);
         toggle->setObjectName(QStringLiteral("module-") + info.id);
         toggle->setAccessibleName(info.title);
-        connect(toggle, &QCheckBox::clicked, this, [this, module] {
+        // toggled, not clicked: assistive technology's toggle action flips the state without a click.
+        connect(toggle, &QCheckBox::toggled, this, [this, module](bool on) {
+            const auto& enabled = m_state->profile().enabledModules;
+            if (on == (std::find(enabled.begin(), enabled.end(), module) != enabled.end()))
+                return;
             m_state->toggle(module);
             if (m_state->selected() == module)
                 m_state->setSelected(Module::home);
@@ -401,8 +406,10 @@ void SettingsMailPane::savePassword()
     m_passwordError->setVisible(!stored);
     if (stored) {
         m_password->clear();
-        // Every view reads again (Mail shows its inbox and runs the first sync), this pane included.
+        // Every view reads again, this pane included; the sync with the new password replaces the last
+        // sync's failure (a refused login) with its own outcome, wherever the window stands.
         m_state->refreshViews();
+        m_state->syncMail();
     } else {
         m_passwordError->setText(
             QStringLiteral("The password could not be saved in the system keyring. Unlock the "

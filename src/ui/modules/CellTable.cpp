@@ -62,8 +62,8 @@ QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool
     table->setItemDelegate(new TableRowDelegate(CellTableModel::TagColorRole, table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(selectable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
-    if (!selectable)
-        table->setFocusPolicy(Qt::NoFocus);
+    // Tab moves on to the next control; the arrows move inside the table.
+    table->setTabKeyNavigation(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(false);
     table->setFrameShape(QFrame::NoFrame);

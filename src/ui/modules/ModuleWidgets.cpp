@@ -1,5 +1,6 @@
 #include "modules/ModuleWidgets.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -26,6 +27,31 @@ void showFromStart(QWidget* field)
         line->setCursorPosition(0);
 }
 
+namespace {
+
+// Content with wrapping rows keeps the whole pane width when the vertical scroll bar appears, and its
+// right edge slides under the bar; held to the viewport's width, it never does.
+class ViewportWidthLimit : public QObject {
+public:
+    ViewportWidthLimit(QWidget* viewport, QWidget* content) : QObject(viewport), m_content(content)
+    {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_content->setMaximumWidth(static_cast<QWidget*>(watched)->width());
+        return false;
+    }
+
+private:
+    QWidget* m_content;
+};
+
+} // namespace
+
 QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
@@ -40,6 +66,7 @@ QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* paren
     content->setAutoFillBackground(false);
     // The controls inside take the focus; the area itself would be a stop with nothing to name.
     scroll->setFocusPolicy(Qt::NoFocus);
+    new ViewportWidthLimit(scroll->viewport(), content);
     return scroll;
 }
 

@@ -121,6 +121,8 @@ OnboardingView::OnboardingView(AppState* state, QWidget* parent) : QWidget(paren
     m_scroll->setObjectName(QStringLiteral("onboardingContent"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The fields inside take the focus; the area itself is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* canvas = new QWidget(m_scroll);
     fill(canvas, Theme::bg());

@@ -71,6 +71,10 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
     SetupWidgets::addRow(addressLayout)->addWidget(m_addressNext, 0, Qt::AlignLeft);
     connect(m_email, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_addressNext, &QAbstractButton::clicked, this, &MailSetupFlow::confirmAddress);
+    connect(m_email, &QLineEdit::returnPressed, this, [this] {
+        if (m_addressNext->isEnabled())
+            confirmAddress();
+    });
 
     // Row 2: the server settings.
     QVBoxLayout* serversLayout = nullptr;

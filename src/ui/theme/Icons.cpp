@@ -61,7 +61,7 @@ const QHash<QString, Entry>& table()
         {QStringLiteral("newspaper"), {"news", "Newsletter"}},
         {QStringLiteral("paperplane"), {"send", "Send"}},
         {QStringLiteral("pencil"), {"pencil", "Edit"}},
-        {QStringLiteral("pencil.and.outline"), {"writing", "Write"}},
+        {QStringLiteral("pencil.and.outline"), {"pencil", "Write"}},
         {QStringLiteral("person"), {"user", "Person"}},
         {QStringLiteral("person.2"), {"users", "People"}},
         {QStringLiteral("person.3"), {"users-group", "Group"}},

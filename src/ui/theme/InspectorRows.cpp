@@ -1,6 +1,7 @@
 #include "theme/InspectorRows.h"
 
 #include "theme/Divider.h"
+#include "theme/ElidingComboBox.h"
 #include "theme/Theme.h"
 #include "theme/TypedDateTimeEdit.h"
 #include "util/Clock.h"
@@ -99,6 +100,7 @@ IField::IField(const QString& label, bool multiline, QWidget* parent) : QWidget(
         m_multi = new QPlainTextEdit(this);
         m_multi->setMinimumHeight(70);
         m_multi->setFont(Theme::font(rowFontSize));
+        m_multi->setTabChangesFocus(true);
         connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_updating)
                 Q_EMIT edited(m_multi->toPlainText());
@@ -258,17 +260,15 @@ void IDate::changeEvent(QEvent* event)
 }
 
 IPicker::IPicker(const QString& label, const QList<Option>& options, QWidget* parent)
-    : QWidget(parent), m_menu(new QComboBox(this))
+    : QWidget(parent), m_menu(new ElidingComboBox(this))
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
     layout->addWidget(name, 0, Qt::AlignVCenter);
     m_menu->setFont(Theme::font(rowFontSize));
-    m_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_menu->setAccessibleName(label);
     name->setBuddy(m_menu);
-    layout->addWidget(m_menu, 0, Qt::AlignVCenter);
-    layout->addStretch();
+    layout->addWidget(m_menu, 1, Qt::AlignVCenter | Qt::AlignLeft);
     setOptions(options);
     connect(m_menu, &QComboBox::activated, this,
             [this](int index) { Q_EMIT picked(m_menu->itemData(index)); });

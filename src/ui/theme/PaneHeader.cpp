@@ -1,6 +1,7 @@
 #include "theme/PaneHeader.h"
 
 #include "theme/Divider.h"
+#include "theme/ElidedLabel.h"
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,7 @@
 namespace nomira {
 
 PaneHeader::PaneHeader(const QString& title, QWidget* trailing, QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(this))
+    : QWidget(parent), m_title(new ElidedLabel(QString(), this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_title->setFont(Theme::capsFont(11.5, QFont::DemiBold, 0.6));
@@ -20,8 +21,7 @@ PaneHeader::PaneHeader(const QString& title, QWidget* trailing, QWidget* parent)
     row->setFixedHeight(36);
     m_row = new QHBoxLayout(row);
     m_row->setContentsMargins(14, 0, 14, 0);
-    m_row->addWidget(m_title);
-    m_row->addStretch();
+    m_row->addWidget(m_title, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +35,8 @@ PaneHeader::PaneHeader(const QString& title, QWidget* trailing, QWidget* parent)
 
 void PaneHeader::setTitle(const QString& title)
 {
-    m_title->setText(title);
+    // A long title (a person's name) ends in "…" rather than widening the pane.
+    m_title->setFullText(title);
     setAccessibleName(title);
 }
 

@@ -3,9 +3,10 @@
 #include <QWidget>
 
 class QHBoxLayout;
-class QLabel;
 
 namespace nomira {
+
+class ElidedLabel;
 
 // The title bar at the top of a pane: the title in faint capitals, an optional control at the right end,
 // in a row exactly 36 high, and a hairline across the pane below it.
@@ -20,7 +21,7 @@ public:
     QWidget* trailing() const { return m_trailing; }
 
 private:
-    QLabel* m_title;
+    ElidedLabel* m_title;
     QHBoxLayout* m_row;
     QWidget* m_trailing = nullptr;
 };

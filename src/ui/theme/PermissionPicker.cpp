@@ -3,6 +3,7 @@
 #include "theme/SegmentedControl.h"
 #include "theme/Theme.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -59,6 +60,9 @@ PermissionPicker::PermissionPicker(const Capability& capability, Permission leve
 
     m_control->setFixedWidth(260);
     m_control->setAccessibleName(capability.title);
+    // A choice heard alone ("Free") does not say what it is for.
+    for (auto* segment : m_control->findChildren<QAbstractButton*>())
+        segment->setAccessibleName(capability.title + QStringLiteral(": ") + segment->text());
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -155,8 +155,9 @@ void Engine::start()
         if (::getppid() != parent)
             ::_exit(1);
     });
-    connect(process, &QProcess::finished, this,
-            [this, process](int exitCode, QProcess::ExitStatus) { onProcessEnded(process, exitCode); });
+    connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
+        onProcessEnded(process, exitCode, status);
+    });
 
     process->start();
     if (!process->waitForStarted()) {
@@ -202,15 +203,30 @@ void Engine::onHealthReply(QNetworkReply* reply, quint64 launch, int tries)
                        [this, launch, tries] { checkHealth(launch, tries + 1); });
 }
 
-void Engine::onProcessEnded(QProcess* process, int exitCode)
+void Engine::onProcessEnded(QProcess* process, int exitCode, QProcess::ExitStatus status)
 {
     process->deleteLater();
     if (process != m_process)
         return;
     m_process = nullptr;
-    if (m_state.is(State::Kind::starting) || m_state.is(State::Kind::ready))
-        setState(State::failed(
-            QStringLiteral("The engine stopped (exit %1). Is the model file complete?").arg(exitCode)));
+    const bool loading = m_state.is(State::Kind::starting);
+    if (!loading && !m_state.is(State::Kind::ready))
+        return;
+    // For a process ended by a signal, Qt reports the signal's number as the exit code.
+    const bool signalled = status == QProcess::CrashExit;
+    const bool endedFromOutside =
+        signalled && (exitCode == SIGTERM || exitCode == SIGKILL || exitCode == SIGINT || exitCode == SIGHUP);
+    QString message;
+    if (endedFromOutside)
+        message = QStringLiteral("The engine was stopped (signal %1).").arg(exitCode);
+    else if (signalled)
+        message = QStringLiteral("The engine crashed (signal %1).").arg(exitCode);
+    else
+        message = QStringLiteral("The engine stopped (exit %1).").arg(exitCode);
+    // A model that loaded is whole; only a failure while loading points at the file.
+    if (loading && !endedFromOutside)
+        message += QStringLiteral(" Is the model file complete?");
+    setState(State::failed(message));
 }
 
 void Engine::stop()

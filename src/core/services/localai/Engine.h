@@ -5,12 +5,12 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QUrl>
 
 #include <optional>
 
 class QNetworkReply;
-class QProcess;
 
 namespace nomira {
 
@@ -73,7 +73,7 @@ private:
     void setState(State state);
     void checkHealth(quint64 launch, int tries);
     void onHealthReply(QNetworkReply* reply, quint64 launch, int tries);
-    void onProcessEnded(QProcess* process, int exitCode);
+    void onProcessEnded(QProcess* process, int exitCode, QProcess::ExitStatus status);
     // Detaches the server from the engine and ends it: a termination request, then a kill after a grace.
     void retire(QProcess* process);
     void endAllNow();

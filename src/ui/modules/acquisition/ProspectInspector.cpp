@@ -47,6 +47,7 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
     m_draft->setFont(Theme::font(12.5));
     m_draft->setMinimumHeight(200);
     m_draft->setAccessibleName(QStringLiteral("Outreach email"));
+    m_draft->setTabChangesFocus(true);
     outreach->addRow(m_draft);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

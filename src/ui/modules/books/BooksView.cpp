@@ -39,6 +39,53 @@ QColor accountColor(const QString& account)
     return Theme::muted();
 }
 
+constexpr int toolbarSpacing = 10;
+
+// The year's navigation, then the actions on the same row when their whole titles fit beside it, or on
+// a row of their own below it when not.
+class WrappingToolbar : public QWidget {
+public:
+    WrappingToolbar(const QList<QWidget*>& leading, QWidget* actions) : m_actions(actions)
+    {
+        auto* rows = new QVBoxLayout(this);
+        rows->setContentsMargins(toolbarSpacing, toolbarSpacing, toolbarSpacing, toolbarSpacing);
+        rows->setSpacing(8);
+        m_first = new QHBoxLayout;
+        m_first->setSpacing(toolbarSpacing);
+        for (QWidget* widget : leading) {
+            m_first->addWidget(widget);
+            m_leading.append(widget);
+        }
+        m_first->addWidget(actions, 1);
+        rows->addLayout(m_first);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        int wanted = 2 * toolbarSpacing + m_actions->sizeHint().width();
+        for (const QWidget* widget : std::as_const(m_leading))
+            wanted += widget->sizeHint().width() + toolbarSpacing;
+        const bool oneRow = wanted <= width();
+        auto* rows = static_cast<QVBoxLayout*>(layout());
+        if (oneRow == (m_first->indexOf(m_actions) >= 0))
+            return;
+        if (oneRow) {
+            rows->removeWidget(m_actions);
+            m_first->addWidget(m_actions, 1);
+        } else {
+            m_first->removeWidget(m_actions);
+            rows->addWidget(m_actions);
+        }
+    }
+
+private:
+    QList<QWidget*> m_leading;
+    QWidget* m_actions;
+    QHBoxLayout* m_first;
+};
+
 } // namespace
 
 BooksView::BooksView(AppState* state, QWidget* parent)
@@ -83,22 +130,20 @@ QWidget* BooksView::buildMain()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(10, 10, 10, 10);
-    toolbar->setSpacing(10);
     m_previous = new ToolButton(QStringLiteral("chevron.left"), QString(), false);
     m_yearLabel = Theme::label(QString(), 16, QFont::DemiBold, Theme::Tone::text);
     m_next = new ToolButton(QStringLiteral("chevron.right"), QString(), false);
     m_rebuild = new GhostButton(QStringLiteral("Rebuild from invoices and expenses"),
                                 QStringLiteral("arrow.triangle.2.circlepath"), Theme::text());
     m_addEntry = new GhostButton(QStringLiteral("Add manual entry"), QStringLiteral("plus"), Theme::text());
-    toolbar->addWidget(m_previous);
-    toolbar->addWidget(m_yearLabel);
-    toolbar->addWidget(m_next);
-    toolbar->addWidget(m_rebuild);
-    toolbar->addStretch();
-    toolbar->addWidget(m_addEntry);
-    layout->addLayout(toolbar);
+    auto* actions = new QWidget;
+    auto* actionsRow = new QHBoxLayout(actions);
+    actionsRow->setContentsMargins(0, 0, 0, 0);
+    actionsRow->setSpacing(toolbarSpacing);
+    actionsRow->addWidget(m_rebuild);
+    actionsRow->addStretch();
+    actionsRow->addWidget(m_addEntry);
+    layout->addWidget(new WrappingToolbar({m_previous, m_yearLabel, m_next}, actions));
     layout->addWidget(new Divider);
 
     m_empty = new EmptyState(QStringLiteral("book.closed"), QString(),

@@ -1,9 +1,9 @@
 #include "modules/budget/EnvelopeCard.h"
 
 #include "model/MoneyFigures.h"
+#include "theme/SelectableAccessible.h"
 #include "theme/Theme.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,15 +17,17 @@ constexpr int spacing = 8;
 constexpr int barHeight = 8;
 } // namespace
 
-EnvelopeCard::EnvelopeCard(QWidget* parent) : QWidget(parent)
+EnvelopeCard::EnvelopeCard(QWidget* parent) : PlainButton(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    makeSelectable(this, QAccessible::ListItem);
 }
 
 void EnvelopeCard::setLook(const Look& look)
 {
     m_look = look;
+    setChecked(look.selected);
     setAccessibleName(look.category + QStringLiteral(", ") + look.figure);
     update();
 }
@@ -102,12 +104,7 @@ void EnvelopeCard::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(track.left(), track.top(), filled, barHeight), barHeight / 2.0,
                                 barHeight / 2.0);
     }
-}
-
-void EnvelopeCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
+    paintFocusRing(painter, 10);
 }
 
 } // namespace nomira

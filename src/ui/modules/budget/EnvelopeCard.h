@@ -1,13 +1,15 @@
 #pragma once
 
+#include "theme/PlainButton.h"
+
 #include <QUuid>
-#include <QWidget>
 
 namespace nomira {
 
 // One budget envelope as a card: its category, "spent of limit", and a bar filled by the capped ratio
-// in the accent, warning or bad colour. A click on any part of the card reports clicked().
-class EnvelopeCard : public QWidget {
+// in the accent, warning or bad colour. A button: a click on any part of the card, or Space or Return
+// while it has the focus, reports clicked().
+class EnvelopeCard : public PlainButton {
     Q_OBJECT
 public:
     explicit EnvelopeCard(QWidget* parent = nullptr);
@@ -27,12 +29,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Look m_look;

@@ -5,6 +5,7 @@
 #include "util/Format.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace nomira {
 
@@ -126,7 +127,9 @@ void EventRow::paintEvent(QPaintEvent*)
         x += rangeWidth + daySpacing;
 
         const QFontMetrics titleMetrics(titleFont());
-        const int titleWidth = qMin(titleMetrics.horizontalAdvance(m_title), area.right() - x);
+        // Rounded up: elidedText measures the unrounded width and would cut a title that just fits.
+        const int titleWidth =
+            qMin(qCeil(QFontMetricsF(titleFont()).horizontalAdvance(m_title)), area.right() - x);
         painter.setFont(titleFont());
         painter.setPen(Theme::text());
         painter.drawText(QRect(x, area.top(), titleWidth, area.height()),

@@ -27,6 +27,7 @@ CampaignEditor::CampaignEditor(RecordRef<Campaign> campaign, QWidget* parent)
     m_name->setFrame(false);
     m_name->setObjectName(QStringLiteral("campaignName"));
     m_name->setPlaceholderText(QStringLiteral("Campaign name"));
+    m_name->setAccessibleName(QStringLiteral("Campaign name"));
     m_name->setFont(Theme::font(18, QFont::DemiBold));
     m_name->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     head->addWidget(m_name);
@@ -37,6 +38,8 @@ CampaignEditor::CampaignEditor(RecordRef<Campaign> campaign, QWidget* parent)
     m_subject->setFrame(false);
     m_subject->setObjectName(QStringLiteral("campaignSubject"));
     m_subject->setPlaceholderText(QStringLiteral("Subject line"));
+    m_subject->setAccessibleName(QStringLiteral("Subject"));
+    subjectLabel->setBuddy(m_subject);
     m_subject->setFont(Theme::font(13));
     m_subject->setStyleSheet(
         QStringLiteral("#campaignSubject { background: %1; border: none; border-radius: 7px; "
@@ -50,6 +53,7 @@ CampaignEditor::CampaignEditor(RecordRef<Campaign> campaign, QWidget* parent)
     m_body->setObjectName(QStringLiteral("campaignBody"));
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setFont(Theme::font(13.5));
+    m_body->setTabChangesFocus(true);
     m_body->setAccessibleName(QStringLiteral("Campaign text"));
     m_body->setStyleSheet(QStringLiteral("#campaignBody { background: transparent; padding: 18px; }"));
     layout->addWidget(m_body, 1);

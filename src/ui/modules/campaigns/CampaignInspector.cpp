@@ -61,6 +61,9 @@ CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campai
     send->rowsLayout()->addWidget(m_send, 0, Qt::AlignLeft);
     send->addRow(m_permission);
     m_progress->setWordWrap(true);
+    // A long address has no place to wrap: it is cut at the pane's edge (whole in the tooltip) rather
+    // than widening the pane past its Delete button.
+    m_progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_progress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     send->addRow(m_progress);
     layout->addWidget(send);
@@ -98,6 +101,7 @@ void CampaignInspector::refresh()
 void CampaignInspector::setProgress(const QString& progress)
 {
     m_progress->setText(progress);
+    m_progress->setToolTip(progress);
     m_progress->setVisible(!progress.isEmpty());
 }
 

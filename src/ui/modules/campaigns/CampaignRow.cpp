@@ -1,6 +1,7 @@
 #include "modules/campaigns/CampaignRow.h"
 
 #include "model/Records.h"
+#include "theme/SelectableAccessible.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
@@ -18,7 +19,7 @@ CampaignRow::CampaignRow(QWidget* parent)
       m_tag(new Tag(QString(), Theme::muted())),
       m_detail(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::muted))
 {
-    setCheckable(true);
+    makeSelectable(this, QAccessible::ListItem);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(2);
@@ -75,13 +76,14 @@ QString CampaignRow::detail() const
 
 void CampaignRow::paintEvent(QPaintEvent*)
 {
-    if (!isChecked())
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::accentSoft());
-    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    if (isChecked()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::accentSoft());
+        painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    }
+    paintFocusRing(painter, 7);
 }
 
 } // namespace nomira

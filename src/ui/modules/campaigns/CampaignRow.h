@@ -25,6 +25,7 @@ public:
     Tag* tag() const { return m_tag; }
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include "modules/ModuleWidgets.h"
 #include "modules/clients/ClientList.h"
 #include "services/localai/Tasks.h"
+#include "theme/ElidedLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/InspectorRows.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -45,6 +47,66 @@ QLabel* symbolLabel(const QString& symbol, QWidget* parent)
         Icons::pixmap(symbol, Theme::symbolSize(12), Theme::faint(), parent->devicePixelRatioF()));
     return label;
 }
+
+// A wrapped text cut to two lines, the second ending in "…" when more would follow; the whole text is
+// the tooltip then.
+class TwoLineLabel : public QLabel {
+public:
+    explicit TwoLineLabel(const QString& text) : m_fullText(text)
+    {
+        setTextFormat(Qt::PlainText);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setAccessibleName(text);
+        // Cut to two lines once the label knows its width.
+        setText(text);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(lines(width).size()) * fontMetrics().lineSpacing();
+    }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_fullText), heightForWidth(200)};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        bool cut = false;
+        setText(lines(contentsRect().width(), &cut).join(u'\n'));
+        setToolTip(cut ? m_fullText : QString());
+    }
+
+private:
+    QStringList lines(int width, bool* cut = nullptr) const
+    {
+        QTextLayout layout(m_fullText, font());
+        layout.beginLayout();
+        QStringList shown;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(width, 1));
+            if (shown.size() == 1) {
+                const QString rest = m_fullText.mid(line.textStart()).simplified();
+                const QString last = fontMetrics().elidedText(rest, Qt::ElideRight, width);
+                if (cut)
+                    *cut = last != rest;
+                shown.append(last);
+                break;
+            }
+            shown.append(m_fullText.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return shown.isEmpty() ? QStringList{QString()} : shown;
+    }
+
+    QString m_fullText;
+};
 
 // One line of the Money or Activity section; screen readers read it by its text.
 QWidget* sectionRow(const QString& accessibleName, QHBoxLayout*& layout)
@@ -137,8 +199,8 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
     });
     connect(m_summarize, &GhostButton::clicked, this, [this] { summarize(); });
     connect(m_newInvoice, &GhostButton::clicked, this, [this] {
-        m_state->newInvoice(m_contact.get());
-        m_state->setSelected(Module::invoicing);
+        const Invoice invoice = m_state->newInvoice(m_contact.get());
+        m_state->openRecord(Module::invoicing, invoice.id);
     });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
 
@@ -206,7 +268,7 @@ void ContactInspector::refreshActivity()
         QHBoxLayout* line = nullptr;
         QWidget* row = sectionRow(text, line);
         line->addWidget(symbolLabel(QStringLiteral("calendar"), row), 0, Qt::AlignVCenter);
-        line->addWidget(Theme::label(text, 12, QFont::Normal, Theme::Tone::text), 1);
+        line->addWidget(Theme::lineLabel(text, 12, QFont::Normal, Theme::Tone::text), 1);
         layout->addWidget(row);
     }
     for (size_t i = 0; i < mails.size() && i < activityLimit; ++i) {
@@ -215,10 +277,9 @@ void ContactInspector::refreshActivity()
         QHBoxLayout* line = nullptr;
         QWidget* row = sectionRow(text, line);
         line->addWidget(symbolLabel(QStringLiteral("envelope"), row), 0, Qt::AlignTop);
-        QLabel* label = Theme::label(text, 12, QFont::Normal, Theme::Tone::text);
-        label->setWordWrap(true);
-        // At most two lines.
-        label->setMaximumHeight(2 * label->fontMetrics().lineSpacing());
+        auto* label = new TwoLineLabel(text);
+        label->setFont(Theme::font(12));
+        Theme::setTone(label, Theme::Tone::text);
         line->addWidget(label, 1);
         layout->addWidget(row);
     }

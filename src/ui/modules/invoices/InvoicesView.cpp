@@ -28,6 +28,13 @@
 
 namespace nomira {
 
+namespace {
+constexpr int numberWidth = 90;
+constexpr int dateWidth = 100;
+constexpr int statusWidth = 100;
+constexpr int clientMinimum = 120;
+} // namespace
+
 InvoicesView::InvoicesView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     auto* layout = new QVBoxLayout(this);
@@ -37,6 +44,8 @@ InvoicesView::InvoicesView(AppState* state, QWidget* parent) : QWidget(parent), 
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
+    if (const auto opened = m_state->takeRecordToOpen(Module::invoicing))
+        select(*opened);
 }
 
 QWidget* InvoicesView::buildSide()
@@ -96,6 +105,8 @@ QWidget* InvoicesView::buildMain()
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the inspector; the arrows move inside the table.
+    m_table->setTabKeyNavigation(false);
     m_table->setShowGrid(false);
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setWordWrap(false);
@@ -110,16 +121,20 @@ QWidget* InvoicesView::buildMain()
     m_table->setPalette(palette);
     auto* header = new FlatHeader(m_table);
     m_table->setHorizontalHeader(header);
-    const std::pair<int, int> widths[] = {{InvoiceTableModel::number, 90},
-                                          {InvoiceTableModel::issued, 100},
-                                          {InvoiceTableModel::due, 100},
-                                          {InvoiceTableModel::status, 100},
-                                          {InvoiceTableModel::total, 110}};
+    const std::pair<int, int> widths[] = {{InvoiceTableModel::number, numberWidth},
+                                          {InvoiceTableModel::issued, dateWidth},
+                                          {InvoiceTableModel::due, dateWidth},
+                                          {InvoiceTableModel::status, statusWidth}};
     for (const auto& [column, width] : widths) {
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, width);
     }
+    // The total is as wide as its longest figure, whatever the currency.
+    header->setSectionResizeMode(InvoiceTableModel::total, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(InvoiceTableModel::client, QHeaderView::Stretch);
+    // Columns give way rather than hide behind a scroll bar (fitColumns).
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->viewport()->installEventFilter(this);
 
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);
@@ -138,6 +153,23 @@ QWidget* InvoicesView::buildMain()
             select(std::nullopt);
     });
     return main;
+}
+
+bool InvoicesView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Status and total always show. Where the table is narrow the client column shrinks to a readable
+// minimum, then the issue date goes, then the due date.
+void InvoicesView::fitColumns()
+{
+    const int total = m_table->horizontalHeader()->sectionSize(InvoiceTableModel::total);
+    const int room = m_table->viewport()->width() - numberWidth - statusWidth - total - clientMinimum;
+    m_table->setColumnHidden(InvoiceTableModel::due, room < dateWidth);
+    m_table->setColumnHidden(InvoiceTableModel::issued, room < 2 * dateWidth);
 }
 
 void InvoicesView::setFilter(const QString& filter)
@@ -197,6 +229,7 @@ void InvoicesView::refreshList()
                         tag.color, m_totals.text(invoiceTotals(*invoice).total, profile.currency)});
     }
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
+    fitColumns();
     m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 

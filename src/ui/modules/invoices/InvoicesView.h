@@ -48,6 +48,9 @@ public:
     InvoiceInspector* inspector() const { return m_inspectorPane.content(); }
     EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildSide();
     QWidget* buildMain();
@@ -55,6 +58,7 @@ private:
     void refreshSide();
     void refreshList();
     void refreshInspector();
+    void fitColumns();
 
     AppState* m_state;
     QString m_filter = QStringLiteral("all");

@@ -69,6 +69,7 @@ QWidget* WritingView::buildMain()
     m_text = new QPlainTextEdit;
     m_text->setAccessibleName(QStringLiteral("Text"));
     m_text->setFont(Theme::font(13.5));
+    m_text->setTabChangesFocus(true);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->viewport()->setAutoFillBackground(false);
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; padding: 12px; }"));

@@ -1,0 +1,231 @@
+// Every module in the main window at the smallest window and a common laptop size, over data that strains
+// the layout: a client name of 80 characters, a subject of 150 and a currency whose figures run wide.
+// Every control stays inside the window and inside its pane, nothing scrolls sideways, and texts cut
+// short say so with "…".
+#include "main/MainView.h"
+#include "model/AppState.h"
+#include "modules/acquisition/AcquisitionView.h"
+#include "modules/budget/BudgetView.h"
+#include "modules/calendar/CalendarView.h"
+#include "modules/calls/CallsView.h"
+#include "modules/campaigns/CampaignsView.h"
+#include "modules/clients/ClientsView.h"
+#include "modules/expenses/ExpensesView.h"
+#include "modules/invoices/InvoiceTableModel.h"
+#include "modules/invoices/InvoicesView.h"
+#include "modules/mail/MailView.h"
+#include "modules/writing/WritingView.h"
+#include "services/SecureStore.h"
+#include "theme/InspectorRows.h"
+#include "util/Clock.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+using namespace nomira;
+
+namespace {
+
+const QString longName = QStringLiteral("Maria Alexandra Carvalho de Vasconcelos, Casa do Rio Boutique Hotel "
+                                        "& Wine Estate");
+const QString longSubject = QStringLiteral(
+    "Re: Phase two of the rebrand for all forty-two shops: cups, loyalty cards, menu boards, window "
+    "decals, the delivery bags and a revised timeline and quote");
+
+Date on(int day, int hour)
+{
+    return Date::fromDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::LocalTime));
+}
+
+Profile strained()
+{
+    Profile p;
+    p.setupComplete = true;
+    p.userName = QStringLiteral("Mira");
+    p.currency = QStringLiteral("IDR");
+    p.enabledModules.assign(Modules::selectable().begin(), Modules::selectable().end());
+    p.mail.email = QStringLiteral("mira@example.org");
+    p.mail.imapHost = QStringLiteral("127.0.0.1");
+    p.mail.smtpHost = QStringLiteral("127.0.0.1");
+    const Contact client{.name = longName, .email = QStringLiteral("maria@casadorio.example")};
+    p.contacts = {client};
+    p.messages = {MailMessage{.uid = 3,
+                              .from = QStringLiteral("\"%1\" <%2>").arg(longName, client.email),
+                              .subject = longSubject,
+                              .triage = LocalAI::Triage{5, QStringLiteral("client"), longSubject, true},
+                              .draft = QStringLiteral("Thanks!")}};
+    p.events = {
+        CalEvent{.title = longSubject, .start = on(12, 11), .end = on(12, 12), .contactID = client.id}};
+    p.invoices = {Invoice{.number = QStringLiteral("INV-0001"),
+                          .contactID = client.id,
+                          .clientName = longName,
+                          .clientEmail = client.email,
+                          .items = {LineItem{.desc = longSubject, .qty = 2, .unitPrice = 987'654'321.5}},
+                          .status = QStringLiteral("sent"),
+                          .taxRate = 11}};
+    p.expenses = {Expense{.vendor = longName, .amount = 412'345'678.9}};
+    p.budgets = {BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 500'000'000}};
+    p.docs = {CopyDoc{.title = longSubject, .brief = longSubject}};
+    p.rooms = {CallRoom{.name = longName, .contactID = client.id}};
+    p.campaigns = {Campaign{.name = longName, .subject = longSubject, .body = QStringLiteral("Hello")}};
+    p.prospects = {Prospect{.name = longName,
+                            .company = longName,
+                            .email = QStringLiteral("maria@casadorio.example"),
+                            .draft = QStringLiteral("Subject: ") + longSubject}};
+    p.booking.slug = QStringLiteral("mira");
+    return p;
+}
+
+void selectFirst(MainView& window, const Profile& p)
+{
+    if (auto* view = window.findChild<MailView*>())
+        view->select(p.messages.front().uid);
+    if (auto* view = window.findChild<CalendarView*>())
+        view->select(p.events.front().id);
+    if (auto* view = window.findChild<ClientsView*>())
+        view->select(p.contacts.front().id);
+    if (auto* view = window.findChild<ExpensesView*>())
+        view->select(p.expenses.front().id);
+    if (auto* view = window.findChild<BudgetView*>())
+        view->select(p.budgets.front().id);
+    if (auto* view = window.findChild<InvoicesView*>())
+        view->select(p.invoices.front().id);
+    if (auto* view = window.findChild<WritingView*>())
+        view->select(p.docs.front().id);
+    if (auto* view = window.findChild<CallsView*>())
+        view->select(p.rooms.front().id);
+    if (auto* view = window.findChild<CampaignsView*>())
+        view->select(p.campaigns.front().id);
+    if (auto* view = window.findChild<AcquisitionView*>())
+        view->select(p.prospects.front().id);
+}
+
+bool isControl(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+QString describe(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), !widget->accessibleName().isEmpty()
+                                                                         ? widget->accessibleName()
+                                                                     : button ? button->text()
+                                                                              : widget->objectName());
+}
+
+} // namespace
+
+class TestLayoutFit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
+        QVERIFY(SecureStore::eraseAll().complete());
+        SecureStore::setSecret(QStringLiteral("secret"), SecureStore::mailPasswordAccount);
+    }
+
+    void everyControlStaysInItsPane_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1100, 700), QSize(1440, 900)}) {
+            for (const Module module : Modules::all())
+                QTest::addRow("%s %d", qPrintable(Modules::rawValue(module)), size.width()) << module << size;
+        }
+    }
+
+    void everyControlStaysInItsPane()
+    {
+        QFETCH(Module, module);
+        QFETCH(QSize, size);
+        AppState state;
+        state.setProfile(strained());
+        state.setSelected(module);
+        MainView window(&state);
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        selectFirst(window, state.profile());
+        QCoreApplication::processEvents();
+        QCOMPARE(window.size(), size);
+
+        // Checked once the window has settled: a layout pass may still be queued after the selection.
+        for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+            if (area->isVisible() && area->widget())
+                QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(),
+                             qPrintable(describe(area)));
+        }
+        for (const QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>()) {
+            if (area->isVisible())
+                QTRY_VERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(describe(area)));
+        }
+        for (const QWidget* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !isControl(widget))
+                continue;
+            QTRY_VERIFY2(widget->mapTo(&window, QPoint()).x() >= 0 &&
+                             widget->mapTo(&window, QPoint(widget->width() - 1, 0)).x() < window.width(),
+                         qPrintable(describe(widget)));
+        }
+    }
+
+    // The client picker is as wide as its pane allows, not as its longest name; the name it cannot show
+    // whole ends in "…" and is the tooltip.
+    void longClientNameIsElidedInThePicker()
+    {
+        AppState state;
+        state.setProfile(strained());
+        state.setSelected(Module::invoicing);
+        MainView window(&state);
+        window.resize(1100, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<InvoicesView*>()->select(state.profile().invoices.front().id);
+        QCoreApplication::processEvents();
+        IPicker* client = nullptr;
+        for (IPicker* picker : window.findChildren<IPicker*>())
+            if (picker->menu()->accessibleName() == u"Client")
+                client = picker;
+        QVERIFY(client);
+        QCOMPARE(client->menu()->currentText(), longName);
+        QTRY_VERIFY(client->menu()->width() < client->menu()->fontMetrics().horizontalAdvance(longName));
+        QTRY_COMPARE(client->menu()->toolTip(), longName);
+    }
+
+    // Status and total stay in view in a narrow invoice list; the dates give way.
+    void narrowInvoiceListKeepsStatusAndTotal()
+    {
+        AppState state;
+        state.setProfile(strained());
+        state.setSelected(Module::invoicing);
+        MainView window(&state);
+        window.resize(1100, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* table = window.findChild<InvoicesView*>()->table();
+        for (const int column : {InvoiceTableModel::number, InvoiceTableModel::client,
+                                 InvoiceTableModel::status, InvoiceTableModel::total}) {
+            QVERIFY(!table->isColumnHidden(column));
+            const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+            QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
+        }
+
+        window.resize(1800, 900);
+        QTRY_VERIFY(!table->isColumnHidden(InvoiceTableModel::issued));
+        QVERIFY(!table->isColumnHidden(InvoiceTableModel::due));
+    }
+};
+
+QTEST_MAIN(TestLayoutFit)
+#include "tst_layoutfit.moc"
