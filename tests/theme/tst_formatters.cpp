@@ -13,6 +13,8 @@ class tst_Formatters : public QObject {
 private Q_SLOTS:
     void money_data();
     void money();
+    void unitPrice_data();
+    void unitPrice();
     void shortDate_data();
     void shortDate();
     void shortTime_data();
@@ -62,6 +64,40 @@ void tst_Formatters::money()
     QFETCH(QString, code);
     QFETCH(QString, expected);
     QCOMPARE(nomira::money(amount, code, QLocale(locale)), expected);
+}
+
+void tst_Formatters::unitPrice_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("whole cents keep two digits") << "en_US" << 10.0 << "USD"
+                                                 << "$10.00";
+    QTest::newRow("a fraction of a cent") << "en_US" << 0.125 << "USD"
+                                          << "$0.125";
+    QTest::newRow("four digits at most") << "en_US" << 1234.56789 << "USD"
+                                         << "$1,234.5679";
+    QTest::newRow("whole-number currency") << "en_US" << 2500000.0 << "IDR"
+                                           << "IDR 2,500,000.00";
+    QTest::newRow("German separators") << "de_DE" << 0.0125 << "EUR"
+                                       << "0,0125 €";
+    QTest::newRow("negative that rounds to zero") << "en_US" << -0.00001 << "USD"
+                                                  << "$0.00";
+    QTest::newRow("refused code falls back") << "en_US" << 0.125 << "US"
+                                             << "0.125";
+    QTest::newRow("fallback keeps two digits") << "en_US" << 3.1 << "US"
+                                               << "3.10";
+}
+
+void tst_Formatters::unitPrice()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, amount);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QCOMPARE(nomira::unitPrice(amount, code, QLocale(locale)), expected);
 }
 
 void tst_Formatters::shortDate_data()

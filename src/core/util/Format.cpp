@@ -130,14 +130,15 @@ QByteArray icuLocaleId(const QLocale& locale)
     return locale.name().toLatin1();
 }
 
-// One currency formatter per currency and locale, kept for the thread's life: opening one costs far more than
-// formatting with it. None when ICU cannot make one.
-const UNumberFormat* currencyFormat(const QString& currencyCode, const QLocale& locale)
+// One currency formatter per currency, locale and largest number of fraction digits, kept for the thread's
+// life: opening one costs far more than formatting with it. None when ICU cannot make one.
+const UNumberFormat* currencyFormat(const QString& currencyCode, const QLocale& locale, int maxFractionDigits)
 {
     using Format = std::unique_ptr<UNumberFormat, NumberFormatCloser>;
     thread_local std::unordered_map<std::string, Format> formats;
     const QByteArray localeId = icuLocaleId(locale);
-    std::string key = localeId.toStdString() + '/' + currencyCode.toStdString();
+    std::string key =
+        localeId.toStdString() + '/' + currencyCode.toStdString() + '/' + std::to_string(maxFractionDigits);
     if (const auto found = formats.find(key); found != formats.end())
         return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
@@ -145,23 +146,27 @@ const UNumberFormat* currencyFormat(const QString& currencyCode, const QLocale& 
     if (U_SUCCESS(status)) {
         unum_setTextAttribute(format.get(), UNUM_CURRENCY_CODE, utf16(currencyCode),
                               int32_t(currencyCode.size()), &status);
-        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 2);
+        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, maxFractionDigits);
     }
     if (U_FAILURE(status))
         format.reset();
     return formats.emplace(std::move(key), std::move(format)).first->second.get();
 }
 
-QString currencyText(double amount, const QString& currencyCode, const QLocale& locale)
+QString currencyText(double amount, const QString& currencyCode, const QLocale& locale, int maxFractionDigits)
 {
-    if (const UNumberFormat* format = currencyFormat(currencyCode, locale)) {
+    if (const UNumberFormat* format = currencyFormat(currencyCode, locale, maxFractionDigits)) {
         UErrorCode status = U_ZERO_ERROR;
         UChar buffer[128];
         const int32_t length = unum_formatDouble(format, amount, buffer, 128, nullptr, &status);
         if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING && length > 0)
             return fromUtf16(buffer, length);
     }
-    return QString::asprintf("%.2f", amount);
+    // Two fraction digits, and those beyond that the amount has, up to the largest allowed.
+    QString text = QString::asprintf("%.*f", maxFractionDigits, amount);
+    while (text.size() - text.indexOf(u'.') > 3 && text.endsWith(u'0'))
+        text.chop(1);
+    return text;
 }
 
 // True when a formatted amount has no digit other than zero, so a minus sign before it would mean nothing.
@@ -174,15 +179,26 @@ bool showsZero(const QString& text)
     return true;
 }
 
+// An amount that rounds to zero shows as zero, never as "-0.00".
+QString signedCurrencyText(double amount, const QString& currencyCode, const QLocale& locale,
+                           int maxFractionDigits)
+{
+    const QString text = currencyText(amount, currencyCode, locale, maxFractionDigits);
+    if (std::signbit(amount) && showsZero(text))
+        return currencyText(0.0, currencyCode, locale, maxFractionDigits);
+    return text;
+}
+
 } // namespace
 
 QString money(double amount, const QString& currencyCode, const QLocale& locale)
 {
-    const QString text = currencyText(amount, currencyCode, locale);
-    // An amount that rounds to zero shows as zero, never as "-0.00".
-    if (std::signbit(amount) && showsZero(text))
-        return currencyText(0.0, currencyCode, locale);
-    return text;
+    return signedCurrencyText(amount, currencyCode, locale, 2);
+}
+
+QString unitPrice(double amount, const QString& currencyCode, const QLocale& locale)
+{
+    return signedCurrencyText(amount, currencyCode, locale, 4);
 }
 
 QString localDatePattern(const QString& skeleton, const QLocale& locale)

@@ -15,6 +15,9 @@ namespace nomira {
 // currency formatter cannot format it (for example a code it refuses). An amount that rounds to zero
 // never shows a minus sign.
 QString money(double amount, const QString& currencyCode, const QLocale& locale = QLocale());
+// A price per unit, which may be finer than the currency's smallest unit: as money(), but with the fraction
+// digits it has beyond the currency's own, up to four ("$0.125", "$10.00").
+QString unitPrice(double amount, const QString& currencyCode, const QLocale& locale = QLocale());
 
 // Day, abbreviated month and year in the locale's order, in the local time zone ("Mar 5, 2025").
 QString shortDate(const QDateTime& moment, const QLocale& locale = QLocale());

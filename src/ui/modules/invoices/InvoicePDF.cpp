@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include <deque>
 #include <vector>
 
 namespace nomira::InvoicePDF {
@@ -24,35 +25,33 @@ constexpr qreal margin = 48;
 constexpr qreal contentWidth = pageWidth - 2 * margin;
 constexpr qreal contentBottom = pageHeight - margin;
 constexpr qreal blockGap = 18;
+constexpr qreal columnGap = 16;
 constexpr qreal cellGap = 8;
 constexpr qreal cellPadding = 6;
-constexpr qreal qtyWidth = 50;
-constexpr qreal priceWidth = 80;
-constexpr qreal amountWidth = 90;
-constexpr qreal descWidth = contentWidth - qtyWidth - priceWidth - amountWidth - 3 * cellGap;
+constexpr qreal minQtyWidth = 50;
+constexpr qreal minPriceWidth = 80;
+constexpr qreal minAmountWidth = 90;
+// The description keeps at least this much when figures are very wide; past that the figures wrap too.
+constexpr qreal minDescriptionWidth = 72;
+constexpr qreal unlimitedWidth = 1e6;
 
 const QColor ink(0, 0, 0);
 const QColor secondary(110, 110, 115);
 const QColor rule(205, 205, 210);
 
-// The theme's faces at sizes in points (the page is drawn at 72 dots per inch). Without shaping: the
-// interface face's contextual forms (a hyphen between figures) have no character of their own, and would
-// copy out of the PDF as spaces.
-QFont forPage(QFont font, qreal points)
-{
-    font.setPointSizeF(points);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
+// The theme's faces at sizes in points (the page is drawn at 72 dots per inch).
 QFont pageFont(qreal points, QFont::Weight weight = QFont::Normal)
 {
-    return forPage(Theme::font(points, weight), points);
+    QFont font = Theme::font(points, weight);
+    font.setPointSizeF(points);
+    return font;
 }
 
 QFont monoPageFont(qreal points)
 {
-    return forPage(Theme::monoFont(points), points);
+    QFont font = Theme::monoFont(points);
+    font.setPointSizeF(points);
+    return font;
 }
 
 QString number(double value)
@@ -60,17 +59,66 @@ QString number(double value)
     return QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// A text broken into lines of at most `width`, keeping its own line breaks.
+// Whether a character takes a different form by its neighbours (joining, conjuncts, reordering); marks
+// follow the character they sit on.
+bool needsShaping(char32_t c, bool previous)
+{
+    switch (QChar::script(c)) {
+    case QChar::Script_Inherited:
+        return previous;
+    case QChar::Script_Common:
+        // Tatweel and the joiners carry the joining of the letters around them.
+        return QChar::joiningType(c) != QChar::Joining_None;
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The runs drawn without shaping: everything outside scripts that need it. The interface face swaps in
+// contextual forms (a hyphen between figures or capitals, "->" as an arrow, brackets around capitals) whose
+// glyphs have no character of their own, so shaped they would copy out of the PDF changed or as spaces.
+QList<QTextLayout::FormatRange> unshapedRuns(const QString& text)
+{
+    QTextCharFormat unshaped;
+    unshaped.setFontStyleStrategy(QFont::PreferNoShaping);
+    QList<QTextLayout::FormatRange> runs;
+    bool shaped = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype start = i;
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        ++i;
+        shaped = needsShaping(c, shaped);
+        if (shaped)
+            continue;
+        if (!runs.isEmpty() && runs.last().start + runs.last().length == start)
+            runs.last().length += int(i - start);
+        else
+            runs.append({int(start), int(i - start), unshaped});
+    }
+    return runs;
+}
+
+// A text broken into lines of at most `width`, aligned within it, keeping its own line breaks; a word
+// wider than the line breaks anywhere, so nothing reaches past the width.
 class Paragraph {
 public:
     // Metrics are those of the page (72 dots per inch), not of the screen.
-    Paragraph(const QString& text, const QFont& font, qreal width, QPaintDevice* page)
+    Paragraph(const QString& text, const QFont& font, qreal width, Qt::Alignment align, QPaintDevice* page)
         : m_layout(QString(), font, page)
     {
         QString shown = text;
         shown.replace(u'\n', QChar::LineSeparator);
         m_layout.setText(shown);
-        QTextOption option;
+        m_layout.setFormats(unshapedRuns(shown));
+        QTextOption option(align);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_layout.setTextOption(option);
         m_layout.beginLayout();
@@ -84,19 +132,32 @@ public:
         m_lineHeight = QFontMetricsF(font, page).height();
     }
 
-    int lineCount() const { return m_layout.lineCount(); }
     // An empty text still takes one line, so its row keeps its height.
+    int lineCount() const { return std::max(1, m_layout.lineCount()); }
+    qreal height() const { return height(0, lineCount()); }
     qreal height(int from, int to) const
     {
-        if (lineCount() == 0)
+        if (m_layout.lineCount() == 0)
             return m_lineHeight;
         return m_layout.lineAt(to - 1).rect().bottom() - m_layout.lineAt(from).rect().top();
     }
-    qreal lineHeight(int index) const { return lineCount() ? m_layout.lineAt(index).height() : m_lineHeight; }
-    void draw(QPainter& painter, QPointF topLeft, int from, int to) const
+    // The width of the longest line as set, without trailing spaces.
+    qreal naturalWidth() const
     {
-        if (lineCount() == 0)
+        qreal widest = 0;
+        for (int i = 0; i < m_layout.lineCount(); ++i)
+            widest = std::max(widest, m_layout.lineAt(i).naturalTextWidth());
+        return widest;
+    }
+    void draw(QPainter& painter, const QColor& color, QPointF topLeft) const
+    {
+        draw(painter, color, topLeft, 0, lineCount());
+    }
+    void draw(QPainter& painter, const QColor& color, QPointF topLeft, int from, int to) const
+    {
+        if (m_layout.lineCount() == 0)
             return;
+        painter.setPen(color);
         const qreal shift = m_layout.lineAt(from).rect().top();
         for (int i = from; i < to; ++i)
             m_layout.lineAt(i).draw(&painter, topLeft - QPointF(0, shift));
@@ -121,18 +182,6 @@ public:
         m_y = margin;
     }
 
-    // One line of text in a box of the given width at x, aligned; returns its height.
-    qreal text(const QString& text, const QFont& font, const QColor& color, qreal x, qreal width,
-               Qt::Alignment align, qreal top)
-    {
-        m_painter.setFont(font);
-        m_painter.setPen(color);
-        const qreal height = QFontMetricsF(font, &m_writer).height();
-        m_painter.drawText(QRectF(x, top, width, height), int(align | Qt::AlignTop) | Qt::TextSingleLine,
-                           text);
-        return height;
-    }
-
     void horizontalRule()
     {
         m_painter.setPen(QPen(rule, 0.75));
@@ -141,7 +190,6 @@ public:
 
     QPainter& painter() { return m_painter; }
     QPaintDevice* device() { return &m_writer; }
-    qreal lineHeight(const QFont& font) { return QFontMetricsF(font, &m_writer).height(); }
 
 private:
     QPdfWriter& m_writer;
@@ -155,62 +203,199 @@ struct Line {
     QColor color;
 };
 
-// A column of lines `spacing` apart; returns its height.
-qreal column(PageWriter& page, const std::vector<Line>& lines, qreal spacing, Qt::Alignment align, qreal top)
+// The width the widest of the lines takes on one line.
+qreal naturalWidth(PageWriter& page, const std::vector<Line>& lines)
 {
-    qreal y = top;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            y += spacing;
-        y += page.text(lines[i].text, lines[i].font, lines[i].color, margin, contentWidth, align, y);
-    }
-    return y - top;
+    qreal widest = 0;
+    for (const Line& line : lines)
+        widest = std::max(
+            widest,
+            Paragraph(line.text, line.font, unlimitedWidth, Qt::AlignLeft, page.device()).naturalWidth());
+    return widest;
 }
 
-// Two columns at the left and right edges, top-aligned; the cursor moves below the taller one.
+// A column of lines `spacing` apart, each wrapping within `width`.
+class Column {
+public:
+    Column(PageWriter& page, const std::vector<Line>& lines, qreal width, Qt::Alignment align, qreal spacing)
+        : m_spacing(spacing)
+    {
+        for (const Line& line : lines) {
+            m_paragraphs.emplace_back(line.text, line.font, width, align, page.device());
+            m_colors.push_back(line.color);
+        }
+    }
+
+    qreal height() const
+    {
+        qreal height = 0;
+        for (size_t i = 0; i < m_paragraphs.size(); ++i)
+            height += (i > 0 ? m_spacing : 0) + m_paragraphs[i].height();
+        return height;
+    }
+
+    void draw(QPainter& painter, QPointF topLeft) const
+    {
+        for (size_t i = 0; i < m_paragraphs.size(); ++i) {
+            if (i > 0)
+                topLeft.ry() += m_spacing;
+            m_paragraphs[i].draw(painter, m_colors[i], topLeft);
+            topLeft.ry() += m_paragraphs[i].height();
+        }
+    }
+
+private:
+    std::deque<Paragraph> m_paragraphs;
+    std::vector<QColor> m_colors;
+    qreal m_spacing;
+};
+
+// Two columns side by side, top-aligned, each wrapping within its own width: the right one as wide as
+// its widest line (at most half the content), the left one the rest. The cursor moves below the taller.
 void twoColumns(PageWriter& page, const std::vector<Line>& left, const std::vector<Line>& right)
 {
-    const qreal leftHeight = column(page, left, 2, Qt::AlignLeft, page.y());
-    const qreal rightHeight = column(page, right, 2, Qt::AlignRight, page.y());
-    page.advance(std::max(leftHeight, rightHeight));
+    const qreal rightWidth = std::min(naturalWidth(page, right), (contentWidth - columnGap) / 2);
+    const qreal leftWidth = contentWidth - columnGap - rightWidth;
+    const Column leftColumn(page, left, leftWidth, Qt::AlignLeft, 2);
+    const Column rightColumn(page, right, rightWidth, Qt::AlignRight, 2);
+    leftColumn.draw(page.painter(), QPointF(margin, page.y()));
+    rightColumn.draw(page.painter(), QPointF(margin + contentWidth - rightWidth, page.y()));
+    page.advance(std::max(leftColumn.height(), rightColumn.height()));
 }
 
-void tableHeader(PageWriter& page)
+QFont headerFont()
 {
-    const QFont font = pageFont(9, QFont::DemiBold);
+    return pageFont(9, QFont::DemiBold);
+}
+
+QFont rowFont()
+{
+    return pageFont(10.5);
+}
+
+// The texts of one item row.
+struct RowTexts {
+    QString description;
+    QString qty;
+    QString price;
+    QString amount;
+};
+
+RowTexts rowTexts(const LineItem& item, const QString& currency)
+{
+    return {item.desc, number(item.qty), unitPrice(item.unitPrice, currency),
+            money(lineAmount(item), currency)};
+}
+
+// The widths of the table's columns: each figure column as wide as its widest figure or header (and at
+// least its usual width), the description the rest.
+struct TableColumns {
+    qreal description = 0;
+    qreal qty = minQtyWidth;
+    qreal price = minPriceWidth;
+    qreal amount = minAmountWidth;
+};
+
+TableColumns tableColumns(PageWriter& page, const std::vector<RowTexts>& rows)
+{
+    const auto widthOf = [&](const QString& text, const QFont& font) {
+        return Paragraph(text, font, unlimitedWidth, Qt::AlignLeft, page.device()).naturalWidth();
+    };
+    TableColumns columns;
+    columns.qty = std::max(columns.qty, widthOf(QStringLiteral("Qty"), headerFont()));
+    columns.price = std::max(columns.price, widthOf(QStringLiteral("Price"), headerFont()));
+    columns.amount = std::max(columns.amount, widthOf(QStringLiteral("Amount"), headerFont()));
+    const QFont font = rowFont();
+    for (const RowTexts& row : rows) {
+        columns.qty = std::max(columns.qty, widthOf(row.qty, font));
+        columns.price = std::max(columns.price, widthOf(row.price, font));
+        columns.amount = std::max(columns.amount, widthOf(row.amount, font));
+    }
+    const qreal figures = columns.qty + columns.price + columns.amount;
+    const qreal room = contentWidth - 3 * cellGap - minDescriptionWidth;
+    if (figures > room) {
+        const qreal scale = room / figures;
+        columns.qty *= scale;
+        columns.price *= scale;
+        columns.amount *= scale;
+    }
+    columns.description = contentWidth - 3 * cellGap - columns.qty - columns.price - columns.amount;
+    return columns;
+}
+
+// The cells of one row, laid out in their columns.
+class TableRow {
+public:
+    TableRow(PageWriter& page, const TableColumns& columns, const RowTexts& texts, const QFont& font)
+        : m_description(texts.description, font, columns.description, Qt::AlignLeft, page.device())
+    {
+        qreal x = margin + columns.description + cellGap;
+        for (const auto& [text, width] :
+             {std::pair{texts.qty, columns.qty}, std::pair{texts.price, columns.price},
+              std::pair{texts.amount, columns.amount}}) {
+            m_figures.emplace_back(text, font, width, Qt::AlignRight, page.device());
+            m_figureLeft.push_back(x);
+            x += width + cellGap;
+        }
+    }
+
+    const Paragraph& description() const { return m_description; }
+    qreal figuresHeight() const
+    {
+        qreal height = 0;
+        for (const Paragraph& figure : m_figures)
+            height = std::max(height, figure.height());
+        return height;
+    }
+    void drawFigures(QPainter& painter, const QColor& color, qreal top) const
+    {
+        for (size_t i = 0; i < m_figures.size(); ++i)
+            m_figures[i].draw(painter, color, QPointF(m_figureLeft[i], top));
+    }
+
+private:
+    Paragraph m_description;
+    std::deque<Paragraph> m_figures;
+    std::vector<qreal> m_figureLeft;
+};
+
+void tableHeader(PageWriter& page, const TableColumns& columns)
+{
+    const TableRow header(page, columns,
+                          {QStringLiteral("Description"), QStringLiteral("Qty"), QStringLiteral("Price"),
+                           QStringLiteral("Amount")},
+                          headerFont());
     const qreal top = page.y() + cellPadding;
-    qreal x = margin;
-    qreal height =
-        page.text(QStringLiteral("Description"), font, secondary, x, descWidth, Qt::AlignLeft, top);
-    x += descWidth + cellGap;
-    page.text(QStringLiteral("Qty"), font, secondary, x, qtyWidth, Qt::AlignRight, top);
-    x += qtyWidth + cellGap;
-    page.text(QStringLiteral("Price"), font, secondary, x, priceWidth, Qt::AlignRight, top);
-    x += priceWidth + cellGap;
-    page.text(QStringLiteral("Amount"), font, secondary, x, amountWidth, Qt::AlignRight, top);
-    page.advance(height + 2 * cellPadding);
+    header.description().draw(page.painter(), secondary, QPointF(margin, top));
+    header.drawFigures(page.painter(), secondary, top);
+    page.advance(std::max(header.description().height(), header.figuresHeight()) + 2 * cellPadding);
     page.horizontalRule();
 }
 
-// One item row; a description taller than the room left goes on over the next pages, its cells with
-// its first part.
-void itemRow(PageWriter& page, const LineItem& item, const QString& currency)
+// One item row; a description taller than the room left goes on over the next pages, its figures with
+// its first part. The row's last part leaves `keepWith` free below it, so what follows is never alone
+// on a page.
+void itemRow(PageWriter& page, const TableColumns& columns, const TableRow& row, qreal keepWith)
 {
-    const QFont font = pageFont(10.5);
-    const Paragraph description(item.desc, font, descWidth, page.device());
-    const int lines = std::max(1, description.lineCount());
+    const Paragraph& description = row.description();
+    const int lines = description.lineCount();
     int from = 0;
-    bool cellsDrawn = false;
     bool freshPage = false;
     while (from < lines) {
+        const auto partHeight = [&](int to) {
+            const qreal height = description.height(from, to);
+            return 2 * cellPadding + (from == 0 ? std::max(height, row.figuresHeight()) : height);
+        };
         // Lines that fit the room left; at least one on a fresh page.
         int to = from;
-        while (to < lines && 2 * cellPadding + description.height(from, to + 1) <= page.room())
+        while (to < lines && partHeight(to + 1) <= page.room())
             ++to;
-        if (to == from) {
+        if (to == lines && partHeight(to) + keepWith > page.room())
+            --to;
+        if (to <= from) {
             if (!freshPage) {
                 page.newPage();
-                tableHeader(page);
+                tableHeader(page, columns);
                 freshPage = true;
                 continue;
             }
@@ -218,30 +403,14 @@ void itemRow(PageWriter& page, const LineItem& item, const QString& currency)
         }
         freshPage = false;
         const qreal top = page.y() + cellPadding;
-        page.painter().setPen(ink);
-        description.draw(page.painter(), QPointF(margin, top), from, std::min(to, description.lineCount()));
-        if (!cellsDrawn) {
-            qreal x = margin + descWidth + cellGap;
-            page.text(number(item.qty), font, ink, x, qtyWidth, Qt::AlignRight, top);
-            x += qtyWidth + cellGap;
-            page.text(money(item.unitPrice, currency), font, ink, x, priceWidth, Qt::AlignRight, top);
-            x += priceWidth + cellGap;
-            page.text(money(lineAmount(item), currency), font, ink, x, amountWidth, Qt::AlignRight, top);
-            cellsDrawn = true;
-        }
-        page.advance(description.height(from, to) + 2 * cellPadding);
+        description.draw(page.painter(), ink, QPointF(margin, top), from, to);
+        if (from == 0)
+            row.drawFigures(page.painter(), ink, top);
+        page.advance(partHeight(to));
         if (to >= lines)
             page.horizontalRule();
         from = to;
     }
-}
-
-qreal columnHeight(PageWriter& page, const std::vector<Line>& lines, qreal spacing)
-{
-    qreal height = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-        height += (i > 0 ? spacing : 0) + page.lineHeight(lines[i].font);
-    return height;
 }
 
 void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
@@ -262,14 +431,6 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
                 {QStringLiteral("Due ") + shortDate(invoice.due), pageFont(10, QFont::DemiBold), ink}});
     page.advance(blockGap);
 
-    // The closing line keeps its place at the bottom of the last page.
-    const QFont closingFont = pageFont(10);
-    const qreal closingHeight = page.lineHeight(closingFont);
-
-    tableHeader(page);
-    for (const LineItem& item : invoice.items)
-        itemRow(page, item, currency);
-
     const InvoiceTotals totals = invoiceTotals(invoice);
     std::vector<Line> totalLines = {
         {QStringLiteral("Subtotal ") + money(totals.subtotal, currency), pageFont(10), ink}};
@@ -279,17 +440,28 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
                               pageFont(10), ink});
     totalLines.push_back(
         {QStringLiteral("Total ") + money(totals.total, currency), pageFont(14, QFont::Bold), ink});
-    const qreal totalsHeight = columnHeight(page, totalLines, 4);
-    if (blockGap + totalsHeight > page.room())
+    const Column totalsColumn(page, totalLines, contentWidth, Qt::AlignRight, 4);
+
+    std::vector<RowTexts> texts;
+    for (const LineItem& item : invoice.items)
+        texts.push_back(rowTexts(item, currency));
+    const TableColumns columns = tableColumns(page, texts);
+    tableHeader(page, columns);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const TableRow row(page, columns, texts[i], rowFont());
+        const bool last = i + 1 == texts.size();
+        itemRow(page, columns, row, last ? blockGap + totalsColumn.height() : 0);
+    }
+
+    if (blockGap + totalsColumn.height() > page.room())
         page.newPage();
     else
         page.advance(blockGap);
-    column(page, totalLines, 4, Qt::AlignRight, page.y());
-    page.advance(totalsHeight);
+    totalsColumn.draw(page.painter(), QPointF(margin, page.y()));
+    page.advance(totalsColumn.height());
 
     if (!invoice.notes.isEmpty()) {
-        const Paragraph notes(invoice.notes, pageFont(10), contentWidth, page.device());
-        page.painter().setPen(secondary);
+        const Paragraph notes(invoice.notes, pageFont(10), contentWidth, Qt::AlignLeft, page.device());
         int from = 0;
         bool first = true;
         while (from < notes.lineCount()) {
@@ -304,18 +476,19 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
             }
             to = std::max(to, from + 1);
             page.advance(gap);
-            page.painter().setPen(secondary);
-            notes.draw(page.painter(), QPointF(margin, page.y()), from, to);
+            notes.draw(page.painter(), secondary, QPointF(margin, page.y()), from, to);
             page.advance(notes.height(from, to));
             from = to;
             first = false;
         }
     }
 
-    if (blockGap + closingHeight > page.room())
+    // The closing line keeps its place at the bottom of the last page.
+    const Paragraph closing(QStringLiteral("Thank you."), pageFont(10), contentWidth, Qt::AlignLeft,
+                            page.device());
+    if (blockGap + closing.height() > page.room())
         page.newPage();
-    page.text(QStringLiteral("Thank you."), closingFont, secondary, margin, contentWidth, Qt::AlignLeft,
-              contentBottom - closingHeight);
+    closing.draw(page.painter(), secondary, QPointF(margin, contentBottom - closing.height()));
 }
 
 } // namespace

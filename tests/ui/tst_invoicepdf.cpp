@@ -1,0 +1,402 @@
+// The invoice PDF read back with poppler's word boxes: every figure and name whole, inside its column and
+// on the page, in Latin, Arabic, Hebrew and Devanagari; figures copy out as typed; the totals never stand
+// alone on a page.
+#include "model/Profile.h"
+#include "modules/invoices/InvoicePDF.h"
+#include "util/Format.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRectF>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+using namespace nomira;
+
+namespace {
+
+// The content box of the page: 48 points inside each edge of 612 × 792.
+const QRectF contentBox(48, 48, 516, 696);
+// Space that must separate a figure from the column on its left.
+constexpr qreal columnClearance = 4;
+
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+struct Page {
+    QSizeF size;
+    QList<Word> words;
+};
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The words of every page with their boxes, as `pdftotext -bbox` reads them.
+QList<Page> readPages(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("invoice.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(pdf);
+    file.close();
+    QXmlStreamReader xml(
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+    QList<Page> pages;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const auto number = [&](const char* name) { return a.value(QLatin1String(name)).toDouble(); };
+        if (xml.name() == u"page") {
+            pages.append({QSizeF(number("width"), number("height")), {}});
+        } else if (xml.name() == u"word" && !pages.isEmpty()) {
+            const QRectF box(QPointF(number("xMin"), number("yMin")),
+                             QPointF(number("xMax"), number("yMax")));
+            pages.last().words.append({xml.readElementText(), box});
+        }
+    }
+    return pages;
+}
+
+QStringList wordsOf(const QString& text)
+{
+    return QString(text).replace(QChar::Nbsp, u' ').split(u' ', Qt::SkipEmptyParts);
+}
+
+// Where the words that together read `text` start, first found from `from`; -1 when absent.
+qsizetype indexOfRun(const QList<Word>& words, const QString& text, qsizetype from = 0)
+{
+    const QStringList parts = wordsOf(text);
+    for (qsizetype i = from; i + parts.size() <= words.size(); ++i) {
+        bool matches = true;
+        for (qsizetype j = 0; j < parts.size() && matches; ++j)
+            matches = words[i + j].text == parts[j];
+        if (matches)
+            return i;
+    }
+    return -1;
+}
+
+QList<Word> findRun(const QList<Word>& words, const QString& text, qsizetype from = 0)
+{
+    const qsizetype at = indexOfRun(words, text, from);
+    return at < 0 ? QList<Word>() : words.mid(at, wordsOf(text).size());
+}
+
+// Inside the content box, give or take a point of rounding; a mark without width counts by its place.
+bool insideContent(const Word& word)
+{
+    const QRectF box = contentBox.adjusted(-1, -1, 1, 1);
+    return word.box.left() >= box.left() && word.box.right() <= box.right() && word.box.top() >= box.top() &&
+           word.box.bottom() <= box.bottom();
+}
+
+QRectF boundsOf(const QList<Word>& words)
+{
+    QRectF bounds;
+    for (const Word& word : words)
+        bounds = bounds.united(word.box);
+    return bounds;
+}
+
+bool contains(const QList<Word>& words, const Word& word)
+{
+    return std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.box == word.box; });
+}
+
+// True when every word of `text` is on the page in its order, whatever lies between.
+bool readsInOrder(const QList<Word>& words, const QString& text)
+{
+    qsizetype at = 0;
+    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
+        while (at < words.size() && words[at].text != part)
+            ++at;
+        if (at++ >= words.size())
+            return false;
+    }
+    return true;
+}
+
+QString describe(const Word& word)
+{
+    return QStringLiteral("\"%1\" at %2,%3–%4,%5")
+        .arg(word.text)
+        .arg(word.box.left())
+        .arg(word.box.top())
+        .arg(word.box.right())
+        .arg(word.box.bottom());
+}
+
+// A name made of distinct words, `length` characters long.
+QString longName(int length)
+{
+    QString name;
+    for (int i = 1; name.size() < length; ++i)
+        name += QStringLiteral("Name%1 ").arg(i);
+    return name.left(length).trimmed();
+}
+
+Invoice invoiceWith(const QString& clientName, const QString& description, double qty, double price)
+{
+    Invoice invoice;
+    invoice.number = QStringLiteral("INV-0042");
+    invoice.clientName = clientName;
+    invoice.clientEmail = QStringLiteral("client@example.com");
+    invoice.issued = Date::fromDateTime(QDateTime(QDate(2026, 12, 2), QTime(10, 0), Qt::UTC));
+    invoice.due = Date::fromDateTime(QDateTime(QDate(2027, 1, 1), QTime(10, 0), Qt::UTC));
+    invoice.items = {LineItem{.desc = description, .qty = qty, .unitPrice = price}};
+    return invoice;
+}
+
+Profile profileWith(const QString& userName, const QString& currency)
+{
+    Profile profile;
+    profile.userName = userName;
+    profile.currency = currency;
+    profile.mail.email = QStringLiteral("me@example.org");
+    return profile;
+}
+
+} // namespace
+
+class tst_InvoicePdf : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void wholeInColumnsAndOnThePage_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("clientName");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QStringList>("figures");
+
+        const QString work = QStringLiteral("Consulting");
+        QTest::newRow("rupiah") << "IDR"
+                                << "Mira Stone"
+                                << "Ada King" << work << 1.0 << 2500000.0
+                                << QStringList{"1", "IDR 2,500,000.00", "IDR 2,500,000.00"};
+        QTest::newRow("fifteen million dollars") << "USD"
+                                                 << "Mira Stone"
+                                                 << "Ada King" << work << 1.0 << 15000000.0
+                                                 << QStringList{"1", "$15,000,000.00", "$15,000,000.00"};
+        QTest::newRow("a quadrillion")
+            << "USD"
+            << "Mira Stone"
+            << "Ada King" << work << 1.0 << 1e15
+            << QStringList{"1", "$1,000,000,000,000,000.00", "$1,000,000,000,000,000.00"};
+        QTest::newRow("a quadrillion times a thousand")
+            << "IDR"
+            << "Mira Stone"
+            << "Ada King" << work << 1000.0 << 1e15
+            << QStringList{"1,000", "IDR 1,000,000,000,000,000.00", "IDR 1,000,000,000,000,000,000.00"};
+        QTest::newRow("70-character names") << "USD" << longName(70) << longName(70) << work << 1.0 << 10.0
+                                            << QStringList{"1", "$10.00", "$10.00"};
+        QTest::newRow("200-character names") << "USD" << longName(200) << longName(200) << longName(200)
+                                             << 1.0 << 10.0 << QStringList{"1", "$10.00", "$10.00"};
+        QTest::newRow("Arabic") << "USD" << QStringLiteral("مؤسسة الأمل للتجارة")
+                                << QStringLiteral("شركة الأمل للتجارة والمقاولات العامة")
+                                << QStringLiteral("استشارات هندسية") << 3.0 << 100.0
+                                << QStringList{"3", "$100.00", "$300.00"};
+        QTest::newRow("Hebrew") << "USD" << QStringLiteral("מירה אבן") << QStringLiteral("חברת השלום בע״מ")
+                                << QStringLiteral("ייעוץ") << 1.0 << 10.0
+                                << QStringList{"1", "$10.00", "$10.00"};
+        QTest::newRow("Devanagari") << "USD" << QStringLiteral("मीरा स्टोन")
+                                    << QStringLiteral("नमस्ते ट्रेडिंग कंपनी") << QStringLiteral("परामर्श") << 1.0
+                                    << 10.0 << QStringList{"1", "$10.00", "$10.00"};
+        QTest::newRow("figures and capitals with a hyphen")
+            << "USD"
+            << "Mira Stone"
+            << "Ada King" << QStringLiteral("Ref 12-34, 2026-12-02 10:30 ACME-CORP [A] a->b") << 1.0 << 10.0
+            << QStringList{"1", "$10.00", "$10.00"};
+        QTest::newRow("a fraction of a cent")
+            << "USD"
+            << "Mira Stone"
+            << "Ada King" << work << 2000.0 << 0.125 << QStringList{"2,000", "$0.125", "$250.00"};
+    }
+
+    // Every word lies on the page and inside the content box, no two words overlap, each figure sits in
+    // its column (right edge with the column's heading, clear of the column on its left), the header's
+    // two columns stay side by side, and names and figures read whole.
+    void wholeInColumnsAndOnThePage()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QString, userName);
+        QFETCH(QString, clientName);
+        QFETCH(QString, description);
+        QFETCH(double, qty);
+        QFETCH(double, price);
+        QFETCH(QStringList, figures);
+
+        const Invoice invoice = invoiceWith(clientName, description, qty, price);
+        const QList<Page> pages = readPages(*InvoicePDF::render(invoice, profileWith(userName, currency)));
+        QCOMPARE(pages.size(), 1);
+        const QList<Word>& words = pages[0].words;
+        QCOMPARE(pages[0].size, QSizeF(612, 792));
+
+        for (const Word& word : words)
+            QVERIFY2(insideContent(word), qPrintable(describe(word)));
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            for (qsizetype j = i + 1; j < words.size(); ++j) {
+                const QRectF overlap = words[i].box.intersected(words[j].box);
+                QVERIFY2(overlap.width() < 0.5 || overlap.height() < 0.5,
+                         qPrintable(describe(words[i]) + QStringLiteral(" overlaps ") + describe(words[j])));
+            }
+        }
+
+        // The header: the user's column left of "INVOICE" and the number; the client's left of the dates.
+        const QList<Word> invoiceWord = findRun(words, QStringLiteral("INVOICE"));
+        const QList<Word> billTo = findRun(words, QStringLiteral("Bill to"));
+        const QList<Word> issued = findRun(words, QStringLiteral("Issued ") + shortDate(invoice.issued));
+        const QList<Word> due = findRun(words, QStringLiteral("Due ") + shortDate(invoice.due));
+        const QList<Word> headings = findRun(words, QStringLiteral("Description"));
+        QVERIFY(!invoiceWord.isEmpty() && !billTo.isEmpty() && !issued.isEmpty() && !due.isEmpty() &&
+                !headings.isEmpty());
+        const QList<Word> rightOfHeader = invoiceWord + findRun(words, invoice.number);
+        const QList<Word> rightOfParties = issued + due;
+        for (const Word& word : words) {
+            const bool inHeader = word.box.bottom() <= billTo[0].box.top();
+            const bool inParties = !inHeader && word.box.bottom() <= headings[0].box.top();
+            const QList<Word>& right = inHeader ? rightOfHeader : rightOfParties;
+            if ((inHeader || inParties) && !contains(right, word))
+                QVERIFY2(word.box.right() + columnClearance <= boundsOf(right).left(),
+                         qPrintable(describe(word)));
+        }
+
+        // The figures of the line, each ending where its column's heading ends and clear of the column on
+        // its left.
+        const QStringList columnHeadings = {QStringLiteral("Qty"), QStringLiteral("Price"),
+                                            QStringLiteral("Amount")};
+        QList<Word> figureWords;
+        qreal leftLimit = 0;
+        for (qsizetype i = 0; i < figures.size(); ++i) {
+            const QList<Word> heading = findRun(words, columnHeadings[i]);
+            QVERIFY(!heading.isEmpty());
+            QList<Word> figure;
+            for (qsizetype at = indexOfRun(words, figures[i]); at >= 0 && figure.isEmpty();
+                 at = indexOfRun(words, figures[i], at + 1)) {
+                const QList<Word> run = findRun(words, figures[i], at);
+                if (qAbs(boundsOf(run).right() - heading[0].box.right()) < 1 &&
+                    boundsOf(run).top() > heading[0].box.bottom())
+                    figure = run;
+            }
+            QVERIFY2(!figure.isEmpty(),
+                     qPrintable(figures[i] + QStringLiteral(" not under ") + columnHeadings[i]));
+            if (i > 0)
+                QVERIFY2(boundsOf(figure).left() >= leftLimit + columnClearance, qPrintable(figures[i]));
+            leftLimit = heading[0].box.right();
+            figureWords += figure;
+        }
+        // The description's words, on every line of the row, keep clear of the first figure column.
+        const QList<Word> subtotal = findRun(words, QStringLiteral("Subtotal"));
+        QVERIFY(!subtotal.isEmpty());
+        const qreal figuresLeft = boundsOf(figureWords + findRun(words, QStringLiteral("Qty"))).left();
+        for (const Word& word : words) {
+            const bool inRows =
+                word.box.top() >= headings[0].box.bottom() && word.box.bottom() <= subtotal[0].box.top();
+            if (inRows && !contains(figureWords, word))
+                QVERIFY2(word.box.right() + columnClearance <= figuresLeft, qPrintable(describe(word)));
+        }
+
+        // Latin names read whole, in order; each figure reads as typed.
+        for (const QString& text : {userName, clientName, description}) {
+            if (text.front().script() == QChar::Script_Latin)
+                QVERIFY2(readsInOrder(words, text), qPrintable(text));
+        }
+        if (description.contains(u'-')) {
+            for (const QString& piece : description.split(u' '))
+                QVERIFY2(!findRun(words, piece).isEmpty(), qPrintable(piece));
+        }
+    }
+
+    // Arabic letters take their joined forms, as on screen: poppler reads back the contextual forms and
+    // the lam-alef ligature the font drew, not letters standing alone.
+    void arabicLettersJoin()
+    {
+        const Invoice invoice =
+            invoiceWith(QStringLiteral("شركة الأمل للتجارة"), QStringLiteral("استشارات"), 1, 10);
+        const QList<Page> pages =
+            readPages(*InvoicePDF::render(invoice, profileWith(QStringLiteral("Mira"), "USD")));
+        QCOMPARE(pages.size(), 1);
+        QString text;
+        for (const Word& word : pages[0].words)
+            text += word.text;
+        // Lam-alef with hamza above, final form, in "الأمل"; initial and medial lam in "للتجارة".
+        QVERIFY2(text.contains(QChar(0xFEF8)) || text.contains(QChar(0xFEF7)), qPrintable(text));
+        QVERIFY2(text.contains(QChar(0xFEDF)) && text.contains(QChar(0xFEE0)), qPrintable(text));
+    }
+
+    void totalsKeepWithTheLastLine_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("lastDescription");
+
+        QTest::newRow("20 lines") << 20 << QString();
+        QTest::newRow("300 lines") << 300 << QString();
+        QTest::newRow("the last line wraps") << 19 << longName(900);
+    }
+
+    // Lines go on over pages of the same size, none dropped, each page's words inside its content box;
+    // the page with the totals also holds the end of the last line.
+    void totalsKeepWithTheLastLine()
+    {
+        QFETCH(int, lines);
+        QFETCH(QString, lastDescription);
+
+        Invoice invoice = invoiceWith(QStringLiteral("Ada King"), QString(), 1, 1);
+        invoice.items.clear();
+        for (int i = 1; i <= lines; ++i)
+            invoice.items.push_back(
+                LineItem{.desc = QStringLiteral("Item %1").arg(i), .qty = 1, .unitPrice = 1});
+        if (!lastDescription.isEmpty())
+            invoice.items.back().desc = lastDescription;
+        const QList<Page> pages =
+            readPages(*InvoicePDF::render(invoice, profileWith(QStringLiteral("Mira"), "USD")));
+        QVERIFY(pages.size() > 1);
+
+        int next = 1;
+        bool lastLineWithTotals = false;
+        for (const Page& page : pages) {
+            QCOMPARE(page.size, QSizeF(612, 792));
+            for (const Word& word : page.words)
+                QVERIFY2(insideContent(word), qPrintable(describe(word)));
+            qsizetype at = 0;
+            while (next <= lines) {
+                const QString row = (next == lines && !lastDescription.isEmpty())
+                                        ? wordsOf(lastDescription).constLast()
+                                        : QStringLiteral("Item %1 1 $1.00 $1.00").arg(next);
+                const qsizetype found = indexOfRun(page.words, row, at);
+                if (found < 0)
+                    break;
+                at = found + 1;
+                ++next;
+            }
+            if (indexOfRun(page.words, QStringLiteral("Subtotal $%1.00").arg(lines)) >= 0) {
+                QCOMPARE(&page, &pages.last());
+                lastLineWithTotals = next == lines + 1 && at > 0;
+            }
+        }
+        QCOMPARE(next, lines + 1);
+        QVERIFY2(lastLineWithTotals, "the totals are not on the page of the last line");
+    }
+};
+
+QTEST_MAIN(tst_InvoicePdf)
+#include "tst_invoicepdf.moc"
