@@ -98,6 +98,26 @@ class tst_AcquisitionView : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), 30000);
     }
 
+    // Ana with a drafted e-mail to an address of this test's own, the SMTP peer as the mail account and the
+    // send permission at `level`; gives the address.
+    QString draftedProspect(const SmtpPeer& smtp, const QString& name, Permission level)
+    {
+        const QString address = QStringLiteral("%1.%2.%3@casa.example")
+                                    .arg(name)
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(m_case);
+        Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"),
+                                QStringLiteral("drafted"), address);
+        ana.draft = QStringLiteral("Subject: Hi\n\nHello");
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.prospects = {ana};
+            p.permissions.insert(QStringLiteral("acq.send"), level);
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        return address;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -378,22 +398,12 @@ private Q_SLOTS:
     void heldReturnSendsOnce()
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
-        const QString address =
-            QStringLiteral("held.%1.%2@casa.example").arg(QCoreApplication::applicationPid()).arg(m_case);
-        Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"),
-                                QStringLiteral("drafted"), address);
-        ana.draft = QStringLiteral("Subject: Hi\n\nHello");
-        m_state->updateProfile([&](Profile& p) {
-            p.mail = smtp.account(QStringLiteral("mira@example.org"));
-            p.prospects = {ana};
-            p.permissions.insert(QStringLiteral("acq.send"), Permission::free);
-        });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        const QString address = draftedProspect(smtp, QStringLiteral("held"), Permission::free);
         AcquisitionView view(m_state.get());
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
-        view.select(ana.id);
+        view.select(m_state->profile().prospects.front().id);
         GhostButton* send = view.inspector()->sendButton();
         send->setFocus();
         QCOMPARE(QApplication::focusWidget(), send);
@@ -413,19 +423,9 @@ private Q_SLOTS:
     void oneConfirmationPerProspect()
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
-        const QString address =
-            QStringLiteral("twice.%1.%2@casa.example").arg(QCoreApplication::applicationPid()).arg(m_case);
-        Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"),
-                                QStringLiteral("drafted"), address);
-        ana.draft = QStringLiteral("Subject: Hi\n\nHello");
-        m_state->updateProfile([&](Profile& p) {
-            p.mail = smtp.account(QStringLiteral("mira@example.org"));
-            p.prospects = {ana};
-            p.permissions.insert(QStringLiteral("acq.send"), Permission::ask);
-        });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        const QString address = draftedProspect(smtp, QStringLiteral("twice"), Permission::ask);
         AcquisitionView view(m_state.get());
-        view.select(ana.id);
+        view.select(m_state->profile().prospects.front().id);
         view.inspector()->sendButton()->click();
         QMessageBox* first = view.sendConfirmation();
         QVERIFY(first);
