@@ -59,6 +59,15 @@ bool endedShort(const QNetworkReply& reply, qsizetype received)
     return announced.isValid() && received < announced.toLongLong();
 }
 
+// Kept so a refused certificate can be named; the reply itself only says the handshake failed.
+std::shared_ptr<QList<QSslError>> keepCertificateErrors(QNetworkReply* reply)
+{
+    auto errors = std::make_shared<QList<QSslError>>();
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [errors](const QList<QSslError>& reported) { *errors = reported; });
+    return errors;
+}
+
 } // namespace
 
 QNetworkAccessManager& manager()
@@ -86,10 +95,7 @@ QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseco
         request.setRawHeader(name, value);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().post(request, body));
-    // Kept so a refused certificate can be named; the reply itself only says the handshake failed.
-    auto certificateErrors = std::make_shared<QList<QSslError>>();
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
-                     [certificateErrors](const QList<QSslError>& errors) { *certificateErrors = errors; });
+    const auto certificateErrors = keepCertificateErrors(reply.get());
     co_await reply.get();
 
     if (isTransportFailure(reply->error()))
