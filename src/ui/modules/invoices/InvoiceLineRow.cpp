@@ -11,9 +11,16 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace nomira {
 
 namespace {
+
+constexpr int qtyWidth = 40;
+constexpr int priceWidth = 70;
+constexpr int amountWidth = 80;
+constexpr int figureWidthAtMost = 130;
 
 QLineEdit* plainField(const QString& placeholder, const QFont& font, int width)
 {
@@ -25,6 +32,14 @@ QLineEdit* plainField(const QString& placeholder, const QFont& font, int width)
     if (width > 0)
         field->setFixedWidth(width);
     return field;
+}
+
+// Figures get the width their text needs within bounds, so a wide currency shows whole where it can and the
+// description gives way; past the bound a field scrolls and the line total ends in "…" (whole as tooltip).
+void fitWidth(QWidget* widget, const QString& text, int least, int most)
+{
+    const int needed = widget->fontMetrics().horizontalAdvance(text) + 14;
+    widget->setFixedWidth(std::clamp(needed, least, most));
 }
 
 void showText(QLineEdit* field, const QString& text)
@@ -41,12 +56,12 @@ void showText(QLineEdit* field, const QString& text)
 InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
     : QWidget(parent), m_lineId(lineId),
       m_desc(plainField(QStringLiteral("Description"), Theme::font(12), 0)),
-      m_qty(plainField(QStringLiteral("Qty"), Theme::monoFont(12), 40)),
-      m_price(plainField(QStringLiteral("Price"), Theme::monoFont(12), 70)),
+      m_qty(plainField(QStringLiteral("Qty"), Theme::monoFont(12), qtyWidth)),
+      m_price(plainField(QStringLiteral("Price"), Theme::monoFont(12), priceWidth)),
       m_amount(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::muted)), m_remove(new QToolButton)
 {
     m_amount->setFont(Theme::monoFont(12));
-    m_amount->setFixedWidth(80);
+    m_amount->setFixedWidth(amountWidth);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_qty->setAlignment(Qt::AlignRight);
     m_price->setAlignment(Qt::AlignRight);
@@ -89,7 +104,12 @@ void InvoiceLineRow::show(const LineItem& line, const QString& amount)
     showText(m_desc, line.desc);
     showText(m_qty, qtyText());
     showText(m_price, priceText());
-    m_amount->setText(amount);
+    fitWidth(m_qty, m_qty->text(), qtyWidth, figureWidthAtMost);
+    fitWidth(m_price, m_price->text(), priceWidth, figureWidthAtMost);
+    fitWidth(m_amount, amount, amountWidth, figureWidthAtMost);
+    const QString shown = m_amount->fontMetrics().elidedText(amount, Qt::ElideRight, m_amount->width() - 2);
+    m_amount->setText(shown);
+    m_amount->setToolTip(shown == amount ? QString() : amount);
 }
 
 QString InvoiceLineRow::qtyText() const
