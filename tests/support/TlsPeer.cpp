@@ -25,6 +25,7 @@ TlsPeer::TlsPeer(const QString& name)
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificate(QSslCertificate(readFile(peerCertificatePath(name + QStringLiteral(".pem")))));
     config.setPrivateKey(QSslKey(readFile(peerCertificatePath(name + QStringLiteral(".key"))), QSsl::Rsa));
+    // This is the server: it asks its clients for no certificate; the client under test checks this one.
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server.setSslConfiguration(config);
     m_server.listen(QHostAddress::LocalHost);

@@ -57,6 +57,12 @@ public:
     // be stored (a number JSON cannot hold) is undone with a notice, so it never stops later saves.
     template <class Change> void updateProfile(Change&& change)
     {
+        // Inside changeTogether the profile as the batch found it is already kept: no copy per change.
+        if (m_batchDepth > 0) {
+            change(m_profile);
+            m_batchChanged = true;
+            return;
+        }
         Profile before = m_profile;
         change(m_profile);
         commitProfile(std::move(before));
