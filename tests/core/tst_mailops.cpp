@@ -4,6 +4,7 @@
 #include "StandIn.h"
 #include "Waits.h"
 #include "model/AppState.h"
+#include "services/mail/MailAddress.h"
 #include "services/localai/Engine.h"
 #include "util/Clock.h"
 
@@ -411,7 +412,7 @@ private Q_SLOTS:
     void replyAddressing()
     {
         QFETCH(QString, from);
-        QTEST(AppState::replyRecipient(from).value_or(QString()), "recipient");
+        QTEST(replyRecipient(from).value_or(QString()), "recipient");
     }
 
     void replySubjects_data()
@@ -430,7 +431,7 @@ private Q_SLOTS:
     void replySubjects()
     {
         QFETCH(QString, subject);
-        QTEST(AppState::replySubject(subject), "reply");
+        QTEST(replySubject(subject), "reply");
     }
 };
 

@@ -1,7 +1,8 @@
 #include "model/InvoiceTotals.h"
 #include "model/Records.h"
 #include "services/mail/MailAddress.h"
-#include "services/mail/MailRecords.h"
+#include "model/MailRecords.h"
+#include "services/mail/MailProviders.h"
 #include "util/Clock.h"
 
 #include <QJsonDocument>
@@ -299,7 +300,7 @@ private Q_SLOTS:
                             .imapPort = 143,
                             .smtpPort = 2525,
                             .username = usernameBefore};
-        account.guessServers();
+        guessServers(account);
         QTEST(account.imapHost, "imapHost");
         QTEST(account.smtpHost, "smtpHost");
         QTEST(account.smtpPort, "smtpPort");

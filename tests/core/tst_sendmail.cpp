@@ -113,7 +113,7 @@ private Q_SLOTS:
             SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
         const auto outcome = run(state.sendMail(to, QStringLiteral("s"), QStringLiteral("b"), std::nullopt));
         QVERIFY(!outcome.ok());
-        QVERIFY(outcome.error->isMailServer());
+        QVERIFY(outcome.error->isRefusal());
         QTEST(outcome.error->message(), "error");
     }
 

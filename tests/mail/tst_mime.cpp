@@ -1,4 +1,5 @@
 #include "services/mail/MIME.h"
+#include "services/mail/MIMEEncoding.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -140,7 +140,7 @@ void TestSmtpScripted::refusesAPortOtherThan465BeforeAnyCommand()
     QVERIFY(server.listen());
     server.send("220 submission ready\r\n").pause(200);
     const auto outcome = run(sendReply(accountFor(server)));
-    QVERIFY(outcome.error && outcome.error->isMailServer());
+    QVERIFY(outcome.error && outcome.error->isRefusal());
     QCOMPARE(outcome.error->message(),
              QStringLiteral("Port %1 requires STARTTLS. Use port 465 in the account settings.")
                  .arg(server.port()));

@@ -60,17 +60,17 @@ void tst_InspectorRows::init()
 
 void tst_InspectorRows::fieldReportsEveryKeystroke()
 {
-    IField field(QStringLiteral("Name"), false);
+    TextRow field(QStringLiteral("Name"), false);
     field.show();
-    QSignalSpy edits(&field, &IField::edited);
+    QSignalSpy edits(&field, &TextRow::edited);
     QTest::keyClicks(field.editor(), QStringLiteral("Ada"));
     QCOMPARE(edits.count(), 3);
     QCOMPARE(edits.at(0).first().toString(), QStringLiteral("A"));
     QCOMPARE(edits.at(2).first().toString(), QStringLiteral("Ada"));
 
-    IField notes(QStringLiteral("Notes"), true);
+    TextRow notes(QStringLiteral("Notes"), true);
     notes.show();
-    QSignalSpy noteEdits(&notes, &IField::edited);
+    QSignalSpy noteEdits(&notes, &TextRow::edited);
     QTest::keyClicks(notes.editor(), QStringLiteral("ab"));
     QTest::keyClick(notes.editor(), Qt::Key_Return);
     QCOMPARE(noteEdits.count(), 3);
@@ -79,10 +79,10 @@ void tst_InspectorRows::fieldReportsEveryKeystroke()
 
 void tst_InspectorRows::fieldSetterKeepsTheCursorAndStaysQuiet()
 {
-    IField field(QStringLiteral("Name"), false);
+    TextRow field(QStringLiteral("Name"), false);
     field.show();
     auto* line = static_cast<QLineEdit*>(field.editor());
-    QSignalSpy edits(&field, &IField::edited);
+    QSignalSpy edits(&field, &TextRow::edited);
     field.setText(QStringLiteral("Grace Hopper"));
     QCOMPARE(edits.count(), 0);
     line->setCursorPosition(5);
@@ -90,8 +90,8 @@ void tst_InspectorRows::fieldSetterKeepsTheCursorAndStaysQuiet()
     field.setText(QStringLiteral("Grace Hopper"));
     QCOMPARE(line->cursorPosition(), 5);
 
-    IField notes(QStringLiteral("Notes"), true);
-    QSignalSpy noteEdits(&notes, &IField::edited);
+    TextRow notes(QStringLiteral("Notes"), true);
+    QSignalSpy noteEdits(&notes, &TextRow::edited);
     notes.setText(QStringLiteral("first line\nsecond"));
     QCOMPARE(noteEdits.count(), 0);
     QCOMPARE(notes.text(), QStringLiteral("first line\nsecond"));
@@ -101,7 +101,7 @@ void tst_InspectorRows::returnInOneLineFieldDoesNotReachTheDialog()
 {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
-    auto* field = new IField(QStringLiteral("Subject"), false);
+    auto* field = new TextRow(QStringLiteral("Subject"), false);
     auto* done = new QPushButton(QStringLiteral("Done"));
     done->setDefault(true);
     layout->addWidget(field);
@@ -118,7 +118,7 @@ void tst_InspectorRows::multilineEditorIsAtLeast70High()
 {
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
-    auto* notes = new IField(QStringLiteral("A label longer than the column can hold"), true);
+    auto* notes = new TextRow(QStringLiteral("A label longer than the column can hold"), true);
     layout->addWidget(notes);
     form.resize(380, 40);
     form.show();
@@ -147,8 +147,8 @@ void tst_InspectorRows::moneyShowsTwoDecimals()
     QFETCH(double, value);
     QFETCH(QString, shown);
     QLocale::setDefault(QLocale(locale));
-    IMoney money(QStringLiteral("Amount"));
-    QSignalSpy edits(&money, &IMoney::edited);
+    AmountRow money(QStringLiteral("Amount"));
+    QSignalSpy edits(&money, &AmountRow::edited);
     money.setValue(value);
     QCOMPARE(money.field()->text(), shown);
     QCOMPARE(edits.count(), 0);
@@ -179,14 +179,14 @@ void tst_InspectorRows::moneyCommits()
 
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
-    auto* money = new IMoney(QStringLiteral("Amount"));
+    auto* money = new AmountRow(QStringLiteral("Amount"));
     auto* other = new QLineEdit;
     layout->addWidget(money);
     layout->addWidget(other);
     form.show();
     QApplication::setActiveWindow(&form);
     money->setValue(42);
-    QSignalSpy edits(money, &IMoney::edited);
+    QSignalSpy edits(money, &AmountRow::edited);
 
     money->field()->setFocus();
     money->field()->selectAll();
@@ -206,7 +206,7 @@ void tst_InspectorRows::moneyCommits()
 
 void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
 {
-    IMoney money(QStringLiteral("Amount"));
+    AmountRow money(QStringLiteral("Amount"));
     money.show();
     money.setValue(42);
     money.field()->setFocus();
@@ -221,12 +221,12 @@ void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
 
 void tst_InspectorRows::dateWithoutTimeKeepsTheHour()
 {
-    IDate date(QStringLiteral("Due"), false);
+    DateRow date(QStringLiteral("Due"), false);
     date.show();
     QVERIFY(!(date.picker()->displayedSections() &
               (QDateTimeEdit::HourSection | QDateTimeEdit::MinuteSection | QDateTimeEdit::SecondSection)));
     const QDateTime start(QDate(2025, 3, 5), QTime(15, 15, 30));
-    QSignalSpy edits(&date, &IDate::edited);
+    QSignalSpy edits(&date, &DateRow::edited);
     date.setDateTime(start);
     QCOMPARE(edits.count(), 0);
 
@@ -241,7 +241,7 @@ void tst_InspectorRows::dateWithoutTimeKeepsTheHour()
 
 void tst_InspectorRows::dateWithTimeOffersHourAndMinuteOnly()
 {
-    IDate date(QStringLiteral("Starts"), true);
+    DateRow date(QStringLiteral("Starts"), true);
     date.show();
     const auto sections = date.picker()->displayedSections();
     QVERIFY(sections & QDateTimeEdit::HourSection);
@@ -249,7 +249,7 @@ void tst_InspectorRows::dateWithTimeOffersHourAndMinuteOnly()
     QVERIFY(!(sections & QDateTimeEdit::SecondSection));
 
     date.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
-    QSignalSpy edits(&date, &IDate::edited);
+    QSignalSpy edits(&date, &DateRow::edited);
     date.picker()->setFocus();
     date.picker()->setCurrentSection(QDateTimeEdit::MinuteSection);
     QTest::keyClick(date.picker(), Qt::Key_Up);
@@ -316,7 +316,7 @@ void tst_InspectorRows::dateTakesWhatIsTyped()
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
     auto* before = new QLineEdit;
-    auto* date = new IDate(QStringLiteral("Starts"), withTime);
+    auto* date = new DateRow(QStringLiteral("Starts"), withTime);
     auto* after = new QLineEdit;
     layout->addWidget(before);
     layout->addWidget(date);
@@ -325,7 +325,7 @@ void tst_InspectorRows::dateTakesWhatIsTyped()
     QApplication::setActiveWindow(&form);
     const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0));
     date->setDateTime(nine);
-    QSignalSpy edits(date, &IDate::edited);
+    QSignalSpy edits(date, &DateRow::edited);
 
     QDateTimeEdit* picker = date->picker();
     before->setFocus();
@@ -360,13 +360,13 @@ void tst_InspectorRows::dateTakesWhatIsTyped()
 
 void tst_InspectorRows::pickerKeepsOrderAndReportsUserChoice()
 {
-    const QList<IPicker::Option> stages = {{QStringLiteral("lead"), QStringLiteral("Lead")},
+    const QList<ChoiceRow::Option> stages = {{QStringLiteral("lead"), QStringLiteral("Lead")},
                                            {QStringLiteral("active"), QStringLiteral("Active client")},
                                            {QStringLiteral("past"), QStringLiteral("Past client")},
                                            {QStringLiteral("former"), QStringLiteral("Past client")}};
-    IPicker picker(QStringLiteral("Stage"), stages);
+    ChoiceRow picker(QStringLiteral("Stage"), stages);
     picker.show();
-    QSignalSpy picks(&picker, &IPicker::picked);
+    QSignalSpy picks(&picker, &ChoiceRow::picked);
     picker.setSelection(QStringLiteral("active"));
     QCOMPARE(picks.count(), 0);
     QCOMPARE(picker.menu()->count(), 4);
@@ -382,19 +382,19 @@ void tst_InspectorRows::pickerKeepsOrderAndReportsUserChoice()
 
 void tst_InspectorRows::pickerWithUnknownSelectionShowsNothing()
 {
-    IPicker picker(QStringLiteral("Client"), {{QStringLiteral("a"), QStringLiteral("Acme")}});
+    ChoiceRow picker(QStringLiteral("Client"), {{QStringLiteral("a"), QStringLiteral("Acme")}});
     picker.setSelection(QStringLiteral("gone"));
     QCOMPARE(picker.menu()->currentIndex(), -1);
     QVERIFY(!picker.selection().isValid());
 
-    IPicker empty(QStringLiteral("Client"), {});
+    ChoiceRow empty(QStringLiteral("Client"), {});
     empty.show();
     QCOMPARE(empty.menu()->count(), 0);
 }
 
 void tst_InspectorRows::rowValueIsSelectableNotEditable()
 {
-    IRow row(QStringLiteral("Created"), QStringLiteral("Mar 5, 2025"));
+    ValueRow row(QStringLiteral("Created"), QStringLiteral("Mar 5, 2025"));
     QLabel* value = nullptr;
     for (auto* label : row.findChildren<QLabel*>())
         if (label->text() != QStringLiteral("Created"))
@@ -409,9 +409,9 @@ void tst_InspectorRows::rowValueIsSelectableNotEditable()
 
 void tst_InspectorRows::sectionSpacesRows8Apart()
 {
-    ISection section(QStringLiteral("Details"));
-    auto* first = section.addRow(new IRow(QStringLiteral("One"), QStringLiteral("1")));
-    auto* second = section.addRow(new IRow(QStringLiteral("Two"), QStringLiteral("2")));
+    InspectorSection section(QStringLiteral("Details"));
+    auto* first = section.addRow(new ValueRow(QStringLiteral("One"), QStringLiteral("1")));
+    auto* second = section.addRow(new ValueRow(QStringLiteral("Two"), QStringLiteral("2")));
     section.resize(380, section.sizeHint().height());
     section.show();
     QCOMPARE(second->y() - (first->y() + first->height()), 8);

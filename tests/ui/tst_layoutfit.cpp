@@ -193,8 +193,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.findChild<InvoicesView*>()->select(state.profile().invoices.front().id);
         QCoreApplication::processEvents();
-        IPicker* client = nullptr;
-        for (IPicker* picker : window.findChildren<IPicker*>())
+        ChoiceRow* client = nullptr;
+        for (ChoiceRow* picker : window.findChildren<ChoiceRow*>())
             if (picker->menu()->accessibleName() == u"Client")
                 client = picker;
         QVERIFY(client);

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("sectionTitle"))->text(), QStringLiteral("You"));
 
         QSignalSpy saved(&state, &AppState::profileChanged);
-        auto* name = sheet->findChild<IField*>(QStringLiteral("userName"));
+        auto* name = sheet->findChild<TextRow*>(QStringLiteral("userName"));
         type(qobject_cast<QLineEdit*>(name->editor()), QStringLiteral("Maria"));
         QCOMPARE(saved.size(), 5);
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("Maria"));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(save->text(), QStringLiteral("Save"));
         QVERIFY(!save->isEnabled());
 
-        auto* address = sheet->findChild<IField*>(QStringLiteral("address"));
+        auto* address = sheet->findChild<TextRow*>(QStringLiteral("address"));
         type(qobject_cast<QLineEdit*>(address->editor()), QStringLiteral("ann@gmail.com"));
         const MailAccount& mail = state.profile().mail;
         QCOMPARE(mail.imapHost, QStringLiteral("imap.gmail.com"));

@@ -160,11 +160,6 @@ public:
     QCoro::Task<void> send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen = std::nullopt);
     // The mail account that sends: with no display name of its own, the profile's user name.
     MailAccount sendingAccount() const;
-    // The one address a reply goes to, from a From text; none when it is not one plain address.
-    static std::optional<QString> replyRecipient(const QString& from);
-    // The text trimmed, when it is one plain address (nothing that could add a recipient or a header).
-    static std::optional<QString> singleAddress(const QString& text);
-    static QString replySubject(const QString& subject);
 
     // Sends one e-mail from the user's own account (invoices, outreach, campaigns): throws the mail error
     // "No mail account connected. Add one in Settings." without a mail password or outgoing server, a

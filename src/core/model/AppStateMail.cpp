@@ -71,26 +71,6 @@ void markReplied(AppState& state, qint64 uid)
 
 } // namespace
 
-std::optional<QString> AppState::replyRecipient(const QString& from)
-{
-    // The angle address outside the display name, so a name holding "<someone@else>" can't redirect it.
-    return singleAddress(MIME::splitMailbox(from).address);
-}
-
-std::optional<QString> AppState::singleAddress(const QString& text)
-{
-    const QString address = text.trimmed();
-    // One plain address only: anything that could add a recipient or a header line is refused.
-    if (!isPlainAddress(address))
-        return std::nullopt;
-    return address;
-}
-
-QString AppState::replySubject(const QString& subject)
-{
-    return subject.toLower().startsWith(QStringLiteral("re:")) ? subject : QStringLiteral("Re: ") + subject;
-}
-
 QCoro::Task<void> AppState::syncMail()
 {
     // Only one sync at a time: a second request while one runs changes nothing.
@@ -194,20 +174,20 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
 QCoro::Task<void> AppState::send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
 {
     if (permission(u"mail.send") == Permission::off)
-        throw Error::mailServer(QStringLiteral("Sending is off in your permissions."));
+        throw Error::refusal(QStringLiteral("Sending is off in your permissions."));
     const MailMessage* message = findMessage(m_profile, uid);
     if (!message)
-        throw Error::mailServer(
+        throw Error::refusal(
             QStringLiteral("This message is no longer in your inbox, so the reply was not sent."));
     const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password)
-        throw Error::mailServer(QStringLiteral("No mail account connected. Add one in Settings."));
+        throw Error::refusal(QStringLiteral("No mail account connected. Add one in Settings."));
     const QString fromAddress = MIME::splitMailbox(message->from).address;
     if (!isPrintableAscii(fromAddress))
-        throw Error::mailServer(hiddenCharactersText(fromAddress));
+        throw Error::refusal(hiddenCharactersText(fromAddress));
     const auto recipient = replyRecipient(message->from);
     if (!recipient)
-        throw Error::mailServer(
+        throw Error::refusal(
             QStringLiteral("The sender's address could not be read, so the reply was not sent."));
     const QString subject = replySubject(message->subject);
     const QString target = SendGuard::reply(uid);

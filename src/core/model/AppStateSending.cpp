@@ -42,7 +42,7 @@ AppState::Sending::~Sending()
 void AppState::refuseRepeatedSend(const QString& target, std::optional<SendGuard::Mark> seen)
 {
     if (const auto refused = m_sendGuard.refusal(target, seen.value_or(m_sendGuard.mark(target))))
-        throw Error::mailServer(*refused);
+        throw Error::refusal(*refused);
 }
 
 MailAccount AppState::sendingAccount() const
@@ -59,12 +59,12 @@ QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
 {
     const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password || m_profile.mail.smtpHost.isEmpty())
-        throw Error::mailServer(QStringLiteral("No mail account connected. Add one in Settings."));
+        throw Error::refusal(QStringLiteral("No mail account connected. Add one in Settings."));
     if (!isPrintableAscii(to.trimmed()))
-        throw Error::mailServer(hiddenCharactersText(to.trimmed()));
+        throw Error::refusal(hiddenCharactersText(to.trimmed()));
     const auto recipient = singleAddress(to);
     if (!recipient) {
-        throw Error::mailServer(
+        throw Error::refusal(
             to.trimmed().isEmpty()
                 ? QStringLiteral("There is no recipient address, so nothing was sent.")
                 : QStringLiteral("\u201C%1\u201D is not one e-mail address, so nothing was sent.")
@@ -80,7 +80,7 @@ QCoro::Task<void> AppState::sendInvoice(QUuid invoiceId, QByteArray pdf, std::op
 {
     const auto record = binding(&Profile::invoices, invoiceId);
     if (!record)
-        throw Error::mailServer(QStringLiteral("This invoice no longer exists, so it was not sent."));
+        throw Error::refusal(QStringLiteral("This invoice no longer exists, so it was not sent."));
     const QString target = SendGuard::invoice(invoiceId);
     refuseRepeatedSend(target, seen);
     const Invoice invoice = record->get();

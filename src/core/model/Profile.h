@@ -2,7 +2,7 @@
 
 #include "model/Modules.h"
 #include "model/Records.h"
-#include "services/mail/MailRecords.h"
+#include "model/MailRecords.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -11,9 +11,19 @@ Error Error::mailServer(const QString& text)
     return Error(mailServerDomain(), 0, text);
 }
 
+Error Error::refusal(const QString& text)
+{
+    return Error(refusalDomain(), 0, text);
+}
+
 QString Error::mailServerDomain()
 {
     return QStringLiteral("MailServer");
+}
+
+QString Error::refusalDomain()
+{
+    return QStringLiteral("Refused");
 }
 
 } // namespace nomira

@@ -63,7 +63,7 @@ Card* cardWithSpacing(int spacing, QWidget* parent)
 }
 
 // Rewrites an editor only when the user is not typing in it.
-void showText(IField* field, const QString& text)
+void showText(TextRow* field, const QString& text)
 {
     if (!field->editor()->hasFocus() && field->text() != text)
         field->setText(text);
@@ -100,9 +100,9 @@ SettingsYouPane::SettingsYouPane(AppState* state, QWidget* parent) : QWidget(par
     QVBoxLayout* layout = paneLayout(this);
     Card* card = cardWithSpacing(10, this);
     layout->addWidget(card);
-    m_name = new IField(QStringLiteral("First name"), false, card);
+    m_name = new TextRow(QStringLiteral("First name"), false, card);
     m_name->setObjectName(QStringLiteral("userName"));
-    m_currency = new IField(QStringLiteral("Currency"), false, card);
+    m_currency = new TextRow(QStringLiteral("Currency"), false, card);
     m_currency->setObjectName(QStringLiteral("currency"));
     card->contentLayout()->addWidget(m_name);
     card->contentLayout()->addWidget(m_currency);
@@ -118,9 +118,9 @@ SettingsYouPane::SettingsYouPane(AppState* state, QWidget* parent) : QWidget(par
     m_business->setProperty("bordered", true);
     card->contentLayout()->addWidget(m_business);
 
-    connect(m_name, &IField::edited, this,
+    connect(m_name, &TextRow::edited, this,
             [this](const QString& text) { m_state->updateProfile([&](Profile& p) { p.userName = text; }); });
-    connect(m_currency, &IField::edited, this,
+    connect(m_currency, &TextRow::edited, this,
             [this](const QString& text) { m_state->updateProfile([&](Profile& p) { p.currency = text; }); });
     connect(m_business, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_business->toPlainText();
@@ -286,7 +286,7 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
 
     Card* account = cardWithSpacing(10, this);
     const auto field = [&](const QString& label, const char* name) {
-        auto* f = new IField(label, false, account);
+        auto* f = new TextRow(label, false, account);
         f->setObjectName(QString::fromLatin1(name));
         account->contentLayout()->addWidget(f);
         return f;
@@ -334,13 +334,13 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     account->contentLayout()->addWidget(m_passwordError);
     layout->addWidget(account);
 
-    const auto bind = [this](IField* f, QString MailAccount::*member) {
-        connect(f, &IField::edited, this, [this, member](const QString& text) {
+    const auto bind = [this](TextRow* f, QString MailAccount::*member) {
+        connect(f, &TextRow::edited, this, [this, member](const QString& text) {
             m_state->updateProfile([&](Profile& p) { p.mail.*member = text; });
         });
     };
     // Every keystroke in the address stores it; servers and username still at the guess follow it.
-    connect(m_address, &IField::edited, this, [this](const QString& text) {
+    connect(m_address, &TextRow::edited, this, [this](const QString& text) {
         m_state->updateProfile([&](Profile& p) { changeAddress(p.mail, text); });
     });
     bind(m_displayName, &MailAccount::displayName);
@@ -428,8 +428,8 @@ SettingsAIPane::SettingsAIPane(AppState* state, QWidget* parent) : QWidget(paren
     layout->addWidget(engine);
 
     Card* model = cardWithSpacing(8, this);
-    model->contentLayout()->addWidget(new IRow(QStringLiteral("Model"), QStringLiteral("nomira"), model));
-    m_fallback = new IRow(QStringLiteral("Fallback"), QString(), model);
+    model->contentLayout()->addWidget(new ValueRow(QStringLiteral("Model"), QStringLiteral("nomira"), model));
+    m_fallback = new ValueRow(QStringLiteral("Fallback"), QString(), model);
     m_fallback->setObjectName(QStringLiteral("fallback"));
     model->contentLayout()->addWidget(m_fallback);
     model->contentLayout()->addWidget(
@@ -455,7 +455,7 @@ SettingsDataPane::SettingsDataPane(AppState* state, QWidget* parent) : QWidget(p
 {
     QVBoxLayout* layout = paneLayout(this);
     Card* card = cardWithSpacing(10, this);
-    card->contentLayout()->addWidget(new IRow(QStringLiteral("Store"), SecureStore::directory(), card));
+    card->contentLayout()->addWidget(new ValueRow(QStringLiteral("Store"), SecureStore::directory(), card));
     card->contentLayout()->addWidget(
         note(QStringLiteral("One encrypted file. The key is in your system keyring. "
                             "Delete both with one click:"),

@@ -12,9 +12,9 @@ namespace nomira {
 
 class AppState;
 class GhostButton;
-class IField;
+class TextRow;
 class PrimaryButton;
-class IRow;
+class ValueRow;
 
 // The panes of the settings sheet. Each reads the profile through the state, writes every edit back as
 // it is made, and refreshes in place on profile changes without touching the field being edited.
@@ -28,8 +28,8 @@ private:
     void refresh();
 
     AppState* m_state;
-    IField* m_name;
-    IField* m_currency;
+    TextRow* m_name;
+    TextRow* m_currency;
     QPlainTextEdit* m_business;
 };
 
@@ -75,13 +75,13 @@ private:
     QLabel* m_status;
     QLabel* m_syncError;
     PrimaryButton* m_guided;
-    IField* m_address;
-    IField* m_displayName;
-    IField* m_imapHost;
+    TextRow* m_address;
+    TextRow* m_displayName;
+    TextRow* m_imapHost;
     QLineEdit* m_imapPort;
-    IField* m_smtpHost;
+    TextRow* m_smtpHost;
     QLineEdit* m_smtpPort;
-    IField* m_username;
+    TextRow* m_username;
     QLineEdit* m_password;
     GhostButton* m_savePassword;
     QLabel* m_passwordStatus;
@@ -97,7 +97,7 @@ private:
     void refresh();
 
     AppState* m_state;
-    IRow* m_fallback;
+    ValueRow* m_fallback;
 };
 
 class SettingsDataPane : public QWidget {

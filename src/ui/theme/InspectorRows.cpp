@@ -63,7 +63,7 @@ protected:
 
 } // namespace
 
-ISection::ISection(const QString& title, QWidget* parent) : QWidget(parent)
+InspectorSection::InspectorSection(const QString& title, QWidget* parent) : QWidget(parent)
 {
     auto* block = new QWidget(this);
     m_rows = new QVBoxLayout(block);
@@ -82,13 +82,13 @@ ISection::ISection(const QString& title, QWidget* parent) : QWidget(parent)
     setAccessibleName(title);
 }
 
-QWidget* ISection::addRow(QWidget* row)
+QWidget* InspectorSection::addRow(QWidget* row)
 {
     m_rows->addWidget(row);
     return row;
 }
 
-IField::IField(const QString& label, bool multiline, QWidget* parent) : QWidget(parent)
+TextRow::TextRow(const QString& label, bool multiline, QWidget* parent) : QWidget(parent)
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
@@ -110,7 +110,7 @@ IField::IField(const QString& label, bool multiline, QWidget* parent) : QWidget(
         m_line = new QLineEdit(this);
         m_line->setFont(Theme::font(rowFontSize));
         m_line->installEventFilter(new ReturnSwallower(m_line));
-        connect(m_line, &QLineEdit::textEdited, this, &IField::edited);
+        connect(m_line, &QLineEdit::textEdited, this, &TextRow::edited);
         editor = m_line;
     }
     editor->setAccessibleName(label);
@@ -118,12 +118,12 @@ IField::IField(const QString& label, bool multiline, QWidget* parent) : QWidget(
     layout->addWidget(editor, 1, Qt::AlignTop);
 }
 
-QString IField::text() const
+QString TextRow::text() const
 {
     return m_line ? m_line->text() : m_multi->toPlainText();
 }
 
-void IField::setText(const QString& text)
+void TextRow::setText(const QString& text)
 {
     if (text == this->text())
         return;
@@ -137,12 +137,12 @@ void IField::setText(const QString& text)
     m_updating = false;
 }
 
-QWidget* IField::editor() const
+QWidget* TextRow::editor() const
 {
     return m_line ? static_cast<QWidget*>(m_line) : m_multi;
 }
 
-IMoney::IMoney(const QString& label, QWidget* parent) : QWidget(parent), m_field(new QLineEdit(this))
+AmountRow::AmountRow(const QString& label, QWidget* parent) : QWidget(parent), m_field(new QLineEdit(this))
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
@@ -152,11 +152,11 @@ IMoney::IMoney(const QString& label, QWidget* parent) : QWidget(parent), m_field
     m_field->installEventFilter(this);
     name->setBuddy(m_field);
     layout->addWidget(m_field, 1, Qt::AlignVCenter);
-    connect(m_field, &QLineEdit::editingFinished, this, &IMoney::commit);
+    connect(m_field, &QLineEdit::editingFinished, this, &AmountRow::commit);
     showValue();
 }
 
-void IMoney::setValue(double value)
+void AmountRow::setValue(double value)
 {
     // The owner showing the amount it already has must not undo what the user is typing.
     if (value == m_value)
@@ -165,13 +165,13 @@ void IMoney::setValue(double value)
     showValue();
 }
 
-void IMoney::showValue()
+void AmountRow::showValue()
 {
     m_field->setText(QLocale().toString(m_value, 'f', 2));
     m_field->setModified(false);
 }
 
-void IMoney::commit()
+void AmountRow::commit()
 {
     if (!m_field->isModified())
         return;
@@ -188,14 +188,14 @@ void IMoney::commit()
     }
 }
 
-void IMoney::changeEvent(QEvent* event)
+void AmountRow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange && !m_field->isModified())
         showValue();
     QWidget::changeEvent(event);
 }
 
-bool IMoney::eventFilter(QObject* watched, QEvent* event)
+bool AmountRow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && isReturn(event)) {
         commit();
@@ -204,7 +204,7 @@ bool IMoney::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-IDate::IDate(const QString& label, bool time, QWidget* parent)
+DateRow::DateRow(const QString& label, bool time, QWidget* parent)
     : QWidget(parent), m_picker(new TypedDateTimeEdit(time, this)), m_time(time)
 {
     auto* layout = rowLayout(this);
@@ -235,7 +235,7 @@ IDate::IDate(const QString& label, bool time, QWidget* parent)
     });
 }
 
-void IDate::setDateTime(const QDateTime& value)
+void DateRow::setDateTime(const QDateTime& value)
 {
     if (value == m_value)
         return;
@@ -245,21 +245,21 @@ void IDate::setDateTime(const QDateTime& value)
     m_updating = false;
 }
 
-void IDate::applyFormat()
+void DateRow::applyFormat()
 {
     m_updating = true;
     m_picker->setDisplayFormat(typedDatePattern(m_time));
     m_updating = false;
 }
 
-void IDate::changeEvent(QEvent* event)
+void DateRow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
         applyFormat();
     QWidget::changeEvent(event);
 }
 
-IPicker::IPicker(const QString& label, const QList<Option>& options, QWidget* parent)
+ChoiceRow::ChoiceRow(const QString& label, const QList<Option>& options, QWidget* parent)
     : QWidget(parent), m_menu(new ElidingComboBox(this))
 {
     auto* layout = rowLayout(this);
@@ -274,7 +274,7 @@ IPicker::IPicker(const QString& label, const QList<Option>& options, QWidget* pa
             [this](int index) { Q_EMIT picked(m_menu->itemData(index)); });
 }
 
-void IPicker::setOptions(const QList<Option>& options)
+void ChoiceRow::setOptions(const QList<Option>& options)
 {
     // Refilling the menu measures every label again: a redraw with the same choices leaves it alone.
     if (options == m_options)
@@ -287,17 +287,17 @@ void IPicker::setOptions(const QList<Option>& options)
     setSelection(selected);
 }
 
-QVariant IPicker::selection() const
+QVariant ChoiceRow::selection() const
 {
     return m_menu->currentData();
 }
 
-void IPicker::setSelection(const QVariant& value)
+void ChoiceRow::setSelection(const QVariant& value)
 {
     m_menu->setCurrentIndex(value.isValid() ? m_menu->findData(value) : -1);
 }
 
-IRow::IRow(const QString& label, const QString& value, QWidget* parent)
+ValueRow::ValueRow(const QString& label, const QString& value, QWidget* parent)
     : QWidget(parent), m_value(new QLabel(this))
 {
     auto* layout = rowLayout(this);
@@ -312,12 +312,12 @@ IRow::IRow(const QString& label, const QString& value, QWidget* parent)
     setValue(value);
 }
 
-QString IRow::value() const
+QString ValueRow::value() const
 {
     return m_value->text();
 }
 
-void IRow::setValue(const QString& value)
+void ValueRow::setValue(const QString& value)
 {
     m_value->setText(value);
 }

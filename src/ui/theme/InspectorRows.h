@@ -21,10 +21,10 @@ namespace nomira {
 
 // A titled block of rows: the title in faint capitals, rows 8 apart, padded 14 left and right and 10
 // top and bottom, then a hairline across the whole width.
-class ISection : public QWidget {
+class InspectorSection : public QWidget {
     Q_OBJECT
 public:
-    explicit ISection(const QString& title, QWidget* parent = nullptr);
+    explicit InspectorSection(const QString& title, QWidget* parent = nullptr);
 
     // Adds a row (or any widget) below the previous ones; returns it.
     QWidget* addRow(QWidget* row);
@@ -36,10 +36,10 @@ private:
 
 // Text: a one-line field, or with multiline an editor at least 70 high. edited() reports the whole text
 // at every change the user makes. Return in the one-line field does nothing.
-class IField : public QWidget {
+class TextRow : public QWidget {
     Q_OBJECT
 public:
-    IField(const QString& label, bool multiline, QWidget* parent = nullptr);
+    TextRow(const QString& label, bool multiline, QWidget* parent = nullptr);
 
     QString text() const;
     void setText(const QString& text);
@@ -58,10 +58,10 @@ private:
 // An amount, shown with exactly two fraction digits and the locale's grouping, no currency sign.
 // edited() reports the amount when the user commits (Return or leaving the field) a text that reads as
 // a number in the locale; other text is put back to the current amount and nothing is reported.
-class IMoney : public QWidget {
+class AmountRow : public QWidget {
     Q_OBJECT
 public:
-    explicit IMoney(const QString& label, QWidget* parent = nullptr);
+    explicit AmountRow(const QString& label, QWidget* parent = nullptr);
 
     double value() const { return m_value; }
     void setValue(double value);
@@ -86,10 +86,10 @@ private:
 // pop-up, shown and typed in the locale's short numeric form. edited() reports the new moment when the
 // user steps a part, picks a day, or finishes typing a text that reads as a date (Return or leaving the
 // field); other text shows the current value again. Parts the picker does not show keep their value.
-class IDate : public QWidget {
+class DateRow : public QWidget {
     Q_OBJECT
 public:
-    IDate(const QString& label, bool time, QWidget* parent = nullptr);
+    DateRow(const QString& label, bool time, QWidget* parent = nullptr);
 
     QDateTime dateTime() const { return m_value; }
     void setDateTime(const QDateTime& value);
@@ -113,7 +113,7 @@ private:
 // A choice from a list shown as a pop-up menu of labels, in the order given; each option carries a value
 // (a text, an id). picked() reports the value of the item the user chooses. A selection that matches no
 // option shows an empty choice.
-class IPicker : public QWidget {
+class ChoiceRow : public QWidget {
     Q_OBJECT
 public:
     struct Option {
@@ -123,7 +123,7 @@ public:
         bool operator==(const Option&) const = default;
     };
 
-    IPicker(const QString& label, const QList<Option>& options, QWidget* parent = nullptr);
+    ChoiceRow(const QString& label, const QList<Option>& options, QWidget* parent = nullptr);
 
     void setOptions(const QList<Option>& options);
     QVariant selection() const;
@@ -139,10 +139,10 @@ private:
 };
 
 // A read-only value that can be selected and copied; long values wrap.
-class IRow : public QWidget {
+class ValueRow : public QWidget {
     Q_OBJECT
 public:
-    IRow(const QString& label, const QString& value, QWidget* parent = nullptr);
+    ValueRow(const QString& label, const QString& value, QWidget* parent = nullptr);
 
     QString value() const;
     void setValue(const QString& value);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/Records.h"
-#include "services/localai/Triage.h"
-#include "services/mail/MailRecords.h"
+#include "model/Triage.h"
+#include "model/MailRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>

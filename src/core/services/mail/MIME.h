@@ -31,16 +31,6 @@ Mailbox splitMailbox(const QString& from);
 // HTML reduced to text and white space tidied.
 QString readableText(const QByteArray& raw, const QString& contentType, const QString& encoding);
 
-// A header value to send: unchanged when it is all ASCII, otherwise UTF-8 Base64 encoded words of at most
-// 75 characters, folded so that no line of them is longer than 76 (`lineUsed`: characters already on the
-// first line, the field name included).
-QString encodeWord(const QString& value, int lineUsed = 0);
-// The same encoded words for any value, ASCII included.
-QString encodeWords(const QString& value, int lineUsed = 0);
-
-// Text with CRLF line ends as quoted-printable: line ends kept, every encoded line at most 76 characters.
-QByteArray encodeQP(const QByteArray& text);
-
 // Bytes in a named charset (any ICU knows; ISO-8859-1 read as its windows-1252 superset). An unknown or
 // empty charset reads as UTF-8. Invalid sequences become U+FFFD, or give no text when `strict`.
 std::optional<QString> decodeCharset(const QByteArray& bytes, const QString& charset, bool strict = false);

@@ -1,6 +1,8 @@
 #include "services/mail/MailAddress.h"
 
-#include "services/mail/MailRecords.h"
+#include "model/MailRecords.h"
+#include "services/mail/MIME.h"
+#include "services/mail/MailProviders.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -52,10 +54,10 @@ void changeAddress(MailAccount& account, const QString& address)
 {
     MailAccount before;
     before.email = account.email;
-    before.guessServers();
+    guessServers(before);
     MailAccount after;
     after.email = address;
-    after.guessServers();
+    guessServers(after);
     const auto follow = [](auto& value, const auto& guessed, const auto& fresh) {
         if (value == guessed || value == std::decay_t<decltype(value)>())
             value = fresh;
@@ -66,6 +68,26 @@ void changeAddress(MailAccount& account, const QString& address)
     follow(account.smtpPort, before.smtpPort, after.smtpPort);
     follow(account.username, before.username, after.username);
     account.email = address;
+}
+
+std::optional<QString> replyRecipient(const QString& from)
+{
+    // The angle address outside the display name, so a name holding "<someone@else>" can't redirect it.
+    return singleAddress(MIME::splitMailbox(from).address);
+}
+
+std::optional<QString> singleAddress(const QString& text)
+{
+    const QString address = text.trimmed();
+    // One plain address only: anything that could add a recipient or a header line is refused.
+    if (!isPlainAddress(address))
+        return std::nullopt;
+    return address;
+}
+
+QString replySubject(const QString& subject)
+{
+    return subject.toLower().startsWith(QStringLiteral("re:")) ? subject : QStringLiteral("Re: ") + subject;
 }
 
 } // namespace nomira

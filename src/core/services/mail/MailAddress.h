@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace nomira {
 
 struct MailAccount;
@@ -22,6 +24,13 @@ QString revealHidden(const QString& text);
 
 // The sentence shown when an address was refused for characters that are not printable ASCII.
 QString hiddenCharactersText(const QString& address);
+
+// The text trimmed, when it is one plain address (nothing that could add a recipient or a header).
+std::optional<QString> singleAddress(const QString& text);
+// The one address a reply goes to, from a From text; none when it is not one plain address.
+std::optional<QString> replyRecipient(const QString& from);
+// "Re: " before the subject, unless it already starts with it.
+QString replySubject(const QString& subject);
 
 // Gives the account a new address: a host, port or username still equal to what the guess made from the
 // previous address follows the guess from the new one; values typed by hand are kept.

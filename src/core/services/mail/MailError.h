@@ -21,10 +21,16 @@ enum Code {
     UnsafeValue = 6,      // a value that would change a protocol line; refused before sending
 };
 
-// The server's own words or the client's explanation, shown unchanged.
+// The server's own words, shown unchanged.
 inline Error server(const QString& text)
 {
     return Error::mailServer(text);
+}
+
+// The client's own explanation of a setting it cannot use.
+inline Error refusal(const QString& text)
+{
+    return Error::refusal(text);
 }
 
 inline Error make(Code code, const QString& text)

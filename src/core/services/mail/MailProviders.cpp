@@ -75,4 +75,26 @@ QString mailDomain(const QString& address)
     return pieces.isEmpty() ? QString() : pieces.last().toLower();
 }
 
+void guessServers(MailAccount& account)
+{
+    const QString domain = mailDomain(account.email);
+    const MailProvider* family = nullptr;
+    for (const MailProvider& provider : mailProviders()) {
+        if (provider.guessDomains.contains(domain)) {
+            family = &provider;
+            break;
+        }
+    }
+    if (family) {
+        account.imapHost = family->imapHost;
+        account.smtpHost = family->smtpHost;
+        account.smtpPort = family->smtpPort;
+    } else if (account.imapHost.isEmpty()) {
+        account.imapHost = QStringLiteral("imap.") + domain;
+        account.smtpHost = QStringLiteral("smtp.") + domain;
+    }
+    if (account.username.isEmpty())
+        account.username = account.email;
+}
+
 } // namespace nomira

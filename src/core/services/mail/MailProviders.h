@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/MailRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -28,6 +30,9 @@ const std::vector<MailProvider>& mailProviders();
 // The lower-cased text after the last "@" of an address (empty pieces dropped); the whole address
 // when it has no "@".
 QString mailDomain(const QString& address);
+
+// Fills the account's server hosts from its address alone, without any network request.
+void guessServers(MailAccount& account);
 
 // The port on which the client speaks implicit TLS; a submission port from any source maps to it.
 constexpr qint64 smtpImplicitTlsPort = 465;

@@ -1,6 +1,6 @@
 #include "services/mail/OutgoingMessage.h"
 
-#include "services/mail/MIME.h"
+#include "services/mail/MIMEEncoding.h"
 #include "services/mail/MailAddress.h"
 
 #include <QLocale>

@@ -73,7 +73,7 @@ QCoro::Task<> SMTPClient::send(QString to, QString subject, QString body, std::o
     co_await smtp.connect();
     co_await smtp.expect(ready);
     if (!implicitTls)
-        throw MailError::server(
+        throw MailError::refusal(
             QStringLiteral("Port %1 requires STARTTLS. Use port 465 in the account settings.").arg(port));
 
     const QByteArray credentials = '\0' + m_account.username.toUtf8() + '\0' + password.toUtf8();

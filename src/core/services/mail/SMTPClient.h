@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/mail/MailRecords.h"
+#include "model/MailRecords.h"
 #include "services/mail/OutgoingMessage.h"
 #include "services/mail/TlsLine.h"
 

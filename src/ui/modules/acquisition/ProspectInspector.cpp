@@ -15,11 +15,11 @@ namespace nomira {
 
 ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospect, QWidget* parent)
     : QWidget(parent), m_state(state), m_prospect(std::move(prospect)), m_header(new PaneHeader(QString())),
-      m_title(new IRow(QStringLiteral("Title"), QString())),
-      m_company(new IRow(QStringLiteral("Company"), QString())),
-      m_where(new IRow(QStringLiteral("Where"), QString())),
-      m_email(new IField(QStringLiteral("Email"), false)),
-      m_linkedin(new IRow(QStringLiteral("LinkedIn"), QString())), m_draft(new QPlainTextEdit),
+      m_title(new ValueRow(QStringLiteral("Title"), QString())),
+      m_company(new ValueRow(QStringLiteral("Company"), QString())),
+      m_where(new ValueRow(QStringLiteral("Where"), QString())),
+      m_email(new TextRow(QStringLiteral("Email"), false)),
+      m_linkedin(new ValueRow(QStringLiteral("LinkedIn"), QString())), m_draft(new QPlainTextEdit),
       m_draftButton(new GhostButton(QStringLiteral("Draft"), QStringLiteral("sparkles"), Theme::accent())),
       m_send(new GhostButton(QStringLiteral("Send"), QStringLiteral("paperplane"), Theme::text())),
       m_skip(new GhostButton(QStringLiteral("Skip"), QStringLiteral("xmark"), Theme::text())),
@@ -35,14 +35,14 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
     layout->setSpacing(0);
     layout->addWidget(m_header);
 
-    auto* who = new ISection(QStringLiteral("Who"));
+    auto* who = new InspectorSection(QStringLiteral("Who"));
     for (QWidget* row :
          {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_company), static_cast<QWidget*>(m_where),
           static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_linkedin)})
         who->addRow(row);
     layout->addWidget(who);
 
-    auto* outreach = new ISection(QStringLiteral("Outreach"));
+    auto* outreach = new InspectorSection(QStringLiteral("Outreach"));
     m_draft->setObjectName(QStringLiteral("outreachDraft"));
     m_draft->setFont(Theme::font(12.5));
     m_draft->setMinimumHeight(200);
@@ -60,7 +60,7 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
     layout->addWidget(outreach);
     layout->addStretch();
 
-    connect(m_email, &IField::edited, this,
+    connect(m_email, &TextRow::edited, this,
             [this](const QString& text) { m_prospect.update([&](Prospect& p) { p.email = text; }); });
     connect(m_draft, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_draft->toPlainText();

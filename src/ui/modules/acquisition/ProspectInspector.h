@@ -12,8 +12,8 @@ namespace nomira {
 
 class AppState;
 class GhostButton;
-class IField;
-class IRow;
+class TextRow;
+class ValueRow;
 class PaneHeader;
 
 // One prospect: who they are (the e-mail address editable), the outreach draft in an editor, and the
@@ -29,8 +29,8 @@ public:
     void refresh();
 
     PaneHeader* header() const { return m_header; }
-    IRow* linkedinRow() const { return m_linkedin; }
-    IField* emailField() const { return m_email; }
+    ValueRow* linkedinRow() const { return m_linkedin; }
+    TextRow* emailField() const { return m_email; }
     QPlainTextEdit* draftEditor() const { return m_draft; }
     GhostButton* draftButton() const { return m_draftButton; }
     GhostButton* sendButton() const { return m_send; }
@@ -47,11 +47,11 @@ private:
     RecordRef<Prospect> m_prospect;
 
     PaneHeader* m_header;
-    IRow* m_title;
-    IRow* m_company;
-    IRow* m_where;
-    IField* m_email;
-    IRow* m_linkedin;
+    ValueRow* m_title;
+    ValueRow* m_company;
+    ValueRow* m_where;
+    TextRow* m_email;
+    ValueRow* m_linkedin;
     QPlainTextEdit* m_draft;
     GhostButton* m_draftButton;
     GhostButton* m_send;

@@ -32,8 +32,8 @@ QString minutesLabel(int minutes)
 } // namespace
 
 BookingEditor::BookingEditor(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_title(new IField(QStringLiteral("Title"), false)),
-      m_slug(new IField(QStringLiteral("Link name"), false)),
+    : QWidget(parent), m_state(state), m_title(new TextRow(QStringLiteral("Title"), false)),
+      m_slug(new TextRow(QStringLiteral("Link name"), false)),
       m_start(new Stepper(0, 23, 1, hourLabel, QStringLiteral("Start hour"))),
       m_end(new Stepper(1, 24, 1, hourLabel, QStringLiteral("End hour"))),
       m_buffer(new Stepper(0, 60, 5, minutesLabel, QStringLiteral("Buffer")))
@@ -43,12 +43,12 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(new PaneHeader(QStringLiteral("Settings")));
 
-    auto* page = new ISection(QStringLiteral("Page"));
+    auto* page = new InspectorSection(QStringLiteral("Page"));
     page->addRow(m_title);
     page->addRow(m_slug);
     column->addWidget(page);
 
-    auto* availability = new ISection(QStringLiteral("Availability"));
+    auto* availability = new InspectorSection(QStringLiteral("Availability"));
     auto* days = new QWidget;
     auto* dayRow = new QHBoxLayout(days);
     dayRow->setContentsMargins(0, 0, 0, 0);
@@ -99,10 +99,10 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     column->addWidget(availability);
     column->addStretch(1);
 
-    connect(m_title, &IField::edited, this, [this](const QString& text) {
+    connect(m_title, &TextRow::edited, this, [this](const QString& text) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.title = text; });
     });
-    connect(m_slug, &IField::edited, this, [this](const QString& text) {
+    connect(m_slug, &TextRow::edited, this, [this](const QString& text) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.slug = text; });
     });
     connect(m_start, &Stepper::edited, this, [this](int hour) {

@@ -9,7 +9,7 @@ namespace nomira {
 
 class AppState;
 class ChoiceChip;
-class IField;
+class TextRow;
 class Stepper;
 
 // The booking settings: title and link name, then the weekdays, hours, call lengths and buffer. Every
@@ -21,8 +21,8 @@ public:
 
     void refresh();
 
-    IField* titleField() const { return m_title; }
-    IField* slugField() const { return m_slug; }
+    TextRow* titleField() const { return m_title; }
+    TextRow* slugField() const { return m_slug; }
     ChoiceChip* weekdayChip(int weekday) const;
     ChoiceChip* lengthChip(qint64 minutes) const;
     Stepper* startHour() const { return m_start; }
@@ -33,8 +33,8 @@ private:
     QWidget* labelledRow(const QString& label, QWidget* content);
 
     AppState* m_state;
-    IField* m_title;
-    IField* m_slug;
+    TextRow* m_title;
+    TextRow* m_slug;
     std::vector<std::pair<int, ChoiceChip*>> m_weekdays;
     std::vector<std::pair<qint64, ChoiceChip*>> m_lengths;
     Stepper* m_start;

@@ -176,16 +176,16 @@ QWidget* BooksView::buildInspector()
     m_inspectorHeader = new PaneHeader(QString());
     layout->addWidget(m_inspectorHeader);
 
-    auto* summary = new ISection(QStringLiteral("Summary"));
-    m_incomeRow = new IRow(QStringLiteral("Income"), QString());
-    m_expensesRow = new IRow(QStringLiteral("Expenses"), QString());
-    m_netRow = new IRow(QStringLiteral("Net"), QString());
-    m_taxRow = new IRow(QStringLiteral("Tax held"), QString());
-    for (IRow* row : {m_incomeRow, m_expensesRow, m_netRow, m_taxRow})
+    auto* summary = new InspectorSection(QStringLiteral("Summary"));
+    m_incomeRow = new ValueRow(QStringLiteral("Income"), QString());
+    m_expensesRow = new ValueRow(QStringLiteral("Expenses"), QString());
+    m_netRow = new ValueRow(QStringLiteral("Net"), QString());
+    m_taxRow = new ValueRow(QStringLiteral("Tax held"), QString());
+    for (ValueRow* row : {m_incomeRow, m_expensesRow, m_netRow, m_taxRow})
         summary->addRow(row);
     layout->addWidget(summary);
 
-    auto* package = new ISection(QStringLiteral("Year-end package"));
+    auto* package = new InspectorSection(QStringLiteral("Year-end package"));
     QLabel* about =
         Theme::label(QStringLiteral("Ledger, invoices and expenses as CSV plus a summary, ready for "
                                     "your accountant. Nomira does not file taxes."),

@@ -15,7 +15,7 @@ class AppState;
 class CellTableModel;
 class EmptyState;
 class GhostButton;
-class IRow;
+class ValueRow;
 class PaneHeader;
 class ResultLine;
 class SideItem;
@@ -54,10 +54,10 @@ public:
     EmptyState* emptyList() const { return m_empty; }
     bool showsEmptyList() const;
     PaneHeader* inspectorHeader() const { return m_inspectorHeader; }
-    IRow* incomeRow() const { return m_incomeRow; }
-    IRow* expensesRow() const { return m_expensesRow; }
-    IRow* netRow() const { return m_netRow; }
-    IRow* taxRow() const { return m_taxRow; }
+    ValueRow* incomeRow() const { return m_incomeRow; }
+    ValueRow* expensesRow() const { return m_expensesRow; }
+    ValueRow* netRow() const { return m_netRow; }
+    ValueRow* taxRow() const { return m_taxRow; }
     GhostButton* exportButton() const { return m_export; }
     ResultLine* resultLine() const { return m_result; }
 
@@ -83,10 +83,10 @@ private:
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
     PaneHeader* m_inspectorHeader = nullptr;
-    IRow* m_incomeRow = nullptr;
-    IRow* m_expensesRow = nullptr;
-    IRow* m_netRow = nullptr;
-    IRow* m_taxRow = nullptr;
+    ValueRow* m_incomeRow = nullptr;
+    ValueRow* m_expensesRow = nullptr;
+    ValueRow* m_netRow = nullptr;
+    ValueRow* m_taxRow = nullptr;
     GhostButton* m_export = nullptr;
     ResultLine* m_result = nullptr;
 };

@@ -15,11 +15,11 @@ namespace nomira {
 EnvelopeInspector::EnvelopeInspector(RecordRef<BudgetEnvelope> envelope, std::function<void()> onDelete,
                                      QWidget* parent)
     : QWidget(parent), m_envelope(std::move(envelope)),
-      m_category(new IPicker(QStringLiteral("Category"), {})),
-      m_limit(new IMoney(QStringLiteral("Per month"))),
+      m_category(new ChoiceRow(QStringLiteral("Category"), {})),
+      m_limit(new AmountRow(QStringLiteral("Per month"))),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
 {
-    QList<IPicker::Option> options;
+    QList<ChoiceRow::Option> options;
     for (const QString& name : expenseCategories())
         options.append({name, name});
     m_category->setOptions(options);
@@ -28,16 +28,16 @@ EnvelopeInspector::EnvelopeInspector(RecordRef<BudgetEnvelope> envelope, std::fu
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(QStringLiteral("Envelope"), m_delete));
-    auto* limit = new ISection(QStringLiteral("Limit"));
+    auto* limit = new InspectorSection(QStringLiteral("Limit"));
     limit->addRow(m_category);
     limit->addRow(m_limit);
     layout->addWidget(limit);
     layout->addStretch();
 
-    connect(m_category, &IPicker::picked, this, [this](const QVariant& value) {
+    connect(m_category, &ChoiceRow::picked, this, [this](const QVariant& value) {
         m_envelope.update([&](BudgetEnvelope& e) { e.category = value.toString(); });
     });
-    connect(m_limit, &IMoney::edited, this,
+    connect(m_limit, &AmountRow::edited, this,
             [this](double value) { m_envelope.update([&](BudgetEnvelope& e) { e.monthlyLimit = value; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
     refresh();

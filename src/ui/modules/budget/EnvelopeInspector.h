@@ -10,8 +10,8 @@
 namespace nomira {
 
 class GhostButton;
-class IMoney;
-class IPicker;
+class AmountRow;
+class ChoiceRow;
 
 // Edits one budget envelope in place: its category and its monthly limit, each written at once.
 class EnvelopeInspector : public QWidget {
@@ -23,14 +23,14 @@ public:
     QUuid envelopeId() const { return m_envelope.id(); }
     void refresh();
 
-    IPicker* categoryPicker() const { return m_category; }
-    IMoney* limitField() const { return m_limit; }
+    ChoiceRow* categoryPicker() const { return m_category; }
+    AmountRow* limitField() const { return m_limit; }
     GhostButton* deleteButton() const { return m_delete; }
 
 private:
     RecordRef<BudgetEnvelope> m_envelope;
-    IPicker* m_category;
-    IMoney* m_limit;
+    ChoiceRow* m_category;
+    AmountRow* m_limit;
     GhostButton* m_delete;
 };
 

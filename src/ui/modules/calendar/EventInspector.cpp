@@ -21,15 +21,15 @@ QVariant linkValue(const std::optional<QUuid>& contactID)
     return QVariant::fromValue(contactID.value_or(QUuid()));
 }
 
-QList<IPicker::Option> clientOptions(const std::vector<Contact>& contacts)
+QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
 {
-    QList<IPicker::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("None")}};
+    QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("None")}};
     for (const Contact& contact : contacts)
         options.append({QVariant::fromValue(contact.id), contact.name});
     return options;
 }
 
-bool sameOptions(const IPicker* picker, const QList<IPicker::Option>& options)
+bool sameOptions(const ChoiceRow* picker, const QList<ChoiceRow::Option>& options)
 {
     const QComboBox* menu = picker->menu();
     if (menu->count() != options.size())
@@ -42,13 +42,13 @@ bool sameOptions(const IPicker* picker, const QList<IPicker::Option>& options)
 }
 
 // A field being edited keeps its text: the user's cursor is never moved by a redraw.
-void showText(IField* field, const QString& text)
+void showText(TextRow* field, const QString& text)
 {
     if (!field->editor()->hasFocus())
         field->setText(text);
 }
 
-void showDate(IDate* field, Date date)
+void showDate(DateRow* field, Date date)
 {
     if (!field->picker()->hasFocus())
         field->setDateTime(date.toDateTime());
@@ -59,11 +59,11 @@ void showDate(IDate* field, Date date)
 EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::function<void()> onDelete,
                                QWidget* parent)
     : QWidget(parent), m_state(state), m_event(std::move(event)),
-      m_title(new IField(QStringLiteral("Title"), false)), m_start(new IDate(QStringLiteral("Starts"), true)),
-      m_end(new IDate(QStringLiteral("Ends"), true)),
-      m_location(new IField(QStringLiteral("Location"), false)),
-      m_client(new IPicker(QStringLiteral("Linked to"), {})),
-      m_notes(new IField(QStringLiteral("Notes"), true)),
+      m_title(new TextRow(QStringLiteral("Title"), false)), m_start(new DateRow(QStringLiteral("Starts"), true)),
+      m_end(new DateRow(QStringLiteral("Ends"), true)),
+      m_location(new TextRow(QStringLiteral("Location"), false)),
+      m_client(new ChoiceRow(QStringLiteral("Linked to"), {})),
+      m_notes(new TextRow(QStringLiteral("Notes"), true)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
 {
     auto* layout = new QVBoxLayout(this);
@@ -71,18 +71,18 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(QStringLiteral("Event")));
 
-    auto* details = new ISection(QStringLiteral("Details"));
+    auto* details = new InspectorSection(QStringLiteral("Details"));
     details->addRow(m_title);
     details->addRow(m_start);
     details->addRow(m_end);
     details->addRow(m_location);
     layout->addWidget(details);
 
-    auto* client = new ISection(QStringLiteral("Client"));
+    auto* client = new InspectorSection(QStringLiteral("Client"));
     client->addRow(m_client);
     layout->addWidget(client);
 
-    auto* notes = new ISection(QStringLiteral("Notes"));
+    auto* notes = new InspectorSection(QStringLiteral("Notes"));
     notes->addRow(m_notes);
     layout->addWidget(notes);
 
@@ -93,9 +93,9 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
     layout->addLayout(actions);
     layout->addStretch();
 
-    connect(m_title, &IField::edited, this,
+    connect(m_title, &TextRow::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.title = text; }); });
-    connect(m_start, &IDate::edited, this, [this](const QDateTime& value) {
+    connect(m_start, &DateRow::edited, this, [this](const QDateTime& value) {
         m_event.update([&](CalEvent& e) {
             // The end moves with the start, so the event keeps its length however the start is stepped.
             const Date start = Date::fromDateTime(value);
@@ -103,18 +103,18 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
             e.start = start;
         });
     });
-    connect(m_end, &IDate::edited, this, [this](const QDateTime& value) {
+    connect(m_end, &DateRow::edited, this, [this](const QDateTime& value) {
         // An event never ends before it starts; the field shows the end that was kept, not the one refused.
         m_event.update([&](CalEvent& e) { e.end = std::max(Date::fromDateTime(value), e.start); });
         m_end->setDateTime(m_event.get().end.toDateTime());
     });
-    connect(m_location, &IField::edited, this,
+    connect(m_location, &TextRow::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.location = text; }); });
-    connect(m_client, &IPicker::picked, this, [this](const QVariant& value) {
+    connect(m_client, &ChoiceRow::picked, this, [this](const QVariant& value) {
         const QUuid id = value.toUuid();
         m_event.update([&](CalEvent& e) { e.contactID = id.isNull() ? std::nullopt : std::optional(id); });
     });
-    connect(m_notes, &IField::edited, this,
+    connect(m_notes, &TextRow::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.notes = text; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
 

@@ -11,9 +11,9 @@ namespace nomira {
 
 class AppState;
 class GhostButton;
-class IDate;
-class IField;
-class IPicker;
+class DateRow;
+class TextRow;
+class ChoiceRow;
 
 // Edits one calendar event in place: every keystroke or choice is written through the binding and so
 // saved at once. The client picker offers "None" (the all-zero id, stored as no link) and every client.
@@ -27,23 +27,23 @@ public:
     // Shows the stored event and the current clients; a field being edited keeps its text.
     void refresh();
 
-    IField* titleField() const { return m_title; }
-    IDate* startField() const { return m_start; }
-    IDate* endField() const { return m_end; }
-    IField* locationField() const { return m_location; }
-    IPicker* clientPicker() const { return m_client; }
-    IField* notesField() const { return m_notes; }
+    TextRow* titleField() const { return m_title; }
+    DateRow* startField() const { return m_start; }
+    DateRow* endField() const { return m_end; }
+    TextRow* locationField() const { return m_location; }
+    ChoiceRow* clientPicker() const { return m_client; }
+    TextRow* notesField() const { return m_notes; }
     GhostButton* deleteButton() const { return m_delete; }
 
 private:
     AppState* m_state;
     RecordRef<CalEvent> m_event;
-    IField* m_title;
-    IDate* m_start;
-    IDate* m_end;
-    IField* m_location;
-    IPicker* m_client;
-    IField* m_notes;
+    TextRow* m_title;
+    DateRow* m_start;
+    DateRow* m_end;
+    TextRow* m_location;
+    ChoiceRow* m_client;
+    TextRow* m_notes;
     GhostButton* m_delete;
 };
 

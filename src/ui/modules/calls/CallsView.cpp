@@ -81,9 +81,9 @@ QWidget* CallsView::buildInspector()
     column->setSpacing(0);
     m_delete = new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad());
     column->addWidget(new PaneHeader(QStringLiteral("Room"), m_delete));
-    auto* details = new ISection(QStringLiteral("Details"));
-    m_name = new IField(QStringLiteral("Name"), false);
-    m_link = new IRow(QStringLiteral("Link"), QString());
+    auto* details = new InspectorSection(QStringLiteral("Details"));
+    m_name = new TextRow(QStringLiteral("Name"), false);
+    m_link = new ValueRow(QStringLiteral("Link"), QString());
     m_open = new GhostButton(QStringLiteral("Open call"), QStringLiteral("video"), Theme::accent());
     m_copy = new GhostButton(QStringLiteral("Copy link"), QStringLiteral("doc.on.doc"), Theme::text());
     details->addRow(m_name);
@@ -97,7 +97,7 @@ QWidget* CallsView::buildInspector()
     m_inspectorStack->addWidget(m_placeholder);
     m_inspectorStack->addWidget(room);
 
-    connect(m_name, &IField::edited, this, [this](const QString& name) {
+    connect(m_name, &TextRow::edited, this, [this](const QString& name) {
         if (auto room = m_selectedId ? m_state->binding(&Profile::rooms, *m_selectedId) : std::nullopt)
             room->update([&](CallRoom& r) { r.name = name; });
     });

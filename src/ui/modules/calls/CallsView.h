@@ -12,8 +12,8 @@ namespace nomira {
 class AppState;
 class EmptyState;
 class GhostButton;
-class IField;
-class IRow;
+class TextRow;
+class ValueRow;
 class RecordSideList;
 
 // The Video calls module: the call rooms on the left, what a call is in the middle, the open room's
@@ -34,8 +34,8 @@ public:
     RecordSideList* list() const { return m_list; }
     EmptyState* inspectorPlaceholder() const { return m_placeholder; }
     bool showsRoom() const;
-    IField* nameField() const { return m_name; }
-    IRow* linkRow() const { return m_link; }
+    TextRow* nameField() const { return m_name; }
+    ValueRow* linkRow() const { return m_link; }
     GhostButton* openButton() const { return m_open; }
     GhostButton* copyButton() const { return m_copy; }
     GhostButton* deleteButton() const { return m_delete; }
@@ -51,8 +51,8 @@ private:
     RecordSideList* m_list = nullptr;
     QStackedWidget* m_inspectorStack = nullptr;
     EmptyState* m_placeholder = nullptr;
-    IField* m_name = nullptr;
-    IRow* m_link = nullptr;
+    TextRow* m_name = nullptr;
+    ValueRow* m_link = nullptr;
     GhostButton* m_open = nullptr;
     GhostButton* m_copy = nullptr;
     GhostButton* m_delete = nullptr;

@@ -15,7 +15,7 @@ namespace nomira {
 
 namespace {
 
-QList<IPicker::Option> audienceOptions()
+QList<ChoiceRow::Option> audienceOptions()
 {
     return {{QStringLiteral("all"), QStringLiteral("Everyone")},
             {QStringLiteral("lead"), QStringLiteral("Leads")},
@@ -41,8 +41,8 @@ QString permissionText(Permission level)
 CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campaign, QWidget* parent)
     : QWidget(parent), m_state(state), m_campaign(std::move(campaign)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
-      m_audience(new IPicker(QStringLiteral("Send to"), audienceOptions())),
-      m_recipients(new IRow(QStringLiteral("Recipients"), QString())),
+      m_audience(new ChoiceRow(QStringLiteral("Send to"), audienceOptions())),
+      m_recipients(new ValueRow(QStringLiteral("Recipients"), QString())),
       m_send(new GhostButton(QStringLiteral("Send campaign"), QStringLiteral("paperplane"), Theme::accent())),
       m_permission(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::faint)),
       m_sent(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::good)),
@@ -52,11 +52,11 @@ CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campai
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(QStringLiteral("Audience"), m_delete));
-    auto* who = new ISection(QStringLiteral("Who"));
+    auto* who = new InspectorSection(QStringLiteral("Who"));
     who->addRow(m_audience);
     who->addRow(m_recipients);
     layout->addWidget(who);
-    auto* send = new ISection(QStringLiteral("Send"));
+    auto* send = new InspectorSection(QStringLiteral("Send"));
     send->addRow(m_sent);
     send->rowsLayout()->addWidget(m_send, 0, Qt::AlignLeft);
     send->addRow(m_permission);
@@ -69,7 +69,7 @@ CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campai
     layout->addWidget(send);
     layout->addStretch();
 
-    connect(m_audience, &IPicker::picked, this, [this](const QVariant& value) {
+    connect(m_audience, &ChoiceRow::picked, this, [this](const QVariant& value) {
         m_campaign.update([&](Campaign& c) { c.audience = value.toString(); });
     });
     connect(m_send, &GhostButton::clicked, this, &CampaignInspector::sendRequested);

@@ -11,8 +11,8 @@ namespace nomira {
 
 class AppState;
 class GhostButton;
-class IPicker;
-class IRow;
+class ChoiceRow;
+class ValueRow;
 
 // The selected campaign's audience and sending: who it goes to and how many have an address; the Send
 // button with the permission note, or once sent the summary; and the view's progress line. The screen
@@ -27,8 +27,8 @@ public:
     void setProgress(const QString& progress);
 
     GhostButton* deleteButton() const { return m_delete; }
-    IPicker* audiencePicker() const { return m_audience; }
-    IRow* recipientsRow() const { return m_recipients; }
+    ChoiceRow* audiencePicker() const { return m_audience; }
+    ValueRow* recipientsRow() const { return m_recipients; }
     GhostButton* sendButton() const { return m_send; }
     QLabel* permissionNote() const { return m_permission; }
     QLabel* sentLine() const { return m_sent; }
@@ -42,8 +42,8 @@ private:
     AppState* m_state;
     RecordRef<Campaign> m_campaign;
     GhostButton* m_delete;
-    IPicker* m_audience;
-    IRow* m_recipients;
+    ChoiceRow* m_audience;
+    ValueRow* m_recipients;
     GhostButton* m_send;
     QLabel* m_permission;
     QLabel* m_sent;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
-#include "services/mail/MailRecords.h"
+#include "model/MailRecords.h"
 
 #include <QColor>
 #include <QHash>

@@ -26,15 +26,15 @@ namespace {
 
 const QString briefPlaceholder = QStringLiteral("Ask Nomira to sum up where things stand.");
 
-void showText(IField* field, const QString& text)
+void showText(TextRow* field, const QString& text)
 {
     if (!field->editor()->hasFocus())
         field->setText(text);
 }
 
-QList<IPicker::Option> stageOptions()
+QList<ChoiceRow::Option> stageOptions()
 {
-    QList<IPicker::Option> options;
+    QList<ChoiceRow::Option> options;
     for (const auto& stage : ClientList::stages())
         options.append({stage.value, stage.label});
     return options;
@@ -138,17 +138,17 @@ LocalAI::MoneyFormat moneyIn(const QString& currency)
 ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
                                    std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_contact(std::move(contact)),
-      m_name(new IField(QStringLiteral("Name"), false)),
-      m_company(new IField(QStringLiteral("Company"), false)),
-      m_email(new IField(QStringLiteral("Email"), false)),
-      m_phone(new IField(QStringLiteral("Phone"), false)),
-      m_stage(new IPicker(QStringLiteral("Stage"), stageOptions())),
+      m_name(new TextRow(QStringLiteral("Name"), false)),
+      m_company(new TextRow(QStringLiteral("Company"), false)),
+      m_email(new TextRow(QStringLiteral("Email"), false)),
+      m_phone(new TextRow(QStringLiteral("Phone"), false)),
+      m_stage(new ChoiceRow(QStringLiteral("Stage"), stageOptions())),
       m_brief(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::muted)),
       m_summarize(new GhostButton(QStringLiteral("Summarize relationship"), QStringLiteral("sparkles"),
                                   Theme::accent())),
       m_money(rowsBox(this)), m_newInvoice(new GhostButton(QStringLiteral("New invoice"),
                                                            QStringLiteral("doc.badge.plus"), Theme::text())),
-      m_activity(rowsBox(this)), m_notes(new IField(QStringLiteral("Notes"), true)),
+      m_activity(rowsBox(this)), m_notes(new TextRow(QStringLiteral("Notes"), true)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
 {
     auto* layout = new QVBoxLayout(this);
@@ -156,36 +156,36 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(QStringLiteral("Client"), m_delete));
 
-    auto* identity = new ISection(QStringLiteral("Identity"));
+    auto* identity = new InspectorSection(QStringLiteral("Identity"));
     for (QWidget* row :
          {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_company), static_cast<QWidget*>(m_email),
           static_cast<QWidget*>(m_phone), static_cast<QWidget*>(m_stage)})
         identity->addRow(row);
     layout->addWidget(identity);
 
-    auto* read = new ISection(QStringLiteral("Nomira's read"));
+    auto* read = new InspectorSection(QStringLiteral("Nomira's read"));
     m_brief->setWordWrap(true);
     m_brief->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     read->addRow(m_brief);
     read->rowsLayout()->addWidget(m_summarize, 0, Qt::AlignLeft);
     layout->addWidget(read);
 
-    auto* money = new ISection(QStringLiteral("Money"));
+    auto* money = new InspectorSection(QStringLiteral("Money"));
     money->addRow(m_money);
     money->rowsLayout()->addWidget(m_newInvoice, 0, Qt::AlignLeft);
     layout->addWidget(money);
 
-    auto* activity = new ISection(QStringLiteral("Activity"));
+    auto* activity = new InspectorSection(QStringLiteral("Activity"));
     activity->addRow(m_activity);
     layout->addWidget(activity);
 
-    auto* notes = new ISection(QStringLiteral("Notes"));
+    auto* notes = new InspectorSection(QStringLiteral("Notes"));
     notes->addRow(m_notes);
     layout->addWidget(notes);
     layout->addStretch();
 
-    const auto edit = [this](IField* field, QString Contact::*member) {
-        connect(field, &IField::edited, this, [this, member](const QString& text) {
+    const auto edit = [this](TextRow* field, QString Contact::*member) {
+        connect(field, &TextRow::edited, this, [this, member](const QString& text) {
             m_contact.update([&](Contact& c) { c.*member = text; });
         });
     };
@@ -194,7 +194,7 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
     edit(m_email, &Contact::email);
     edit(m_phone, &Contact::phone);
     edit(m_notes, &Contact::notes);
-    connect(m_stage, &IPicker::picked, this, [this](const QVariant& value) {
+    connect(m_stage, &ChoiceRow::picked, this, [this](const QVariant& value) {
         m_contact.update([&](Contact& c) { c.stage = value.toString(); });
     });
     connect(m_summarize, &GhostButton::clicked, this, [this] { summarize(); });

@@ -15,8 +15,8 @@ namespace nomira {
 
 class AppState;
 class GhostButton;
-class IField;
-class IPicker;
+class TextRow;
+class ChoiceRow;
 
 // Edits one client in place (every keystroke is written through the binding and saved), asks the local
 // model for a short read of the relationship, lists the client's invoices and latest meetings and
@@ -35,12 +35,12 @@ public:
     void refresh();
     QCoro::Task<void> summarize();
 
-    IField* nameField() const { return m_name; }
-    IField* companyField() const { return m_company; }
-    IField* emailField() const { return m_email; }
-    IField* phoneField() const { return m_phone; }
-    IPicker* stagePicker() const { return m_stage; }
-    IField* notesField() const { return m_notes; }
+    TextRow* nameField() const { return m_name; }
+    TextRow* companyField() const { return m_company; }
+    TextRow* emailField() const { return m_email; }
+    TextRow* phoneField() const { return m_phone; }
+    ChoiceRow* stagePicker() const { return m_stage; }
+    TextRow* notesField() const { return m_notes; }
     QLabel* briefLabel() const { return m_brief; }
     GhostButton* summarizeButton() const { return m_summarize; }
     GhostButton* newInvoiceButton() const { return m_newInvoice; }
@@ -58,17 +58,17 @@ private:
     QString m_briefText;
     bool m_busy = false;
 
-    IField* m_name;
-    IField* m_company;
-    IField* m_email;
-    IField* m_phone;
-    IPicker* m_stage;
+    TextRow* m_name;
+    TextRow* m_company;
+    TextRow* m_email;
+    TextRow* m_phone;
+    ChoiceRow* m_stage;
     QLabel* m_brief;
     GhostButton* m_summarize;
     QWidget* m_money;
     GhostButton* m_newInvoice;
     QWidget* m_activity;
-    IField* m_notes;
+    TextRow* m_notes;
     GhostButton* m_delete;
 };
 

@@ -14,16 +14,16 @@ namespace nomira {
 
 namespace {
 
-QList<IPicker::Option> categoryOptions()
+QList<ChoiceRow::Option> categoryOptions()
 {
-    QList<IPicker::Option> options;
+    QList<ChoiceRow::Option> options;
     for (const QString& name : expenseCategories())
         options.append({name, name});
     return options;
 }
 
 // A field being edited keeps its text: the user's cursor is never moved by a redraw.
-void showText(IField* field, const QString& text)
+void showText(TextRow* field, const QString& text)
 {
     if (field->editor()->hasFocus() || field->text() == text)
         return;
@@ -38,10 +38,10 @@ void showText(IField* field, const QString& text)
 ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
                                    std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_expense(std::move(expense)),
-      m_vendor(new IField(QStringLiteral("Vendor"), false)), m_amount(new IMoney(QStringLiteral("Amount"))),
-      m_date(new IDate(QStringLiteral("Date"), false)),
-      m_category(new IPicker(QStringLiteral("Category"), categoryOptions())),
-      m_note(new IField(QStringLiteral("Note"), true)),
+      m_vendor(new TextRow(QStringLiteral("Vendor"), false)), m_amount(new AmountRow(QStringLiteral("Amount"))),
+      m_date(new DateRow(QStringLiteral("Date"), false)),
+      m_category(new ChoiceRow(QStringLiteral("Category"), categoryOptions())),
+      m_note(new TextRow(QStringLiteral("Note"), true)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
 {
     auto* layout = new QVBoxLayout(this);
@@ -49,7 +49,7 @@ ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(QStringLiteral("Expense"), m_delete));
 
-    auto* details = new ISection(QStringLiteral("Details"));
+    auto* details = new InspectorSection(QStringLiteral("Details"));
     details->addRow(m_vendor);
     details->addRow(m_amount);
     details->addRow(m_date);
@@ -58,16 +58,16 @@ ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
     layout->addWidget(details);
     layout->addStretch();
 
-    connect(m_vendor, &IField::edited, this,
+    connect(m_vendor, &TextRow::edited, this,
             [this](const QString& text) { edit([&](Expense& e) { e.vendor = text; }); });
-    connect(m_amount, &IMoney::edited, this,
+    connect(m_amount, &AmountRow::edited, this,
             [this](double value) { edit([&](Expense& e) { e.amount = value; }); });
-    connect(m_date, &IDate::edited, this, [this](const QDateTime& value) {
+    connect(m_date, &DateRow::edited, this, [this](const QDateTime& value) {
         edit([&](Expense& e) { e.date = Date::fromDateTime(value); });
     });
-    connect(m_category, &IPicker::picked, this,
+    connect(m_category, &ChoiceRow::picked, this,
             [this](const QVariant& value) { edit([&](Expense& e) { e.category = value.toString(); }); });
-    connect(m_note, &IField::edited, this,
+    connect(m_note, &TextRow::edited, this,
             [this](const QString& text) { edit([&](Expense& e) { e.note = text; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
 

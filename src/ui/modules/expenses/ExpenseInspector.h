@@ -11,10 +11,10 @@ namespace nomira {
 
 class AppState;
 class GhostButton;
-class IDate;
-class IField;
-class IMoney;
-class IPicker;
+class DateRow;
+class TextRow;
+class AmountRow;
+class ChoiceRow;
 
 // Edits one expense in place: every change is written through the binding, and the ledger is rebuilt
 // after it so the books always match the expense list.
@@ -28,11 +28,11 @@ public:
     // Shows the stored expense; a field being edited keeps its text.
     void refresh();
 
-    IField* vendorField() const { return m_vendor; }
-    IMoney* amountField() const { return m_amount; }
-    IDate* dateField() const { return m_date; }
-    IPicker* categoryPicker() const { return m_category; }
-    IField* noteField() const { return m_note; }
+    TextRow* vendorField() const { return m_vendor; }
+    AmountRow* amountField() const { return m_amount; }
+    DateRow* dateField() const { return m_date; }
+    ChoiceRow* categoryPicker() const { return m_category; }
+    TextRow* noteField() const { return m_note; }
     GhostButton* deleteButton() const { return m_delete; }
 
 private:
@@ -40,11 +40,11 @@ private:
 
     AppState* m_state;
     RecordRef<Expense> m_expense;
-    IField* m_vendor;
-    IMoney* m_amount;
-    IDate* m_date;
-    IPicker* m_category;
-    IField* m_note;
+    TextRow* m_vendor;
+    AmountRow* m_amount;
+    DateRow* m_date;
+    ChoiceRow* m_category;
+    TextRow* m_note;
     GhostButton* m_delete;
 };
 

@@ -31,15 +31,15 @@ namespace {
 
 const QString couldNotRender = QStringLiteral("Couldn't render the PDF.");
 
-void showText(IField* field, const QString& text)
+void showText(TextRow* field, const QString& text)
 {
     if (!field->editor()->hasFocus() && field->text() != text)
         field->setText(text);
 }
 
-QList<IPicker::Option> clientOptions(const std::vector<Contact>& contacts)
+QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
 {
-    QList<IPicker::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("Custom")}};
+    QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("Custom")}};
     for (const Contact& contact : contacts)
         options.append({QVariant::fromValue(contact.id), contact.name});
     return options;
@@ -56,13 +56,13 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
                                    std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_invoice(std::move(invoice)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
-      m_client(new IPicker(QStringLiteral("Client"), {})), m_name(new IField(QStringLiteral("Name"), false)),
-      m_email(new IField(QStringLiteral("Email"), false)),
-      m_issued(new IDate(QStringLiteral("Issued"), false)), m_due(new IDate(QStringLiteral("Due"), false)),
+      m_client(new ChoiceRow(QStringLiteral("Client"), {})), m_name(new TextRow(QStringLiteral("Name"), false)),
+      m_email(new TextRow(QStringLiteral("Email"), false)),
+      m_issued(new DateRow(QStringLiteral("Issued"), false)), m_due(new DateRow(QStringLiteral("Due"), false)),
       m_linesLayout(new QVBoxLayout),
       m_addLine(new GhostButton(QStringLiteral("Add line"), QStringLiteral("plus"), Theme::text())),
       m_tax(new QLineEdit), m_total(Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text)),
-      m_notes(new IField(QStringLiteral("Notes"), true)),
+      m_notes(new TextRow(QStringLiteral("Notes"), true)),
       m_savePdf(new GhostButton(QStringLiteral("Save PDF"), QStringLiteral("arrow.down.doc"), Theme::text())),
       m_send(new GhostButton(QStringLiteral("Send"), QStringLiteral("paperplane"), Theme::accent())),
       m_markPaid(
@@ -75,18 +75,18 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     m_header = new PaneHeader(QString(), m_delete);
     layout->addWidget(m_header);
 
-    auto* client = new ISection(QStringLiteral("Client"));
+    auto* client = new InspectorSection(QStringLiteral("Client"));
     client->addRow(m_client);
     client->addRow(m_name);
     client->addRow(m_email);
     layout->addWidget(client);
 
-    auto* dates = new ISection(QStringLiteral("Dates"));
+    auto* dates = new InspectorSection(QStringLiteral("Dates"));
     dates->addRow(m_issued);
     dates->addRow(m_due);
     layout->addWidget(dates);
 
-    auto* lines = new ISection(QStringLiteral("Lines"));
+    auto* lines = new InspectorSection(QStringLiteral("Lines"));
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
     m_linesLayout->setSpacing(8);
     lines->rowsLayout()->addLayout(m_linesLayout);
@@ -102,11 +102,11 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     lines->rowsLayout()->addLayout(taxRow);
     layout->addWidget(lines);
 
-    auto* notes = new ISection(QStringLiteral("Notes on the invoice"));
+    auto* notes = new InspectorSection(QStringLiteral("Notes on the invoice"));
     notes->addRow(m_notes);
     layout->addWidget(notes);
 
-    auto* actions = new ISection(QStringLiteral("Actions"));
+    auto* actions = new InspectorSection(QStringLiteral("Actions"));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(m_savePdf);
@@ -120,17 +120,17 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     layout->addStretch(1);
 
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
-    connect(m_client, &IPicker::picked, this, [this](const QVariant& value) { pickClient(value.toUuid()); });
-    const auto edit = [this](IField* field, QString Invoice::*member) {
-        connect(field, &IField::edited, this, [this, member](const QString& text) {
+    connect(m_client, &ChoiceRow::picked, this, [this](const QVariant& value) { pickClient(value.toUuid()); });
+    const auto edit = [this](TextRow* field, QString Invoice::*member) {
+        connect(field, &TextRow::edited, this, [this, member](const QString& text) {
             m_invoice.update([&](Invoice& invoice) { invoice.*member = text; });
         });
     };
     edit(m_name, &Invoice::clientName);
     edit(m_email, &Invoice::clientEmail);
     edit(m_notes, &Invoice::notes);
-    const auto editDate = [this](IDate* field, Date Invoice::*member) {
-        connect(field, &IDate::edited, this, [this, member](const QDateTime& moment) {
+    const auto editDate = [this](DateRow* field, Date Invoice::*member) {
+        connect(field, &DateRow::edited, this, [this, member](const QDateTime& moment) {
             m_invoice.update([&](Invoice& invoice) { invoice.*member = Date::fromDateTime(moment); });
         });
     };

@@ -20,9 +20,9 @@ namespace nomira {
 
 class AppState;
 class GhostButton;
-class IDate;
-class IField;
-class IPicker;
+class DateRow;
+class TextRow;
+class ChoiceRow;
 class InvoiceLineRow;
 class PaneHeader;
 class ResultLine;
@@ -51,16 +51,16 @@ public:
     // The parts, for tests and the screenshot script.
     PaneHeader* header() const { return m_header; }
     GhostButton* deleteButton() const { return m_delete; }
-    IPicker* clientPicker() const { return m_client; }
-    IField* nameField() const { return m_name; }
-    IField* emailField() const { return m_email; }
-    IDate* issuedField() const { return m_issued; }
-    IDate* dueField() const { return m_due; }
+    ChoiceRow* clientPicker() const { return m_client; }
+    TextRow* nameField() const { return m_name; }
+    TextRow* emailField() const { return m_email; }
+    DateRow* issuedField() const { return m_issued; }
+    DateRow* dueField() const { return m_due; }
     const std::vector<InvoiceLineRow*>& lineRows() const { return m_lineRows; }
     GhostButton* addLineButton() const { return m_addLine; }
     QLineEdit* taxField() const { return m_tax; }
     QLabel* totalLabel() const { return m_total; }
-    IField* notesField() const { return m_notes; }
+    TextRow* notesField() const { return m_notes; }
     GhostButton* savePdfButton() const { return m_savePdf; }
     GhostButton* sendButton() const { return m_send; }
     GhostButton* markPaidButton() const { return m_markPaid; }
@@ -81,17 +81,17 @@ private:
 
     PaneHeader* m_header;
     GhostButton* m_delete;
-    IPicker* m_client;
-    IField* m_name;
-    IField* m_email;
-    IDate* m_issued;
-    IDate* m_due;
+    ChoiceRow* m_client;
+    TextRow* m_name;
+    TextRow* m_email;
+    DateRow* m_issued;
+    DateRow* m_due;
     QVBoxLayout* m_linesLayout;
     std::vector<InvoiceLineRow*> m_lineRows;
     GhostButton* m_addLine;
     QLineEdit* m_tax;
     QLabel* m_total;
-    IField* m_notes;
+    TextRow* m_notes;
     GhostButton* m_savePdf;
     GhostButton* m_send;
     GhostButton* m_markPaid;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SendGuard.h"
-#include "services/mail/MailRecords.h"
+#include "model/MailRecords.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/localai/Triage.h"
+#include "model/Triage.h"
 
 #include <QFrame>
 

@@ -100,12 +100,12 @@ QWidget* WritingView::buildInspector()
     m_delete = new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad());
     column->addWidget(new PaneHeader(QStringLiteral("Brief"), m_delete));
 
-    auto* what = new ISection(QStringLiteral("What to write"));
-    QList<IPicker::Option> kinds;
+    auto* what = new InspectorSection(QStringLiteral("What to write"));
+    QList<ChoiceRow::Option> kinds;
     for (const QString& kind : copyDocKinds())
         kinds.append({kind, kind});
-    m_kind = new IPicker(QStringLiteral("Kind"), kinds);
-    m_brief = new IField(QStringLiteral("Brief"), true);
+    m_kind = new ChoiceRow(QStringLiteral("Kind"), kinds);
+    m_brief = new TextRow(QStringLiteral("Brief"), true);
     what->addRow(m_kind);
     what->addRow(m_brief);
     QLabel* hint =
@@ -125,11 +125,11 @@ QWidget* WritingView::buildInspector()
     what->addRow(actions);
     column->addWidget(what);
 
-    auto* checks = new ISection(QStringLiteral("Checks"));
+    auto* checks = new InspectorSection(QStringLiteral("Checks"));
     const QString labels[4] = {QStringLiteral("Words"), QStringLiteral("Em dashes"),
                                QStringLiteral("Exclamations"), QStringLiteral("H1")};
     for (int index = 0; index < 4; ++index) {
-        m_checks[index] = new IRow(labels[index], QString());
+        m_checks[index] = new ValueRow(labels[index], QString());
         checks->addRow(m_checks[index]);
     }
     column->addWidget(checks);
@@ -140,11 +140,11 @@ QWidget* WritingView::buildInspector()
     m_inspectorStack->addWidget(paneScrollArea(content, true));
 
     connect(m_delete, &GhostButton::clicked, this, &WritingView::deleteDocument);
-    connect(m_kind, &IPicker::picked, this, [this](const QVariant& kind) {
+    connect(m_kind, &ChoiceRow::picked, this, [this](const QVariant& kind) {
         if (auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt)
             doc->update([&](CopyDoc& d) { d.kind = kind.toString(); });
     });
-    connect(m_brief, &IField::edited, this, [this](const QString& brief) {
+    connect(m_brief, &TextRow::edited, this, [this](const QString& brief) {
         if (auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt)
             doc->update([&](CopyDoc& d) { d.brief = brief; });
     });

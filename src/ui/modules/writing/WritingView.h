@@ -15,9 +15,9 @@ namespace nomira {
 class AppState;
 class EmptyState;
 class GhostButton;
-class IField;
-class IPicker;
-class IRow;
+class TextRow;
+class ChoiceRow;
+class ValueRow;
 class RecordSideList;
 
 // The Writing & SEO module: the written documents on the left, the open one's text in the middle, its
@@ -49,12 +49,12 @@ public:
     QPlainTextEdit* textEditor() const { return m_text; }
     GhostButton* copyButton() const { return m_copy; }
     GhostButton* deleteButton() const { return m_delete; }
-    IPicker* kindPicker() const { return m_kind; }
-    IField* briefField() const { return m_brief; }
+    ChoiceRow* kindPicker() const { return m_kind; }
+    TextRow* briefField() const { return m_brief; }
     GhostButton* writeButton() const { return m_write; }
     GhostButton* seoButton() const { return m_seo; }
     // "Words", "Em dashes", "Exclamations", "H1".
-    IRow* check(int index) const { return m_checks[index]; }
+    ValueRow* check(int index) const { return m_checks[index]; }
 
 private:
     QWidget* buildMain();
@@ -82,11 +82,11 @@ private:
     QStackedWidget* m_inspectorStack = nullptr;
     EmptyState* m_inspectorPlaceholder = nullptr;
     GhostButton* m_delete = nullptr;
-    IPicker* m_kind = nullptr;
-    IField* m_brief = nullptr;
+    ChoiceRow* m_kind = nullptr;
+    TextRow* m_brief = nullptr;
     GhostButton* m_write = nullptr;
     GhostButton* m_seo = nullptr;
-    IRow* m_checks[4] = {};
+    ValueRow* m_checks[4] = {};
 };
 
 } // namespace nomira

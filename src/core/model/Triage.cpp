@@ -1,4 +1,4 @@
-#include "services/localai/Triage.h"
+#include "model/Triage.h"
 
 namespace nomira::LocalAI {
 

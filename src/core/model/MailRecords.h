@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/JsonCoding.h"
-#include "services/localai/Triage.h"
+#include "model/Triage.h"
 
 #include <QString>
 
@@ -18,9 +18,6 @@ struct MailAccount {
     QString smtpHost;
     qint64 smtpPort = 465;
     QString username;
-
-    // Fills the server hosts from the address alone, without any network request.
-    void guessServers();
 
     bool operator==(const MailAccount&) const = default;
     static constexpr auto fields()
