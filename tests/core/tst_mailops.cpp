@@ -4,8 +4,8 @@
 #include "StandIn.h"
 #include "Waits.h"
 #include "model/AppState.h"
-#include "services/mail/MailAddress.h"
 #include "services/localai/Engine.h"
+#include "services/mail/MailAddress.h"
 #include "util/Clock.h"
 
 #include <QJsonArray>

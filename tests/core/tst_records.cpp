@@ -1,7 +1,7 @@
 #include "model/InvoiceTotals.h"
+#include "model/MailRecords.h"
 #include "model/Records.h"
 #include "services/mail/MailAddress.h"
-#include "model/MailRecords.h"
 #include "services/mail/MailProviders.h"
 #include "util/Clock.h"
 

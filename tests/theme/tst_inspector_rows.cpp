@@ -361,9 +361,9 @@ void tst_InspectorRows::dateTakesWhatIsTyped()
 void tst_InspectorRows::pickerKeepsOrderAndReportsUserChoice()
 {
     const QList<ChoiceRow::Option> stages = {{QStringLiteral("lead"), QStringLiteral("Lead")},
-                                           {QStringLiteral("active"), QStringLiteral("Active client")},
-                                           {QStringLiteral("past"), QStringLiteral("Past client")},
-                                           {QStringLiteral("former"), QStringLiteral("Past client")}};
+                                             {QStringLiteral("active"), QStringLiteral("Active client")},
+                                             {QStringLiteral("past"), QStringLiteral("Past client")},
+                                             {QStringLiteral("former"), QStringLiteral("Past client")}};
     ChoiceRow picker(QStringLiteral("Stage"), stages);
     picker.show();
     QSignalSpy picks(&picker, &ChoiceRow::picked);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/MailRecords.h"
 #include "model/Modules.h"
 #include "model/Records.h"
-#include "model/MailRecords.h"
 
 #include <QByteArray>
 #include <QStringList>

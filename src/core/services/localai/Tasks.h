@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/MailRecords.h"
 #include "model/Records.h"
 #include "model/Triage.h"
-#include "model/MailRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Records.h"
 #include "model/MailRecords.h"
+#include "model/Records.h"
 
 #include <QColor>
 #include <QHash>

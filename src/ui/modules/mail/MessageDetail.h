@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/SendGuard.h"
 #include "model/MailRecords.h"
+#include "model/SendGuard.h"
 
 #include <QCoroTask>
 #include <QHash>
