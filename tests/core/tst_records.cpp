@@ -300,7 +300,7 @@ private Q_SLOTS:
                             .imapPort = 143,
                             .smtpPort = 2525,
                             .username = usernameBefore};
-        guessServers(account);
+        nomira::guessServers(account);
         QTEST(account.imapHost, "imapHost");
         QTEST(account.smtpHost, "smtpHost");
         QTEST(account.smtpPort, "smtpPort");

@@ -8,8 +8,9 @@
 #include "theme/SearchBox.h"
 #include "theme/SideItem.h"
 #include "theme/StatTile.h"
-#include "theme/Tag.h"
 #include "theme/Switch.h"
+#include "theme/Tag.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void primaryButtonSize();
     void disabledPrimaryButtonIgnoresClicks();
     void ghostButtonIconAddsItsColumnOnly();
+    void fittedTextShowsWhatFitsWhole_data();
+    void fittedTextShowsWhatFitsWhole();
     void toolButtonHasFixedSizeAndItsHelpAsName();
     void tagDrawsCapitalsAndKeepsText();
     void cardAndTileAddTheirPaddingOnly();
@@ -133,6 +136,33 @@ void tst_Components::ghostButtonIconAddsItsColumnOnly()
     const int textWidth = QFontMetrics(plain.font()).horizontalAdvance(QStringLiteral("Delete"));
     QCOMPARE(plain.sizeHint().width(), textWidth + 20);
     QCOMPARE(withIcon.sizeHint().width(), textWidth + 20 + Theme::symbolSize(12) + 6);
+}
+
+void tst_Components::fittedTextShowsWhatFitsWhole_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<QString>("text");
+    // Titles whose unrounded width lies above their rounded width in some size: elidedText alone cuts them
+    // in a room of exactly that width.
+    for (const int size : {11, 12, 13, 15}) {
+        for (const QString& text :
+             {QStringLiteral("New event"), QStringLiteral("Rebuild from invoices and expenses"),
+              QStringLiteral("Weekly review with Łukasz"), QStringLiteral("اجتماع الفريق")})
+            QTest::addRow("%d px: %s", size, qPrintable(text)) << size << text;
+    }
+}
+
+void tst_Components::fittedTextShowsWhatFitsWhole()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(QString, text);
+    const QFontMetrics metrics(Theme::font(pixelSize));
+    const int width = metrics.horizontalAdvance(text);
+    QCOMPARE(fittedText(metrics, text, width), text);
+    QCOMPARE(fittedText(metrics, text, width + 40), text);
+    const QString cut = fittedText(metrics, text, width - 1);
+    QVERIFY2(cut != text && cut.endsWith(u'…'), qPrintable(cut));
+    QVERIFY(fittedText(metrics, text, -5).size() <= 1);
 }
 
 void tst_Components::toolButtonHasFixedSizeAndItsHelpAsName()

@@ -2,6 +2,7 @@
 
 #include "theme/Icons.h"
 #include "theme/SelectableAccessible.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QFontMetrics>
@@ -89,11 +90,7 @@ QString ModuleTab::shownTitle() const
     if (!showsTitle())
         return QString();
     const int room = width() - padX * 2 - (showsSymbol() ? symbolPixels + gap : 0);
-    const QFontMetrics metrics(titleFont());
-    // The size hint rounds the title's width; elidedText measures it unrounded.
-    if (metrics.horizontalAdvance(text()) <= room)
-        return text();
-    const QString title = metrics.elidedText(text(), Qt::ElideRight, qMax(room, 0));
+    const QString title = fittedText(QFontMetrics(titleFont()), text(), room);
     // "…" alone, or one letter and "…", says nothing: the symbol stands alone then.
     return title.size() < 3 && title != text() ? QString() : title;
 }

@@ -1,6 +1,7 @@
 #include "theme/GhostButton.h"
 
 #include "theme/Icons.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -61,12 +62,7 @@ QSize GhostButton::minimumSizeHint() const
 QString GhostButton::shownTitle() const
 {
     const int room = width() - 2 * paddingX - contentWidth(0);
-    const QFontMetrics metrics(font());
-    // The size hint rounds the title's width, which elidedText measures unrounded: at its hint the title
-    // must show whole.
-    if (metrics.horizontalAdvance(text()) <= room)
-        return text();
-    return metrics.elidedText(text(), Qt::ElideRight, room);
+    return fittedText(QFontMetrics(font()), text(), room);
 }
 
 void GhostButton::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #include "modules/calendar/EventRow.h"
 
 #include "model/Records.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
 
@@ -127,14 +128,14 @@ void EventRow::paintEvent(QPaintEvent*)
         x += rangeWidth + daySpacing;
 
         const QFontMetrics titleMetrics(titleFont());
-        // Rounded up: elidedText measures the unrounded width and would cut a title that just fits.
+        // Rounded up, so the last glyph's fraction of a pixel is not clipped.
         const int titleWidth =
             qMin(qCeil(QFontMetricsF(titleFont()).horizontalAdvance(m_title)), area.right() - x);
         painter.setFont(titleFont());
         painter.setPen(Theme::text());
         painter.drawText(QRect(x, area.top(), titleWidth, area.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         titleMetrics.elidedText(m_title, Qt::ElideRight, titleWidth));
+                         fittedText(titleMetrics, m_title, titleWidth));
         x += titleWidth + daySpacing;
         if (!m_location.isEmpty() && x < area.right()) {
             painter.setFont(locationFont());
