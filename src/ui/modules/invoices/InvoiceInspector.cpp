@@ -56,10 +56,11 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
                                    std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_invoice(std::move(invoice)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
-      m_client(new ChoiceRow(QStringLiteral("Client"), {})), m_name(new TextRow(QStringLiteral("Name"), false)),
+      m_client(new ChoiceRow(QStringLiteral("Client"), {})),
+      m_name(new TextRow(QStringLiteral("Name"), false)),
       m_email(new TextRow(QStringLiteral("Email"), false)),
-      m_issued(new DateRow(QStringLiteral("Issued"), false)), m_due(new DateRow(QStringLiteral("Due"), false)),
-      m_linesLayout(new QVBoxLayout),
+      m_issued(new DateRow(QStringLiteral("Issued"), false)),
+      m_due(new DateRow(QStringLiteral("Due"), false)), m_linesLayout(new QVBoxLayout),
       m_addLine(new GhostButton(QStringLiteral("Add line"), QStringLiteral("plus"), Theme::text())),
       m_tax(new QLineEdit), m_total(Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text)),
       m_notes(new TextRow(QStringLiteral("Notes"), true)),
@@ -120,7 +121,8 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     layout->addStretch(1);
 
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
-    connect(m_client, &ChoiceRow::picked, this, [this](const QVariant& value) { pickClient(value.toUuid()); });
+    connect(m_client, &ChoiceRow::picked, this,
+            [this](const QVariant& value) { pickClient(value.toUuid()); });
     const auto edit = [this](TextRow* field, QString Invoice::*member) {
         connect(field, &TextRow::edited, this, [this, member](const QString& text) {
             m_invoice.update([&](Invoice& invoice) { invoice.*member = text; });
@@ -145,8 +147,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
         if (!readNumber(m_tax->text()))
             m_tax->setText(taxText(m_invoice.get().taxRate));
     });
-    connect(m_addLine, &GhostButton::clicked, this,
-            [this] { m_invoice.update([](Invoice& invoice) { invoice.items.push_back(LineItem{}); }); });
+    connect(m_addLine, &GhostButton::clicked, this, [this] { m_state->addInvoiceLine(m_invoice.id()); });
     connect(m_savePdf, &GhostButton::clicked, this, &InvoiceInspector::savePDF);
     connect(m_send, &GhostButton::clicked, this, &InvoiceInspector::requestSend);
     connect(m_markPaid, &GhostButton::clicked, this, &InvoiceInspector::markPaid);
@@ -204,11 +205,8 @@ void InvoiceInspector::refreshLines()
                     [change](double qty) { change([&](LineItem& item) { item.qty = qty; }); });
             connect(row, &InvoiceLineRow::priceEdited, this,
                     [change](double price) { change([&](LineItem& item) { item.unitPrice = price; }); });
-            connect(row, &InvoiceLineRow::removeClicked, this, [this, id] {
-                m_invoice.update([&](Invoice& edited) {
-                    std::erase_if(edited.items, [&](const LineItem& item) { return item.id == id; });
-                });
-            });
+            connect(row, &InvoiceLineRow::removeClicked, this,
+                    [this, id] { m_state->removeInvoiceLine(m_invoice.id(), id); });
             m_linesLayout->addWidget(row);
             m_lineRows.push_back(row);
         }
