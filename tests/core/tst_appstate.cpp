@@ -347,10 +347,17 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 6);
         state.changeTogether([] {});
         QCOMPARE(saves.size(), 6);
+        Expense dearer = state.profile().expenses.front();
+        dearer.amount = 80;
+        state.editExpense(dearer);
+        QCOMPARE(saves.size(), 7);
+        state.editExpense(Expense{.amount = 5});
+        QCOMPARE(saves.size(), 7);
 
         AppState reopened;
         QCOMPARE(reopened.profile().expenses.size(), size_t(1));
         QCOMPARE(reopened.profile().ledger.size(), size_t(1));
+        QCOMPARE(reopened.profile().ledger.front().amount, -80.0);
     }
 
     void bindingsFollowTheirRecord()

@@ -198,6 +198,9 @@ public:
     // Stores the expense first in the list, or removes one, and books the change.
     void addExpense(const Expense& expense);
     void removeExpense(const QUuid& expenseId);
+    // Replaces the stored expense with the same id and books the change, with one save; nothing when it
+    // is gone.
+    void editExpense(const Expense& edited);
     // Appends an empty line (quantity 1, no price) to the invoice, or removes one of its lines.
     void addInvoiceLine(const QUuid& invoiceId);
     void removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId);
@@ -237,9 +240,9 @@ public:
     // A new draft campaign, first in the list; gives its id.
     QUuid addCampaign();
 
-    // Records made with their defaults; each gives the new record's id. Clients, call rooms and documents
-    // go first in their lists, envelopes and events last. A call room is made only while "call.start" is
-    // not off.
+    // New records with their defaults, each giving its id, and events stored as given. Clients, call rooms
+    // and documents go first in their lists, envelopes and events last. A call room is made only while
+    // "call.start" is not off.
     QUuid addContact();
     std::optional<QUuid> addCallRoom();
     QUuid addDocument();

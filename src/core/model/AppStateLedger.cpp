@@ -121,6 +121,17 @@ void AppState::removeExpense(const QUuid& expenseId)
     });
 }
 
+void AppState::editExpense(const Expense& edited)
+{
+    auto expense = binding(&Profile::expenses, edited.id);
+    if (!expense)
+        return;
+    changeTogether([&] {
+        expense->set(edited);
+        rebuildLedger();
+    });
+}
+
 void AppState::addInvoiceLine(const QUuid& invoiceId)
 {
     if (auto invoice = binding(&Profile::invoices, invoiceId))
