@@ -4,6 +4,7 @@
 #include "model/InvoiceTotals.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
+#include "services/mail/Autoconfig.h"
 #include "util/Clock.h"
 
 #include <QSignalSpy>
@@ -346,10 +347,17 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 6);
         state.changeTogether([] {});
         QCOMPARE(saves.size(), 6);
+        Expense dearer = state.profile().expenses.front();
+        dearer.amount = 80;
+        state.editExpense(dearer);
+        QCOMPARE(saves.size(), 7);
+        state.editExpense(Expense{.amount = 5});
+        QCOMPARE(saves.size(), 7);
 
         AppState reopened;
         QCOMPARE(reopened.profile().expenses.size(), size_t(1));
         QCOMPARE(reopened.profile().ledger.size(), size_t(1));
+        QCOMPARE(reopened.profile().ledger.front().amount, -80.0);
     }
 
     void bindingsFollowTheirRecord()
@@ -378,6 +386,227 @@ private Q_SLOTS:
 
         state.remove(&Profile::contacts, QUuid::createUuid());
         QCOMPARE(changed.size(), 1);
+    }
+
+    // A new record has its defaults, is saved at once and is found by the id the operation gives back.
+    void newRecordsTakeTheirDefaults()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.contacts = {Contact{.name = QStringLiteral("Earlier")}};
+            p.rooms = {CallRoom{}};
+            p.docs = {CopyDoc{}};
+            p.budgets = {BudgetEnvelope{}};
+            p.campaigns = {Campaign{}};
+        });
+        QSignalSpy saves(&state, &AppState::profileChanged);
+
+        Contact contact;
+        contact.id = state.addContact();
+        CopyDoc doc;
+        doc.id = state.addDocument();
+        BudgetEnvelope envelope;
+        envelope.id = state.addEnvelope();
+        Campaign campaign;
+        campaign.id = state.addCampaign();
+        const std::optional<QUuid> room = state.addCallRoom();
+        QCOMPARE(saves.size(), 5);
+
+        AppState reopened;
+        const Profile& p = reopened.profile();
+        QVERIFY(p.contacts.front() == contact);
+        QVERIFY(p.docs.front() == doc);
+        QVERIFY(p.budgets.back() == envelope);
+        QVERIFY(p.campaigns.front() == campaign);
+        QVERIFY(room);
+        QCOMPARE(p.rooms.front().id, *room);
+        QCOMPARE(p.rooms.front().name, CallRoom().name);
+        QVERIFY(p.rooms.front().code != p.rooms.back().code);
+
+        state.setPermission(*Modules::capability(u"call.start"), Permission::off);
+        saves.clear();
+        QVERIFY(!state.addCallRoom());
+        QCOMPARE(saves.size(), 0);
+        QCOMPARE(state.profile().rooms.size(), size_t(2));
+    }
+
+    // Start and end are set in hours from 2001; every event starts at 10 and ends at 12 unless the row
+    // gives a damaged one.
+    void eventTimesStayInOrder_data()
+    {
+        QTest::addColumn<double>("endBefore");
+        QTest::addColumn<bool>("movesStart");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("startAfter");
+        QTest::addColumn<double>("endAfter");
+        QTest::newRow("later start keeps the length") << 12.0 << true << 15.0 << 15.0 << 17.0;
+        QTest::newRow("earlier start keeps the length") << 12.0 << true << 5.0 << 5.0 << 7.0;
+        QTest::newRow("start of an event ending before it") << 8.0 << true << 11.0 << 11.0 << 11.0;
+        QTest::newRow("later end") << 12.0 << false << 14.0 << 10.0 << 14.0;
+        QTest::newRow("end at the start") << 12.0 << false << 10.0 << 10.0 << 10.0;
+        QTest::newRow("end before the start stops at the start") << 12.0 << false << 9.0 << 10.0 << 10.0;
+    }
+    void eventTimesStayInOrder()
+    {
+        QFETCH(double, endBefore);
+        QFETCH(bool, movesStart);
+        QFETCH(double, value);
+        const auto hours = [](double count) { return Date{count * 3600}; };
+        AppState state;
+        const CalEvent event{.start = hours(10), .end = hours(endBefore)};
+        state.addEvent(CalEvent{});
+        state.addEvent(event);
+        QCOMPARE(state.profile().events.back().id, event.id);
+        if (movesStart)
+            state.moveEventStart(event.id, hours(value));
+        else
+            state.setEventEnd(event.id, hours(value));
+        const CalEvent stored = SecureStore::load()->events.back();
+        QTEST(stored.start.seconds / 3600, "startAfter");
+        QTEST(stored.end.seconds / 3600, "endAfter");
+        QVERIFY(SecureStore::load()->events.front() == state.profile().events.front());
+    }
+
+    void documentText()
+    {
+        AppState state;
+        const QUuid id = state.addDocument();
+        const CopyDoc made = state.profile().docs.front();
+        Clock::advance(60 * 1000);
+        QSignalSpy saves(&state, &AppState::profileChanged);
+
+        state.editDocumentText(id, QStringLiteral("Typed"));
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(state.profile().docs.front().content, QStringLiteral("Typed"));
+        QCOMPARE(state.profile().docs.front().updatedAt, Date::now());
+
+        state.storeWrittenCopy(id, QString());
+        state.storeSeoBrief(id, QString());
+        QCOMPARE(saves.size(), 1);
+        state.storeWrittenCopy(id, QStringLiteral("Written"));
+        QCOMPARE(state.profile().docs.front().content, QStringLiteral("Written"));
+        QCOMPARE(state.profile().docs.front().kind, made.kind);
+        state.storeSeoBrief(id, QStringLiteral("Brief"));
+        QCOMPARE(state.profile().docs.front().content, QStringLiteral("Brief"));
+        QCOMPARE(state.profile().docs.front().kind, QStringLiteral("SEO brief"));
+
+        state.remove(&Profile::docs, id);
+        saves.clear();
+        state.editDocumentText(id, QStringLiteral("Late"));
+        state.storeWrittenCopy(id, QStringLiteral("Late"));
+        state.storeSeoBrief(id, QStringLiteral("Late"));
+        QCOMPARE(saves.size(), 0);
+        QVERIFY(state.profile().docs.empty());
+    }
+
+    void invoiceLinesAndManualEntries()
+    {
+        AppState state;
+        const Invoice invoice = state.newInvoice();
+        const Invoice other = state.newInvoice();
+        state.addInvoiceLine(invoice.id);
+        const auto lines = [&] { return state.binding(&Profile::invoices, invoice.id)->get().items; };
+        QCOMPARE(lines().size(), size_t(2));
+        QVERIFY(lines().front() == invoice.items.front());
+        QCOMPARE(lines().back().qty, 1.0);
+        QCOMPARE(lines().back().unitPrice, 0.0);
+        state.removeInvoiceLine(invoice.id, invoice.items.front().id);
+        state.removeInvoiceLine(invoice.id, other.items.front().id);
+        QCOMPARE(lines().size(), size_t(1));
+        QVERIFY(lines().front().id != invoice.items.front().id);
+        QVERIFY(state.binding(&Profile::invoices, other.id)->get().items == other.items);
+
+        state.addManualEntry(std::nullopt);
+        Clock::advance(1000);
+        state.addManualEntry(QStringLiteral("Owner draw"));
+        state.markPaid(other.id);
+        const std::vector<LedgerEntry> ledger = SecureStore::load()->ledger;
+        QCOMPARE(ledger.size(), size_t(3));
+        QCOMPARE(ledger[0].refID, other.id);
+        QCOMPARE(ledger[1].account, QStringLiteral("Owner draw"));
+        QCOMPARE(ledger[2].account, QStringLiteral("Other"));
+        QCOMPARE(ledger[2].amount, 0.0);
+        QCOMPARE(ledger[2].description, QStringLiteral("Manual entry"));
+    }
+
+    void onboardingChoices()
+    {
+        AppState state;
+        state.enableAllModules();
+        QList<Module> all{Module::home};
+        all.append(Modules::selectable());
+        QCOMPARE(state.tabs(), all);
+        state.disableAllModules();
+        QCOMPARE(state.tabs(), QList<Module>{Module::home});
+        state.finishOnboarding();
+        QVERIFY(SecureStore::load()->setupComplete);
+    }
+
+    void skippedProspect()
+    {
+        AppState state;
+        const Prospect kept{.name = QStringLiteral("Kept")};
+        const Prospect skipped{.name = QStringLiteral("Skipped")};
+        state.updateProfile([&](Profile& p) { p.prospects = {kept, skipped}; });
+        state.skipProspect(skipped.id);
+        QCOMPARE(state.profile().prospects[1].status, QStringLiteral("skipped"));
+        QVERIFY(state.profile().prospects[0] == kept);
+    }
+
+    // The address carries guessed servers along; found servers come with the address as login name.
+    void mailAccountSettings()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.userName = QStringLiteral("Lena");
+            p.mail.imapPort = 143;
+            p.mail.smtpPort = 2525;
+        });
+        state.changeMailAddress(QStringLiteral("lena@vogtdesign.test"));
+        QCOMPARE(SecureStore::load()->mail.email, QStringLiteral("lena@vogtdesign.test"));
+        QCOMPARE(state.profile().mail.imapHost, QStringLiteral("imap.vogtdesign.test"));
+
+        const Autoconfig::Result found{.imapHost = QStringLiteral("imap.host.test"),
+                                       .imapPort = 993,
+                                       .smtpHost = QStringLiteral("smtp.host.test"),
+                                       .smtpPort = 587};
+        state.useFoundMailServers(found, QStringLiteral("lena@vogtdesign.test"));
+        MailAccount mail = SecureStore::load()->mail;
+        QCOMPARE(mail.imapHost, found.imapHost);
+        QCOMPARE(mail.imapPort, 993);
+        QCOMPARE(mail.smtpHost, found.smtpHost);
+        QCOMPARE(mail.smtpPort, 465);
+        QCOMPARE(mail.username, QStringLiteral("lena@vogtdesign.test"));
+        QCOMPARE(mail.displayName, QStringLiteral("Lena"));
+
+        state.updateProfile([](Profile& p) { p.mail.displayName = QStringLiteral("Vogt Design"); });
+        state.useFoundMailServers(found, QStringLiteral("lena@vogtdesign.test"));
+        QCOMPARE(state.profile().mail.displayName, QStringLiteral("Vogt Design"));
+    }
+
+    void mailPorts_data()
+    {
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("usual port") << 993.0 << true;
+        QTest::newRow("lowest") << 0.0 << true;
+        QTest::newRow("highest") << 65535.0 << true;
+        QTest::newRow("past the highest") << 65536.0 << false;
+        QTest::newRow("negative") << -1.0 << false;
+        QTest::newRow("fraction") << 993.5 << false;
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false;
+    }
+    void mailPorts()
+    {
+        QFETCH(double, typed);
+        QFETCH(bool, stored);
+        AppState state;
+        const qint64 before = state.profile().mail.smtpPort;
+        QSignalSpy saves(&state, &AppState::profileChanged);
+        QCOMPARE(state.setMailPort(&MailAccount::smtpPort, typed), stored);
+        QCOMPARE(saves.size(), stored ? 1 : 0);
+        QCOMPARE(state.profile().mail.smtpPort, stored ? qint64(typed) : before);
+        QCOMPARE(state.profile().mail.imapPort, MailAccount().imapPort);
     }
 };
 

@@ -276,6 +276,49 @@ private Q_SLOTS:
         QTRY_VERIFY(m_service.requests().size() >= 3);
         AppState::timings().accountSyncMilliseconds = 300 * 1000;
     }
+
+    // A tap takes every copy of an on choice away and adds an off one; lengths stay ascending.
+    void bookingChoicesToggle()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.booking.weekdays = {2, 4, 2};
+            p.booking.durations = {30, 90};
+        });
+        state.toggleBookingWeekday(2);
+        state.toggleBookingWeekday(7);
+        state.toggleBookingLength(45);
+        state.toggleBookingLength(15);
+        state.toggleBookingLength(90);
+        const BookingSettings booking = SecureStore::load()->booking;
+        QCOMPARE(booking.weekdays, (std::vector<qint64>{4, 7}));
+        QCOMPARE(booking.durations, (std::vector<qint64>{15, 30, 45}));
+    }
+
+    void bookingHoursStayInRange_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("buffer");
+        QTest::newRow("inside every range") << 12 << 12 << 12 << 12;
+        QTest::newRow("below") << -1 << 0 << 1 << 0;
+        QTest::newRow("zero") << 0 << 0 << 1 << 0;
+        QTest::newRow("a day") << 24 << 23 << 24 << 24;
+        QTest::newRow("past an hour") << 61 << 23 << 24 << 60;
+    }
+    void bookingHoursStayInRange()
+    {
+        QFETCH(int, value);
+        AppState state;
+        state.setBookingStartHour(value);
+        state.setBookingEndHour(value);
+        state.setBookingBuffer(value);
+        const BookingSettings booking = SecureStore::load()->booking;
+        QTEST(int(booking.startHour), "start");
+        QTEST(int(booking.endHour), "end");
+        QTEST(int(booking.bufferMinutes), "buffer");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBookingSync)

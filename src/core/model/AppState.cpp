@@ -272,6 +272,24 @@ void AppState::toggle(Module module)
     });
 }
 
+void AppState::enableAllModules()
+{
+    updateProfile([](Profile& profile) {
+        const QList<Module>& selectable = Modules::selectable();
+        profile.enabledModules.assign(selectable.begin(), selectable.end());
+    });
+}
+
+void AppState::disableAllModules()
+{
+    updateProfile([](Profile& profile) { profile.enabledModules.clear(); });
+}
+
+void AppState::finishOnboarding()
+{
+    updateProfile([](Profile& profile) { profile.setupComplete = true; });
+}
+
 Permission AppState::permission(const Capability& capability) const
 {
     const auto it = m_profile.permissions.constFind(capability.id);

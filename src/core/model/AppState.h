@@ -22,6 +22,9 @@ namespace nomira {
 
 class CampaignRunner;
 class Engine;
+namespace Autoconfig {
+struct Result;
+}
 
 // The one state object of the running application. It owns the profile and saves the whole document at
 // every change, publishes the flags and texts the views show (one signal per field), and carries the
@@ -125,6 +128,10 @@ public:
     // saving the profile.
     void refreshViews() { Q_EMIT profileChanged(); }
     void toggle(Module module);
+    // Onboarding's module step: every selectable module on, or none. Opening the app ends onboarding.
+    void enableAllModules();
+    void disableAllModules();
+    void finishOnboarding();
     Permission permission(const Capability& capability) const;
     void setPermission(const Capability& capability, Permission level);
     Permission permission(QStringView capabilityId) const;
@@ -160,6 +167,13 @@ public:
     QCoro::Task<void> send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen = std::nullopt);
     // The mail account that sends: with no display name of its own, the profile's user name.
     MailAccount sendingAccount() const;
+    // The mail account's address; servers and username still at the guess from the old address follow it.
+    void changeMailAddress(const QString& address);
+    // Keeps the servers a lookup found for the address, which is also the login name; an empty display
+    // name becomes the user's name.
+    void useFoundMailServers(const Autoconfig::Result& found, const QString& address);
+    // Stores a typed port only when it is a whole number from 0 to 65535; false (nothing stored) otherwise.
+    bool setMailPort(qint64 MailAccount::*port, double typed);
 
     // Sends one e-mail from the user's own account (invoices, outreach, campaigns): throws the mail error
     // "No mail account connected. Add one in Settings." without a mail password or outgoing server, a
@@ -184,10 +198,27 @@ public:
     // Stores the expense first in the list, or removes one, and books the change.
     void addExpense(const Expense& expense);
     void removeExpense(const QUuid& expenseId);
+    // Replaces the stored expense with the same id and books the change, with one save; nothing when it
+    // is gone.
+    void editExpense(const Expense& edited);
+    // Appends an empty line (quantity 1, no price) to the invoice, or removes one of its lines.
+    void addInvoiceLine(const QUuid& invoiceId);
+    void removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId);
+    // A ledger entry typed by hand: dated now, amount 0, first in the ledger, in the account given or else
+    // "Other". Rebuilding the ledger keeps it.
+    void addManualEntry(const std::optional<QString>& account);
 
     // One exchange with the vendor service; with `publishBooking`, publishes the booking settings too.
     // Never fails to the caller: a failure ends in `accountError`.
     QCoro::Task<void> syncAccount(bool publishBooking);
+    // The booking page's settings. A tapped weekday or call length goes off when on (every occurrence)
+    // and on when off (lengths then stay ascending). Hours and the buffer are held to the ranges the page
+    // offers: start 0 to 23, end 1 to 24, buffer 0 to 60 minutes.
+    void toggleBookingWeekday(int weekday);
+    void toggleBookingLength(qint64 minutes);
+    void setBookingStartHour(int hour);
+    void setBookingEndHour(int hour);
+    void setBookingBuffer(int minutes);
 
     // Acquisition. Asks the model for people-search filters for the goal and stores them only when they
     // hold titles (false otherwise, the filters chosen before kept). Searches page 1 with the stored
@@ -205,6 +236,28 @@ public:
         return m_sendGuard.inFlight(SendGuard::outreach(prospectId));
     }
     void addProspectToClients(const QUuid& prospectId);
+    void skipProspect(const QUuid& prospectId);
+    // A new draft campaign, first in the list; gives its id.
+    QUuid addCampaign();
+
+    // New records with their defaults, each giving its id, and events stored as given. Clients, call rooms
+    // and documents go first in their lists, envelopes and events last. A call room is made only while
+    // "call.start" is not off.
+    QUuid addContact();
+    std::optional<QUuid> addCallRoom();
+    QUuid addDocument();
+    QUuid addEnvelope();
+    void addEvent(const CalEvent& event);
+    // A document's text as typed, stamped with the time of the edit, in one save.
+    void editDocumentText(const QUuid& docId, const QString& text);
+    // Text the model wrote for a document replaces its content (an SEO brief also sets its kind); an empty
+    // answer or a document deleted meanwhile changes nothing.
+    void storeWrittenCopy(const QUuid& docId, const QString& text);
+    void storeSeoBrief(const QUuid& docId, const QString& text);
+    // A new start moves the event's end along, so it keeps its length; an end before the start is kept at
+    // the start.
+    void moveEventStart(const QUuid& eventId, const Date& start);
+    void setEventEnd(const QUuid& eventId, const Date& end);
 
     // The one runner of a campaign, made on first use; it lives as long as the state.
     CampaignRunner* campaignRunner(const QUuid& campaignId);

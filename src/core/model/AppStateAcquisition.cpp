@@ -1,5 +1,5 @@
-// Acquisition: filters from the model, the people search, outreach drafts and their sending; and the
-// campaign runners.
+// Acquisition: filters from the model, the people search, outreach drafts and their sending; and campaigns
+// and their runners.
 #include "model/AppState.h"
 
 #include "model/CampaignRun.h"
@@ -122,6 +122,19 @@ void AppState::addProspectToClients(const QUuid& prospectId)
     const Contact contact = Prospects::contact(prospect->get());
     updateProfile([&](Profile& p) { p.contacts.insert(p.contacts.begin(), contact); });
     notify(QStringLiteral("Added to Clients."));
+}
+
+void AppState::skipProspect(const QUuid& prospectId)
+{
+    if (auto prospect = binding(&Profile::prospects, prospectId))
+        prospect->update([](Prospect& skipped) { skipped.status = QStringLiteral("skipped"); });
+}
+
+QUuid AppState::addCampaign()
+{
+    const Campaign campaign;
+    updateProfile([&](Profile& p) { p.campaigns.insert(p.campaigns.begin(), campaign); });
+    return campaign.id;
 }
 
 CampaignRunner* AppState::campaignRunner(const QUuid& campaignId)

@@ -1,4 +1,5 @@
-// Booking sync: publishes the booking page and turns new bookings made on it into calendar events.
+// The booking page: its settings, and the sync that publishes it and turns new bookings made on it into
+// calendar events.
 #include "model/AppState.h"
 
 #include "services/Account.h"
@@ -7,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace nomira {
 
@@ -166,6 +169,41 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     storeReply(*this, reply, publishBooking);
     m_accountKeyRefused = false;
     setAccountError(std::nullopt);
+}
+
+void AppState::toggleBookingWeekday(int weekday)
+{
+    updateProfile([&](Profile& profile) {
+        auto& weekdays = profile.booking.weekdays;
+        if (std::erase(weekdays, weekday) == 0)
+            weekdays.push_back(weekday);
+    });
+}
+
+void AppState::toggleBookingLength(qint64 minutes)
+{
+    updateProfile([&](Profile& profile) {
+        auto& durations = profile.booking.durations;
+        if (std::erase(durations, minutes) == 0) {
+            durations.push_back(minutes);
+            std::sort(durations.begin(), durations.end());
+        }
+    });
+}
+
+void AppState::setBookingStartHour(int hour)
+{
+    updateProfile([&](Profile& profile) { profile.booking.startHour = std::clamp(hour, 0, 23); });
+}
+
+void AppState::setBookingEndHour(int hour)
+{
+    updateProfile([&](Profile& profile) { profile.booking.endHour = std::clamp(hour, 1, 24); });
+}
+
+void AppState::setBookingBuffer(int minutes)
+{
+    updateProfile([&](Profile& profile) { profile.booking.bufferMinutes = std::clamp(minutes, 0, 60); });
 }
 
 } // namespace nomira

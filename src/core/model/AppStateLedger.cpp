@@ -1,4 +1,5 @@
-// Invoice numbering, the ledger rebuilt from paid invoices and expenses, and marking paid.
+// Invoice numbering and lines, the ledger rebuilt from paid invoices and expenses, entries typed by hand,
+// and marking paid.
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
 
@@ -118,6 +119,42 @@ void AppState::removeExpense(const QUuid& expenseId)
         remove(&Profile::expenses, expenseId);
         rebuildLedger();
     });
+}
+
+void AppState::editExpense(const Expense& edited)
+{
+    auto expense = binding(&Profile::expenses, edited.id);
+    if (!expense)
+        return;
+    changeTogether([&] {
+        expense->set(edited);
+        rebuildLedger();
+    });
+}
+
+void AppState::addInvoiceLine(const QUuid& invoiceId)
+{
+    if (auto invoice = binding(&Profile::invoices, invoiceId))
+        invoice->update([](Invoice& edited) { edited.items.push_back(LineItem{}); });
+}
+
+void AppState::removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId)
+{
+    if (auto invoice = binding(&Profile::invoices, invoiceId)) {
+        invoice->update([&](Invoice& edited) {
+            std::erase_if(edited.items, [&](const LineItem& item) { return item.id == lineId; });
+        });
+    }
+}
+
+void AppState::addManualEntry(const std::optional<QString>& account)
+{
+    const LedgerEntry entry{.date = Date::now(),
+                            .account = account.value_or(QStringLiteral("Other")),
+                            .description = QStringLiteral("Manual entry"),
+                            .amount = 0,
+                            .source = QStringLiteral("manual")};
+    updateProfile([&](Profile& profile) { profile.ledger.insert(profile.ledger.begin(), entry); });
 }
 
 } // namespace nomira

@@ -1,15 +1,19 @@
-// Mail operations: sync the newest inbox messages and rate them, draft a reply, send a reply.
+// Mail operations: sync the newest inbox messages and rate them, draft a reply, send a reply; the mail
+// account's address, servers and ports.
 #include "model/AppState.h"
 
 #include "services/Error.h"
 #include "services/localai/LocalAI.h"
 #include "services/localai/Tasks.h"
+#include "services/mail/Autoconfig.h"
 #include "services/mail/IMAPClient.h"
 #include "services/mail/MIME.h"
 #include "services/mail/MailAddress.h"
+#include "services/mail/MailProviders.h"
 #include "services/mail/SMTPClient.h"
 #include "util/Text.h"
 
+#include <cmath>
 #include <map>
 
 namespace nomira {
@@ -202,6 +206,33 @@ QCoro::Task<void> AppState::send(qint64 uid, QString text, std::optional<SendGua
     if (!self || !findMessage(m_profile, uid))
         co_return;
     markReplied(*this, uid);
+}
+
+void AppState::changeMailAddress(const QString& address)
+{
+    updateProfile([&](Profile& profile) { changeAddress(profile.mail, address); });
+}
+
+void AppState::useFoundMailServers(const Autoconfig::Result& found, const QString& address)
+{
+    updateProfile([&](Profile& profile) {
+        profile.mail.imapHost = found.imapHost;
+        profile.mail.imapPort = found.imapPort;
+        profile.mail.smtpHost = found.smtpHost;
+        profile.mail.smtpPort = implicitTlsSmtpPort(found.smtpPort);
+        profile.mail.username = address;
+        if (profile.mail.displayName.isEmpty())
+            profile.mail.displayName = profile.userName;
+    });
+}
+
+bool AppState::setMailPort(qint64 MailAccount::*port, double typed)
+{
+    if (typed != std::trunc(typed) || typed < 0 || typed > 65535)
+        return false;
+    const auto value = static_cast<qint64>(typed);
+    updateProfile([&](Profile& profile) { profile.mail.*port = value; });
+    return true;
 }
 
 } // namespace nomira

@@ -3,7 +3,6 @@
 #include "model/AppState.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
-#include "services/mail/MailAddress.h"
 #include "setup/EngineStatusView.h"
 #include "theme/Card.h"
 #include "theme/GhostButton.h"
@@ -25,8 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace nomira {
 
@@ -340,20 +337,15 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
         });
     };
     // Every keystroke in the address stores it; servers and username still at the guess follow it.
-    connect(m_address, &TextRow::edited, this, [this](const QString& text) {
-        m_state->updateProfile([&](Profile& p) { changeAddress(p.mail, text); });
-    });
+    connect(m_address, &TextRow::edited, m_state, &AppState::changeMailAddress);
     bind(m_displayName, &MailAccount::displayName);
     bind(m_imapHost, &MailAccount::imapHost);
     bind(m_smtpHost, &MailAccount::smtpHost);
     bind(m_username, &MailAccount::username);
     const auto bindPort = [this](QLineEdit* f, qint64 MailAccount::*member) {
         connect(f, &QLineEdit::textEdited, this, [this, member](const QString& text) {
-            const auto typed = readNumber(text, portLocale());
-            if (!typed || *typed != std::trunc(*typed) || *typed < 0 || *typed > 65535)
-                return;
-            const auto port = static_cast<qint64>(*typed);
-            m_state->updateProfile([&](Profile& p) { p.mail.*member = port; });
+            if (const auto typed = readNumber(text, portLocale()))
+                m_state->setMailPort(member, *typed);
         });
         connect(f, &QLineEdit::editingFinished, this, &SettingsMailPane::refresh);
     };

@@ -240,14 +240,8 @@ ModulesStep::ModulesStep(AppState* state, QWidget* parent) : QWidget(parent), m_
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(all, &QAbstractButton::clicked, this, [this] {
-        m_state->updateProfile([](Profile& profile) {
-            const QList<Module>& selectable = Modules::selectable();
-            profile.enabledModules.assign(selectable.begin(), selectable.end());
-        });
-    });
-    connect(clear, &QAbstractButton::clicked, this,
-            [this] { m_state->updateProfile([](Profile& profile) { profile.enabledModules.clear(); }); });
+    connect(all, &QAbstractButton::clicked, m_state, &AppState::enableAllModules);
+    connect(clear, &QAbstractButton::clicked, m_state, &AppState::disableAllModules);
     new ViewRefresh(m_state, this, [this] { refresh(); });
     layOutCards();
     refresh();

@@ -223,8 +223,7 @@ QWidget* OnboardingView::footer()
         if (canContinue())
             setStep(m_step + 1);
     });
-    connect(m_open, &QAbstractButton::clicked, this,
-            [this] { m_state->updateProfile([](Profile& profile) { profile.setupComplete = true; }); });
+    connect(m_open, &QAbstractButton::clicked, m_state, &AppState::finishOnboarding);
     return footer;
 }
 

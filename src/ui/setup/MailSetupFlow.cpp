@@ -5,7 +5,6 @@
 #include "services/SecureStore.h"
 #include "services/mail/IMAPClient.h"
 #include "services/mail/MailAddress.h"
-#include "services/mail/MailProviders.h"
 #include "setup/SetupWidgets.h"
 #include "setup/StepRow.h"
 #include "theme/GhostButton.h"
@@ -31,20 +30,6 @@ namespace {
 const QString defaultHint =
     QStringLiteral("Use your normal mail password. If your provider uses two-factor sign-in, "
                    "create an app password in its security settings.");
-
-// Keeps the servers a lookup found for the address, which is also the login name.
-void storeFound(AppState& state, const Autoconfig::Result& found, const QString& address)
-{
-    state.updateProfile([&](Profile& profile) {
-        profile.mail.imapHost = found.imapHost;
-        profile.mail.imapPort = found.imapPort;
-        profile.mail.smtpHost = found.smtpHost;
-        profile.mail.smtpPort = implicitTlsSmtpPort(found.smtpPort);
-        profile.mail.username = address;
-        if (profile.mail.displayName.isEmpty())
-            profile.mail.displayName = profile.userName;
-    });
-}
 
 } // namespace
 
@@ -201,7 +186,7 @@ void MailSetupFlow::confirmAddress()
     const QString email = address();
     if (!isPlainAddress(email))
         return;
-    m_state->updateProfile([&](Profile& profile) { changeAddress(profile.mail, email); });
+    m_state->changeMailAddress(email);
     setStep(2);
 }
 
@@ -216,7 +201,7 @@ QCoro::Task<> MailSetupFlow::lookup()
     const std::optional<Autoconfig::Result> result = co_await Autoconfig::lookup(looked);
 
     if (result && state)
-        storeFound(*state, *result, looked);
+        state->useFoundMailServers(*result, looked);
     if (!self)
         co_return;
     m_found = result;

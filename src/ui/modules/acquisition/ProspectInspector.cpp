@@ -69,8 +69,7 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
     });
     connect(m_draftButton, &GhostButton::clicked, this, [this] { Q_EMIT draftRequested(m_prospect.id()); });
     connect(m_send, &GhostButton::clicked, this, [this] { Q_EMIT sendRequested(m_prospect.id()); });
-    connect(m_skip, &GhostButton::clicked, this,
-            [this] { m_prospect.update([](Prospect& p) { p.status = QStringLiteral("skipped"); }); });
+    connect(m_skip, &GhostButton::clicked, this, [this] { m_state->skipProspect(m_prospect.id()); });
     connect(m_add, &GhostButton::clicked, this, [this] { m_state->addProspectToClients(m_prospect.id()); });
     refresh();
 }

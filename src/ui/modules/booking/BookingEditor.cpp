@@ -57,10 +57,8 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
         auto* chip = new ChoiceChip(name, ChoiceChip::Shape::tile);
         dayRow->addWidget(chip, 1);
         m_weekdays.emplace_back(number, chip);
-        connect(chip, &ChoiceChip::clicked, this, [this, day = number] {
-            m_state->updateProfile(
-                [&](Profile& profile) { BookingSchedule::toggleWeekday(profile.booking, day); });
-        });
+        connect(chip, &ChoiceChip::clicked, this,
+                [this, day = number] { m_state->toggleBookingWeekday(day); });
     }
     availability->addRow(days);
 
@@ -82,10 +80,7 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
         chip->setAccessibleName(QString::number(minutes) + QStringLiteral(" minutes"));
         lengthRow->addWidget(chip);
         m_lengths.emplace_back(minutes, chip);
-        connect(chip, &ChoiceChip::clicked, this, [this, minutes] {
-            m_state->updateProfile(
-                [&](Profile& profile) { BookingSchedule::toggleLength(profile.booking, minutes); });
-        });
+        connect(chip, &ChoiceChip::clicked, this, [this, minutes] { m_state->toggleBookingLength(minutes); });
     }
     lengthRow->addStretch(1);
     availability->addRow(labelledRow(QStringLiteral("Lengths"), lengths));
@@ -105,15 +100,9 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     connect(m_slug, &TextRow::edited, this, [this](const QString& text) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.slug = text; });
     });
-    connect(m_start, &Stepper::edited, this, [this](int hour) {
-        m_state->updateProfile([&](Profile& profile) { profile.booking.startHour = hour; });
-    });
-    connect(m_end, &Stepper::edited, this, [this](int hour) {
-        m_state->updateProfile([&](Profile& profile) { profile.booking.endHour = hour; });
-    });
-    connect(m_buffer, &Stepper::edited, this, [this](int minutes) {
-        m_state->updateProfile([&](Profile& profile) { profile.booking.bufferMinutes = minutes; });
-    });
+    connect(m_start, &Stepper::edited, m_state, &AppState::setBookingStartHour);
+    connect(m_end, &Stepper::edited, m_state, &AppState::setBookingEndHour);
+    connect(m_buffer, &Stepper::edited, m_state, &AppState::setBookingBuffer);
     refresh();
 }
 

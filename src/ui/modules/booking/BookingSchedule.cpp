@@ -50,18 +50,4 @@ const std::vector<DayChoice>& dayChoices()
     return choices;
 }
 
-void toggleWeekday(BookingSettings& settings, int weekday)
-{
-    if (std::erase(settings.weekdays, weekday) == 0)
-        settings.weekdays.push_back(weekday);
-}
-
-void toggleLength(BookingSettings& settings, qint64 minutes)
-{
-    if (std::erase(settings.durations, minutes) == 0) {
-        settings.durations.push_back(minutes);
-        std::sort(settings.durations.begin(), settings.durations.end());
-    }
-}
-
 } // namespace nomira::BookingSchedule

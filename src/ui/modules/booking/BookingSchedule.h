@@ -39,9 +39,4 @@ struct DayChoice {
 };
 const std::vector<DayChoice>& dayChoices();
 
-// Taps on the editor's chips: an on chip removes every occurrence, an off one appends (lengths then stay
-// in ascending order).
-void toggleWeekday(BookingSettings& settings, int weekday);
-void toggleLength(BookingSettings& settings, qint64 minutes);
-
 } // namespace nomira::BookingSchedule

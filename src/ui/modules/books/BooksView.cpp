@@ -226,12 +226,7 @@ void BooksView::rebuild()
 
 void BooksView::addManualEntry()
 {
-    const LedgerEntry entry{.date = Date::now(),
-                            .account = m_account == allRecords ? QStringLiteral("Other") : m_account,
-                            .description = QStringLiteral("Manual entry"),
-                            .amount = 0,
-                            .source = QStringLiteral("manual")};
-    m_state->updateProfile([&](Profile& profile) { profile.ledger.insert(profile.ledger.begin(), entry); });
+    m_state->addManualEntry(m_account == allRecords ? std::nullopt : std::optional<QString>(m_account));
 }
 
 void BooksView::exportPackage()

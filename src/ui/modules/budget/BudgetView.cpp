@@ -105,9 +105,7 @@ void BudgetView::select(const QUuid& id)
 
 void BudgetView::addEnvelope()
 {
-    const BudgetEnvelope envelope;
-    m_state->updateProfile([&](Profile& profile) { profile.budgets.push_back(envelope); });
-    select(envelope.id);
+    select(m_state->addEnvelope());
 }
 
 void BudgetView::refresh()

@@ -32,11 +32,6 @@ QDate firstOfMonth(QDate day)
     return QDate(day.year(), day.month(), 1);
 }
 
-void storeEvent(AppState& state, const CalEvent& event)
-{
-    state.updateProfile([&](Profile& profile) { profile.events.push_back(event); });
-}
-
 } // namespace
 
 CalendarView::CalendarView(AppState* state, QWidget* parent)
@@ -223,7 +218,7 @@ void CalendarView::select(const QUuid& id)
 
 void CalendarView::add(const CalEvent& event)
 {
-    storeEvent(*m_state, event);
+    m_state->addEvent(event);
     m_selectedId = event.id;
     m_day = CalendarDays::dayOf(event.start);
     m_month = firstOfMonth(m_day);
@@ -254,7 +249,7 @@ QCoro::Task<void> CalendarView::addQuick()
         if (self)
             self->add(*event);
         else
-            storeEvent(*state, *event);
+            state->addEvent(*event);
         // Text typed since the request started is the user's next entry: only the sent text is cleared.
         if (self && self->m_quick->text() == text)
             self->m_quick->setText(QString());

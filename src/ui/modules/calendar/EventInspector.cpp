@@ -96,16 +96,11 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
     connect(m_title, &TextRow::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.title = text; }); });
     connect(m_start, &DateRow::edited, this, [this](const QDateTime& value) {
-        m_event.update([&](CalEvent& e) {
-            // The end moves with the start, so the event keeps its length however the start is stepped.
-            const Date start = Date::fromDateTime(value);
-            e.end = start.addingSeconds(std::max(0.0, e.end.seconds - e.start.seconds));
-            e.start = start;
-        });
+        m_state->moveEventStart(m_event.id(), Date::fromDateTime(value));
     });
     connect(m_end, &DateRow::edited, this, [this](const QDateTime& value) {
-        // An event never ends before it starts; the field shows the end that was kept, not the one refused.
-        m_event.update([&](CalEvent& e) { e.end = std::max(Date::fromDateTime(value), e.start); });
+        m_state->setEventEnd(m_event.id(), Date::fromDateTime(value));
+        // The field shows the end that was kept, not the one refused.
         m_end->setDateTime(m_event.get().end.toDateTime());
     });
     connect(m_location, &TextRow::edited, this,

@@ -115,11 +115,8 @@ void CallsView::select(const std::optional<QUuid>& id)
 
 void CallsView::addRoom()
 {
-    if (m_state->permission(u"call.start") == Permission::off)
-        return;
-    const CallRoom room;
-    m_state->updateProfile([&](Profile& profile) { profile.rooms.insert(profile.rooms.begin(), room); });
-    select(room.id);
+    if (const auto room = m_state->addCallRoom())
+        select(*room);
 }
 
 void CallsView::openCall()

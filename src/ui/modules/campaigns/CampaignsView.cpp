@@ -77,9 +77,7 @@ void CampaignsView::select(std::optional<QUuid> id)
 
 void CampaignsView::addCampaign()
 {
-    const Campaign campaign;
-    m_state->updateProfile([&](Profile& p) { p.campaigns.insert(p.campaigns.begin(), campaign); });
-    select(campaign.id);
+    select(m_state->addCampaign());
 }
 
 void CampaignsView::requestSend()

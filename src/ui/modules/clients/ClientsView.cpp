@@ -162,11 +162,7 @@ void ClientsView::select(const QUuid& id)
 
 void ClientsView::addClient()
 {
-    Contact contact;
-    contact.stage = QStringLiteral("lead");
-    m_state->updateProfile(
-        [&](Profile& profile) { profile.contacts.insert(profile.contacts.begin(), contact); });
-    select(contact.id);
+    select(m_state->addContact());
 }
 
 void ClientsView::refresh()

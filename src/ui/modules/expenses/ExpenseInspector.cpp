@@ -76,10 +76,9 @@ ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
 
 template <class Change> void ExpenseInspector::edit(Change&& change)
 {
-    m_state->changeTogether([&] {
-        if (m_expense.update(std::forward<Change>(change)))
-            m_state->rebuildLedger();
-    });
+    Expense edited = m_expense.get();
+    change(edited);
+    m_state->editExpense(edited);
 }
 
 void ExpenseInspector::refresh()

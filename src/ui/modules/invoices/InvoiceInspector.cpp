@@ -147,8 +147,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
         if (!readNumber(m_tax->text()))
             m_tax->setText(taxText(m_invoice.get().taxRate));
     });
-    connect(m_addLine, &GhostButton::clicked, this,
-            [this] { m_invoice.update([](Invoice& invoice) { invoice.items.push_back(LineItem{}); }); });
+    connect(m_addLine, &GhostButton::clicked, this, [this] { m_state->addInvoiceLine(m_invoice.id()); });
     connect(m_savePdf, &GhostButton::clicked, this, &InvoiceInspector::savePDF);
     connect(m_send, &GhostButton::clicked, this, &InvoiceInspector::requestSend);
     connect(m_markPaid, &GhostButton::clicked, this, &InvoiceInspector::markPaid);
@@ -206,11 +205,8 @@ void InvoiceInspector::refreshLines()
                     [change](double qty) { change([&](LineItem& item) { item.qty = qty; }); });
             connect(row, &InvoiceLineRow::priceEdited, this,
                     [change](double price) { change([&](LineItem& item) { item.unitPrice = price; }); });
-            connect(row, &InvoiceLineRow::removeClicked, this, [this, id] {
-                m_invoice.update([&](Invoice& edited) {
-                    std::erase_if(edited.items, [&](const LineItem& item) { return item.id == id; });
-                });
-            });
+            connect(row, &InvoiceLineRow::removeClicked, this,
+                    [this, id] { m_state->removeInvoiceLine(m_invoice.id(), id); });
             m_linesLayout->addWidget(row);
             m_lineRows.push_back(row);
         }

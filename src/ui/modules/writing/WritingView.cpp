@@ -161,9 +161,7 @@ void WritingView::select(const std::optional<QUuid>& id)
 
 void WritingView::addDocument()
 {
-    const CopyDoc doc;
-    m_state->updateProfile([&](Profile& profile) { profile.docs.insert(profile.docs.begin(), doc); });
-    select(doc.id);
+    select(m_state->addDocument());
 }
 
 void WritingView::copyText()
@@ -199,17 +197,17 @@ QCoro::Task<> WritingView::ask(Request request)
     refreshButtons();
 
     QPointer<WritingView> self(this);
+    QPointer<AppState> state(m_state);
     QCoro::Task<QString> task = request == Request::write ? LocalAI::write(asked.kind, asked.brief, business)
                                                           : LocalAI::seoBrief(asked.brief, business);
     const QString text = co_await std::move(task);
 
-    // The result goes to the document it was asked for, found again by id; a deleted one gets nothing.
-    if (!text.isEmpty() && doc->exists()) {
-        CopyDoc written = doc->get();
-        written.content = text;
+    // The result goes to the document it was asked for, found again by id, even when the screen has gone.
+    if (state) {
         if (request == Request::seoBrief)
-            written.kind = QStringLiteral("SEO brief");
-        doc->set(written);
+            state->storeSeoBrief(asked.id, text);
+        else
+            state->storeWrittenCopy(asked.id, text);
     }
     if (!self)
         co_return;
@@ -226,8 +224,7 @@ void WritingView::textEdited()
         return;
     const QString text = m_text->toPlainText();
     m_shownContent = text;
-    doc->update([&](CopyDoc& d) { d.content = text; });
-    doc->update([](CopyDoc& d) { d.updatedAt = Date::now(); });
+    m_state->editDocumentText(doc->id(), text);
 }
 
 bool WritingView::showsDocument() const
