@@ -1,7 +1,7 @@
 #include "model/InvoiceTotals.h"
+#include "model/MailRecords.h"
 #include "model/Records.h"
 #include "services/mail/MailAddress.h"
-#include "model/MailRecords.h"
 #include "services/mail/MailProviders.h"
 #include "util/Clock.h"
 
@@ -53,6 +53,10 @@ qint64 changed(qint64 value)
 bool changed(bool value)
 {
     return !value;
+}
+template <class E> Stored<E> changed(const Stored<E>& value)
+{
+    return Stored<E>::fromRawValue(value.rawValue() + u'x');
 }
 template <class T> std::optional<T> changed(const std::optional<T>& value)
 {
@@ -164,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.items.size(), size_t(1));
         QCOMPARE(fresh.items[0].qty, 1.0);
         QCOMPARE(invoiceTotals(fresh).subtotal, 0.0);
-        QCOMPARE(fresh.status, QStringLiteral("draft"));
+        QCOMPARE(fresh.status, InvoiceStatus::draft);
         QCOMPARE(fresh.due.seconds - fresh.issued.seconds, 2592000.0);
 
         Invoice billed{
@@ -300,7 +304,7 @@ private Q_SLOTS:
                             .imapPort = 143,
                             .smtpPort = 2525,
                             .username = usernameBefore};
-        guessServers(account);
+        nomira::guessServers(account);
         QTEST(account.imapHost, "imapHost");
         QTEST(account.smtpHost, "smtpHost");
         QTEST(account.smtpPort, "smtpPort");

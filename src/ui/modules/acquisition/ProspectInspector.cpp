@@ -70,7 +70,7 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
     connect(m_draftButton, &GhostButton::clicked, this, [this] { Q_EMIT draftRequested(m_prospect.id()); });
     connect(m_send, &GhostButton::clicked, this, [this] { Q_EMIT sendRequested(m_prospect.id()); });
     connect(m_skip, &GhostButton::clicked, this,
-            [this] { m_prospect.update([](Prospect& p) { p.status = QStringLiteral("skipped"); }); });
+            [this] { m_prospect.update([](Prospect& p) { p.status = ProspectStatus::skipped; }); });
     connect(m_add, &GhostButton::clicked, this, [this] { m_state->addProspectToClients(m_prospect.id()); });
     refresh();
 }
@@ -90,7 +90,7 @@ void ProspectInspector::refresh()
         const QSignalBlocker blocker(m_draft);
         m_draft->setPlainText(p.draft);
     }
-    m_send->setEnabled(!p.draft.isEmpty() && !p.email.isEmpty() && p.status != u"sent" &&
+    m_send->setEnabled(!p.draft.isEmpty() && !p.email.isEmpty() && p.status != ProspectStatus::sent &&
                        !m_state->outreachInFlight(p.id));
     m_noEmail->setVisible(p.email.isEmpty());
 }

@@ -230,7 +230,7 @@ void BooksView::addManualEntry()
                             .account = m_account == allRecords ? QStringLiteral("Other") : m_account,
                             .description = QStringLiteral("Manual entry"),
                             .amount = 0,
-                            .source = QStringLiteral("manual")};
+                            .source = LedgerSource::manual};
     m_state->updateProfile([&](Profile& profile) { profile.ledger.insert(profile.ledger.begin(), entry); });
 }
 
@@ -277,7 +277,7 @@ void BooksView::refresh()
         case 2:
             return {entry.description, Theme::text()};
         case 3:
-            return {entry.source, Theme::faint()};
+            return {entry.source.rawValue(), Theme::faint()};
         default:
             return {money(entry.amount, currency), entry.amount >= 0 ? Theme::good() : Theme::bad()};
         }
