@@ -9,6 +9,16 @@
 
 using namespace nomira;
 
+namespace nomira {
+
+// A failed comparison shows the stored text.
+template <class E> char* toString(const Stored<E>& state)
+{
+    return QTest::toString(state.rawValue());
+}
+
+} // namespace nomira
+
 namespace {
 
 QByteArray fixture(const char* name)
@@ -17,8 +27,8 @@ QByteArray fixture(const char* name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Each value of E, in declaration order, against the string it is stored as: both ways, and read into a
-// record field.
+// Each value of E, in declaration order, against the string it is stored as: both ways, and as a Stored<E>
+// read and written.
 template <class E> void checkTable(const QStringList& stored)
 {
     QCOMPARE(qsizetype(States::all<E>().size()), stored.size());
