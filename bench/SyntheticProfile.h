@@ -44,7 +44,7 @@ inline Profile syntheticProfile(qsizetype targetBytes)
                             .contactID = contact.id,
                             .clientName = contact.name};
             invoice.items = {LineItem{.desc = QStringLiteral("Workshop"), .qty = 1, .unitPrice = 400.0 + n}};
-            invoice.status = n % 10 == 0 ? QStringLiteral("sent") : QStringLiteral("paid");
+            invoice.status = n % 10 == 0 ? InvoiceStatus::sent : InvoiceStatus::paid;
             profile.invoices.push_back(invoice);
             profile.contacts.push_back(contact);
             profile.ledger.push_back(
@@ -62,7 +62,7 @@ inline Profile syntheticProfile(qsizetype targetBytes)
         Invoice& invoice = profile.invoices[n];
         invoice.issued = when;
         invoice.due = when.addingSeconds(30 * day);
-        if (invoice.status == u"paid")
+        if (invoice.status == InvoiceStatus::paid)
             invoice.paidAt = invoice.due;
     }
     return profile;

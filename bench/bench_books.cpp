@@ -42,14 +42,14 @@ Profile busyBooks()
                         .account = account,
                         .description = QStringLiteral("Entry %1 \u00B7 Software").arg(i),
                         .amount = account == u"Expense" ? -12.5 - i % 90 : 40.0 + i % 300,
-                        .source = QStringLiteral("expense")});
+                        .source = LedgerSource::expense});
         if (i % 5 == 0)
             profile.invoices.push_back(
                 Invoice{.number = QStringLiteral("INV-%1").arg(i, 5, 10, QLatin1Char('0')),
                         .clientName = QStringLiteral("Client %1").arg(i),
                         .items = {LineItem{.qty = 2, .unitPrice = 125.5}},
                         .issued = date,
-                        .status = QStringLiteral("paid"),
+                        .status = InvoiceStatus::paid,
                         .taxRate = 8});
         if (i % 2 == 0)
             profile.expenses.push_back(Expense{.date = date,

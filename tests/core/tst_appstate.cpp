@@ -24,7 +24,7 @@ LedgerEntry manual(const QString& description, double seconds)
                        .account = QStringLiteral("Owner draw"),
                        .description = description,
                        .amount = -10,
-                       .source = QStringLiteral("manual")};
+                       .source = LedgerSource::manual};
 }
 
 } // namespace
@@ -56,13 +56,13 @@ private Q_SLOTS:
     void interruptedCampaignGoesBackToDraft()
     {
         Profile stored;
-        stored.campaigns = {Campaign{.status = QStringLiteral("sending")},
-                            Campaign{.status = QStringLiteral("sent")}};
+        stored.campaigns = {Campaign{.status = CampaignStatus::sending},
+                            Campaign{.status = CampaignStatus::sent}};
         QVERIFY(SecureStore::save(stored));
         AppState state;
-        QCOMPARE(state.profile().campaigns[0].status, QStringLiteral("draft"));
-        QCOMPARE(state.profile().campaigns[1].status, QStringLiteral("sent"));
-        QCOMPARE(SecureStore::load()->campaigns[0].status, QStringLiteral("draft"));
+        QCOMPARE(state.profile().campaigns[0].status, CampaignStatus::draft);
+        QCOMPARE(state.profile().campaigns[1].status, CampaignStatus::sent);
+        QCOMPARE(SecureStore::load()->campaigns[0].status, CampaignStatus::draft);
     }
 
     // A change holding a number JSON cannot store is undone at once with a notice; it never stops the
@@ -249,16 +249,16 @@ private Q_SLOTS:
                       .clientName = QStringLiteral("Jo"),
                       .items = {LineItem{.qty = 2, .unitPrice = 150}, LineItem{.qty = 1.5, .unitPrice = 100}},
                       .issued = Date{10 * day},
-                      .status = QStringLiteral("paid"),
+                      .status = InvoiceStatus::paid,
                       .taxRate = 20,
                       .paidAt = Date{20 * day}};
         Invoice untaxedNoDate{.number = QStringLiteral("INV-0002"),
                               .clientName = QStringLiteral("Al"),
                               .items = {LineItem{.unitPrice = 80}},
                               .issued = Date{20 * day},
-                              .status = QStringLiteral("paid"),
+                              .status = InvoiceStatus::paid,
                               .taxRate = -5};
-        Invoice unpaid{.status = QStringLiteral("Paid")};
+        Invoice unpaid{.status = Stored<InvoiceStatus>::fromRawValue(u"Paid")};
         Expense printer{.date = Date{20 * day},
                         .vendor = QStringLiteral("Printer"),
                         .amount = 50,
@@ -268,7 +268,7 @@ private Q_SLOTS:
         state.updateProfile([&](Profile& p) {
             p.invoices = {taxed, untaxedNoDate, unpaid};
             p.expenses = {printer};
-            p.ledger = {old, LedgerEntry{.source = QStringLiteral("invoice")}, draw};
+            p.ledger = {old, LedgerEntry{.source = LedgerSource::invoice}, draw};
         });
         state.rebuildLedger();
 

@@ -22,7 +22,7 @@ Contact contact(const QString& name, const QString& email, const QString& stage 
     Contact c;
     c.name = name;
     c.email = email;
-    c.stage = stage;
+    c.stage = Stored<ContactStage>::fromRawValue(stage);
     return c;
 }
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
                                             contact("C", " ", "prospect"), contact("D", "", "lead"),
                                             contact("E", "a@x.org")};
         Campaign c;
-        c.audience = audience;
+        c.audience = Stored<CampaignAudience>::fromRawValue(audience);
         QStringList found;
         for (const Contact& r : Campaigns::recipients(c, contacts))
             found.append(r.name);
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(runner->progress(), shown.last());
         const Campaign after = m_state->profile().campaigns.front();
         QCOMPARE(after.sentCount, qint64(3));
-        QCOMPARE(after.status, QStringLiteral("draft"));
+        QCOMPARE(after.status, CampaignStatus::draft);
         QVERIFY(after.sentAt);
         QVERIFY(!runner->running());
     }
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QSignalSpy running(runner, &CampaignRunner::runningChanged);
         auto task = runner->run();
         // While it runs the campaign is "sending" and a second start does nothing.
-        QCOMPARE(m_state->profile().campaigns.front().status, QStringLiteral("sending"));
+        QCOMPARE(m_state->profile().campaigns.front().status, CampaignStatus::sending);
         QVERIFY(runner->running());
         QVERIFY(run(runner->run()).ok());
         QVERIFY(run(std::move(task)).ok());
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 4);
         QCOMPARE(running.size(), 2);
         const Campaign after = m_state->profile().campaigns.front();
-        QCOMPARE(after.status, QStringLiteral("sent"));
+        QCOMPARE(after.status, CampaignStatus::sent);
         QCOMPARE(after.sentCount, qint64(2));
         QVERIFY(runner->progress().isEmpty());
     }
@@ -281,7 +281,7 @@ private Q_SLOTS:
         CampaignRunner* runner = m_state->campaignRunner(c.id);
         QVERIFY(run(runner->run()).ok());
         const Campaign after = m_state->profile().campaigns.front();
-        QCOMPARE(after.status, status);
+        QCOMPARE(after.status.rawValue(), status);
         QCOMPARE(after.sentCount, qint64(0));
         QVERIFY(after.sentAt);
         QCOMPARE(runner->progress(), progress);
@@ -335,7 +335,7 @@ private Q_SLOTS:
         file.close();
         m_state = std::make_unique<AppState>();
         const Campaign after = m_state->profile().campaigns.front();
-        QCOMPARE(after.status, QStringLiteral("draft"));
+        QCOMPARE(after.status, CampaignStatus::draft);
         QCOMPARE(after.sentCount, qint64(2));
         QVERIFY(after.sentAt);
     }

@@ -54,6 +54,10 @@ bool changed(bool value)
 {
     return !value;
 }
+template <class E> Stored<E> changed(const Stored<E>& value)
+{
+    return Stored<E>::fromRawValue(value.rawValue() + u'x');
+}
 template <class T> std::optional<T> changed(const std::optional<T>& value)
 {
     return value ? std::nullopt : std::optional<T>(T{});
@@ -164,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.items.size(), size_t(1));
         QCOMPARE(fresh.items[0].qty, 1.0);
         QCOMPARE(invoiceTotals(fresh).subtotal, 0.0);
-        QCOMPARE(fresh.status, QStringLiteral("draft"));
+        QCOMPARE(fresh.status, InvoiceStatus::draft);
         QCOMPARE(fresh.due.seconds - fresh.issued.seconds, 2592000.0);
 
         Invoice billed{

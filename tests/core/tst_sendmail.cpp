@@ -153,7 +153,8 @@ private Q_SLOTS:
             refused = failure(run(state.send(7, QStringLiteral("Thanks"))));
         } else {
             const Contact contact{.name = QStringLiteral("Eve"), .email = address};
-            const Campaign campaign{.subject = QStringLiteral("News"), .audience = QStringLiteral("all")};
+            const Campaign campaign{.subject = QStringLiteral("News"),
+                                    .audience = CampaignAudience::everyone};
             state.updateProfile([&](Profile& p) {
                 p.contacts = {contact};
                 p.campaigns = {campaign};

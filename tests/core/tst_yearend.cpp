@@ -32,7 +32,7 @@ Invoice invoice(const char* number, const char* client, Date issued, const char*
                    .items = {LineItem{.desc = QStringLiteral("Work"), .qty = 2, .unitPrice = price / 2}},
                    .issued = issued,
                    .due = issued.addingSeconds(30 * 24 * 3600),
-                   .status = QString::fromUtf8(status),
+                   .status = Stored<InvoiceStatus>::fromRawValue(QString::fromUtf8(status)),
                    .taxRate = taxRate,
                    .paidAt = paidAt};
 }
@@ -52,7 +52,7 @@ LedgerEntry manual(Date date, const char* account, const char* description, doub
                        .account = QString::fromUtf8(account),
                        .description = QString::fromUtf8(description),
                        .amount = amount,
-                       .source = QStringLiteral("manual")};
+                       .source = LedgerSource::manual};
 }
 
 QByteArray readAll(const QString& path)

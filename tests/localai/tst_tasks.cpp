@@ -185,16 +185,16 @@ private Q_SLOTS:
             Contact contact;
             contact.name = "Ana Lima";
             contact.company = "Lima Bakes";
-            contact.stage = "active";
+            contact.stage = ContactStage::active;
             contact.notes = "Prefers calls";
             Invoice paid;
             paid.number = "INV-1";
-            paid.status = "paid";
+            paid.status = InvoiceStatus::paid;
             paid.items = {LineItem{QUuid::createUuid(), "Books", 2, 500}};
             paid.taxRate = 20;
             Invoice sent;
             sent.number = "INV-2";
-            sent.status = "sent";
+            sent.status = InvoiceStatus::sent;
             sent.items = {LineItem{QUuid::createUuid(), "Call", 1, 50}};
             const auto euros = [](double amount) { return QStringLiteral("EUR %1").arg(amount, 0, 'f', 2); };
             QCoro::waitFor(LocalAI::contactBrief(
@@ -500,7 +500,7 @@ private Q_SLOTS:
             mails.push_back(
                 mail(QString::number(i), QStringLiteral("S%1").arg(i), QStringLiteral("m%1").arg(i)));
         Contact contact;
-        contact.stage = "lead";
+        contact.stage = ContactStage::lead;
         QCoro::waitFor(LocalAI::contactBrief(contact, mails, {}, [](double) { return QString(); }));
         QCOMPARE(sentText(1),
                  "Contact: , , stage lead. Notes: \nInvoices: \nRecent emails: [1] S1: m1 | [2] S2: m2 | "

@@ -41,7 +41,7 @@ Prospect prospect(const QString& name, const QString& company, const QString& st
     Prospect p;
     p.name = name;
     p.company = company;
-    p.status = status;
+    p.status = Stored<ProspectStatus>::fromRawValue(status);
     p.email = email;
     p.title = QStringLiteral("Owner");
     return p;
@@ -51,7 +51,7 @@ QStringList names(const std::vector<Prospect>& prospects)
 {
     QStringList found;
     for (const Prospect& p : prospects)
-        found.append(p.name + u'/' + p.status);
+        found.append(p.name + u'/' + p.status.rawValue());
     return found;
 }
 
@@ -315,7 +315,7 @@ private Q_SLOTS:
 
         inspector->skipButton()->click();
         settle();
-        QCOMPARE(m_state->profile().prospects.front().status, QStringLiteral("skipped"));
+        QCOMPARE(m_state->profile().prospects.front().status, ProspectStatus::skipped);
         QVERIFY(view.showsEmptyList());
         QCOMPARE(view.inspector(), inspector);
 
@@ -327,7 +327,7 @@ private Q_SLOTS:
         for (const Contact& c : contacts) {
             QCOMPARE(c.name, ana.name);
             QCOMPARE(c.company, ana.company);
-            QCOMPARE(c.stage, QStringLiteral("lead"));
+            QCOMPARE(c.stage, ContactStage::lead);
             QCOMPARE(c.notes, QStringLiteral("Owner"));
         }
         QCOMPARE(m_state->toast().value_or(QString()), QStringLiteral("Added to Clients."));
@@ -361,7 +361,7 @@ private Q_SLOTS:
         view.select(ana.id);
         ProspectInspector* inspector = view.inspector();
         inspector->draftButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("drafted"),
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, ProspectStatus::drafted,
                                   20000);
         settle();
         QCOMPARE(inspector->draftEditor()->toPlainText(), m_state->profile().prospects.front().draft);
@@ -383,7 +383,7 @@ private Q_SLOTS:
         settle();
         // While it is in flight, Send is disabled.
         QVERIFY(!inspector->sendButton()->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("sent"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, ProspectStatus::sent, 20000);
         settle();
         QCOMPARE(m_state->toast().value_or(QString()), QStringLiteral("Sent to Ana Ruiz."));
         QVERIFY(!inspector->sendButton()->isEnabled());
@@ -413,9 +413,9 @@ private Q_SLOTS:
             QWidget* focused = QApplication::focusWidget();
             QApplication::sendEvent(focused ? focused : static_cast<QWidget*>(&view), &key);
             settle();
-            QVERIFY(m_state->profile().prospects.front().status != u"skipped");
+            QVERIFY(m_state->profile().prospects.front().status != ProspectStatus::skipped);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("sent"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, ProspectStatus::sent, 20000);
         QCOMPARE(smtp.receivedFor(address).size(), 1);
     }
 
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(view.sendConfirmation(), first);
         QCOMPARE(view.findChildren<QMessageBox*>().size(), 1);
         sendChoice(first)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("sent"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, ProspectStatus::sent, 20000);
         QCOMPARE(smtp.receivedFor(address).size(), 1);
     }
 
@@ -506,7 +506,7 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(view.errorLabel()->text(), error);
         }
-        QCOMPARE(m_state->profile().prospects.front().status, QStringLiteral("drafted"));
+        QCOMPARE(m_state->profile().prospects.front().status, ProspectStatus::drafted);
         QVERIFY(!m_state->outreachInFlight(ana.id));
     }
 

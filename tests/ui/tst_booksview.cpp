@@ -44,7 +44,7 @@ LedgerEntry entry(Date date, const char* account, const char* description, doubl
                        .account = QString::fromUtf8(account),
                        .description = QString::fromUtf8(description),
                        .amount = amount,
-                       .source = QString::fromUtf8(source)};
+                       .source = Stored<LedgerSource>::fromRawValue(QString::fromUtf8(source))};
 }
 
 QStringList descriptions(const CellTableModel* model)
@@ -175,7 +175,7 @@ private Q_SLOTS:
                          .clientName = QStringLiteral("Acme"),
                          .items = {LineItem{.qty = 2, .unitPrice = 100}},
                          .issued = at(2026, 1, 10),
-                         .status = QStringLiteral("paid"),
+                         .status = InvoiceStatus::paid,
                          .taxRate = 10,
                          .paidAt = at(2026, 5, 5)};
             p.invoices = {paid};
@@ -221,7 +221,7 @@ private Q_SLOTS:
         const LedgerEntry& added = m_state->profile().ledger.front();
         QCOMPARE(added.account, stored);
         QCOMPARE(added.description, QStringLiteral("Manual entry"));
-        QCOMPARE(added.source, QStringLiteral("manual"));
+        QCOMPARE(added.source, LedgerSource::manual);
         QCOMPARE(added.amount, 0.0);
         QCOMPARE(added.date, Date::fromDateTime(pinned));
         QCOMPARE(descriptions(view.tableModel()).value(0) == u"Manual entry", visible);

@@ -41,7 +41,7 @@ Invoice invoice(const char* status, double price, double taxRate, const QDateTim
 {
     Invoice made{.items = {LineItem{.qty = 1, .unitPrice = price}},
                  .issued = Date::fromDateTime(issued),
-                 .status = QString::fromUtf8(status),
+                 .status = Stored<InvoiceStatus>::fromRawValue(QString::fromUtf8(status)),
                  .taxRate = taxRate};
     if (paidAt)
         made.paidAt = Date::fromDateTime(*paidAt);

@@ -35,7 +35,7 @@ Contact contact(const QString& name, const QString& email, const QString& stage 
     Contact c;
     c.name = name;
     c.email = email;
-    c.stage = stage;
+    c.stage = Stored<ContactStage>::fromRawValue(stage);
     return c;
 }
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
         inspector->audiencePicker()->menu()->setCurrentIndex(2);
         inspector->audiencePicker()->menu()->activated(2);
         settle();
-        QCOMPARE(m_state->profile().campaigns.front().audience, QStringLiteral("active"));
+        QCOMPARE(m_state->profile().campaigns.front().audience, CampaignAudience::active);
         QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("1 with an email"));
 
         inspector->deleteButton()->click();
@@ -148,7 +148,7 @@ private Q_SLOTS:
         Campaign c;
         c.subject = QStringLiteral("Spring \"offer\"");
         c.body = QStringLiteral("Hi");
-        c.audience = QStringLiteral("past");
+        c.audience = CampaignAudience::past;
         m_state->updateProfile([&](Profile& p) {
             p.campaigns = {c};
             p.contacts = {contact("A", "a@x.org")};
@@ -167,7 +167,7 @@ private Q_SLOTS:
             QMessageBox* box = view.sendConfirmation();
             QVERIFY(box);
             QCOMPARE(box->text(), QStringLiteral("Send \"Spring \"offer\"\" to 0 people from ?"));
-            QCOMPARE(m_state->profile().campaigns.front().status, QStringLiteral("draft"));
+            QCOMPARE(m_state->profile().campaigns.front().status, CampaignStatus::draft);
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text() == u"Send")
                     button->click();
@@ -175,7 +175,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(note, QStringLiteral("Permission: Free."));
         }
-        QTRY_COMPARE(m_state->profile().campaigns.front().status, status);
+        QTRY_COMPARE(m_state->profile().campaigns.front().status.rawValue(), status);
         settle();
         if (status == u"sent") {
             QVERIFY(!view.inspector()->sendButton()->isVisibleTo(view.inspector()));
@@ -210,8 +210,7 @@ private Q_SLOTS:
         // A second start while it runs does nothing.
         view.requestSend();
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().campaigns.front().status, QStringLiteral("draft"),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().campaigns.front().status, CampaignStatus::draft, 20000);
         settle();
         QCOMPARE(
             view.inspector()->progressLine()->text(),

@@ -44,7 +44,7 @@ Contact client(const QString& name, const QString& stage = QStringLiteral("lead"
 {
     Contact c;
     c.name = name;
-    c.stage = stage;
+    c.stage = Stored<ContactStage>::fromRawValue(stage);
     c.company = company;
     c.email = email;
     return c;
@@ -56,7 +56,7 @@ Invoice invoice(const QString& number, const std::optional<QUuid>& contactId, co
     Invoice i;
     i.number = number;
     i.contactID = contactId;
-    i.status = status;
+    i.status = Stored<InvoiceStatus>::fromRawValue(status);
     i.items = {LineItem{.desc = QStringLiteral("Work"), .qty = 1, .unitPrice = amount}};
     i.taxRate = taxRate;
     i.due = Date::fromDateTime(pinned.addDays(dueInDays));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         ClientsView view(m_state.get());
         QCOMPARE(column(view.tableModel(), ClientTableModel::billed), (QStringList{"$120.00", "$0.00"}));
 
-        m_state->updateProfile([](Profile& p) { p.invoices[1].status = QStringLiteral("paid"); });
+        m_state->updateProfile([](Profile& p) { p.invoices[1].status = InvoiceStatus::paid; });
         QTRY_COMPARE(view.tableModel()->index(0, ClientTableModel::billed).data().toString(),
                      QStringLiteral("$420.00"));
     }
@@ -233,7 +233,7 @@ private Q_SLOTS:
         view.newClientButton()->click();
 
         const Contact& added = m_state->profile().contacts.front();
-        QCOMPARE(added.stage, QStringLiteral("lead"));
+        QCOMPARE(added.stage, ContactStage::lead);
         QVERIFY(added.name.isEmpty());
         QCOMPARE(view.selectedId(), std::optional(added.id));
         QCOMPARE(view.inspector()->contactId(), added.id);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTRY_COMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Annie"});
 
         chooseItem(inspector->stagePicker()->menu(), 1);
-        QCOMPARE(m_state->profile().contacts[0].stage, QStringLiteral("active"));
+        QCOMPARE(m_state->profile().contacts[0].stage, ContactStage::active);
         QTRY_COMPARE(view.stageItem("active")->count(), std::optional(1));
         QCOMPARE(inspector->stagePicker()->menu()->currentText(), QStringLiteral("Active client"));
     }

@@ -65,7 +65,7 @@ QStringList expenseEntries(const Profile& profile)
 {
     QStringList entries;
     for (const LedgerEntry& entry : profile.ledger) {
-        if (entry.source == u"expense")
+        if (entry.source == LedgerSource::expense)
             entries.append(entry.description + QStringLiteral(" = %1").arg(entry.amount));
     }
     return entries;
@@ -186,7 +186,7 @@ private Q_SLOTS:
         sample();
         m_state->updateProfile([](Profile& p) {
             p.ledger.push_back(LedgerEntry{
-                .account = QStringLiteral("Owner draw"), .amount = -50, .source = QStringLiteral("manual")});
+                .account = QStringLiteral("Owner draw"), .amount = -50, .source = LedgerSource::manual});
         });
         ExpensesView view(m_state.get());
         view.table()->selectRow(3);

@@ -55,7 +55,7 @@ Invoice invoice(const QString& number, const QString& status, int issuedDaysAgo,
     Invoice i;
     i.number = number;
     i.clientName = QStringLiteral("Client ") + number;
-    i.status = status;
+    i.status = Stored<InvoiceStatus>::fromRawValue(status);
     i.items = {LineItem{.desc = QStringLiteral("Work"), .qty = 1, .unitPrice = amount}};
     i.issued = Date::fromDateTime(pinned.addDays(-issuedDaysAgo));
     i.due = Date::fromDateTime(pinned.addSecs(dueInSeconds));
@@ -675,7 +675,7 @@ private Q_SLOTS:
             QCOMPARE(inspector->resultLine()->text(), result);
         }
         QCOMPARE(inspector->resultLine()->isSuccess(), received > 0);
-        QTEST(m_state->profile().invoices[0].status, "status");
+        QTEST(m_state->profile().invoices[0].status.rawValue(), "status");
         QTEST(m_state->toast().value_or(QString()), "notice");
         QVERIFY(!m_state->profile().invoices[0].paidAt);
 
@@ -714,7 +714,7 @@ private Q_SLOTS:
                  QStringLiteral(
                      "\u201Ca@example.com, b@example.com\u201D is not one e-mail address, so nothing was "
                      "sent."));
-        QCOMPARE(m_state->profile().invoices[0].status, QStringLiteral("draft"));
+        QCOMPARE(m_state->profile().invoices[0].status, InvoiceStatus::draft);
         QCOMPARE(InvoiceMail::fileName(m_state->profile().invoices[0]), QStringLiteral("_.._x.pdf"));
     }
 
@@ -755,7 +755,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fileManager.shown().size(), 2);
         QVERIFY(runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")})
                     .contains(QStringLiteral("Second version")));
-        QCOMPARE(m_state->profile().invoices[0].status, QStringLiteral("draft"));
+        QCOMPARE(m_state->profile().invoices[0].status, InvoiceStatus::draft);
     }
 
     void otherScreensOpenInvoices()

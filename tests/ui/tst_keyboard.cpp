@@ -38,7 +38,7 @@ Profile sample()
     const Contact ana{.name = QStringLiteral("Ana Ruiz"),
                       .company = QStringLiteral("Fernway"),
                       .email = QStringLiteral("ana@fernway.example"),
-                      .stage = QStringLiteral("active")};
+                      .stage = ContactStage::active};
     p.contacts = {ana};
     p.messages = {MailMessage{
         .uid = 7,
@@ -63,7 +63,7 @@ Profile sample()
                           .items = {LineItem{.desc = QStringLiteral("Design"), .qty = 2, .unitPrice = 400}},
                           .issued = at(1, 9),
                           .due = at(30, 9),
-                          .status = QStringLiteral("sent")}};
+                          .status = InvoiceStatus::sent}};
     p.invoiceSeq = 2;
     p.docs = {CopyDoc{.title = QStringLiteral("Spring landing page"),
                       .brief = QStringLiteral("Launch of the spring range"),

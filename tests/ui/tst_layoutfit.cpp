@@ -68,7 +68,7 @@ Profile strained()
                           .clientName = longName,
                           .clientEmail = client.email,
                           .items = {LineItem{.desc = longSubject, .qty = 2, .unitPrice = 987'654'321.5}},
-                          .status = QStringLiteral("sent"),
+                          .status = InvoiceStatus::sent,
                           .taxRate = 11}};
     p.expenses = {Expense{.vendor = longName, .amount = 412'345'678.9}};
     p.budgets = {BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 500'000'000}};

@@ -389,13 +389,11 @@ private Q_SLOTS:
         profile.invoices = {
             Invoice{.items = {LineItem{.unitPrice = 100}},
                     .due = at(-1, 9),
-                    .status = QStringLiteral("sent"),
+                    .status = InvoiceStatus::sent,
                     .taxRate = 10},
-            Invoice{.items = {LineItem{.unitPrice = 50}}, .due = at(1, 9), .status = QStringLiteral("sent")},
-            Invoice{
-                .items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = QStringLiteral("draft")},
-            Invoice{
-                .items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = QStringLiteral("paid")}};
+            Invoice{.items = {LineItem{.unitPrice = 50}}, .due = at(1, 9), .status = InvoiceStatus::sent},
+            Invoice{.items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = InvoiceStatus::draft},
+            Invoice{.items = {LineItem{.unitPrice = 999}}, .due = at(-5, 9), .status = InvoiceStatus::paid}};
         profile.expenses = {Expense{.date = at(-3, 9), .amount = 20},
                             Expense{.date = at(-365, 9), .amount = 500},
                             Expense{.date = at(0, 9), .amount = 5}};

@@ -175,7 +175,7 @@ void TestApollo::turnsReplyEntriesIntoProspects()
     for (const Prospect& prospect : *outcome.value) {
         QVERIFY(!prospect.id.isNull());
         ids.insert(prospect.id);
-        QCOMPARE(prospect.status, QStringLiteral("new"));
+        QCOMPARE(prospect.status, ProspectStatus::found);
         QVERIFY(prospect.draft.isEmpty());
     }
     QCOMPARE(ids.size(), qsizetype(outcome.value->size()));

@@ -23,14 +23,14 @@ Prospect prospect(const char* name, const char* title, const char* company, cons
                         *email ? QStringLiteral("https://www.linkedin.com/in/sample-person") : QString(),
                     .location = QString::fromUtf8(location),
                     .draft = QString::fromUtf8(draft),
-                    .status = QString::fromUtf8(status)};
+                    .status = Stored<ProspectStatus>::fromRawValue(QString::fromUtf8(status))};
 }
 
 Contact contact(const char* name, const char* email, const char* stage)
 {
     return Contact{.name = QString::fromUtf8(name),
                    .email = QString::fromUtf8(email),
-                   .stage = QString::fromUtf8(stage)};
+                   .stage = Stored<ContactStage>::fromRawValue(QString::fromUtf8(stage))};
 }
 
 Profile growthProfile()
@@ -81,16 +81,16 @@ Profile growthProfile()
                                "for interiors shoots in April and May.\n\nReturning clients get first pick "
                                "of dates and the same rates as last year. Reply with a week that suits "
                                "you and I will hold it.\n\nBest,\nMira"),
-        .audience = QStringLiteral("active")};
+        .audience = CampaignAudience::active};
     Campaign winter{.name = QStringLiteral("Winter newsletter"),
                     .subject = QStringLiteral("A year of spaces"),
                     .body = QStringLiteral("Hi {name}, ..."),
-                    .status = QStringLiteral("sent"),
+                    .status = CampaignStatus::sent,
                     .sentCount = 14,
                     .sentAt = Date::fromDateTime(QDateTime(QDate(2026, 1, 20), QTime(9, 30)))};
     Campaign leads{.name = QStringLiteral("Leads follow-up"),
                    .subject = QStringLiteral("Following up"),
-                   .audience = QStringLiteral("lead"),
+                   .audience = CampaignAudience::lead,
                    .sentCount = 2,
                    .sentAt = Date::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(16, 0)))};
     p.campaigns = {spring, leads, winter};

@@ -52,12 +52,12 @@ Profile longProfile()
                          .company = QStringLiteral("Casa do Rio Boutique Hotel & Wine Estate"),
                          .email = QStringLiteral("maria.vasconcelos@casadorio-winehotel.example"),
                          .phone = QStringLiteral("+351 22 555 0134"),
-                         .stage = QStringLiteral("active"),
+                         .stage = ContactStage::active,
                          .notes = QStringLiteral("Prefers calls before noon.")};
     const Contact ana{.name = QStringLiteral("Ana Ruiz"),
                       .company = QStringLiteral("Fernway Coffee"),
                       .email = QStringLiteral("ana@fernway.example"),
-                      .stage = QStringLiteral("lead")};
+                      .stage = ContactStage::lead};
     p.contacts = {client, ana};
 
     p.messages = {
@@ -108,7 +108,7 @@ Profile longProfile()
                                    .unitPrice = 987'654'321.5}},
                 .issued = on(2, 9),
                 .due = on(30, 9),
-                .status = QStringLiteral("sent"),
+                .status = InvoiceStatus::sent,
                 .taxRate = 11,
                 .notes = QStringLiteral("Payable by bank transfer within 30 days.")},
         Invoice{
@@ -119,7 +119,7 @@ Profile longProfile()
             .items = {LineItem{.desc = QStringLiteral("Logo refinements"), .qty = 3, .unitPrice = 9'500'000}},
             .issued = on(1, 9),
             .due = on(8, 9),
-            .status = QStringLiteral("paid"),
+            .status = InvoiceStatus::paid,
             .paidAt = on(6, 9)}};
     p.invoiceSeq = 13;
 
@@ -151,7 +151,7 @@ Profile longProfile()
     p.campaigns = {Campaign{.name = QStringLiteral("Spring collection for hotels and wine estates"),
                             .subject = longSubject,
                             .body = QStringLiteral("Hello {name},\n\nOur spring collection is here."),
-                            .status = QStringLiteral("draft")}};
+                            .status = CampaignStatus::draft}};
     p.prospects = {Prospect{.name = longClient,
                             .title = QStringLiteral("Owner and Managing Director"),
                             .company = QStringLiteral("Casa do Rio Boutique Hotel & Wine Estate"),
@@ -159,7 +159,7 @@ Profile longProfile()
                             .location = QStringLiteral("Porto, Portugal"),
                             .draft = QStringLiteral("Subject: ") + longSubject +
                                      QStringLiteral("\n\nHi Maria,\n\nI photograph boutique hotels."),
-                            .status = QStringLiteral("drafted")}};
+                            .status = ProspectStatus::drafted}};
     return p;
 }
 

@@ -40,7 +40,7 @@ Contact contact(const char* name, const char* company, const char* email, const 
                    .company = QString::fromUtf8(company),
                    .email = QString::fromUtf8(email),
                    .phone = QStringLiteral("+1 415 555 0134"),
-                   .stage = QString::fromUtf8(stage),
+                   .stage = Stored<ContactStage>::fromRawValue(QString::fromUtf8(stage)),
                    .notes = QString::fromUtf8(notes)};
 }
 
@@ -63,7 +63,7 @@ Invoice invoice(const char* number, const Contact& client, const char* status, d
                    .clientEmail = client.email,
                    .items = {LineItem{.desc = QStringLiteral("Design work"), .qty = 1, .unitPrice = amount}},
                    .due = due,
-                   .status = QString::fromUtf8(status),
+                   .status = Stored<InvoiceStatus>::fromRawValue(QString::fromUtf8(status)),
                    .taxRate = taxRate};
 }
 

@@ -36,7 +36,7 @@ Invoice paid(const char* number, const char* client, double amount, Date paidAt,
                    .clientName = QString::fromUtf8(client),
                    .items = {LineItem{.desc = QStringLiteral("Design work"), .qty = 1, .unitPrice = amount}},
                    .issued = paidAt.addingSeconds(-20 * 86400),
-                   .status = QStringLiteral("paid"),
+                   .status = InvoiceStatus::paid,
                    .taxRate = taxRate,
                    .paidAt = paidAt};
 }
@@ -73,7 +73,7 @@ void sampleMoney(AppState& state)
                                 .account = QStringLiteral("Owner draw"),
                                 .description = QStringLiteral("Transfer to personal account"),
                                 .amount = -2000,
-                                .source = QStringLiteral("manual")}};
+                                .source = LedgerSource::manual}};
     });
     state.rebuildLedger();
 }

@@ -55,7 +55,7 @@ void sampleBusiness(AppState& state)
                               .clientName = QStringLiteral("Marta & João"),
                               .items = {LineItem{.qty = 1, .unitPrice = 1800}},
                               .due = Date::now().addingSeconds(-5 * 86400),
-                              .status = QStringLiteral("sent"),
+                              .status = InvoiceStatus::sent,
                               .taxRate = 23}};
         p.expenses = {Expense{
             .vendor = QStringLiteral("Lens rental"), .amount = 120, .category = QStringLiteral("Equipment")}};

@@ -48,12 +48,12 @@ void AppState::loadProfile()
     // and date, stored after each recipient, stay.
     const bool interruptedCampaign =
         std::any_of(m_profile.campaigns.begin(), m_profile.campaigns.end(),
-                    [](const Campaign& c) { return c.status == QStringLiteral("sending"); });
+                    [](const Campaign& c) { return c.status == CampaignStatus::sending; });
     if (interruptedCampaign) {
         updateProfile([](Profile& profile) {
             for (Campaign& campaign : profile.campaigns) {
-                if (campaign.status == QStringLiteral("sending"))
-                    campaign.status = QStringLiteral("draft");
+                if (campaign.status == CampaignStatus::sending)
+                    campaign.status = CampaignStatus::draft;
             }
         });
     }

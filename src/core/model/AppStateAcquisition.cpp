@@ -73,8 +73,8 @@ QCoro::Task<void> AppState::draftOutreach(QUuid prospectId)
         co_return;
     Prospect drafted = prospect->get();
     drafted.draft = text;
-    if (drafted.status == u"new")
-        drafted.status = QStringLiteral("drafted");
+    if (drafted.status == ProspectStatus::found)
+        drafted.status = ProspectStatus::drafted;
     prospect->set(drafted);
 }
 
@@ -83,7 +83,7 @@ QCoro::Task<void> AppState::draftNewOutreach()
     QPointer<AppState> self(this);
     const std::vector<Prospect> copy = m_profile.prospects;
     for (const Prospect& prospect : copy) {
-        if (prospect.status != u"new")
+        if (prospect.status != ProspectStatus::found)
             continue;
         auto draft = draftOutreach(prospect.id);
         co_await std::move(draft);
@@ -109,7 +109,7 @@ QCoro::Task<void> AppState::sendOutreach(QUuid prospectId, std::optional<SendGua
     if (!self)
         co_return;
     Prospect sent = prospect->get();
-    sent.status = QStringLiteral("sent");
+    sent.status = ProspectStatus::sent;
     prospect->set(sent);
     notify(QStringLiteral("Sent to ") + prospect->get().name + u'.');
 }
@@ -127,7 +127,7 @@ void AppState::addProspectToClients(const QUuid& prospectId)
 void AppState::skipProspect(const QUuid& prospectId)
 {
     if (auto prospect = binding(&Profile::prospects, prospectId))
-        prospect->update([](Prospect& skipped) { skipped.status = QStringLiteral("skipped"); });
+        prospect->update([](Prospect& skipped) { skipped.status = ProspectStatus::skipped; });
 }
 
 QUuid AppState::addCampaign()

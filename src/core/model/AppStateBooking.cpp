@@ -90,7 +90,7 @@ int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& 
         if (!contactId || contactId->isNull()) {
             const Contact guest{.name = booking.guest_name,
                                 .email = booking.guest_email,
-                                .stage = QStringLiteral("lead"),
+                                .stage = ContactStage::lead,
                                 .notes = QStringLiteral("Booked via your page")};
             contactId = guest.id;
             // Each new contact goes in front of those before it, so it is the first with its address.

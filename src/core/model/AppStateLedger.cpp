@@ -29,7 +29,7 @@ void AppState::rebuildLedger()
 {
     std::vector<LedgerEntry> entries;
     for (const Invoice& invoice : m_profile.invoices) {
-        if (invoice.status != QStringLiteral("paid"))
+        if (invoice.status != InvoiceStatus::paid)
             continue;
         const Date date = invoice.paidAt.value_or(invoice.issued);
         const InvoiceTotals totals = invoiceTotals(invoice);
@@ -37,14 +37,14 @@ void AppState::rebuildLedger()
                                       .account = QStringLiteral("Income"),
                                       .description = invoice.number + separator + invoice.clientName,
                                       .amount = totals.subtotal,
-                                      .source = QStringLiteral("invoice"),
+                                      .source = LedgerSource::invoice,
                                       .refID = invoice.id});
         if (totals.tax > 0) {
             entries.push_back(LedgerEntry{.date = date,
                                           .account = QStringLiteral("Tax collected"),
                                           .description = invoice.number + QStringLiteral(" tax"),
                                           .amount = totals.tax,
-                                          .source = QStringLiteral("invoice"),
+                                          .source = LedgerSource::invoice,
                                           .refID = invoice.id});
         }
     }
@@ -53,11 +53,11 @@ void AppState::rebuildLedger()
                                       .account = QStringLiteral("Expense"),
                                       .description = expense.vendor + separator + expense.category,
                                       .amount = -expense.amount,
-                                      .source = QStringLiteral("expense"),
+                                      .source = LedgerSource::expense,
                                       .refID = expense.id});
     }
     for (const LedgerEntry& entry : m_profile.ledger) {
-        if (entry.source == QStringLiteral("manual"))
+        if (entry.source == LedgerSource::manual)
             entries.push_back(entry);
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -73,7 +73,7 @@ void AppState::markPaid(const QUuid& invoiceId)
     changeTogether([&] {
         // Marking paid again moves the payment date: the latest "paid" is when the money came in.
         invoice->update([](Invoice& paid) {
-            paid.status = QStringLiteral("paid");
+            paid.status = InvoiceStatus::paid;
             paid.paidAt = Date::now();
         });
         rebuildLedger();
@@ -153,7 +153,7 @@ void AppState::addManualEntry(const std::optional<QString>& account)
                             .account = account.value_or(QStringLiteral("Other")),
                             .description = QStringLiteral("Manual entry"),
                             .amount = 0,
-                            .source = QStringLiteral("manual")};
+                            .source = LedgerSource::manual};
     updateProfile([&](Profile& profile) { profile.ledger.insert(profile.ledger.begin(), entry); });
 }
 

@@ -17,8 +17,8 @@ void markSent(AppState& state, const QUuid& id)
 {
     if (auto record = state.binding(&Profile::invoices, id)) {
         record->update([](Invoice& stored) {
-            if (stored.status != u"paid")
-                stored.status = QStringLiteral("sent");
+            if (stored.status != InvoiceStatus::paid)
+                stored.status = InvoiceStatus::sent;
         });
     }
 }

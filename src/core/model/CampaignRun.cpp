@@ -17,7 +17,10 @@ std::vector<Contact> recipients(const Campaign& campaign, const std::vector<Cont
 {
     std::vector<Contact> list;
     for (const Contact& contact : contacts) {
-        if (!contact.email.isEmpty() && (campaign.audience == u"all" || contact.stage == campaign.audience))
+        // A stage is matched by its stored text, so an audience and a stage that no table lists still meet.
+        const bool inAudience = campaign.audience == CampaignAudience::everyone ||
+                                contact.stage.rawValue() == campaign.audience.rawValue();
+        if (!contact.email.isEmpty() && inAudience)
             list.push_back(contact);
     }
     return list;
@@ -92,7 +95,7 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen)
     QPointer<CampaignRunner> self(this);
     setRunning(true);
     Campaign sending = campaign->get();
-    sending.status = QStringLiteral("sending");
+    sending.status = CampaignStatus::sending;
     campaign->set(sending);
 
     const std::vector<Contact> list = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
@@ -145,7 +148,7 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen)
     Campaign finished = campaign->get();
     finished.sentCount = sent;
     finished.sentAt = Date::now();
-    finished.status = stop ? QStringLiteral("draft") : QStringLiteral("sent");
+    finished.status = stop ? CampaignStatus::draft : CampaignStatus::sent;
     campaign->set(finished);
     if (!stop)
         setProgress(QString());

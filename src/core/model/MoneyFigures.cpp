@@ -83,8 +83,7 @@ BudgetMonth BudgetMonth::compute(const Profile& profile, const QDateTime& now)
         month.spentAll += spent(profile.expenses, envelope.category, now);
     }
     for (const Invoice& invoice : profile.invoices) {
-        if (invoice.status == QStringLiteral("paid") &&
-            inMonthOf(invoice.paidAt.value_or(invoice.issued), now))
+        if (invoice.status == InvoiceStatus::paid && inMonthOf(invoice.paidAt.value_or(invoice.issued), now))
             month.income += invoiceTotals(invoice).total;
     }
     return month;

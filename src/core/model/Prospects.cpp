@@ -10,9 +10,9 @@ namespace nomira::Prospects {
 
 namespace {
 
-bool hasStatus(const Prospect& prospect, const QString& status)
+bool hasStatus(const Prospect& prospect, std::optional<ProspectStatus> status)
 {
-    return status == u"all" || prospect.status == status;
+    return !status || prospect.status == *status;
 }
 
 QString key(const Prospect& prospect)
@@ -45,7 +45,8 @@ qsizetype firstLineFeed(const QString& text)
 
 } // namespace
 
-std::vector<const Prospect*> withStatus(const std::vector<Prospect>& prospects, const QString& status)
+std::vector<const Prospect*> withStatus(const std::vector<Prospect>& prospects,
+                                        std::optional<ProspectStatus> status)
 {
     std::vector<const Prospect*> shown;
     for (const Prospect& prospect : prospects) {
@@ -55,7 +56,7 @@ std::vector<const Prospect*> withStatus(const std::vector<Prospect>& prospects, 
     return shown;
 }
 
-qsizetype count(const std::vector<Prospect>& prospects, const QString& status)
+qsizetype count(const std::vector<Prospect>& prospects, std::optional<ProspectStatus> status)
 {
     return std::count_if(prospects.begin(), prospects.end(),
                          [&](const Prospect& prospect) { return hasStatus(prospect, status); });
@@ -76,7 +77,7 @@ Contact contact(const Prospect& prospect)
     contact.name = prospect.name;
     contact.company = prospect.company;
     contact.email = prospect.email;
-    contact.stage = QStringLiteral("lead");
+    contact.stage = ContactStage::lead;
     contact.notes = prospect.title;
     contact.createdAt = Date::now();
     return contact;

@@ -8,9 +8,10 @@
 
 namespace nomira::Prospects {
 
-// The prospects of one status ("all": every one), in stored order.
-std::vector<const Prospect*> withStatus(const std::vector<Prospect>& prospects, const QString& status);
-qsizetype count(const std::vector<Prospect>& prospects, const QString& status);
+// The prospects of one status (none: every one), in stored order.
+std::vector<const Prospect*> withStatus(const std::vector<Prospect>& prospects,
+                                        std::optional<ProspectStatus> status);
+qsizetype count(const std::vector<Prospect>& prospects, std::optional<ProspectStatus> status);
 
 // The found people not known yet, in the order found. A person is known when a stored prospect has the
 // same name followed by the same company, compared exactly; two found people with one key are both new.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/JsonCoding.h"
+#include "model/States.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ struct Contact {
     QString company;
     QString email;
     QString phone;
-    QString stage = QStringLiteral("lead");
+    Stored<ContactStage> stage = ContactStage::lead;
     QString notes;
     Date createdAt = Date::now();
 
@@ -114,7 +115,7 @@ struct Invoice {
     std::vector<LineItem> items = {LineItem{}};
     Date issued = Date::now();
     Date due = Date::now().addingSeconds(30 * 24 * 3600);
-    QString status = QStringLiteral("draft");
+    Stored<InvoiceStatus> status = InvoiceStatus::draft;
     double taxRate = 0;
     QString notes;
     std::optional<Date> paidAt;
@@ -145,7 +146,7 @@ struct LedgerEntry {
     QString account = QStringLiteral("Income");
     QString description;
     double amount = 0;
-    QString source = QStringLiteral("manual");
+    Stored<LedgerSource> source = LedgerSource::manual;
     std::optional<QUuid> refID;
 
     bool operator==(const LedgerEntry&) const = default;
@@ -164,8 +165,8 @@ struct Campaign {
     QString name = QStringLiteral("New campaign");
     QString subject;
     QString body;
-    QString audience = QStringLiteral("all");
-    QString status = QStringLiteral("draft");
+    Stored<CampaignAudience> audience = CampaignAudience::everyone;
+    Stored<CampaignStatus> status = CampaignStatus::draft;
     qint64 sentCount = 0;
     std::optional<Date> sentAt;
 
@@ -192,7 +193,7 @@ struct Prospect {
     QString linkedin;
     QString location;
     QString draft;
-    QString status = QStringLiteral("new");
+    Stored<ProspectStatus> status = ProspectStatus::found;
 
     bool operator==(const Prospect&) const = default;
     static constexpr auto fields()

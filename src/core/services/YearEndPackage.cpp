@@ -119,7 +119,7 @@ QString ledgerCsv(const Profile& profile, int year)
         text.add(dateField(entry->date))
             .add(textField(entry->account))
             .add(textField(entry->description))
-            .add(textField(entry->source))
+            .add(textField(entry->source.rawValue()))
             .add(amountField(entry->amount));
     }
     return text.take();
@@ -145,7 +145,7 @@ QString invoicesCsv(const Profile& profile, int year)
             .add(textField(invoice->clientName))
             .add(dateField(invoice->issued))
             .add(dateField(invoice->due))
-            .add(textField(invoice->status))
+            .add(textField(invoice->status.rawValue()))
             .add(amountField(totals.subtotal))
             .add(amountField(totals.tax))
             .add(amountField(totals.total));

@@ -27,7 +27,7 @@ HomeFigures HomeFigures::compute(const Profile& profile, const QDateTime& now)
                      [](const CalEvent* a, const CalEvent* b) { return a->start < b->start; });
     const Date nowDate = Date::fromDateTime(now);
     for (const Invoice& invoice : profile.invoices) {
-        if (invoice.status != QStringLiteral("sent"))
+        if (invoice.status != InvoiceStatus::sent)
             continue;
         figures.outstanding += invoiceTotals(invoice).total;
         if (invoice.due < nowDate)

@@ -27,7 +27,7 @@ std::vector<QString> textsOrNothing(const QJsonValue& value)
 
 QString invoiceEntry(const Invoice& invoice, const MoneyFormat& money)
 {
-    return invoice.number + u' ' + invoice.status + u' ' + money(invoiceTotals(invoice).total);
+    return invoice.number + u' ' + invoice.status.rawValue() + u' ' + money(invoiceTotals(invoice).total);
 }
 
 QString mailEntry(const MailMessage& mail)
@@ -62,7 +62,7 @@ QCoro::Task<QString> contactBrief(Contact contact, std::vector<MailMessage> mail
     for (size_t i = 0; i < std::min<size_t>(mails.size(), 5); ++i)
         mailEntries.append(mailEntry(mails[i]));
     const QString user = QStringLiteral("Contact: ") + contact.name + QStringLiteral(", ") + contact.company +
-                         QStringLiteral(", stage ") + contact.stage + QStringLiteral(". Notes: ") +
+                         QStringLiteral(", stage ") + contact.stage.rawValue() + QStringLiteral(". Notes: ") +
                          contact.notes + QStringLiteral("\nInvoices: ") +
                          invoiceEntries.join(QStringLiteral("; ")) + QStringLiteral("\nRecent emails: ") +
                          mailEntries.join(QStringLiteral(" | "));

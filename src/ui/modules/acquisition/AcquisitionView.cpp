@@ -42,16 +42,25 @@ namespace nomira {
 namespace {
 
 struct StatusRow {
-    const char* id;
+    // None: every prospect.
+    std::optional<ProspectStatus> status;
     const char* label;
     const char* symbol;
 };
 
-constexpr StatusRow statusRows[] = {{"all", "All", "person.3"},
-                                    {"new", "New", "sparkle"},
-                                    {"drafted", "Drafted", "pencil"},
-                                    {"sent", "Sent", "paperplane"},
-                                    {"skipped", "Skipped", "xmark"}};
+constexpr StatusRow statusRows[] = {{std::nullopt, "All", "person.3"},
+                                    {ProspectStatus::found, "New", "sparkle"},
+                                    {ProspectStatus::drafted, "Drafted", "pencil"},
+                                    {ProspectStatus::sent, "Sent", "paperplane"},
+                                    {ProspectStatus::skipped, "Skipped", "xmark"}};
+
+// The filter key is a status's stored text, or "all" for every prospect.
+const QString everyStatus = QStringLiteral("all");
+
+std::optional<ProspectStatus> filterStatus(const QString& filter)
+{
+    return States::fromRawValue<ProspectStatus>(filter);
+}
 
 // The filter summary draws this many tags of each list; the rest are counted on a "+N more" button that
 // opens the whole list. A model answer can hold any number of them.
@@ -99,7 +108,7 @@ QWidget* AcquisitionView::buildSide()
     items->setContentsMargins(8, 8, 8, 8);
     items->setSpacing(2);
     for (const StatusRow& row : statusRows) {
-        const QString id = QString::fromLatin1(row.id);
+        const QString id = row.status ? States::rawValue(*row.status) : everyStatus;
         auto* item = new SideItem(QString::fromLatin1(row.label), QString::fromLatin1(row.symbol), 0, false);
         connect(item, &SideItem::clicked, this, [this, id] { setFilter(id); });
         items->addWidget(item);
@@ -406,7 +415,7 @@ void AcquisitionView::refreshSide()
 {
     const auto& prospects = m_state->profile().prospects;
     for (const auto& [status, item] : m_statusItems) {
-        if (const int count = int(Prospects::count(prospects, status)); item->count() != count)
+        if (const int count = int(Prospects::count(prospects, filterStatus(status))); item->count() != count)
             item->setCount(count);
         if (item->isSelected() != (status == m_filter))
             item->setSelected(status == m_filter);
@@ -425,7 +434,7 @@ void AcquisitionView::refreshActions()
         m_goal->setCursorPosition(0);
     }
     const bool idle = m_busy.isEmpty();
-    const bool anyNew = Prospects::count(profile.prospects, QStringLiteral("new")) > 0;
+    const bool anyNew = Prospects::count(profile.prospects, ProspectStatus::found) > 0;
     m_pick->setText(m_busy == u"filters" ? QStringLiteral("Thinking…") : QStringLiteral("Pick filters"));
     m_search->setText(m_busy == u"search" ? QStringLiteral("Searching…") : QStringLiteral("Search Apollo"));
     m_draftAll->setText(m_busy == u"draft" ? QStringLiteral("Drafting…") : QStringLiteral("Draft all new"));
@@ -522,7 +531,7 @@ void AcquisitionView::showAllFilters()
 
 void AcquisitionView::refreshList()
 {
-    const auto prospects = Prospects::withStatus(m_state->profile().prospects, m_filter);
+    const auto prospects = Prospects::withStatus(m_state->profile().prospects, filterStatus(m_filter));
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setProspects(prospects); });
     m_listStack->setCurrentWidget(prospects.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }

@@ -89,7 +89,7 @@ void ProspectInspector::refresh()
         const QSignalBlocker blocker(m_draft);
         m_draft->setPlainText(p.draft);
     }
-    m_send->setEnabled(!p.draft.isEmpty() && !p.email.isEmpty() && p.status != u"sent" &&
+    m_send->setEnabled(!p.draft.isEmpty() && !p.email.isEmpty() && p.status != ProspectStatus::sent &&
                        !m_state->outreachInFlight(p.id));
     m_noEmail->setVisible(p.email.isEmpty());
 }

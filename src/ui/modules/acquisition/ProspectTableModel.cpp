@@ -7,11 +7,11 @@ namespace nomira {
 
 namespace {
 
-QColor statusColor(const QString& status)
+QColor statusColor(const Stored<ProspectStatus>& status)
 {
-    if (status == u"sent")
+    if (status == ProspectStatus::sent)
         return Theme::good();
-    if (status == u"drafted")
+    if (status == ProspectStatus::drafted)
         return Theme::warn();
     return Theme::muted();
 }
@@ -46,7 +46,7 @@ QVariant ProspectTableModel::data(const QModelIndex& index, int role) const
         case Column::email:
             return row.email.isEmpty() ? QStringLiteral("not revealed") : row.email;
         case Column::status:
-            return row.status;
+            return row.status.rawValue();
         }
         return {};
     case Qt::ToolTipRole:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/States.h"
 #include "modules/RecordTableModel.h"
 
 namespace nomira {
@@ -12,7 +13,7 @@ struct ProspectTableRow {
     QString title;
     QString company;
     QString email;
-    QString status;
+    Stored<ProspectStatus> status = ProspectStatus::found;
 };
 
 // The prospect table: Name, Title, Company, Email ("not revealed" when none) and Status as a tag. The

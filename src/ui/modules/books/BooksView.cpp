@@ -272,7 +272,7 @@ void BooksView::refresh()
         case 2:
             return {entry.description, Theme::text()};
         case 3:
-            return {entry.source, Theme::faint()};
+            return {entry.source.rawValue(), Theme::faint()};
         default:
             return {money(entry.amount, currency), entry.amount >= 0 ? Theme::good() : Theme::bad()};
         }

@@ -17,10 +17,12 @@ namespace {
 
 QList<ChoiceRow::Option> audienceOptions()
 {
-    return {{QStringLiteral("all"), QStringLiteral("Everyone")},
-            {QStringLiteral("lead"), QStringLiteral("Leads")},
-            {QStringLiteral("active"), QStringLiteral("Active clients")},
-            {QStringLiteral("past"), QStringLiteral("Past clients")}};
+    const auto option = [](CampaignAudience audience, const char* label) {
+        return ChoiceRow::Option{States::rawValue(audience), QString::fromUtf8(label)};
+    };
+    return {option(CampaignAudience::everyone, "Everyone"), option(CampaignAudience::lead, "Leads"),
+            option(CampaignAudience::active, "Active clients"),
+            option(CampaignAudience::past, "Past clients")};
 }
 
 QString permissionText(Permission level)
@@ -70,7 +72,8 @@ CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campai
     layout->addStretch();
 
     connect(m_audience, &ChoiceRow::picked, this, [this](const QVariant& value) {
-        m_campaign.update([&](Campaign& c) { c.audience = value.toString(); });
+        m_campaign.update(
+            [&](Campaign& c) { c.audience = Stored<CampaignAudience>::fromRawValue(value.toString()); });
     });
     connect(m_send, &GhostButton::clicked, this, &CampaignInspector::sendRequested);
     connect(m_delete, &GhostButton::clicked, this, &CampaignInspector::deleteRequested);
@@ -81,11 +84,11 @@ CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campai
 void CampaignInspector::refresh()
 {
     const Campaign& campaign = m_campaign.get();
-    m_audience->setSelection(campaign.audience);
+    m_audience->setSelection(campaign.audience.rawValue());
     m_recipients->setValue(QStringLiteral("%1 with an email")
                                .arg(Campaigns::recipients(campaign, m_state->profile().contacts).size()));
-    const bool sent = campaign.status == u"sent";
-    const bool sending = campaign.status == u"sending";
+    const bool sent = campaign.status == CampaignStatus::sent;
+    const bool sending = campaign.status == CampaignStatus::sending;
     m_sent->setVisible(sent);
     m_sent->setText(QStringLiteral("Sent %1 to %2 people.")
                         .arg(campaign.sentAt ? shortDate(*campaign.sentAt) : QString())

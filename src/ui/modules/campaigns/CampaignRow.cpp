@@ -40,8 +40,8 @@ void CampaignRow::fill(const Campaign& campaign, bool selected)
     m_fullName = campaign.name;
     m_name->setToolTip(campaign.name);
     elideName();
-    m_tag->setText(campaign.status);
-    m_tag->setColor(campaign.status == u"sent" ? Theme::good() : Theme::muted());
+    m_tag->setText(campaign.status.rawValue());
+    m_tag->setColor(campaign.status == CampaignStatus::sent ? Theme::good() : Theme::muted());
     m_detail->setText(
         campaign.sentAt
             ? QStringLiteral("Sent %1 to %2").arg(shortDate(*campaign.sentAt)).arg(campaign.sentCount)

@@ -12,9 +12,12 @@ namespace nomira::ClientList {
 
 const std::vector<Stage>& stages()
 {
-    static const std::vector<Stage> table = {{QStringLiteral("lead"), QStringLiteral("Lead")},
-                                             {QStringLiteral("active"), QStringLiteral("Active client")},
-                                             {QStringLiteral("past"), QStringLiteral("Past client")}};
+    const auto row = [](ContactStage stage, const char* label) {
+        return Stage{stage, States::rawValue(stage), QString::fromUtf8(label)};
+    };
+    static const std::vector<Stage> table = {row(ContactStage::lead, "Lead"),
+                                             row(ContactStage::active, "Active client"),
+                                             row(ContactStage::past, "Past client")};
     return table;
 }
 
@@ -23,7 +26,7 @@ std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QSt
 {
     std::vector<const Contact*> kept;
     for (const Contact& contact : contacts) {
-        if (stage != everyone && contact.stage != stage)
+        if (stage != everyone && contact.stage.rawValue() != stage)
             continue;
         if (!query.isEmpty() && !contact.name.contains(query, Qt::CaseInsensitive) &&
             !contact.company.contains(query, Qt::CaseInsensitive) &&
@@ -43,14 +46,14 @@ int count(const std::vector<Contact>& contacts, const QString& stage)
     if (stage == everyone)
         return int(contacts.size());
     return int(std::count_if(contacts.begin(), contacts.end(),
-                             [&](const Contact& contact) { return contact.stage == stage; }));
+                             [&](const Contact& contact) { return contact.stage.rawValue() == stage; }));
 }
 
 QHash<QUuid, double> billedByContact(const std::vector<Invoice>& invoices)
 {
     QHash<QUuid, double> sums;
     for (const Invoice& invoice : invoices) {
-        if (invoice.contactID && invoice.status == u"paid")
+        if (invoice.contactID && invoice.status == InvoiceStatus::paid)
             sums[*invoice.contactID] += invoiceTotals(invoice).total;
     }
     return sums;
@@ -93,18 +96,18 @@ std::vector<const MailMessage*> mailsOf(const std::vector<MailMessage>& messages
 
 QColor statusColor(const Invoice& invoice, Date now)
 {
-    if (invoice.status == u"paid")
+    if (invoice.status == InvoiceStatus::paid)
         return Theme::good();
-    if (invoice.status == u"sent" && invoice.due < now)
+    if (invoice.status == InvoiceStatus::sent && invoice.due < now)
         return Theme::bad();
     return Theme::warn();
 }
 
-QColor stageColor(const QString& stage)
+QColor stageColor(const Stored<ContactStage>& stage)
 {
-    if (stage == u"active")
+    if (stage == ContactStage::active)
         return Theme::good();
-    if (stage == u"lead")
+    if (stage == ContactStage::lead)
         return Theme::accent();
     return Theme::muted();
 }

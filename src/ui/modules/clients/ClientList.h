@@ -14,8 +14,9 @@ namespace nomira::ClientList {
 
 inline const QString everyone = QStringLiteral("all");
 
-// The pipeline stages as (stored value, label), in order.
+// The pipeline stages with their labels, in order; `value` is the stored text, which is also the filter key.
 struct Stage {
+    ContactStage stage;
     QString value;
     QString label;
 };
@@ -40,6 +41,6 @@ std::vector<const MailMessage*> mailsOf(const std::vector<MailMessage>& messages
 // The colour of an invoice's status tag: paid is good, sent past its due date is bad, the rest warn.
 QColor statusColor(const Invoice& invoice, Date now);
 // The colour of a client's stage tag.
-QColor stageColor(const QString& stage);
+QColor stageColor(const Stored<ContactStage>& stage);
 
 } // namespace nomira::ClientList

@@ -22,7 +22,7 @@ QVariant ClientTableModel::data(const QModelIndex& index, int role) const
         case Column::email:
             return row.email;
         case Column::stage:
-            return row.stage;
+            return row.stage.rawValue();
         case Column::billed:
             return row.billed;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/States.h"
 #include "modules/RecordTableModel.h"
 
 namespace nomira {
@@ -11,7 +12,7 @@ struct ClientTableRow {
     QString name;
     QString company;
     QString email;
-    QString stage;
+    Stored<ContactStage> stage = ContactStage::lead;
     QString billed;
 };
 

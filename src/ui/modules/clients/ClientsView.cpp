@@ -29,13 +29,17 @@ namespace nomira {
 
 namespace {
 
-QString stageSymbol(const QString& stage)
+QString stageSymbol(ContactStage stage)
 {
-    if (stage == u"lead")
+    switch (stage) {
+    case ContactStage::lead:
         return QStringLiteral("sparkle");
-    if (stage == u"active")
+    case ContactStage::active:
         return QStringLiteral("checkmark.circle");
-    return QStringLiteral("clock.arrow.circlepath");
+    case ContactStage::past:
+        return QStringLiteral("clock.arrow.circlepath");
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -70,7 +74,7 @@ QWidget* ClientsView::buildSide()
     };
     addItem(ClientList::everyone, QStringLiteral("Everyone"), QStringLiteral("person.2"));
     for (const auto& stage : ClientList::stages())
-        addItem(stage.value, stage.label, stageSymbol(stage.value));
+        addItem(stage.value, stage.label, stageSymbol(stage.stage));
     layout->addLayout(items);
     layout->addStretch();
     return side;

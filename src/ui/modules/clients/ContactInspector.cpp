@@ -195,7 +195,7 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
     edit(m_phone, &Contact::phone);
     edit(m_notes, &Contact::notes);
     connect(m_stage, &ChoiceRow::picked, this, [this](const QVariant& value) {
-        m_contact.update([&](Contact& c) { c.stage = value.toString(); });
+        m_contact.update([&](Contact& c) { c.stage = Stored<ContactStage>::fromRawValue(value.toString()); });
     });
     connect(m_summarize, &GhostButton::clicked, this, [this] { summarize(); });
     connect(m_newInvoice, &GhostButton::clicked, this, [this] {
@@ -217,7 +217,7 @@ void ContactInspector::refresh()
     showText(m_phone, contact.phone);
     showText(m_notes, contact.notes);
     // A stage outside the table shows no chosen option.
-    m_stage->setSelection(contact.stage);
+    m_stage->setSelection(contact.stage.rawValue());
     refreshMoney();
     refreshActivity();
 }
@@ -237,11 +237,12 @@ void ContactInspector::refreshMoney()
     for (const Invoice* invoice : invoices) {
         const QString total = money(invoiceTotals(*invoice).total, profile.currency);
         QHBoxLayout* line = nullptr;
-        QWidget* row = sectionRow(QStringList{invoice->number, invoice->status, total}.join(u", "), line);
+        QWidget* row =
+            sectionRow(QStringList{invoice->number, invoice->status.rawValue(), total}.join(u", "), line);
         QLabel* number = Theme::label(invoice->number, 12, QFont::Normal, Theme::Tone::text);
         number->setFont(Theme::monoFont(12));
         line->addWidget(number);
-        line->addWidget(new Tag(invoice->status, ClientList::statusColor(*invoice, now)));
+        line->addWidget(new Tag(invoice->status.rawValue(), ClientList::statusColor(*invoice, now)));
         line->addStretch();
         line->addWidget(Theme::label(total, 12, QFont::Normal, Theme::Tone::text));
         layout->addWidget(row);

@@ -218,7 +218,7 @@ void InvoiceInspector::refreshLines()
 void InvoiceInspector::refreshActions()
 {
     const Invoice& invoice = m_invoice.get();
-    const bool paid = invoice.status == u"paid";
+    const bool paid = invoice.status == InvoiceStatus::paid;
     const bool sending = m_state->sendGuard().inFlight(SendGuard::invoice(invoice.id));
     m_send->setVisible(!paid);
     m_markPaid->setVisible(!paid);

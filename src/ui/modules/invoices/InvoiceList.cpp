@@ -7,30 +7,42 @@
 
 namespace nomira::InvoiceList {
 
+namespace {
+
+// The filters that are not a stored status.
+const QString everyInvoice = QStringLiteral("all");
+const QString overdue = QStringLiteral("overdue");
+
+} // namespace
+
 const std::vector<Filter>& filters()
 {
+    const auto status = [](InvoiceStatus status, const char* title, const char* symbol) {
+        return Filter{States::rawValue(status), QString::fromUtf8(title), QString::fromUtf8(symbol)};
+    };
     static const std::vector<Filter> all = {
-        {QStringLiteral("all"), QStringLiteral("All"), QStringLiteral("doc.text")},
-        {QStringLiteral("draft"), QStringLiteral("Drafts"), QStringLiteral("pencil")},
-        {QStringLiteral("sent"), QStringLiteral("Sent"), QStringLiteral("paperplane")},
-        {QStringLiteral("overdue"), QStringLiteral("Overdue"), QStringLiteral("exclamationmark.circle")},
-        {QStringLiteral("paid"), QStringLiteral("Paid"), QStringLiteral("checkmark.seal")},
+        {everyInvoice, QStringLiteral("All"), QStringLiteral("doc.text")},
+        status(InvoiceStatus::draft, "Drafts", "pencil"),
+        status(InvoiceStatus::sent, "Sent", "paperplane"),
+        {overdue, QStringLiteral("Overdue"), QStringLiteral("exclamationmark.circle")},
+        status(InvoiceStatus::paid, "Paid", "checkmark.seal"),
     };
     return all;
 }
 
 bool isOverdue(const Invoice& invoice, Date now)
 {
-    return invoice.status == u"sent" && invoice.due < now;
+    return invoice.status == InvoiceStatus::sent && invoice.due < now;
 }
 
 bool passes(const Invoice& invoice, const QString& filter, Date now)
 {
-    if (filter == u"all")
+    if (filter == everyInvoice)
         return true;
-    if (filter == u"overdue")
+    if (filter == overdue)
         return isOverdue(invoice, now);
-    return invoice.status == filter;
+    const auto status = States::fromRawValue<InvoiceStatus>(filter);
+    return status && invoice.status == *status;
 }
 
 std::vector<const Invoice*> list(const std::vector<Invoice>& invoices, const QString& filter, Date now)
@@ -55,7 +67,7 @@ double outstanding(const std::vector<Invoice>& invoices)
 {
     double sum = 0;
     for (const Invoice& invoice : invoices) {
-        if (invoice.status == u"sent")
+        if (invoice.status == InvoiceStatus::sent)
             sum += invoiceTotals(invoice).total;
     }
     return sum;
@@ -63,13 +75,13 @@ double outstanding(const std::vector<Invoice>& invoices)
 
 StatusTag statusTag(const Invoice& invoice, Date now)
 {
-    if (invoice.status == u"paid")
-        return {QStringLiteral("paid"), Theme::good()};
+    if (invoice.status == InvoiceStatus::paid)
+        return {invoice.status.rawValue(), Theme::good()};
     if (isOverdue(invoice, now))
-        return {QStringLiteral("overdue"), Theme::bad()};
-    if (invoice.status == u"sent")
-        return {QStringLiteral("sent"), Theme::warn()};
-    return {invoice.status, Theme::muted()};
+        return {overdue, Theme::bad()};
+    if (invoice.status == InvoiceStatus::sent)
+        return {invoice.status.rawValue(), Theme::warn()};
+    return {invoice.status.rawValue(), Theme::muted()};
 }
 
 } // namespace nomira::InvoiceList
