@@ -549,7 +549,7 @@ private Q_SLOTS:
         const Prospect skipped{.name = QStringLiteral("Skipped")};
         state.updateProfile([&](Profile& p) { p.prospects = {kept, skipped}; });
         state.skipProspect(skipped.id);
-        QCOMPARE(state.profile().prospects[1].status, QStringLiteral("skipped"));
+        QVERIFY(state.profile().prospects[1].status == ProspectStatus::skipped);
         QVERIFY(state.profile().prospects[0] == kept);
     }
 
