@@ -6,6 +6,7 @@
 #include "services/mail/MailAddress.h"
 #include "setup/EngineStatusView.h"
 #include "theme/Card.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/InspectorRows.h"
@@ -60,13 +61,6 @@ Card* cardWithSpacing(int spacing, QWidget* parent)
     auto* card = new Card(parent);
     card->contentLayout()->setSpacing(spacing);
     return card;
-}
-
-// Rewrites an editor only when the user is not typing in it.
-void showText(TextRow* field, const QString& text)
-{
-    if (!field->editor()->hasFocus() && field->text() != text)
-        field->setText(text);
 }
 
 QLabel* rowLabel(const QString& text, QWidget* parent)
@@ -134,10 +128,9 @@ SettingsYouPane::SettingsYouPane(AppState* state, QWidget* parent) : QWidget(par
 void SettingsYouPane::refresh()
 {
     const Profile& profile = m_state->profile();
-    showText(m_name, profile.userName);
-    showText(m_currency, profile.currency);
-    if (!m_business->hasFocus() && m_business->toPlainText() != profile.business)
-        m_business->setPlainText(profile.business);
+    showStoredText(m_name, profile.userName);
+    showStoredText(m_currency, profile.currency);
+    showStoredText(m_business, profile.business);
 }
 
 // --- Modules -----------------------------------------------------------------------------------------------
@@ -387,15 +380,13 @@ void SettingsMailPane::refresh()
         present ? QStringLiteral("Password present in the system keyring.")
                 : QStringLiteral("No password stored. iCloud and Gmail need an app-specific "
                                  "password."));
-    showText(m_address, mail.email);
-    showText(m_displayName, mail.displayName);
-    showText(m_imapHost, mail.imapHost);
-    showText(m_smtpHost, mail.smtpHost);
-    showText(m_username, mail.username);
-    for (auto [field, port] : {std::pair{m_imapPort, mail.imapPort}, std::pair{m_smtpPort, mail.smtpPort}}) {
-        if (!field->hasFocus())
-            field->setText(portLocale().toString(port));
-    }
+    showStoredText(m_address, mail.email);
+    showStoredText(m_displayName, mail.displayName);
+    showStoredText(m_imapHost, mail.imapHost);
+    showStoredText(m_smtpHost, mail.smtpHost);
+    showStoredText(m_username, mail.username);
+    showStoredText(m_imapPort, portLocale().toString(mail.imapPort));
+    showStoredText(m_smtpPort, portLocale().toString(mail.smtpPort));
 }
 
 void SettingsMailPane::savePassword()

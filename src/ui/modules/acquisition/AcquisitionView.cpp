@@ -2,10 +2,9 @@
 
 #include "model/AppState.h"
 #include "model/Prospects.h"
-#include "modules/FlatHeader.h"
+#include "modules/CellTable.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/SendGate.h"
-#include "modules/TableRowDelegate.h"
 #include "modules/TableSelection.h"
 #include "modules/TextButton.h"
 #include "modules/acquisition/ProspectInspector.h"
@@ -225,28 +224,8 @@ QWidget* AcquisitionView::buildMain()
         QStringLiteral("Describe who you want to reach. Nomira picks the Apollo filters, builds "
                        "the list, then writes one email per person for you to approve."));
     m_model = new ProspectTableModel(this);
-    m_table = new QTableView;
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(new TableRowDelegate(ProspectTableModel::TagColorRole, m_table));
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab moves on to the inspector; the arrows move inside the table.
-    m_table->setTabKeyNavigation(false);
-    m_table->setShowGrid(false);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setWordWrap(false);
-    m_table->setTextElideMode(Qt::ElideRight);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(32);
-    m_table->viewport()->setAutoFillBackground(false);
-    m_table->setAccessibleName(QStringLiteral("Prospects"));
-    QPalette palette = m_table->palette();
-    palette.setColor(QPalette::Highlight, Qt::transparent);
-    m_table->setPalette(palette);
-    auto* header = new FlatHeader(m_table);
-    m_table->setHorizontalHeader(header);
+    m_table = recordTable(m_model, ProspectTableModel::TagColorRole, QStringLiteral("Prospects"), true);
+    QHeaderView* header = m_table->horizontalHeader();
     for (int column : {ProspectTableModel::name, ProspectTableModel::title, ProspectTableModel::company,
                        ProspectTableModel::email})
         header->setSectionResizeMode(column, QHeaderView::Stretch);

@@ -1,6 +1,7 @@
 #include "modules/calls/CallsView.h"
 
 #include "model/AppState.h"
+#include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
 #include "modules/ServiceLinks.h"
@@ -16,9 +17,7 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -133,10 +132,8 @@ void CallsView::copyLink()
     auto room = m_selectedId ? m_state->binding(&Profile::rooms, *m_selectedId) : std::nullopt;
     if (!room)
         return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(Account::callRoomURL(room->get().code).toString(QUrl::FullyEncoded));
-    m_state->notify(QStringLiteral("Link copied."));
+    DesktopServices::copyText(m_state, Account::callRoomURL(room->get().code).toString(QUrl::FullyEncoded),
+                              QStringLiteral("Link copied."));
 }
 
 void CallsView::deleteRoom()

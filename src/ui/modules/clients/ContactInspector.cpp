@@ -6,6 +6,7 @@
 #include "modules/clients/ClientList.h"
 #include "services/localai/Tasks.h"
 #include "theme/ElidedLabel.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/InspectorRows.h"
@@ -25,12 +26,6 @@ namespace nomira {
 namespace {
 
 const QString briefPlaceholder = QStringLiteral("Ask Nomira to sum up where things stand.");
-
-void showText(TextRow* field, const QString& text)
-{
-    if (!field->editor()->hasFocus())
-        field->setText(text);
-}
 
 QList<ChoiceRow::Option> stageOptions()
 {
@@ -211,11 +206,11 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
 void ContactInspector::refresh()
 {
     const Contact& contact = m_contact.get();
-    showText(m_name, contact.name);
-    showText(m_company, contact.company);
-    showText(m_email, contact.email);
-    showText(m_phone, contact.phone);
-    showText(m_notes, contact.notes);
+    showStoredText(m_name, contact.name);
+    showStoredText(m_company, contact.company);
+    showStoredText(m_email, contact.email);
+    showStoredText(m_phone, contact.phone);
+    showStoredText(m_notes, contact.notes);
     // A stage outside the table shows no chosen option.
     m_stage->setSelection(contact.stage);
     refreshMoney();

@@ -1,6 +1,7 @@
 #include "modules/expenses/ExpenseInspector.h"
 
 #include "model/AppState.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -20,17 +21,6 @@ QList<ChoiceRow::Option> categoryOptions()
     for (const QString& name : expenseCategories())
         options.append({name, name});
     return options;
-}
-
-// A field being edited keeps its text: the user's cursor is never moved by a redraw.
-void showText(TextRow* field, const QString& text)
-{
-    if (field->editor()->hasFocus() || field->text() == text)
-        return;
-    field->setText(text);
-    // A long one-line text shows from its start.
-    if (auto* line = qobject_cast<QLineEdit*>(field->editor()))
-        line->setCursorPosition(0);
 }
 
 } // namespace
@@ -85,13 +75,13 @@ template <class Change> void ExpenseInspector::edit(Change&& change)
 void ExpenseInspector::refresh()
 {
     const Expense& expense = m_expense.get();
-    showText(m_vendor, expense.vendor);
+    showStoredText(m_vendor, expense.vendor);
     if (!m_amount->field()->hasFocus())
         m_amount->setValue(expense.amount);
     if (!m_date->picker()->hasFocus())
         m_date->setDateTime(expense.date.toDateTime());
     m_category->setSelection(expense.category);
-    showText(m_note, expense.note);
+    showStoredText(m_note, expense.note);
 }
 
 } // namespace nomira

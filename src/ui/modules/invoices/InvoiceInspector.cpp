@@ -10,6 +10,7 @@
 #include "modules/invoices/InvoicePDF.h"
 #include "services/Documents.h"
 #include "services/Error.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -30,12 +31,6 @@ namespace nomira {
 namespace {
 
 const QString couldNotRender = QStringLiteral("Couldn't render the PDF.");
-
-void showText(TextRow* field, const QString& text)
-{
-    if (!field->editor()->hasFocus() && field->text() != text)
-        field->setText(text);
-}
 
 QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
 {
@@ -161,17 +156,15 @@ void InvoiceInspector::refresh()
     m_header->setTitle(invoice.number);
     m_client->setOptions(clientOptions(profile.contacts));
     m_client->setSelection(QVariant::fromValue(invoice.contactID.value_or(QUuid())));
-    showText(m_name, invoice.clientName);
-    showText(m_email, invoice.clientEmail);
+    showStoredText(m_name, invoice.clientName);
+    showStoredText(m_email, invoice.clientEmail);
     if (!m_issued->picker()->hasFocus())
         m_issued->setDateTime(invoice.issued.toDateTime().toLocalTime());
     if (!m_due->picker()->hasFocus())
         m_due->setDateTime(invoice.due.toDateTime().toLocalTime());
-    const QString rate = taxText(invoice.taxRate);
-    if (!m_tax->hasFocus() && m_tax->text() != rate)
-        m_tax->setText(rate);
+    showStoredText(m_tax, taxText(invoice.taxRate));
     m_total->setText(QStringLiteral("Total ") + money(invoiceTotals(invoice).total, profile.currency));
-    showText(m_notes, invoice.notes);
+    showStoredText(m_notes, invoice.notes);
     refreshLines();
     refreshActions();
 }

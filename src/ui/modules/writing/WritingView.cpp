@@ -1,6 +1,7 @@
 #include "modules/writing/WritingView.h"
 
 #include "model/AppState.h"
+#include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
 #include "modules/writing/TextChecks.h"
@@ -14,8 +15,6 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,10 +170,7 @@ void WritingView::copyText()
     auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
     if (!doc)
         return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(doc->get().content);
-    m_state->notify(QStringLiteral("Copied."));
+    DesktopServices::copyText(m_state, doc->get().content, QStringLiteral("Copied."));
 }
 
 void WritingView::deleteDocument()
