@@ -7,7 +7,6 @@
 #include "main/ModuleTab.h"
 #include "main/NoticeOverlay.h"
 #include "main/RootWindow.h"
-#include "main/SettingsPanes.h"
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
 #include "model/AppState.h"

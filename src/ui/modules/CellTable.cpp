@@ -55,8 +55,8 @@ QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, in
     return m_columns[section].title;
 }
 
-QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName, bool selectable,
-                        QWidget* parent)
+QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName,
+                        bool selectable, QWidget* parent)
 {
     auto* table = new QTableView(parent);
     table->setModel(model);

@@ -57,8 +57,8 @@ private:
 // The themed table over a model of records: flat header, rows 32 high, no grid and no editing, the tag in
 // the cells that have a colour in `tagColorRole`; with `selectable` one row at a time can be selected.
 // The caller sizes the columns.
-QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName, bool selectable,
-                        QWidget* parent = nullptr);
+QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName,
+                        bool selectable, QWidget* parent = nullptr);
 
 // The themed table over a CellTableModel, its column widths as the model gives them.
 QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable,

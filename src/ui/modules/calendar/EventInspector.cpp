@@ -53,8 +53,8 @@ void showDate(DateRow* field, Date date)
 EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::function<void()> onDelete,
                                QWidget* parent)
     : QWidget(parent), m_state(state), m_event(std::move(event)),
-      m_title(new TextRow(QStringLiteral("Title"), false)), m_start(new DateRow(QStringLiteral("Starts"), true)),
-      m_end(new DateRow(QStringLiteral("Ends"), true)),
+      m_title(new TextRow(QStringLiteral("Title"), false)),
+      m_start(new DateRow(QStringLiteral("Starts"), true)), m_end(new DateRow(QStringLiteral("Ends"), true)),
       m_location(new TextRow(QStringLiteral("Location"), false)),
       m_client(new ChoiceRow(QStringLiteral("Linked to"), {})),
       m_notes(new TextRow(QStringLiteral("Notes"), true)),

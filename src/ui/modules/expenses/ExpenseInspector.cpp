@@ -28,8 +28,8 @@ QList<ChoiceRow::Option> categoryOptions()
 ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
                                    std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_expense(std::move(expense)),
-      m_vendor(new TextRow(QStringLiteral("Vendor"), false)), m_amount(new AmountRow(QStringLiteral("Amount"))),
-      m_date(new DateRow(QStringLiteral("Date"), false)),
+      m_vendor(new TextRow(QStringLiteral("Vendor"), false)),
+      m_amount(new AmountRow(QStringLiteral("Amount"))), m_date(new DateRow(QStringLiteral("Date"), false)),
       m_category(new ChoiceRow(QStringLiteral("Category"), categoryOptions())),
       m_note(new TextRow(QStringLiteral("Note"), true)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))

@@ -51,10 +51,11 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
                                    std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_invoice(std::move(invoice)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
-      m_client(new ChoiceRow(QStringLiteral("Client"), {})), m_name(new TextRow(QStringLiteral("Name"), false)),
+      m_client(new ChoiceRow(QStringLiteral("Client"), {})),
+      m_name(new TextRow(QStringLiteral("Name"), false)),
       m_email(new TextRow(QStringLiteral("Email"), false)),
-      m_issued(new DateRow(QStringLiteral("Issued"), false)), m_due(new DateRow(QStringLiteral("Due"), false)),
-      m_linesLayout(new QVBoxLayout),
+      m_issued(new DateRow(QStringLiteral("Issued"), false)),
+      m_due(new DateRow(QStringLiteral("Due"), false)), m_linesLayout(new QVBoxLayout),
       m_addLine(new GhostButton(QStringLiteral("Add line"), QStringLiteral("plus"), Theme::text())),
       m_tax(new QLineEdit), m_total(Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text)),
       m_notes(new TextRow(QStringLiteral("Notes"), true)),
@@ -115,7 +116,8 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     layout->addStretch(1);
 
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
-    connect(m_client, &ChoiceRow::picked, this, [this](const QVariant& value) { pickClient(value.toUuid()); });
+    connect(m_client, &ChoiceRow::picked, this,
+            [this](const QVariant& value) { pickClient(value.toUuid()); });
     const auto edit = [this](TextRow* field, QString Invoice::*member) {
         connect(field, &TextRow::edited, this, [this, member](const QString& text) {
             m_invoice.update([&](Invoice& invoice) { invoice.*member = text; });
