@@ -1,4 +1,5 @@
 #include "FileManagerService.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "model/AppState.h"
 #include "modules/CellTable.h"
@@ -282,13 +283,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    qputenv("TZ", "America/New_York");
-    tzset();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_BooksView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_BooksView>(argc, argv, "America/New_York");
 }
 
 #include "tst_booksview.moc"

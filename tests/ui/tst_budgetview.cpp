@@ -1,3 +1,4 @@
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "main/HomeFigures.h"
 #include "model/AppState.h"
@@ -216,13 +217,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_BudgetView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_BudgetView>(argc, argv, "Europe/Berlin");
 }
 
 #include "tst_budgetview.moc"

@@ -1,4 +1,6 @@
 #include "StandIn.h"
+#include "ViewFixture.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "Waits.h"
 #include "WidgetInput.h"
@@ -100,20 +102,14 @@ class tst_CalendarView : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        // No model anywhere unless a test starts the stand-in.
-        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        QVERIFY(test::startViewTest(pinned));
         m_state = std::make_unique<AppState>();
     }
 
     void cleanup()
     {
         m_state.reset();
-        LocalAI::Config::reset();
-        QFile::remove(Engine::defaultModelPath());
-        Clock::unpin();
+        test::endViewTest();
     }
 
     void monthGridShapes_data()
@@ -476,14 +472,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    // Days and clock changes of one fixed zone, texts of one fixed locale.
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_CalendarView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_CalendarView>(argc, argv, "Europe/Berlin");
 }
 
 #include "tst_calendarview.moc"

@@ -1,3 +1,4 @@
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "model/AppState.h"
 #include "modules/RecordRow.h"
@@ -180,11 +181,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_CallsView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_CallsView>(argc, argv);
 }
 
 #include "tst_callsview.moc"

@@ -1,5 +1,7 @@
 #include "AsyncTest.h"
 #include "StandIn.h"
+#include "ViewFixture.h"
+#include "ViewTestMain.h"
 #include "Waits.h"
 #include "WidgetInput.h"
 
@@ -123,19 +125,14 @@ class tst_ClientsView : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        QVERIFY(test::startViewTest(pinned));
         m_state = std::make_unique<AppState>();
     }
 
     void cleanup()
     {
         m_state.reset();
-        LocalAI::Config::reset();
-        QFile::remove(Engine::defaultModelPath());
-        Clock::unpin();
+        test::endViewTest();
     }
 
     void pipeline_data()
@@ -498,11 +495,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_ClientsView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_ClientsView>(argc, argv);
 }
 
 #include "tst_clientsview.moc"

@@ -1,4 +1,6 @@
 #include "StandIn.h"
+#include "ViewFixture.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 
 #include "model/AppState.h"
@@ -102,19 +104,14 @@ class tst_ExpensesView : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        QVERIFY(test::startViewTest(pinned));
         m_state = std::make_unique<AppState>();
     }
 
     void cleanup()
     {
         m_state.reset();
-        LocalAI::Config::reset();
-        QFile::remove(Engine::defaultModelPath());
-        Clock::unpin();
+        test::endViewTest();
     }
 
     void emptyProfile()
@@ -312,13 +309,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_ExpensesView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_ExpensesView>(argc, argv, "Europe/Berlin");
 }
 
 #include "tst_expensesview.moc"

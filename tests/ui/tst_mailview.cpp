@@ -1,6 +1,7 @@
 #include "AsyncTest.h"
 #include "MailPeers.h"
 #include "StandIn.h"
+#include "ViewTestMain.h"
 #include "Waits.h"
 
 #include "model/AppState.h"
@@ -556,11 +557,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_MailView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_MailView>(argc, argv);
 }
 
 #include "tst_mailview.moc"

@@ -9,6 +9,7 @@
 #include "theme/Theme.h"
 #include "theme/ViewRefresh.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace nomira {

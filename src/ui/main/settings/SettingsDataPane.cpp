@@ -8,6 +8,7 @@
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -73,7 +74,5 @@ void SettingsDataPane::confirmErase()
     });
     box->open();
 }
-
-} // namespace nomira
 
 } // namespace nomira

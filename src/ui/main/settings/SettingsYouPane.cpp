@@ -8,6 +8,7 @@
 #include "theme/Theme.h"
 #include "theme/ViewRefresh.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
