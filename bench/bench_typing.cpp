@@ -127,14 +127,14 @@ void measure(const char* size, qsizetype bytes)
     auto* clients = window.findChild<ClientsView*>();
     clients->select(state.profile().contacts.at(state.profile().contacts.size() / 2).id);
     settle();
-    report(size, "Clients name", clients->inspector()->nameField()->editor(), save);
+    report(size, "Clients name", clients->findChild<ContactInspector*>()->nameField()->editor(), save);
 
     state.setSelected(Module::calendar);
     settle();
     auto* calendar = window.findChild<CalendarView*>();
     calendar->select(state.profile().events.back().id);
     settle();
-    report(size, "Calendar title", calendar->inspector()->titleField()->editor(), save);
+    report(size, "Calendar title", calendar->findChild<EventInspector*>()->titleField()->editor(), save);
 
     state.setSelected(Module::expenses);
     settle();

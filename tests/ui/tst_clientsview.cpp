@@ -1,4 +1,5 @@
 #include "AsyncTest.h"
+#include "Parts.h"
 #include "StandIn.h"
 #include "ViewFixture.h"
 #include "ViewTestMain.h"
@@ -165,17 +166,17 @@ private Q_SLOTS:
                     client("bob", "active"), client("", "lead"), client("Émile", "prospect"),
                     client("alice", "lead", "", "alice@acme.io")});
         ClientsView view(m_state.get());
-        view.stageItem(stage)->click();
-        QTest::keyClicks(view.searchBox()->field(), query);
+        test::sideItem(view, stage)->click();
+        QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), query);
 
-        QCOMPARE(column(view.tableModel(), ClientTableModel::name), names);
-        QCOMPARE(view.showsEmptyList(), names.isEmpty());
+        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name), names);
+        QCOMPARE(test::showsPage(view, "listStack", "emptyList"), names.isEmpty());
         // Counts cover all clients whatever the filter and search.
-        QCOMPARE(view.stageItem("all")->count(), std::optional(6));
-        QCOMPARE(view.stageItem("lead")->count(), std::optional(3));
-        QCOMPARE(view.stageItem("active")->count(), std::optional(2));
-        QCOMPARE(view.stageItem("past")->count(), std::optional(0));
-        QVERIFY(view.stageItem(stage)->isSelected());
+        QCOMPARE(test::sideItem(view, "all")->count(), std::optional(6));
+        QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(3));
+        QCOMPARE(test::sideItem(view, "active")->count(), std::optional(2));
+        QCOMPARE(test::sideItem(view, "past")->count(), std::optional(0));
+        QVERIFY(test::sideItem(view, stage)->isSelected());
     }
 
     void equalNamesKeepStoredOrderAndStageShowsStoredValue()
@@ -184,7 +185,7 @@ private Q_SLOTS:
         Contact second = client("Kim", "prospect");
         setProfile({first, second});
         ClientsView view(m_state.get());
-        const ClientTableModel* model = view.tableModel();
+        const ClientTableModel* model = test::part<ClientTableModel>(view, "tableModel");
         QCOMPARE(model->idAt(0), first.id);
         QCOMPARE(model->idAt(1), second.id);
         QCOMPARE(column(model, ClientTableModel::stage), (QStringList{"lead", "prospect"}));
@@ -199,10 +200,12 @@ private Q_SLOTS:
     void emptyListLooksTheSame()
     {
         ClientsView view(m_state.get());
-        QVERIFY(view.showsEmptyList());
-        QCOMPARE(view.emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("No clients yet"));
-        QCOMPARE(view.inspectorPlaceholder()->findChildren<QLabel*>().at(1)->text(),
-                 QStringLiteral("Pick a client"));
+        QVERIFY(test::showsPage(view, "listStack", "emptyList"));
+        QCOMPARE(test::part<EmptyState>(view, "emptyList")->findChildren<QLabel*>().at(1)->text(),
+                 QStringLiteral("No clients yet"));
+        QCOMPARE(
+            test::shownPart<EmptyState>(view, "inspectorPlaceholder")->findChildren<QLabel*>().at(1)->text(),
+            QStringLiteral("Pick a client"));
     }
 
     void billedCountsPaidInvoicesLinkedById()
@@ -214,10 +217,14 @@ private Q_SLOTS:
         setProfile({ann, client("Ben")}, {invoice("INV-0001", ann.id, "paid", 100, 20),
                                           invoice("INV-0002", ann.id, "sent", 300), byName});
         ClientsView view(m_state.get());
-        QCOMPARE(column(view.tableModel(), ClientTableModel::billed), (QStringList{"$120.00", "$0.00"}));
+        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::billed),
+                 (QStringList{"$120.00", "$0.00"}));
 
         m_state->updateProfile([](Profile& p) { p.invoices[1].status = QStringLiteral("paid"); });
-        QTRY_COMPARE(view.tableModel()->index(0, ClientTableModel::billed).data().toString(),
+        QTRY_COMPARE(test::part<ClientTableModel>(view, "tableModel")
+                         ->index(0, ClientTableModel::billed)
+                         .data()
+                         .toString(),
                      QStringLiteral("$420.00"));
     }
 
@@ -225,20 +232,21 @@ private Q_SLOTS:
     {
         setProfile({client("Ann", "active")});
         ClientsView view(m_state.get());
-        view.stageItem("active")->click();
-        QTest::keyClicks(view.searchBox()->field(), QStringLiteral("An"));
-        view.newClientButton()->click();
+        test::sideItem(view, "active")->click();
+        QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), QStringLiteral("An"));
+        test::part<GhostButton>(view, "newClientButton")->click();
 
         const Contact& added = m_state->profile().contacts.front();
         QCOMPARE(added.stage, QStringLiteral("lead"));
         QVERIFY(added.name.isEmpty());
         QCOMPARE(view.selectedId(), std::optional(added.id));
-        QCOMPARE(view.inspector()->contactId(), added.id);
-        QCOMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Ann"});
-        QTRY_COMPARE(view.stageItem("all")->count(), std::optional(2));
-        QCOMPARE(view.stageItem("lead")->count(), std::optional(1));
+        QCOMPARE(test::shownPart<ContactInspector>(view)->contactId(), added.id);
+        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name),
+                 QStringList{"Ann"});
+        QTRY_COMPARE(test::sideItem(view, "all")->count(), std::optional(2));
+        QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(1));
         QCOMPARE(view.stage(), QStringLiteral("active"));
-        QCOMPARE(view.searchBox()->text(), QStringLiteral("An"));
+        QCOMPARE(test::part<SearchBox>(view, "searchBox")->text(), QStringLiteral("An"));
     }
 
     void selectionFollowsTheTableAndSurvivesFilters()
@@ -246,16 +254,16 @@ private Q_SLOTS:
         Contact ann = client("Ann", "active");
         setProfile({ann, client("Ben", "lead")});
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
+        test::part<QTableView>(view, "table")->selectRow(0);
         QCOMPARE(view.selectedId(), std::optional(ann.id));
-        view.stageItem("lead")->click();
-        QCOMPARE(view.inspector()->contactId(), ann.id);
-        QVERIFY(!view.table()->selectionModel()->hasSelection());
+        test::sideItem(view, "lead")->click();
+        QCOMPARE(test::shownPart<ContactInspector>(view)->contactId(), ann.id);
+        QVERIFY(!test::part<QTableView>(view, "table")->selectionModel()->hasSelection());
 
         // Removed elsewhere: back to "Pick a client".
         m_state->remove(&Profile::contacts, ann.id);
-        QTRY_VERIFY(!view.inspector());
-        QVERIFY(view.inspectorPlaceholder());
+        QTRY_VERIFY(!test::shownPart<ContactInspector>(view));
+        QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
     // The inspector is the panel colour whether a client is open or not.
@@ -273,8 +281,8 @@ private Q_SLOTS:
                 pane->mapTo(&view, QPoint(pane->width() - 4, pane->height() - 4)));
         };
         QCOMPARE(corner().rgb(), Theme::panel().rgb());
-        view.table()->selectRow(0);
-        QVERIFY(view.inspector());
+        test::part<QTableView>(view, "table")->selectRow(0);
+        QVERIFY(test::shownPart<ContactInspector>(view));
         QCOMPARE(corner().rgb(), Theme::panel().rgb());
     }
 
@@ -282,8 +290,8 @@ private Q_SLOTS:
     {
         setProfile({client("Ann", "prospect")});
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        ContactInspector* inspector = view.inspector();
+        test::part<QTableView>(view, "table")->selectRow(0);
+        ContactInspector* inspector = test::shownPart<ContactInspector>(view);
         QCOMPARE(inspector->stagePicker()->menu()->currentIndex(), -1);
 
         QSignalSpy saves(m_state.get(), &AppState::profileChanged);
@@ -293,11 +301,12 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("ie"));
         QCOMPARE(saves.size(), 2);
         QCOMPARE(m_state->profile().contacts[0].name, QStringLiteral("Annie"));
-        QTRY_COMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Annie"});
+        QTRY_COMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name),
+                     QStringList{"Annie"});
 
         chooseItem(inspector->stagePicker()->menu(), 1);
         QCOMPARE(m_state->profile().contacts[0].stage, QStringLiteral("active"));
-        QTRY_COMPARE(view.stageItem("active")->count(), std::optional(1));
+        QTRY_COMPARE(test::sideItem(view, "active")->count(), std::optional(1));
         QCOMPARE(inspector->stagePicker()->menu()->currentText(), QStringLiteral("Active client"));
     }
 
@@ -310,8 +319,8 @@ private Q_SLOTS:
                     invoice("INV-0002", ann.id, "paid", 100, 20), invoice("INV-0001", ann.id, "draft", 10),
                     invoice("INV-0009", QUuid::createUuid(), "paid", 999)});
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        QWidget* money = view.inspector()->moneyRows();
+        test::part<QTableView>(view, "table")->selectRow(0);
+        QWidget* money = test::shownPart<ContactInspector>(view)->moneyRows();
         QCOMPARE(rowTexts(money), (QStringList{"INV-0004, sent, $50.00", "INV-0003, sent, $60.00",
                                                "INV-0002, paid, $120.00", "INV-0001, draft, $10.00"}));
         QCOMPARE(tagInRow(money, 0)->color(), Theme::bad());
@@ -320,8 +329,9 @@ private Q_SLOTS:
         QCOMPARE(tagInRow(money, 3)->color(), Theme::warn());
 
         setProfile({ann});
-        view.table()->selectRow(0);
-        QTRY_COMPARE(rowTexts(view.inspector()->moneyRows()), QStringList{"No invoices."});
+        test::part<QTableView>(view, "table")->selectRow(0);
+        QTRY_COMPARE(rowTexts(test::shownPart<ContactInspector>(view)->moneyRows()),
+                     QStringList{"No invoices."});
     }
 
     void inspectorActivity()
@@ -353,17 +363,17 @@ private Q_SLOTS:
             p.messages = messages;
         });
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        QCOMPARE(rowTexts(view.inspector()->activityRows()),
+        test::part<QTableView>(view, "table")->selectRow(0);
+        QCOMPARE(rowTexts(test::shownPart<ContactInspector>(view)->activityRows()),
                  (QStringList{"Mar 7, 2026 · Call 7", "Mar 6, 2026 · Call 6", "Mar 5, 2026 · Call 5",
                               "Mar 4, 2026 · Call 4", "Mar 3, 2026 · Call 3", "Mail 1", "Wants a quote.",
                               "Mail 3", "Mail 4", "Mail 5"}));
 
         // Without an address only events are linked.
         m_state->updateProfile([](Profile& p) { p.contacts[0].email.clear(); });
-        QTRY_COMPARE(rowTexts(view.inspector()->activityRows()).size(), 5);
+        QTRY_COMPARE(rowTexts(test::shownPart<ContactInspector>(view)->activityRows()).size(), 5);
         m_state->updateProfile([](Profile& p) { p.events.clear(); });
-        QTRY_COMPARE(rowTexts(view.inspector()->activityRows()),
+        QTRY_COMPARE(rowTexts(test::shownPart<ContactInspector>(view)->activityRows()),
                      QStringList{"No emails or meetings linked yet."});
     }
 
@@ -376,14 +386,14 @@ private Q_SLOTS:
                 mail(1, QStringLiteral("ann@example.com"), QStringLiteral("<a href='x'>click</a>"))};
         });
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
+        test::part<QTableView>(view, "table")->selectRow(0);
         QLabel* subject = nullptr;
-        for (QLabel* label : view.inspector()->activityRows()->findChildren<QLabel*>())
+        for (QLabel* label : test::shownPart<ContactInspector>(view)->activityRows()->findChildren<QLabel*>())
             if (label->text() == u"<a href='x'>click</a>")
                 subject = label;
         QVERIFY(subject);
         QCOMPARE(subject->textFormat(), Qt::PlainText);
-        QCOMPARE(view.inspector()->briefLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(test::shownPart<ContactInspector>(view)->briefLabel()->textFormat(), Qt::PlainText);
     }
 
     void newInvoiceOpensInvoices()
@@ -391,8 +401,8 @@ private Q_SLOTS:
         Contact ann = client("Ann", "lead", "", "ann@example.com");
         setProfile({ann});
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        view.inspector()->newInvoiceButton()->click();
+        test::part<QTableView>(view, "table")->selectRow(0);
+        test::shownPart<ContactInspector>(view)->newInvoiceButton()->click();
         const Invoice& created = m_state->profile().invoices.front();
         QCOMPARE(created.contactID, std::optional(ann.id));
         QCOMPARE(created.clientName, QStringLiteral("Ann"));
@@ -411,13 +421,13 @@ private Q_SLOTS:
             p.events = {meeting};
         });
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        view.inspector()->deleteButton()->click();
+        test::part<QTableView>(view, "table")->selectRow(0);
+        test::shownPart<ContactInspector>(view)->deleteButton()->click();
         QCOMPARE(m_state->profile().contacts.size(), size_t(1));
         QCOMPARE(m_state->profile().invoices[0].contactID, std::optional(ann.id));
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
         QVERIFY(!view.selectedId());
-        QTRY_VERIFY(view.inspectorPlaceholder());
+        QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
     void brief()
@@ -439,7 +449,7 @@ private Q_SLOTS:
         });
         ClientsView view(m_state.get());
         view.select(ann.id);
-        ContactInspector* inspector = view.inspector();
+        ContactInspector* inspector = test::shownPart<ContactInspector>(view);
         QCOMPARE(inspector->briefLabel()->text(), QStringLiteral("Ask Nomira to sum up where things stand."));
 
         standIn.setBehaviour({{"content", "<b>Steady</b> client, one paid invoice."}});
@@ -466,24 +476,25 @@ private Q_SLOTS:
         const auto later =
             run(LocalAI::chat(QStringLiteral("s"), QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
         QCOMPARE(later.value, std::optional<QString>(QStringLiteral("Later.")));
-        QCOMPARE(view.inspector()->briefLabel()->text(),
+        QCOMPARE(test::shownPart<ContactInspector>(view)->briefLabel()->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
 
         // A failed read puts the placeholder back.
         view.select(ann.id);
         standIn.setBehaviour({{"chatStatus", 500}, {"chatBody", "{}"}});
-        view.inspector()->summarizeButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(view.inspector()->summarizeButton()->text(),
+        test::shownPart<ContactInspector>(view)->summarizeButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(test::shownPart<ContactInspector>(view)->summarizeButton()->text(),
                                   QStringLiteral("Summarize relationship"), waitTimeout);
-        QCOMPARE(view.inspector()->briefLabel()->text(),
+        QCOMPARE(test::shownPart<ContactInspector>(view)->briefLabel()->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
 
         // Switched off: nothing is asked.
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("crm.read"), Permission::off); });
         const int before = standIn.requestsTo("/v1/chat/completions").size();
-        view.inspector()->summarizeButton()->click();
-        QCOMPARE(view.inspector()->summarizeButton()->text(), QStringLiteral("Summarize relationship"));
+        test::shownPart<ContactInspector>(view)->summarizeButton()->click();
+        QCOMPARE(test::shownPart<ContactInspector>(view)->summarizeButton()->text(),
+                 QStringLiteral("Summarize relationship"));
         // A request sent now reaches the stand-in after any the click would have sent.
         standIn.setBehaviour({{"content", "Later."}});
         const auto after =

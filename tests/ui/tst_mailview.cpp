@@ -1,5 +1,6 @@
 #include "AsyncTest.h"
 #include "MailPeers.h"
+#include "Parts.h"
 #include "StandIn.h"
 #include "ViewTestMain.h"
 #include "Waits.h"
@@ -74,8 +75,8 @@ std::vector<MailMessage> inbox()
 QList<qint64> shownUids(const MailView& view)
 {
     QList<qint64> uids;
-    for (int row = 0; row < view.listModel()->rowCount(); ++row)
-        uids.append(view.listModel()->uidAt(row));
+    for (int row = 0; row < test::part<MessageListModel>(view, "listModel")->rowCount(); ++row)
+        uids.append(test::part<MessageListModel>(view, "listModel")->uidAt(row));
     return uids;
 }
 
@@ -211,24 +212,24 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, uids);
         connectForReplies(inbox());
         MailView view(m_state.get());
-        view.filterItem(filter)->click();
-        QTest::keyClicks(view.searchBox()->field(), query);
+        test::sideItem(view, filter)->click();
+        QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), query);
 
         QCOMPARE(shownUids(view), uids);
-        QVERIFY(view.filterItem(filter)->isSelected());
+        QVERIFY(test::sideItem(view, filter)->isSelected());
         // Counts are over all stored messages whatever the filter and search; categories show none.
-        QCOMPARE(view.filterItem("all")->count(), std::optional(6));
-        QCOMPARE(view.filterItem("important")->count(), std::optional(2));
-        QCOMPARE(view.filterItem("reply")->count(), std::optional(2));
+        QCOMPARE(test::sideItem(view, "all")->count(), std::optional(6));
+        QCOMPARE(test::sideItem(view, "important")->count(), std::optional(2));
+        QCOMPARE(test::sideItem(view, "reply")->count(), std::optional(2));
         for (const char* category : {"client", "invoice", "meeting", "newsletter"})
-            QCOMPARE(view.filterItem(category)->count(), std::nullopt);
+            QCOMPARE(test::sideItem(view, category)->count(), std::nullopt);
     }
 
     void listRows()
     {
         connectForReplies(inbox());
         MailView view(m_state.get());
-        const MessageListModel* model = view.listModel();
+        const MessageListModel* model = test::part<MessageListModel>(view, "listModel");
         QCOMPARE(model->index(2).data(MessageListModel::SenderRole).toString(),
                  QStringLiteral("Team Weekly"));
         QCOMPARE(model->index(4).data(MessageListModel::SubjectRole).toString(),
@@ -238,33 +239,35 @@ private Q_SLOTS:
                  QStringLiteral("HELLO there, long time no see."));
         QCOMPARE(model->index(0).data(MessageListModel::CategoryRole).toString(), QStringLiteral("client"));
         QVERIFY(!model->index(4).data(MessageListModel::CategoryRole).isValid());
-        QCOMPARE(view.accountLabel()->text(), QStringLiteral("mira@example.org"));
-        QVERIFY(view.syncedLabel()->isHidden());
-        QVERIFY(view.errorLabel()->isHidden());
-        QVERIFY(!view.showsDetail());
+        QCOMPARE(test::part<QLabel>(view, "accountLabel")->text(), QStringLiteral("mira@example.org"));
+        QVERIFY(test::part<QLabel>(view, "syncedLabel")->isHidden());
+        QVERIFY(test::part<QLabel>(view, "errorLabel")->isHidden());
+        QVERIFY(!test::showsPage(view, "inspectorStack", "detailPage"));
     }
 
     void selectionSurvivesFiltersAndDisconnection()
     {
         connectForReplies(inbox());
         MailView view(m_state.get());
-        view.list()->setCurrentIndex(view.listModel()->index(4));
+        test::part<QListView>(view, "list")
+            ->setCurrentIndex(test::part<MessageListModel>(view, "listModel")->index(4));
         QCOMPARE(view.selectedUid(), std::optional<qint64>(2));
-        QVERIFY(view.showsDetail());
-        QCOMPARE(view.detail()->subjectLabel()->text(), QStringLiteral("(no subject)"));
-        QVERIFY(view.detail()->ratingCard()->isHidden());
+        QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
+        QCOMPARE(test::part<MessageDetail>(view, "detail")->subjectLabel()->text(),
+                 QStringLiteral("(no subject)"));
+        QVERIFY(test::part<MessageDetail>(view, "detail")->ratingCard()->isHidden());
 
-        view.filterItem("client")->click();
+        test::sideItem(view, "client")->click();
         QCOMPARE(shownUids(view), QList<qint64>{6});
-        QVERIFY(view.showsDetail());
-        QCOMPARE(view.detail()->uid(), 2);
+        QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
+        QCOMPARE(test::part<MessageDetail>(view, "detail")->uid(), 2);
 
         // The password goes: the invitation replaces the list, the message stays open.
         SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
         m_state->updateProfile([](Profile&) {});
         QTRY_VERIFY(view.showsInvitation());
-        QVERIFY(view.showsDetail());
-        QCOMPARE(view.filterItem("all")->count(), std::optional(6));
+        QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
+        QCOMPARE(test::sideItem(view, "all")->count(), std::optional(6));
     }
 
     void connectionTest_data()
@@ -290,14 +293,14 @@ private Q_SLOTS:
             QVERIFY(SecureStore::keychainSet(password, SecureStore::mailPasswordAccount));
         MailView view(m_state.get());
         QCOMPARE(view.showsInvitation(), !connected);
-        QCOMPARE(view.accountLabel()->text(), QStringLiteral("No account connected"));
-        view.syncButton()->click();
+        QCOMPARE(test::part<QLabel>(view, "accountLabel")->text(), QStringLiteral("No account connected"));
+        test::part<SymbolButton>(view, "syncButton")->click();
         QVERIFY(!m_state->mailBusy());
         if (connected)
             return;
         // With reading allowed, an unusable mailbox still starts nothing: the button does nothing visible.
         setPermission("mail.read", Permission::free);
-        view.syncButton()->click();
+        test::part<SymbolButton>(view, "syncButton")->click();
         QVERIFY(!m_state->mailBusy());
         QVERIFY(!m_state->mailError());
     }
@@ -315,26 +318,37 @@ private Q_SLOTS:
         SecureStore::setSecret(box.password, SecureStore::mailPasswordAccount);
         MailView view(m_state.get());
         QVERIFY(m_state->mailBusy());
-        QVERIFY(view.syncButton()->isHidden());
-        QVERIFY(!view.syncSpinner()->isHidden());
-        QCOMPARE(view.emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("Syncing…"));
+        QVERIFY(test::part<SymbolButton>(view, "syncButton")->isHidden());
+        QVERIFY(!test::part<BusySpinner>(view, "syncSpinner")->isHidden());
+        QCOMPARE(test::part<EmptyState>(view, "emptyList")->findChildren<QLabel*>().at(1)->text(),
+                 QStringLiteral("Syncing…"));
 
         // Fetched, not yet rated: the category filters hide them, "All mail" reads "Analyzing…".
-        QTRY_COMPARE_WITH_TIMEOUT(view.listModel()->rowCount(), 3, waitTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<MessageListModel>(view, "listModel")->rowCount(), 3,
+                                  waitTimeout);
         QVERIFY(m_state->mailBusy());
-        QCOMPARE(view.listModel()->index(2).data(MessageListModel::SummaryRole).toString(),
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(2)
+                     .data(MessageListModel::SummaryRole)
+                     .toString(),
                  QStringLiteral("Analyzing…"));
-        view.filterItem("client")->click();
-        QVERIFY(view.listModel()->rowCount() < 3);
-        view.filterItem("all")->click();
+        test::sideItem(view, "client")->click();
+        QVERIFY(test::part<MessageListModel>(view, "listModel")->rowCount() < 3);
+        test::sideItem(view, "all")->click();
 
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
-        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SubjectRole).toString(),
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(0)
+                     .data(MessageListModel::SubjectRole)
+                     .toString(),
                  QStringLiteral("Question 3"));
-        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SummaryRole).toString(),
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(0)
+                     .data(MessageListModel::SummaryRole)
+                     .toString(),
                  QStringLiteral("Asks for a quote."));
-        QVERIFY(!view.syncedLabel()->isHidden());
-        QVERIFY(view.syncedLabel()->text().startsWith(QStringLiteral("Synced ")));
+        QVERIFY(!test::part<QLabel>(view, "syncedLabel")->isHidden());
+        QVERIFY(test::part<QLabel>(view, "syncedLabel")->text().startsWith(QStringLiteral("Synced ")));
 
         // With messages stored, opening the tab again does not sync.
         const auto syncedAt = m_state->profile().lastMailSync;
@@ -344,10 +358,10 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().lastMailSync, syncedAt);
 
         // The sync button does.
-        again.syncButton()->click();
+        test::part<SymbolButton>(again, "syncButton")->click();
         QVERIFY(m_state->mailBusy());
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
-        QCOMPARE(again.listModel()->rowCount(), 4);
+        QCOMPARE(test::part<MessageListModel>(again, "listModel")->rowCount(), 4);
     }
 
     void failedSyncShowsItsError()
@@ -360,12 +374,12 @@ private Q_SLOTS:
         });
         SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
         MailView view(m_state.get());
-        view.syncButton()->click();
+        test::part<SymbolButton>(view, "syncButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
-        QVERIFY(!view.errorLabel()->isHidden());
-        QVERIFY(view.errorLabel()->text().startsWith(QStringLiteral("Login refused")));
-        QCOMPARE(view.errorLabel()->textFormat(), Qt::PlainText);
-        QCOMPARE(view.listModel()->rowCount(), 6);
+        QVERIFY(!test::part<QLabel>(view, "errorLabel")->isHidden());
+        QVERIFY(test::part<QLabel>(view, "errorLabel")->text().startsWith(QStringLiteral("Login refused")));
+        QCOMPARE(test::part<QLabel>(view, "errorLabel")->textFormat(), Qt::PlainText);
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")->rowCount(), 6);
     }
 
     void replyUnderEachPermission_data()
@@ -387,7 +401,7 @@ private Q_SLOTS:
         setPermission("mail.send", level);
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         QVERIFY(!detail->ratingCard()->replyNote()->isHidden());
         QCOMPARE(detail->ratingCard()->importanceLabel()->text(), QStringLiteral("Importance 5/5"));
 
@@ -449,7 +463,7 @@ private Q_SLOTS:
         m_state->updateProfile([](Profile& p) { p.messages[0].draft = QStringLiteral("Stored draft"); });
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Stored draft"));
         detail->editor()->setPlainText(QStringLiteral("Edited"));
         detail->sendButton()->click();
@@ -468,7 +482,7 @@ private Q_SLOTS:
         connectForReplies(inbox());
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
         detail->draftButton()->click();
         QCOMPARE(detail->draftButton()->text(), QStringLiteral("Writing…"));
@@ -493,7 +507,7 @@ private Q_SLOTS:
         connectForReplies(inbox());
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         detail->editor()->setPlainText(QStringLiteral("My own start"));
         detail->draftButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
@@ -511,7 +525,7 @@ private Q_SLOTS:
         setPermission("mail.send", Permission::free);
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         detail->draftButton()->click();
         view.select(5);
         QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
@@ -543,14 +557,17 @@ private Q_SLOTS:
                      "<img src=x onerror=alert(1)>", rating(4, "<i>client</i>", true, "<b>bold</b>"))});
         MailView view(m_state.get());
         view.select(9);
-        MessageDetail* detail = view.detail();
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         for (QLabel* label : {detail->subjectLabel(), detail->fromLabel(), detail->bodyLabel(),
                               detail->ratingCard()->summaryLabel()}) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QVERIFY(label->text().contains(u'<'));
         }
         // The name would start at the first "<": nothing is before it, so the whole text is shown.
-        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SenderRole).toString(),
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(0)
+                     .data(MessageListModel::SenderRole)
+                     .toString(),
                  QStringLiteral("<b>Eve</b> <eve@x.example>"));
     }
 };

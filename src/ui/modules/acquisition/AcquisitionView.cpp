@@ -82,6 +82,19 @@ AcquisitionView::AcquisitionView(AppState* state, QWidget* parent) : QWidget(par
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 440, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_keyStored, "keyStoredLabel"},
+               {m_removeKey, "removeKeyButton"},
+               {m_connect, "connectButton"},
+               {m_goal, "goal"},
+               {m_pick, "pickButton"},
+               {m_search, "searchButton"},
+               {m_draftAll, "draftAllButton"},
+               {m_error, "errorLabel"},
+               {m_summary, "filtersSummary"},
+               {m_table, "table"},
+               {m_model, "tableModel"},
+               {m_listStack, "listStack"},
+               {m_empty, "emptyList"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -102,6 +115,7 @@ QWidget* AcquisitionView::buildSide()
         auto* item = new SideItem(QString::fromLatin1(row.label), QString::fromLatin1(row.symbol), 0, false);
         connect(item, &SideItem::clicked, this, [this, id] { setFilter(id); });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + id);
         m_statusItems.emplace_back(id, item);
     }
     layout->addLayout(items);
@@ -328,14 +342,14 @@ void AcquisitionView::requestSend(const QUuid& prospectId)
     const auto prospect = m_state->binding(&Profile::prospects, prospectId);
     if (!prospect)
         return;
-    QWidget* parent = inspector() ? static_cast<QWidget*>(inspector()) : this;
-    m_confirmation = nomira::requestSend(
-        m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
-        QStringLiteral("Send this email to %1?").arg(prospect->get().email), SendGuard::outreach(prospectId),
-        parent, [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
-            if (self)
-                self->send(prospectId, seen);
-        });
+    QWidget* parent = m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this;
+    nomira::requestSend(m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
+                        QStringLiteral("Send this email to %1?").arg(prospect->get().email),
+                        SendGuard::outreach(prospectId), parent,
+                        [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
+                            if (self)
+                                self->send(prospectId, seen);
+                        });
 }
 
 QCoro::Task<void> AcquisitionView::send(QUuid prospectId, SendGuard::Mark seen)
@@ -516,20 +530,6 @@ void AcquisitionView::refreshInspector()
         connect(inspector, &ProspectInspector::sendRequested, this, &AcquisitionView::requestSend);
         return inspector;
     });
-}
-
-bool AcquisitionView::showsEmptyList() const
-{
-    return m_listStack->currentWidget() == m_empty;
-}
-
-SideItem* AcquisitionView::statusItem(const QString& status) const
-{
-    for (const auto& [value, item] : m_statusItems) {
-        if (value == status)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

@@ -46,6 +46,12 @@ ClientsView::ClientsView(AppState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 380, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_search, "searchBox"},
+               {m_newClient, "newClientButton"},
+               {m_table, "table"},
+               {m_model, "tableModel"},
+               {m_listStack, "listStack"},
+               {m_empty, "emptyList"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -65,6 +71,7 @@ QWidget* ClientsView::buildSide()
         auto* item = new SideItem(title, symbol, 0, false);
         connect(item, &SideItem::clicked, this, [this, stage] { setStage(stage); });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + stage);
         m_stageItems.emplace_back(stage, item);
     };
     addItem(ClientList::everyone, QStringLiteral("Everyone"), QStringLiteral("person.2"));
@@ -191,20 +198,6 @@ void ClientsView::refreshInspector()
             m_state->remove(&Profile::contacts, id);
         });
     });
-}
-
-bool ClientsView::showsEmptyList() const
-{
-    return m_listStack->currentWidget() == m_empty;
-}
-
-SideItem* ClientsView::stageItem(const QString& stage) const
-{
-    for (const auto& [value, item] : m_stageItems) {
-        if (value == stage)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

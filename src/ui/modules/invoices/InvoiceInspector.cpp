@@ -4,6 +4,7 @@
 #include "model/InvoiceMail.h"
 #include "model/InvoiceTotals.h"
 #include "modules/DesktopServices.h"
+#include "modules/ModuleWidgets.h"
 #include "modules/ResultLine.h"
 #include "modules/SendGate.h"
 #include "modules/invoices/InvoiceLineRow.h"
@@ -147,6 +148,22 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     connect(m_savePdf, &GhostButton::clicked, this, &InvoiceInspector::savePDF);
     connect(m_send, &GhostButton::clicked, this, &InvoiceInspector::requestSend);
     connect(m_markPaid, &GhostButton::clicked, this, &InvoiceInspector::markPaid);
+    nameParts({{m_header, "header"},
+               {m_delete, "deleteButton"},
+               {m_client, "clientPicker"},
+               {m_name, "nameField"},
+               {m_email, "emailField"},
+               {m_issued, "issuedField"},
+               {m_due, "dueField"},
+               {m_addLine, "addLineButton"},
+               {m_tax, "taxField"},
+               {m_total, "totalLabel"},
+               {m_notes, "notesField"},
+               {m_savePdf, "savePdfButton"},
+               {m_send, "sendButton"},
+               {m_markPaid, "markPaidButton"},
+               {m_paid, "paidTag"},
+               {m_result, "resultLine"}});
 
     refresh();
 }
@@ -179,8 +196,10 @@ void InvoiceInspector::refreshLines()
     for (size_t i = 0; sameLines && i < invoice.items.size(); ++i)
         sameLines = m_lineRows[i]->lineId() == invoice.items[i].id;
     if (!sameLines) {
-        for (InvoiceLineRow* row : m_lineRows)
+        for (InvoiceLineRow* row : m_lineRows) {
+            row->hide();
             row->deleteLater();
+        }
         m_lineRows.clear();
         for (const LineItem& line : invoice.items) {
             auto* row = new InvoiceLineRow(line.id);
@@ -259,10 +278,9 @@ void InvoiceInspector::requestSend()
     const QString target = SendGuard::invoice(m_invoice.id());
     if (m_state->sendGuard().inFlight(target))
         return;
-    m_confirmation =
-        nomira::requestSend(m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
-                            InvoiceMail::confirmation(m_invoice.get(), m_state->profile()), target, this,
-                            [this](SendGuard::Mark seen) { send(seen); });
+    nomira::requestSend(m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+                        InvoiceMail::confirmation(m_invoice.get(), m_state->profile()), target, this,
+                        [this](SendGuard::Mark seen) { send(seen); });
 }
 
 void InvoiceInspector::markPaid()

@@ -40,6 +40,12 @@ InvoicesView::InvoicesView(AppState* state, QWidget* parent) : QWidget(parent), 
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 460, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_outstanding, "outstandingLabel"},
+               {m_newInvoice, "newInvoiceButton"},
+               {m_table, "table"},
+               {m_model, "tableModel"},
+               {m_listStack, "listStack"},
+               {m_empty, "emptyList"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -62,6 +68,7 @@ QWidget* InvoicesView::buildSide()
         const QString value = filter.value;
         connect(item, &SideItem::clicked, this, [this, value] { setFilter(value); });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + filter.value);
         m_filterItems.emplace_back(filter.value, item);
     }
     layout->addLayout(items);
@@ -222,20 +229,6 @@ void InvoicesView::refreshInspector()
             select(std::nullopt);
         });
     });
-}
-
-bool InvoicesView::showsEmptyList() const
-{
-    return m_listStack->currentWidget() == m_empty;
-}
-
-SideItem* InvoicesView::filterItem(const QString& filter) const
-{
-    for (const auto& [value, item] : m_filterItems) {
-        if (value == filter)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

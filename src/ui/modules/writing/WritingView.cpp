@@ -34,6 +34,18 @@ WritingView::WritingView(AppState* state, QWidget* parent) : QWidget(parent), m_
     m_list = new RecordSideList(QStringLiteral("Documents"), QStringLiteral("Nothing written yet."),
                                 QStringLiteral("New document"), Theme::font(11), false);
     layout->addWidget(new ThreePane(240, 380, m_list, buildMain(), buildInspector()));
+    nameParts({{m_list, "list"},
+               {m_mainPlaceholder, "mainPlaceholder"},
+               {m_inspectorPlaceholder, "inspectorPlaceholder"},
+               {m_mainStack, "mainStack"},
+               {m_title, "titleField"},
+               {m_text, "textEditor"},
+               {m_copy, "copyButton"},
+               {m_delete, "deleteButton"},
+               {m_kind, "kindPicker"},
+               {m_brief, "briefField"},
+               {m_write, "writeButton"},
+               {m_seo, "seoButton"}});
 
     connect(m_list, &RecordSideList::addClicked, this, &WritingView::addDocument);
     connect(m_list, &RecordSideList::picked, this, [this](const QUuid& id) { select(id); });
@@ -48,6 +60,7 @@ QWidget* WritingView::buildMain()
         QStringLiteral("Give Nomira a brief in the inspector; she writes in your voice, with SEO in mind."));
 
     auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("document"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -129,6 +142,7 @@ QWidget* WritingView::buildInspector()
                                QStringLiteral("Exclamations"), QStringLiteral("H1")};
     for (int index = 0; index < 4; ++index) {
         m_checks[index] = new ValueRow(labels[index], QString());
+        m_checks[index]->setObjectName(QStringLiteral("check%1").arg(index));
         checks->addRow(m_checks[index]);
     }
     column->addWidget(checks);
@@ -224,11 +238,6 @@ void WritingView::textEdited()
     m_shownContent = text;
     doc->update([&](CopyDoc& d) { d.content = text; });
     doc->update([](CopyDoc& d) { d.updatedAt = Date::now(); });
-}
-
-bool WritingView::showsDocument() const
-{
-    return m_mainStack->currentIndex() == 1;
 }
 
 void WritingView::refreshButtons()
