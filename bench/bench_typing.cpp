@@ -127,7 +127,10 @@ void measure(const char* size, qsizetype bytes)
     auto* clients = window.findChild<ClientsView*>();
     clients->select(state.profile().contacts.at(state.profile().contacts.size() / 2).id);
     settle();
-    report(size, "Clients name", clients->findChild<ContactInspector*>()->nameField()->editor(), save);
+    report(
+        size, "Clients name",
+        clients->findChild<ContactInspector*>()->findChild<TextRow*>(QStringLiteral("nameField"))->editor(),
+        save);
 
     state.setSelected(Module::calendar);
     settle();

@@ -292,10 +292,10 @@ private Q_SLOTS:
         ClientsView view(m_state.get());
         test::part<QTableView>(view, "table")->selectRow(0);
         ContactInspector* inspector = test::shownPart<ContactInspector>(view);
-        QCOMPARE(inspector->stagePicker()->menu()->currentIndex(), -1);
+        QCOMPARE(test::part<ChoiceRow>(*inspector, "stagePicker")->menu()->currentIndex(), -1);
 
         QSignalSpy saves(m_state.get(), &AppState::profileChanged);
-        auto* name = static_cast<QLineEdit*>(inspector->nameField()->editor());
+        auto* name = static_cast<QLineEdit*>(test::part<TextRow>(*inspector, "nameField")->editor());
         name->setFocus();
         name->end(false);
         QTest::keyClicks(name, QStringLiteral("ie"));
@@ -304,10 +304,11 @@ private Q_SLOTS:
         QTRY_COMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name),
                      QStringList{"Annie"});
 
-        chooseItem(inspector->stagePicker()->menu(), 1);
+        chooseItem(test::part<ChoiceRow>(*inspector, "stagePicker")->menu(), 1);
         QCOMPARE(m_state->profile().contacts[0].stage, QStringLiteral("active"));
         QTRY_COMPARE(test::sideItem(view, "active")->count(), std::optional(1));
-        QCOMPARE(inspector->stagePicker()->menu()->currentText(), QStringLiteral("Active client"));
+        QCOMPARE(test::part<ChoiceRow>(*inspector, "stagePicker")->menu()->currentText(),
+                 QStringLiteral("Active client"));
     }
 
     void inspectorMoneyRows()
@@ -320,7 +321,7 @@ private Q_SLOTS:
                     invoice("INV-0009", QUuid::createUuid(), "paid", 999)});
         ClientsView view(m_state.get());
         test::part<QTableView>(view, "table")->selectRow(0);
-        QWidget* money = test::shownPart<ContactInspector>(view)->moneyRows();
+        QWidget* money = test::part<QWidget>(*test::shownPart<ContactInspector>(view), "moneyRows");
         QCOMPARE(rowTexts(money), (QStringList{"INV-0004, sent, $50.00", "INV-0003, sent, $60.00",
                                                "INV-0002, paid, $120.00", "INV-0001, draft, $10.00"}));
         QCOMPARE(tagInRow(money, 0)->color(), Theme::bad());
@@ -330,7 +331,7 @@ private Q_SLOTS:
 
         setProfile({ann});
         test::part<QTableView>(view, "table")->selectRow(0);
-        QTRY_COMPARE(rowTexts(test::shownPart<ContactInspector>(view)->moneyRows()),
+        QTRY_COMPARE(rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "moneyRows")),
                      QStringList{"No invoices."});
     }
 
@@ -364,16 +365,18 @@ private Q_SLOTS:
         });
         ClientsView view(m_state.get());
         test::part<QTableView>(view, "table")->selectRow(0);
-        QCOMPARE(rowTexts(test::shownPart<ContactInspector>(view)->activityRows()),
+        QCOMPARE(rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")),
                  (QStringList{"Mar 7, 2026 · Call 7", "Mar 6, 2026 · Call 6", "Mar 5, 2026 · Call 5",
                               "Mar 4, 2026 · Call 4", "Mar 3, 2026 · Call 3", "Mail 1", "Wants a quote.",
                               "Mail 3", "Mail 4", "Mail 5"}));
 
         // Without an address only events are linked.
         m_state->updateProfile([](Profile& p) { p.contacts[0].email.clear(); });
-        QTRY_COMPARE(rowTexts(test::shownPart<ContactInspector>(view)->activityRows()).size(), 5);
+        QTRY_COMPARE(
+            rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")).size(),
+            5);
         m_state->updateProfile([](Profile& p) { p.events.clear(); });
-        QTRY_COMPARE(rowTexts(test::shownPart<ContactInspector>(view)->activityRows()),
+        QTRY_COMPARE(rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")),
                      QStringList{"No emails or meetings linked yet."});
     }
 
@@ -388,12 +391,14 @@ private Q_SLOTS:
         ClientsView view(m_state.get());
         test::part<QTableView>(view, "table")->selectRow(0);
         QLabel* subject = nullptr;
-        for (QLabel* label : test::shownPart<ContactInspector>(view)->activityRows()->findChildren<QLabel*>())
+        for (QLabel* label : test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")
+                                 ->findChildren<QLabel*>())
             if (label->text() == u"<a href='x'>click</a>")
                 subject = label;
         QVERIFY(subject);
         QCOMPARE(subject->textFormat(), Qt::PlainText);
-        QCOMPARE(test::shownPart<ContactInspector>(view)->briefLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(test::part<QLabel>(*test::shownPart<ContactInspector>(view), "briefLabel")->textFormat(),
+                 Qt::PlainText);
     }
 
     void newInvoiceOpensInvoices()
@@ -402,7 +407,7 @@ private Q_SLOTS:
         setProfile({ann});
         ClientsView view(m_state.get());
         test::part<QTableView>(view, "table")->selectRow(0);
-        test::shownPart<ContactInspector>(view)->newInvoiceButton()->click();
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "newInvoiceButton")->click();
         const Invoice& created = m_state->profile().invoices.front();
         QCOMPARE(created.contactID, std::optional(ann.id));
         QCOMPARE(created.clientName, QStringLiteral("Ann"));
@@ -422,7 +427,7 @@ private Q_SLOTS:
         });
         ClientsView view(m_state.get());
         test::part<QTableView>(view, "table")->selectRow(0);
-        test::shownPart<ContactInspector>(view)->deleteButton()->click();
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "deleteButton")->click();
         QCOMPARE(m_state->profile().contacts.size(), size_t(1));
         QCOMPARE(m_state->profile().invoices[0].contactID, std::optional(ann.id));
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
@@ -450,14 +455,16 @@ private Q_SLOTS:
         ClientsView view(m_state.get());
         view.select(ann.id);
         ContactInspector* inspector = test::shownPart<ContactInspector>(view);
-        QCOMPARE(inspector->briefLabel()->text(), QStringLiteral("Ask Nomira to sum up where things stand."));
+        QCOMPARE(test::part<QLabel>(*inspector, "briefLabel")->text(),
+                 QStringLiteral("Ask Nomira to sum up where things stand."));
 
         standIn.setBehaviour({{"content", "<b>Steady</b> client, one paid invoice."}});
-        inspector->summarizeButton()->click();
-        QCOMPARE(inspector->summarizeButton()->text(), QStringLiteral("Thinking…"));
-        QTRY_COMPARE_WITH_TIMEOUT(inspector->summarizeButton()->text(),
+        test::part<GhostButton>(*inspector, "summarizeButton")->click();
+        QCOMPARE(test::part<GhostButton>(*inspector, "summarizeButton")->text(), QStringLiteral("Thinking…"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<GhostButton>(*inspector, "summarizeButton")->text(),
                                   QStringLiteral("Summarize relationship"), waitTimeout);
-        QCOMPARE(inspector->briefLabel()->text(), QStringLiteral("<b>Steady</b> client, one paid invoice."));
+        QCOMPARE(test::part<QLabel>(*inspector, "briefLabel")->text(),
+                 QStringLiteral("<b>Steady</b> client, one paid invoice."));
         const QString prompt = chatContent(standIn.requestsTo("/v1/chat/completions").constLast());
         QVERIFY(prompt.contains(QStringLiteral("Quote for spring")));
         QVERIFY(prompt.contains(QStringLiteral("INV-0001")));
@@ -466,7 +473,7 @@ private Q_SLOTS:
         standIn.setBehaviour({{"chatDelayMs", 300}, {"content", "About Ann."}});
         const int requests = standIn.requestsTo("/v1/chat/completions").size();
         const int replies = standIn.repliesTo("/v1/chat/completions");
-        inspector->summarizeButton()->click();
+        test::part<GhostButton>(*inspector, "summarizeButton")->click();
         view.select(ben.id);
         QTRY_COMPARE_WITH_TIMEOUT(standIn.requestsTo("/v1/chat/completions").size(), requests + 1,
                                   waitTimeout);
@@ -476,24 +483,25 @@ private Q_SLOTS:
         const auto later =
             run(LocalAI::chat(QStringLiteral("s"), QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
         QCOMPARE(later.value, std::optional<QString>(QStringLiteral("Later.")));
-        QCOMPARE(test::shownPart<ContactInspector>(view)->briefLabel()->text(),
+        QCOMPARE(test::part<QLabel>(*test::shownPart<ContactInspector>(view), "briefLabel")->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
 
         // A failed read puts the placeholder back.
         view.select(ann.id);
         standIn.setBehaviour({{"chatStatus", 500}, {"chatBody", "{}"}});
-        test::shownPart<ContactInspector>(view)->summarizeButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(test::shownPart<ContactInspector>(view)->summarizeButton()->text(),
-                                  QStringLiteral("Summarize relationship"), waitTimeout);
-        QCOMPARE(test::shownPart<ContactInspector>(view)->briefLabel()->text(),
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "summarizeButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "summarizeButton")->text(),
+            QStringLiteral("Summarize relationship"), waitTimeout);
+        QCOMPARE(test::part<QLabel>(*test::shownPart<ContactInspector>(view), "briefLabel")->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
 
         // Switched off: nothing is asked.
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("crm.read"), Permission::off); });
         const int before = standIn.requestsTo("/v1/chat/completions").size();
-        test::shownPart<ContactInspector>(view)->summarizeButton()->click();
-        QCOMPARE(test::shownPart<ContactInspector>(view)->summarizeButton()->text(),
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "summarizeButton")->click();
+        QCOMPARE(test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "summarizeButton")->text(),
                  QStringLiteral("Summarize relationship"));
         // A request sent now reaches the stand-in after any the click would have sent.
         standIn.setBehaviour({{"content", "Later."}});

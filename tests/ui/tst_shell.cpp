@@ -252,7 +252,7 @@ private Q_SLOTS:
         MainView view(&state);
         auto* clients = qobject_cast<ClientsView*>(view.moduleView());
         clients->select(ana.id);
-        test::shownPart<ContactInspector>(clients)->newInvoiceButton()->click();
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(clients), "newInvoiceButton")->click();
 
         QCOMPARE(state.selected(), Module::invoicing);
         auto* invoices = qobject_cast<InvoicesView*>(view.moduleView());

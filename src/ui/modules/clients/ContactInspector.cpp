@@ -150,6 +150,18 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(QStringLiteral("Client"), m_delete));
+    nameParts({{m_name, "nameField"},
+               {m_company, "companyField"},
+               {m_email, "emailField"},
+               {m_phone, "phoneField"},
+               {m_stage, "stagePicker"},
+               {m_notes, "notesField"},
+               {m_brief, "briefLabel"},
+               {m_summarize, "summarizeButton"},
+               {m_newInvoice, "newInvoiceButton"},
+               {m_delete, "deleteButton"},
+               {m_money, "moneyRows"},
+               {m_activity, "activityRows"}});
 
     auto* identity = new InspectorSection(QStringLiteral("Identity"));
     for (QWidget* row :
