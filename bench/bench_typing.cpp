@@ -137,7 +137,10 @@ void measure(const char* size, qsizetype bytes)
     auto* calendar = window.findChild<CalendarView*>();
     calendar->select(state.profile().events.back().id);
     settle();
-    report(size, "Calendar title", calendar->findChild<EventInspector*>()->titleField()->editor(), save);
+    report(
+        size, "Calendar title",
+        calendar->findChild<EventInspector*>()->findChild<TextRow*>(QStringLiteral("titleField"))->editor(),
+        save);
 
     state.setSelected(Module::expenses);
     settle();

@@ -320,17 +320,17 @@ private Q_SLOTS:
                      .data()
                      .toString(),
                  QStringLiteral("not revealed"));
-        QVERIFY(inspector->noEmailWarning()->isVisibleTo(inspector));
-        QVERIFY(!inspector->sendButton()->isEnabled());
+        QVERIFY(test::part<QLabel>(*inspector, "noEmailWarning")->isVisibleTo(inspector));
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
 
-        inspector->skipButton()->click();
+        test::part<GhostButton>(*inspector, "skipButton")->click();
         settle();
         QCOMPARE(m_state->profile().prospects.front().status, QStringLiteral("skipped"));
         QVERIFY(test::showsPage(view, "listStack", "emptyList"));
         QCOMPARE(test::shownPart<ProspectInspector>(view), inspector);
 
-        inspector->addButton()->click();
-        inspector->addButton()->click();
+        test::part<GhostButton>(*inspector, "addButton")->click();
+        test::part<GhostButton>(*inspector, "addButton")->click();
         const auto& contacts = m_state->profile().contacts;
         QCOMPARE(contacts.size(), std::size_t(2));
         QVERIFY(contacts[0].id != contacts[1].id);
@@ -370,19 +370,20 @@ private Q_SLOTS:
         AcquisitionView view(m_state.get());
         view.select(ana.id);
         ProspectInspector* inspector = test::shownPart<ProspectInspector>(view);
-        inspector->draftButton()->click();
+        test::part<GhostButton>(*inspector, "draftButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("drafted"),
                                   20000);
         settle();
-        QCOMPARE(inspector->draftEditor()->toPlainText(), m_state->profile().prospects.front().draft);
+        QCOMPARE(test::part<QPlainTextEdit>(*inspector, "draftEditor")->toPlainText(),
+                 m_state->profile().prospects.front().draft);
 
         // Typing an address into the inspector stores it and enables Send.
-        QVERIFY(!inspector->sendButton()->isEnabled());
-        QTest::keyClicks(inspector->emailField()->editor(), address);
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<TextRow>(*inspector, "emailField")->editor(), address);
         settle();
         QCOMPARE(m_state->profile().prospects.front().email, address);
-        QVERIFY(inspector->sendButton()->isEnabled());
-        inspector->sendButton()->click();
+        QVERIFY(test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        test::part<GhostButton>(*inspector, "sendButton")->click();
         if (level == Permission::ask) {
             QMessageBox* box = test::part<QMessageBox>(view, "sendConfirmation");
             QVERIFY(box);
@@ -392,11 +393,11 @@ private Q_SLOTS:
         }
         settle();
         // While it is in flight, Send is disabled.
-        QVERIFY(!inspector->sendButton()->isEnabled());
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, QStringLiteral("sent"), 20000);
         settle();
         QCOMPARE(m_state->toast().value_or(QString()), QStringLiteral("Sent to Ana Ruiz."));
-        QVERIFY(!inspector->sendButton()->isEnabled());
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
         const QList<ReceivedMail> received = smtp.receivedFor(address);
         QCOMPARE(received.size(), 1);
         QCOMPARE(received[0].header("Subject"), QStringLiteral("Spring light for Casa Azul"));
@@ -414,7 +415,7 @@ private Q_SLOTS:
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         view.select(m_state->profile().prospects.front().id);
-        GhostButton* send = test::shownPart<ProspectInspector>(view)->sendButton();
+        GhostButton* send = test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton");
         send->setFocus();
         QCOMPARE(QApplication::focusWidget(), send);
 
@@ -436,10 +437,10 @@ private Q_SLOTS:
         const QString address = draftedProspect(smtp, QStringLiteral("twice"), Permission::ask);
         AcquisitionView view(m_state.get());
         view.select(m_state->profile().prospects.front().id);
-        test::shownPart<ProspectInspector>(view)->sendButton()->click();
+        test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();
         QMessageBox* first = test::part<QMessageBox>(view, "sendConfirmation");
         QVERIFY(first);
-        test::shownPart<ProspectInspector>(view)->sendButton()->click();
+        test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();
         QCOMPARE(test::part<QMessageBox>(view, "sendConfirmation"), first);
         QCOMPARE(view.findChildren<QMessageBox*>().size(), 1);
         sendChoice(first)->click();
@@ -509,11 +510,12 @@ private Q_SLOTS:
             SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
         AcquisitionView view(m_state.get());
         view.select(ana.id);
-        test::shownPart<ProspectInspector>(view)->sendButton()->click();
+        test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();
         if (off) {
             QCOMPARE(m_state->toast().value_or(QString()),
                      QStringLiteral("Outreach sending is off in permissions."));
-            QVERIFY(test::shownPart<ProspectInspector>(view)->sendButton()->isEnabled());
+            QVERIFY(test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")
+                        ->isEnabled());
         } else {
             QTRY_COMPARE(test::part<QLabel>(view, "errorLabel")->text(), error);
         }

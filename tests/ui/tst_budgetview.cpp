@@ -201,10 +201,13 @@ private Q_SLOTS:
         QCOMPARE(test::shownParts<EnvelopeCard>(view, "envelopeCard")[0]->look().figure,
                  QStringLiteral("$12.00 of $0.00"));
         QVERIFY(test::shownParts<EnvelopeCard>(view, "envelopeCard")[0]->look().selected);
-        QCOMPARE(test::shownPart<EnvelopeInspector>(view)->categoryPicker()->selection().toString(),
+        QCOMPARE(test::part<ChoiceRow>(*test::shownPart<EnvelopeInspector>(view), "categoryPicker")
+                     ->selection()
+                     .toString(),
                  QStringLiteral("Software"));
 
-        QComboBox* category = test::shownPart<EnvelopeInspector>(view)->categoryPicker()->menu();
+        QComboBox* category =
+            test::part<ChoiceRow>(*test::shownPart<EnvelopeInspector>(view), "categoryPicker")->menu();
         category->setCurrentIndex(int(expenseCategories().indexOf(QStringLiteral("Rent"))));
         Q_EMIT category->activated(category->currentIndex());
         settle();
@@ -212,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(test::shownParts<EnvelopeCard>(view, "envelopeCard")[0]->look().figure,
                  QStringLiteral("$0.00 of $0.00"));
 
-        test::shownPart<EnvelopeInspector>(view)->deleteButton()->click();
+        test::part<GhostButton>(*test::shownPart<EnvelopeInspector>(view), "deleteButton")->click();
         QVERIFY(m_state->profile().budgets.empty());
         QVERIFY(!view.selectedId());
         QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));

@@ -293,7 +293,8 @@ private Q_SLOTS:
         QCOMPARE(view.selectedId(), added.id);
         QCOMPARE(view.month(), QDate(2026, 3, 1));
         QCOMPARE(test::shownPart<EventInspector>(view)->eventId(), added.id);
-        QCOMPARE(test::shownPart<EventInspector>(view)->titleField()->text(), QStringLiteral("New event"));
+        QCOMPARE(test::part<TextRow>(*test::shownPart<EventInspector>(view), "titleField")->text(),
+                 QStringLiteral("New event"));
     }
 
     void inspectorEditsInPlace()
@@ -309,7 +310,7 @@ private Q_SLOTS:
         EventInspector* inspector = test::shownPart<EventInspector>(view);
         QVERIFY(inspector);
 
-        QComboBox* menu = inspector->clientPicker()->menu();
+        QComboBox* menu = test::part<ChoiceRow>(*inspector, "clientPicker")->menu();
         QCOMPARE(menu->count(), 3);
         QCOMPARE(menu->currentText(), QStringLiteral("None"));
         QCOMPARE(menu->itemText(1), menu->itemText(2));
@@ -320,7 +321,7 @@ private Q_SLOTS:
 
         // Every keystroke is one saved change and shows in the grid and the lists at once.
         QSignalSpy saves(m_state.get(), &AppState::profileChanged);
-        QLineEdit* title = static_cast<QLineEdit*>(inspector->titleField()->editor());
+        QLineEdit* title = static_cast<QLineEdit*>(test::part<TextRow>(*inspector, "titleField")->editor());
         title->setFocus();
         title->end(false);
         QTest::keyClicks(title, QStringLiteral("!!"));
@@ -332,17 +333,17 @@ private Q_SLOTS:
         QCOMPARE(titles(test::shownParts<EventRow>(view, "upcomingRow")), QStringList{"Review!!"});
 
         // An event never ends before it starts; the end moves with the start, keeping the length.
-        stepSection(inspector->endField()->picker(), QDateTimeEdit::HourSection, -2);
+        stepSection(test::part<DateRow>(*inspector, "endField")->picker(), QDateTimeEdit::HourSection, -2);
         QTRY_COMPARE(test::shownParts<EventRow>(view, "dayRow").at(0)->texts().at(0),
                      u"2:00\u202FPM – 2:00\u202FPM"_s);
         QCOMPARE(m_state->profile().events[0].end.toDateTime(), at(2026, 3, 12, 14));
-        stepSection(inspector->startField()->picker(), QDateTimeEdit::HourSection, 2);
+        stepSection(test::part<DateRow>(*inspector, "startField")->picker(), QDateTimeEdit::HourSection, 2);
         QTRY_COMPARE(test::shownParts<EventRow>(view, "dayRow").at(0)->texts().at(0),
                      u"4:00\u202FPM – 4:00\u202FPM"_s);
-        stepSection(inspector->endField()->picker(), QDateTimeEdit::HourSection, 2);
+        stepSection(test::part<DateRow>(*inspector, "endField")->picker(), QDateTimeEdit::HourSection, 2);
         QTRY_COMPARE(test::shownParts<EventRow>(view, "dayRow").at(0)->texts().at(0),
                      u"4:00\u202FPM – 6:00\u202FPM"_s);
-        stepSection(inspector->startField()->picker(), QDateTimeEdit::HourSection, 3);
+        stepSection(test::part<DateRow>(*inspector, "startField")->picker(), QDateTimeEdit::HourSection, 3);
         QTRY_COMPARE(test::shownParts<EventRow>(view, "dayRow").at(0)->texts().at(0),
                      u"7:00\u202FPM – 9:00\u202FPM"_s);
 
@@ -353,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(menu->currentIndex(), -1);
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
 
-        inspector->deleteButton()->click();
+        test::part<GhostButton>(*inspector, "deleteButton")->click();
         QVERIFY(m_state->profile().events.empty());
         QVERIFY(!view.selectedId());
         QVERIFY(!test::shownPart<EventInspector>(view));
@@ -368,7 +369,8 @@ private Q_SLOTS:
         CalendarView view(m_state.get());
         view.show();
         test::shownParts<EventRow>(view, "dayRow").at(0)->click();
-        QDateTimeEdit* end = test::shownPart<EventInspector>(view)->endField()->picker();
+        QDateTimeEdit* end =
+            test::part<DateRow>(*test::shownPart<EventInspector>(view), "endField")->picker();
         end->setFocus();
         end->selectAll();
         QTest::keyClicks(end, QStringLiteral("3/12/2026 1:00 PM"));
@@ -386,8 +388,8 @@ private Q_SLOTS:
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         test::shownParts<EventRow>(view, "dayRow").at(0)->click();
-        QLineEdit* title =
-            static_cast<QLineEdit*>(test::shownPart<EventInspector>(view)->titleField()->editor());
+        QLineEdit* title = static_cast<QLineEdit*>(
+            test::part<TextRow>(*test::shownPart<EventInspector>(view), "titleField")->editor());
         title->setFocus();
         QVERIFY(title->hasFocus());
         title->setCursorPosition(2);
@@ -395,9 +397,10 @@ private Q_SLOTS:
         settle();
         QCOMPARE(title->text(), QStringLiteral("Review"));
         QCOMPARE(title->cursorPosition(), 2);
-        QCOMPARE(
-            static_cast<QLineEdit*>(test::shownPart<EventInspector>(view)->locationField()->editor())->text(),
-            QString());
+        QCOMPARE(static_cast<QLineEdit*>(
+                     test::part<TextRow>(*test::shownPart<EventInspector>(view), "locationField")->editor())
+                     ->text(),
+                 QString());
     }
 
     void quickEntryAddsTheEvent()

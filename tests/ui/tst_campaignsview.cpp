@@ -90,24 +90,28 @@ private Q_SLOTS:
         QAccessibleInterface* row = QAccessible::queryAccessibleInterface(rows[0]);
         QCOMPARE(row->role(), QAccessible::ListItem);
         QVERIFY(row->state().selected);
-        QCOMPARE(test::shownPart<CampaignEditor>(view)->nameField()->accessibleName(),
+        QCOMPARE(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "nameField")->accessibleName(),
                  QStringLiteral("Campaign name"));
-        QCOMPARE(test::shownPart<CampaignEditor>(view)->subjectField()->accessibleName(),
-                 QStringLiteral("Subject"));
+        QCOMPARE(
+            test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "subjectField")->accessibleName(),
+            QStringLiteral("Subject"));
         QCOMPARE(rows[0]->name(), QStringLiteral("New campaign"));
         QCOMPARE(rows[0]->tag()->text(), QStringLiteral("draft"));
         QCOMPARE(rows[0]->detail(), QStringLiteral("Draft"));
 
         // Send needs a subject (blanks count) and a body; every keystroke is stored.
         CampaignInspector* inspector = test::shownPart<CampaignInspector>(view);
-        QVERIFY(!inspector->sendButton()->isEnabled());
-        QTest::keyClicks(test::shownPart<CampaignEditor>(view)->subjectField(), QStringLiteral(" "));
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "subjectField"),
+                         QStringLiteral(" "));
         settle();
-        QVERIFY(!inspector->sendButton()->isEnabled());
-        QTest::keyClicks(test::shownPart<CampaignEditor>(view)->bodyEditor(), QStringLiteral("Hi {name}"));
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<QPlainTextEdit>(*test::shownPart<CampaignEditor>(view), "bodyEditor"),
+                         QStringLiteral("Hi {name}"));
         settle();
-        QVERIFY(inspector->sendButton()->isEnabled());
-        QTest::keyClicks(test::shownPart<CampaignEditor>(view)->nameField(), QStringLiteral(" 2"));
+        QVERIFY(test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "nameField"),
+                         QStringLiteral(" 2"));
         settle();
         const Campaign stored = m_state->profile().campaigns.front();
         QCOMPARE(stored.subject, QStringLiteral(" "));
@@ -122,14 +126,16 @@ private Q_SLOTS:
                           contact("C", "", "active")};
         });
         settle();
-        QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("2 with an email"));
-        inspector->audiencePicker()->menu()->setCurrentIndex(2);
-        inspector->audiencePicker()->menu()->activated(2);
+        QCOMPARE(test::part<ValueRow>(*inspector, "recipientsRow")->value(),
+                 QStringLiteral("2 with an email"));
+        test::part<ChoiceRow>(*inspector, "audiencePicker")->menu()->setCurrentIndex(2);
+        test::part<ChoiceRow>(*inspector, "audiencePicker")->menu()->activated(2);
         settle();
         QCOMPARE(m_state->profile().campaigns.front().audience, QStringLiteral("active"));
-        QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("1 with an email"));
+        QCOMPARE(test::part<ValueRow>(*inspector, "recipientsRow")->value(),
+                 QStringLiteral("1 with an email"));
 
-        inspector->deleteButton()->click();
+        test::part<GhostButton>(*inspector, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().campaigns.size(), std::size_t(1));
         QVERIFY(!view.selectedId());
@@ -162,8 +168,9 @@ private Q_SLOTS:
         });
         CampaignsView view(m_state.get());
         view.select(c.id);
-        const QString note = test::shownPart<CampaignInspector>(view)->permissionNote()->text();
-        test::shownPart<CampaignInspector>(view)->sendButton()->click();
+        const QString note =
+            test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "permissionNote")->text();
+        test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();
         if (level == Permission::off) {
             QCOMPARE(note, QStringLiteral("Off in permissions."));
             QCOMPARE(m_state->toast().value_or(QString()),
@@ -184,11 +191,13 @@ private Q_SLOTS:
         QTRY_COMPARE(m_state->profile().campaigns.front().status, status);
         settle();
         if (status == u"sent") {
-            QVERIFY(!test::shownPart<CampaignInspector>(view)->sendButton()->isVisibleTo(
-                test::shownPart<CampaignInspector>(view)));
-            QCOMPARE(test::shownPart<CampaignInspector>(view)->sentLine()->text(),
+            QVERIFY(!test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")
+                         ->isVisibleTo(test::shownPart<CampaignInspector>(view)));
+            QCOMPARE(test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "sentLine")->text(),
                      QStringLiteral("Sent Mar 12, 2026 to 0 people."));
-            QVERIFY(test::shownPart<CampaignInspector>(view)->progressLine()->text().isEmpty());
+            QVERIFY(test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "progressLine")
+                        ->text()
+                        .isEmpty());
         }
     }
 
@@ -209,11 +218,13 @@ private Q_SLOTS:
         SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
         CampaignsView view(m_state.get());
         view.select(c.id);
-        test::shownPart<CampaignInspector>(view)->sendButton()->click();
+        test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();
         settle();
-        QCOMPARE(test::shownPart<CampaignInspector>(view)->sendButton()->text(), QStringLiteral("Sending…"));
-        QVERIFY(!test::shownPart<CampaignInspector>(view)->sendButton()->isEnabled());
-        QCOMPARE(test::shownPart<CampaignInspector>(view)->progressLine()->text(),
+        QCOMPARE(test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->text(),
+                 QStringLiteral("Sending…"));
+        QVERIFY(
+            !test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->isEnabled());
+        QCOMPARE(test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "progressLine")->text(),
                  QStringLiteral("Sending 1 of 2…"));
         QCOMPARE(test::shownParts<CampaignRow>(view, "campaignRow")[0]->tag()->text(),
                  QStringLiteral("sending"));
@@ -224,11 +235,12 @@ private Q_SLOTS:
                                   20000);
         settle();
         QCOMPARE(
-            test::shownPart<CampaignInspector>(view)->progressLine()->text(),
+            test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "progressLine")->text(),
             QStringLiteral(
                 "Stopped at bo at example: \u201Cbo at example\u201D is not one e-mail address, so nothing "
                 "was sent."));
-        QVERIFY(test::shownPart<CampaignInspector>(view)->sendButton()->isEnabled());
+        QVERIFY(
+            test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->isEnabled());
         QCOMPARE(test::shownParts<CampaignRow>(view, "campaignRow")[0]->detail(),
                  QStringLiteral("Sent Mar 12, 2026 to 1"));
         QCOMPARE(smtp.receivedFor(first).size(), 1);
@@ -236,7 +248,8 @@ private Q_SLOTS:
         // A new screen starts without the line.
         CampaignsView again(m_state.get());
         again.select(c.id);
-        QVERIFY(test::shownPart<CampaignInspector>(again)->progressLine()->text().isEmpty());
+        QVERIFY(
+            test::part<QLabel>(*test::shownPart<CampaignInspector>(again), "progressLine")->text().isEmpty());
     }
 };
 

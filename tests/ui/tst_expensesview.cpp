@@ -189,25 +189,28 @@ private Q_SLOTS:
         });
         ExpensesView view(m_state.get());
         test::part<QTableView>(view, "table")->selectRow(3);
-        QCOMPARE(test::shownPart<ExpenseInspector>(view)->vendorField()->text(), QStringLiteral("Figma"));
+        QCOMPARE(test::part<TextRow>(*test::shownPart<ExpenseInspector>(view), "vendorField")->text(),
+                 QStringLiteral("Figma"));
 
-        auto* vendor =
-            static_cast<QLineEdit*>(test::shownPart<ExpenseInspector>(view)->vendorField()->editor());
+        auto* vendor = static_cast<QLineEdit*>(
+            test::part<TextRow>(*test::shownPart<ExpenseInspector>(view), "vendorField")->editor());
         vendor->selectAll();
         QTest::keyClicks(vendor, QStringLiteral("Sketch"));
-        QLineEdit* amount = test::shownPart<ExpenseInspector>(view)->amountField()->field();
+        QLineEdit* amount =
+            test::part<AmountRow>(*test::shownPart<ExpenseInspector>(view), "amountField")->field();
         amount->setFocus();
         amount->selectAll();
         QTest::keyClicks(amount, QStringLiteral("12.5"));
         QTest::keyClick(amount, Qt::Key_Return);
-        QComboBox* category = test::shownPart<ExpenseInspector>(view)->categoryPicker()->menu();
+        QComboBox* category =
+            test::part<ChoiceRow>(*test::shownPart<ExpenseInspector>(view), "categoryPicker")->menu();
         category->setCurrentIndex(int(expenseCategories().indexOf(QStringLiteral("Office"))));
         Q_EMIT category->activated(category->currentIndex());
         settle();
         QVERIFY(expenseEntries(m_state->profile()).contains(QStringLiteral("Sketch \u00B7 Office = -12.5")));
         QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), 1).last(), QStringLiteral("Sketch"));
 
-        test::shownPart<ExpenseInspector>(view)->deleteButton()->click();
+        test::part<GhostButton>(*test::shownPart<ExpenseInspector>(view), "deleteButton")->click();
         QVERIFY(!view.selectedId());
         QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
         QCOMPARE(m_state->profile().expenses.size(), size_t(3));

@@ -1,6 +1,7 @@
 #include "modules/calendar/EventInspector.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
 #include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -112,6 +113,13 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.notes = text; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
 
+    nameParts({{m_title, "titleField"},
+               {m_start, "startField"},
+               {m_end, "endField"},
+               {m_location, "locationField"},
+               {m_client, "clientPicker"},
+               {m_notes, "notesField"},
+               {m_delete, "deleteButton"}});
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "modules/expenses/ExpenseInspector.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
 #include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -61,6 +62,12 @@ ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
             [this](const QString& text) { edit([&](Expense& e) { e.note = text; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
 
+    nameParts({{m_vendor, "vendorField"},
+               {m_amount, "amountField"},
+               {m_date, "dateField"},
+               {m_category, "categoryPicker"},
+               {m_note, "noteField"},
+               {m_delete, "deleteButton"}});
     refresh();
 }
 
