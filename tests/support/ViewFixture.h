@@ -1,14 +1,30 @@
 #pragma once
 
+#include "model/AppState.h"
+
 #include <QDateTime>
+#include <QObject>
+
+#include <memory>
 
 namespace nomira::test {
 
-// What a view test starts from: nothing stored, the clock at `pinned`, notices that stay up while a test
-// looks at them, and no language model unless the test starts the stand-in. False when the store could not
-// be emptied.
-bool startViewTest(const QDateTime& pinned);
-// Undoes startViewTest, once the test's state is gone.
-void endViewTest();
+// The fixture of a view test: before each test nothing is stored, the clock stands at `pinned`, notices stay
+// up while a test looks at them and there is no language model unless the test starts the stand-in; each
+// test gets a fresh state in m_state.
+class ViewTestCase : public QObject {
+    Q_OBJECT
+protected:
+    explicit ViewTestCase(QDateTime pinned) : m_pinned(std::move(pinned)) {}
+
+    std::unique_ptr<AppState> m_state;
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+private:
+    QDateTime m_pinned;
+};
 
 } // namespace nomira::test

@@ -81,11 +81,12 @@ QString chatReply(const QJsonObject& object)
 } // namespace
 
 // The calendar screen, offscreen: grid shapes, the derived lists, entry of new events and the inspector.
-class tst_CalendarView : public QObject {
+class tst_CalendarView : public test::ViewTestCase {
     Q_OBJECT
+public:
+    tst_CalendarView() : ViewTestCase(pinned) {}
 
-    std::unique_ptr<AppState> m_state;
-
+private:
     // Restarts the state with the stand-in model server running and answering.
     void startWithModel()
     {
@@ -101,18 +102,6 @@ class tst_CalendarView : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(test::startViewTest(pinned));
-        m_state = std::make_unique<AppState>();
-    }
-
-    void cleanup()
-    {
-        m_state.reset();
-        test::endViewTest();
-    }
-
     void monthGridShapes_data()
     {
         QTest::addColumn<QDate>("today");

@@ -110,11 +110,12 @@ QString chatContent(const QJsonObject& request)
 } // namespace
 
 // The client pipeline and its inspector, offscreen.
-class tst_ClientsView : public QObject {
+class tst_ClientsView : public test::ViewTestCase {
     Q_OBJECT
+public:
+    tst_ClientsView() : ViewTestCase(pinned) {}
 
-    std::unique_ptr<AppState> m_state;
-
+private:
     void setProfile(std::vector<Contact> contacts, std::vector<Invoice> invoices = {})
     {
         m_state->updateProfile([&](Profile& p) {
@@ -124,18 +125,6 @@ class tst_ClientsView : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(test::startViewTest(pinned));
-        m_state = std::make_unique<AppState>();
-    }
-
-    void cleanup()
-    {
-        m_state.reset();
-        test::endViewTest();
-    }
-
     void pipeline_data()
     {
         QTest::addColumn<QString>("stage");

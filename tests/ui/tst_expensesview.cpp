@@ -78,11 +78,12 @@ QStringList expenseEntries(const Profile& profile)
 
 // The expenses screen, offscreen: filters and counts, entry by hand and in plain words through the
 // stand-in model server, the inspector, and the ledger that follows every change.
-class tst_ExpensesView : public QObject {
+class tst_ExpensesView : public test::ViewTestCase {
     Q_OBJECT
+public:
+    tst_ExpensesView() : ViewTestCase(pinned) {}
 
-    std::unique_ptr<AppState> m_state;
-
+private:
     void startWithModel()
     {
         m_state.reset();
@@ -103,18 +104,6 @@ class tst_ExpensesView : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(test::startViewTest(pinned));
-        m_state = std::make_unique<AppState>();
-    }
-
-    void cleanup()
-    {
-        m_state.reset();
-        test::endViewTest();
-    }
-
     void emptyProfile()
     {
         ExpensesView view(m_state.get());

@@ -64,26 +64,15 @@ QStringList checkValues(const WritingView& view)
 } // namespace
 
 // The writing module: documents, the text's checks, copying, and the model's two requests.
-class tst_WritingView : public QObject {
+class tst_WritingView : public test::ViewTestCase {
     Q_OBJECT
+public:
+    tst_WritingView() : ViewTestCase(pinned) {}
 
-    std::unique_ptr<AppState> m_state;
-
+private:
     const CopyDoc& doc(int index) const { return m_state->profile().docs.at(size_t(index)); }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(test::startViewTest(pinned));
-        m_state = std::make_unique<AppState>();
-    }
-
-    void cleanup()
-    {
-        m_state.reset();
-        test::endViewTest();
-    }
-
     void checks_data()
     {
         QTest::addColumn<QString>("text");
