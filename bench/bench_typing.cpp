@@ -17,7 +17,6 @@
 #include "modules/expenses/ExpensesView.h"
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
-#include "modules/mail/MessageDetail.h"
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
@@ -161,8 +160,8 @@ void measure(const char* size, qsizetype bytes)
     auto* mail = window.findChild<MailView*>();
     mail->select(state.profile().messages.back().uid);
     settle();
-    auto* detail = mail->findChild<MessageDetail*>();
-    report(size, "Mail reply", detail && detail->editor()->isVisible() ? detail->editor() : nullptr, save);
+    auto* reply = mail->findChild<QPlainTextEdit*>(QStringLiteral("editor"));
+    report(size, "Mail reply", reply && reply->isVisible() ? reply : nullptr, save);
 }
 
 } // namespace

@@ -253,9 +253,9 @@ private Q_SLOTS:
             ->setCurrentIndex(test::part<MessageListModel>(view, "listModel")->index(4));
         QCOMPARE(view.selectedUid(), std::optional<qint64>(2));
         QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
-        QCOMPARE(test::part<MessageDetail>(view, "detail")->subjectLabel()->text(),
+        QCOMPARE(test::part<QLabel>(*test::part<MessageDetail>(view, "detail"), "subjectLabel")->text(),
                  QStringLiteral("(no subject)"));
-        QVERIFY(test::part<MessageDetail>(view, "detail")->ratingCard()->isHidden());
+        QVERIFY(test::part<RatingCard>(*test::part<MessageDetail>(view, "detail"), "ratingCard")->isHidden());
 
         test::sideItem(view, "client")->click();
         QCOMPARE(shownUids(view), QList<qint64>{6});
@@ -402,26 +402,28 @@ private Q_SLOTS:
         MailView view(m_state.get());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
-        QVERIFY(!detail->ratingCard()->replyNote()->isHidden());
-        QCOMPARE(detail->ratingCard()->importanceLabel()->text(), QStringLiteral("Importance 5/5"));
+        QVERIFY(!test::part<RatingCard>(*detail, "ratingCard")->replyNote()->isHidden());
+        QCOMPARE(test::part<RatingCard>(*detail, "ratingCard")->importanceLabel()->text(),
+                 QStringLiteral("Importance 5/5"));
 
-        QCOMPARE(detail->sendButton()->isHidden(), level == Permission::off);
-        QCOMPARE(detail->sendingOff()->isHidden(), level != Permission::off);
+        QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->isHidden(), level == Permission::off);
+        QCOMPARE(test::part<QLabel>(*detail, "sendingOff")->isHidden(), level != Permission::off);
         if (level == Permission::off)
             return;
-        QCOMPARE(detail->sendCaption()->text(), level == Permission::ask
-                                                    ? QStringLiteral("You confirm before each send.")
-                                                    : QStringLiteral("Permission: Free."));
-        QVERIFY(!detail->sendButton()->isEnabled());
-        QTest::keyClicks(detail->editor(), QStringLiteral("  "));
-        QTest::keyClick(detail->editor(), Qt::Key_Return);
-        QVERIFY(detail->sendButton()->isEnabled());
-        detail->editor()->setPlainText(QStringLiteral("Here is the quote.\nMira"));
-        detail->sendButton()->click();
+        QCOMPARE(test::part<QLabel>(*detail, "sendCaption")->text(),
+                 level == Permission::ask ? QStringLiteral("You confirm before each send.")
+                                          : QStringLiteral("Permission: Free."));
+        QVERIFY(!test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<QPlainTextEdit>(*detail, "editor"), QStringLiteral("  "));
+        QTest::keyClick(test::part<QPlainTextEdit>(*detail, "editor"), Qt::Key_Return);
+        QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
+        test::part<QPlainTextEdit>(*detail, "editor")
+            ->setPlainText(QStringLiteral("Here is the quote.\nMira"));
+        test::part<PrimaryButton>(*detail, "sendButton")->click();
 
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         if (level == Permission::ask) {
-            QMessageBox* confirm = detail->confirmation();
+            QMessageBox* confirm = test::part<QMessageBox>(*detail, "sendConfirmation");
             QVERIFY(confirm);
             QCOMPARE(confirm->text(), "Send this reply to Ana Ruiz <" + recipient + ">?");
             QCOMPARE(confirm->textFormat(), Qt::PlainText);
@@ -441,17 +443,20 @@ private Q_SLOTS:
             QVERIFY(send);
             send->click();
         }
-        QCOMPARE(detail->sendButton()->text(), QStringLiteral("Sending…"));
-        QTRY_COMPARE_WITH_TIMEOUT(detail->noticeLabel()->text(), QStringLiteral("✓ Sent."), waitTimeout);
-        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("good"));
+        QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->text(), QStringLiteral("Sending…"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<QLabel>(*detail, "noticeLabel")->text(),
+                                  QStringLiteral("✓ Sent."), waitTimeout);
+        QCOMPARE(test::part<QLabel>(*detail, "noticeLabel")->property("tone").toString(),
+                 QStringLiteral("good"));
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), level == Permission::ask ? 2 : 1);
         QVERIFY(received.last().data.contains("Here is the quote.\r\nMira"));
         QVERIFY(received.last().data.contains("Subject: Re: Quote"));
         // Answered: the card drops its last line; the text stays and can be sent again.
-        QTRY_VERIFY(detail->ratingCard()->replyNote()->isHidden());
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Here is the quote.\nMira"));
-        QVERIFY(detail->sendButton()->isEnabled());
+        QTRY_VERIFY(test::part<RatingCard>(*detail, "ratingCard")->replyNote()->isHidden());
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("Here is the quote.\nMira"));
+        QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
     }
 
     void failedSendKeepsEverything()
@@ -464,16 +469,18 @@ private Q_SLOTS:
         MailView view(m_state.get());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Stored draft"));
-        detail->editor()->setPlainText(QStringLiteral("Edited"));
-        detail->sendButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!detail->noticeLabel()->isHidden(), waitTimeout);
-        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
-        QVERIFY(!detail->noticeLabel()->text().isEmpty());
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Edited"));
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("Stored draft"));
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("Edited"));
+        test::part<PrimaryButton>(*detail, "sendButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!test::part<QLabel>(*detail, "noticeLabel")->isHidden(), waitTimeout);
+        QCOMPARE(test::part<QLabel>(*detail, "noticeLabel")->property("tone").toString(),
+                 QStringLiteral("bad"));
+        QVERIFY(!test::part<QLabel>(*detail, "noticeLabel")->text().isEmpty());
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(), QStringLiteral("Edited"));
         QCOMPARE(m_state->profile().messages[0].draft, std::optional<QString>("Stored draft"));
         QVERIFY(m_state->profile().messages[0].triage->needsReply);
-        QVERIFY(detail->sendButton()->isEnabled());
+        QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
     }
 
     void draftFillsTheEditor()
@@ -483,22 +490,25 @@ private Q_SLOTS:
         MailView view(m_state.get());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
-        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
-        detail->draftButton()->click();
-        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Writing…"));
-        QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
-                                  waitTimeout);
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
+        QCOMPARE(test::part<GhostButton>(*detail, "draftButton")->text(),
+                 QStringLiteral("Let Nomira draft it"));
+        test::part<GhostButton>(*detail, "draftButton")->click();
+        QCOMPARE(test::part<GhostButton>(*detail, "draftButton")->text(), QStringLiteral("Writing…"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<GhostButton>(*detail, "draftButton")->text(),
+                                  QStringLiteral("Let Nomira draft it"), waitTimeout);
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("Dear Ana, the quote follows tomorrow."));
 
         // Another message shows its own stored draft (none); coming back shows the stored one, not edits.
-        detail->editor()->setPlainText(QStringLiteral("typed"));
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("typed"));
         view.select(5);
-        QCOMPARE(detail->editor()->toPlainText(), QString());
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(), QString());
         view.select(6);
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("Dear Ana, the quote follows tomorrow."));
 
         setPermission("mail.draft", Permission::off);
-        QTRY_VERIFY(detail->draftButton()->isHidden());
+        QTRY_VERIFY(test::part<GhostButton>(*detail, "draftButton")->isHidden());
     }
 
     void failedDraftKeepsTheText()
@@ -508,14 +518,16 @@ private Q_SLOTS:
         MailView view(m_state.get());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
-        detail->editor()->setPlainText(QStringLiteral("My own start"));
-        detail->draftButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
-                                  waitTimeout);
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("My own start"));
-        QVERIFY(!detail->noticeLabel()->isHidden());
-        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
-        QVERIFY(detail->noticeLabel()->text().contains(QStringLiteral("draft failed")));
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("My own start"));
+        test::part<GhostButton>(*detail, "draftButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<GhostButton>(*detail, "draftButton")->text(),
+                                  QStringLiteral("Let Nomira draft it"), waitTimeout);
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("My own start"));
+        QVERIFY(!test::part<QLabel>(*detail, "noticeLabel")->isHidden());
+        QCOMPARE(test::part<QLabel>(*detail, "noticeLabel")->property("tone").toString(),
+                 QStringLiteral("bad"));
+        QVERIFY(test::part<QLabel>(*detail, "noticeLabel")->text().contains(QStringLiteral("draft failed")));
     }
 
     void lateResultsStayWithTheirMessage()
@@ -526,28 +538,29 @@ private Q_SLOTS:
         MailView view(m_state.get());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
-        detail->draftButton()->click();
+        test::part<GhostButton>(*detail, "draftButton")->click();
         view.select(5);
-        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        QCOMPARE(test::part<GhostButton>(*detail, "draftButton")->text(),
+                 QStringLiteral("Let Nomira draft it"));
         // The draft is stored and the screen's request resumed in one go: once it shows, both have run.
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().messages[0].draft,
                                   std::optional<QString>("Draft for six."), waitTimeout);
-        QCOMPARE(detail->editor()->toPlainText(), QString());
-        QVERIFY(detail->noticeLabel()->isHidden());
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(), QString());
+        QVERIFY(test::part<QLabel>(*detail, "noticeLabel")->isHidden());
 
         // A send that ends after the user moved on leaves the other message's result line alone. The
         // stored draft goes when the send has ended, just before the screen's request resumes.
         m_state->updateProfile([](Profile& p) { p.messages[1].draft = QStringLiteral("Stored"); });
-        detail->editor()->setPlainText(QStringLiteral("Thanks"));
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("Thanks"));
         const qsizetype sentBefore =
             SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size();
-        detail->sendButton()->click();
+        test::part<PrimaryButton>(*detail, "sendButton")->click();
         view.select(4);
-        QVERIFY(detail->sendButton()->text() != QStringLiteral("Sending…"));
+        QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->text() != QStringLiteral("Sending…"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->profile().messages[1].draft, waitTimeout);
         QCOMPARE(SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(),
                  sentBefore + 1);
-        QVERIFY(detail->noticeLabel()->isHidden());
+        QVERIFY(test::part<QLabel>(*detail, "noticeLabel")->isHidden());
     }
 
     void mailTextIsPlain()
@@ -558,8 +571,10 @@ private Q_SLOTS:
         MailView view(m_state.get());
         view.select(9);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
-        for (QLabel* label : {detail->subjectLabel(), detail->fromLabel(), detail->bodyLabel(),
-                              detail->ratingCard()->summaryLabel()}) {
+        for (QLabel* label :
+             {test::part<QLabel>(*detail, "subjectLabel"), test::part<QLabel>(*detail, "fromLabel"),
+              test::part<QLabel>(*detail, "bodyLabel"),
+              test::part<RatingCard>(*detail, "ratingCard")->summaryLabel()}) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QVERIFY(label->text().contains(u'<'));
         }

@@ -31,6 +31,14 @@ CallsView::CallsView(AppState* state, QWidget* parent) : QWidget(parent), m_stat
     m_list = new RecordSideList(QStringLiteral("Rooms"), QStringLiteral("No rooms yet."),
                                 QStringLiteral("New room"), Theme::monoFont(11), true);
     layout->addWidget(new ThreePane(240, 360, m_list, buildMain(), buildInspector()));
+    nameParts({{m_list, "list"},
+               {m_placeholder, "inspectorPlaceholder"},
+               {m_name, "nameField"},
+               {m_link, "linkRow"},
+               {m_open, "openButton"},
+               {m_copy, "copyButton"},
+               {m_delete, "deleteButton"},
+               {m_inspectorStack, "inspectorStack"}});
 
     connect(m_list, &RecordSideList::addClicked, this, &CallsView::addRoom);
     connect(m_list, &RecordSideList::picked, this, [this](const QUuid& id) { select(id); });
@@ -94,6 +102,7 @@ QWidget* CallsView::buildInspector()
 
     m_inspectorStack = new QStackedWidget;
     m_inspectorStack->addWidget(m_placeholder);
+    room->setObjectName(QStringLiteral("room"));
     m_inspectorStack->addWidget(room);
 
     connect(m_name, &TextRow::edited, this, [this](const QString& name) {
@@ -143,11 +152,6 @@ void CallsView::deleteRoom()
     const QUuid id = *m_selectedId;
     m_selectedId.reset();
     m_state->remove(&Profile::rooms, id);
-}
-
-bool CallsView::showsRoom() const
-{
-    return m_inspectorStack->currentIndex() == 1;
 }
 
 void CallsView::refresh()

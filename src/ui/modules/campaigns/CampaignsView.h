@@ -4,7 +4,6 @@
 #include "modules/RecordPane.h"
 
 #include <QMessageBox>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 

@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
