@@ -81,9 +81,11 @@ void booksYearSwitch(benchmark::State& bench)
     view.resize(1440, 900);
     view.show();
     QCoreApplication::processEvents();
+    auto* previous = view.findChild<ToolButton*>(QStringLiteral("previousYearButton"));
+    auto* next = view.findChild<ToolButton*>(QStringLiteral("nextYearButton"));
     bool back = true;
     for (auto _ : bench) {
-        (back ? view.previousYearButton() : view.nextYearButton())->click();
+        (back ? previous : next)->click();
         back = !back;
         if (bench.range(0))
             QCoreApplication::processEvents();

@@ -91,9 +91,11 @@ void calendarMonthSwitch(benchmark::State& bench)
     view.resize(1440, 900);
     view.show();
     QCoreApplication::processEvents();
+    auto* next = view.findChild<ToolButton*>(QStringLiteral("nextButton"));
+    auto* previous = view.findChild<ToolButton*>(QStringLiteral("previousButton"));
     bool forward = true;
     for (auto _ : bench) {
-        (forward ? view.nextButton() : view.previousButton())->click();
+        (forward ? next : previous)->click();
         forward = !forward;
         if (bench.range(0))
             QCoreApplication::processEvents();

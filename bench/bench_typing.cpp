@@ -17,7 +17,6 @@
 #include "modules/expenses/ExpensesView.h"
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
-#include "modules/mail/MessageDetail.h"
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
@@ -127,14 +126,20 @@ void measure(const char* size, qsizetype bytes)
     auto* clients = window.findChild<ClientsView*>();
     clients->select(state.profile().contacts.at(state.profile().contacts.size() / 2).id);
     settle();
-    report(size, "Clients name", clients->inspector()->nameField()->editor(), save);
+    report(
+        size, "Clients name",
+        clients->findChild<ContactInspector*>()->findChild<TextRow*>(QStringLiteral("nameField"))->editor(),
+        save);
 
     state.setSelected(Module::calendar);
     settle();
     auto* calendar = window.findChild<CalendarView*>();
     calendar->select(state.profile().events.back().id);
     settle();
-    report(size, "Calendar title", calendar->inspector()->titleField()->editor(), save);
+    report(
+        size, "Calendar title",
+        calendar->findChild<EventInspector*>()->findChild<TextRow*>(QStringLiteral("titleField"))->editor(),
+        save);
 
     state.setSelected(Module::expenses);
     settle();
@@ -155,8 +160,8 @@ void measure(const char* size, qsizetype bytes)
     auto* mail = window.findChild<MailView*>();
     mail->select(state.profile().messages.back().uid);
     settle();
-    auto* detail = mail->findChild<MessageDetail*>();
-    report(size, "Mail reply", detail && detail->editor()->isVisible() ? detail->editor() : nullptr, save);
+    auto* reply = mail->findChild<QPlainTextEdit*>(QStringLiteral("editor"));
+    report(size, "Mail reply", reply && reply->isVisible() ? reply : nullptr, save);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The application's quit path without its window: the signal handling and the last save of main(),
 // around one change whose save fails as on a full disk. Prints "ready" once the change is in memory only.
+#include "DiskFaults.h"
 #include "QuitOnSignals.h"
 #include "model/AppState.h"
-#include "services/DurableFile.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
     AppState state;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.retrySave(); });
     const QString name = app.arguments().value(1);
-    DurableFile::failNext(DurableFile::Step::write, ENOSPC);
+    test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
     state.updateProfile([&name](Profile& p) { p.userName = name; });
     if (!quitOnSignals.installed() || !state.saveFailure())
         return 2;

@@ -1,8 +1,8 @@
+#include "DiskFaults.h"
 #include "KeyringControl.h"
 
 #include "model/AppState.h"
 #include "services/Crypto.h"
-#include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "services/SecureStore.h"
 
@@ -56,7 +56,7 @@ QStringList asideCopies()
 
 } // namespace
 
-Q_DECLARE_METATYPE(nomira::DurableFile::Step)
+Q_DECLARE_METATYPE(nomira::test::DiskFaults::Call)
 
 class TestSecureStore : public QObject {
     Q_OBJECT
@@ -209,30 +209,30 @@ private Q_SLOTS:
 
     void writeFailuresKeepTheStoredFile_data()
     {
-        QTest::addColumn<DurableFile::Step>("step");
+        QTest::addColumn<test::DiskFaults::Call>("step");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("disk full") << DurableFile::Step::write << ENOSPC
+        QTest::newRow("disk full") << test::DiskFaults::Call::write << ENOSPC
                                    << "the file could not be written (No space left on device)" << false;
         QTest::newRow("data never reached the disk")
-            << DurableFile::Step::syncFile << EIO << "the file could not be written (Input/output error)"
-            << false;
+            << test::DiskFaults::Call::fdatasync << EIO
+            << "the file could not be written (Input/output error)" << false;
         // The new file is in place, but the rename may not outlast a power cut: still not a success.
         QTest::newRow("rename never reached the disk")
-            << DurableFile::Step::syncFolder << EIO << "the file could not be written (Input/output error)"
+            << test::DiskFaults::Call::fsync << EIO << "the file could not be written (Input/output error)"
             << true;
     }
     void writeFailuresKeepTheStoredFile()
     {
-        QFETCH(DurableFile::Step, step);
+        QFETCH(test::DiskFaults::Call, step);
         QFETCH(int, error);
         QFETCH(QString, failure);
         QFETCH(bool, replaced);
         QVERIFY(SecureStore::save(sampleProfile()));
         const QByteArray before = readFile(profilePath());
 
-        DurableFile::failNext(step, error);
+        test::DiskFaults::failNext(step, error);
         const SecureStore::SaveResult result = SecureStore::save(Profile());
         QVERIFY(!result);
         QCOMPARE(result.failure, failure);

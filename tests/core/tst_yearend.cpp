@@ -1,6 +1,6 @@
+#include "DiskFaults.h"
 #include "model/AppState.h"
 #include "services/Documents.h"
-#include "services/DurableFile.h"
 #include "services/YearEndPackage.h"
 #include "util/Clock.h"
 
@@ -63,7 +63,7 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
-Q_DECLARE_METATYPE(nomira::DurableFile::Step)
+Q_DECLARE_METATYPE(nomira::test::DiskFaults::Call)
 
 // The year-end package written into the user's Documents folder and compared byte for byte with files
 // written by hand; a New York clock makes local and UTC dates differ around midnight.
@@ -239,19 +239,19 @@ private Q_SLOTS:
     // A write cut short says why in the system's words, and the file written before stays whole.
     void failedWriteGivesTheSystemsReason_data()
     {
-        QTest::addColumn<DurableFile::Step>("step");
+        QTest::addColumn<test::DiskFaults::Call>("step");
         QTest::addColumn<int>("error");
-        QTest::newRow("disk full while writing") << DurableFile::Step::write << ENOSPC;
-        QTest::newRow("flush fails") << DurableFile::Step::syncFile << EIO;
+        QTest::newRow("disk full while writing") << test::DiskFaults::Call::write << ENOSPC;
+        QTest::newRow("flush fails") << test::DiskFaults::Call::fdatasync << EIO;
     }
 
     void failedWriteGivesTheSystemsReason()
     {
-        QFETCH(DurableFile::Step, step);
+        QFETCH(test::DiskFaults::Call, step);
         QFETCH(int, error);
         const QString path = packageFolder(2025) + QStringLiteral("/summary.txt");
         QCOMPARE(Documents::writeFile(path, "first"), std::nullopt);
-        DurableFile::failNext(step, error);
+        test::DiskFaults::failNext(step, error);
         QCOMPARE(Documents::writeFile(path, "second"), QString::fromLocal8Bit(std::strerror(error)));
         QCOMPARE(readAll(path), QByteArray("first"));
         QCOMPARE(QDir(packageFolder(2025)).entryList(QDir::Files), QStringList{"summary.txt"});

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void styleSheetHasNoUnfilledToken();
     void toneColoursTheText_data();
     void toneColoursTheText();
+    void toneChangeKeepsALaterFont();
     void interfaceFontResolves_data();
     void interfaceFontResolves();
     void monospacedFontResolves();
@@ -58,6 +59,21 @@ void tst_Theme::toneColoursTheText()
     const QColor expected = Theme::color(tone);
     const QColor shown = label.palette().color(QPalette::WindowText);
     QCOMPARE(shown.rgba(), expected.rgba());
+}
+
+// A tone changed once the label is polished recolours it and keeps a font set since (a monospaced time).
+void tst_Theme::toneChangeKeepsALaterFont()
+{
+    QLabel label(QStringLiteral("10:30"));
+    label.setFont(Theme::font(13));
+    label.ensurePolished();
+    const QFont later = Theme::monoFont(12);
+    label.setFont(later);
+    for (Theme::Tone tone : {Theme::Tone::muted, Theme::Tone::bad}) {
+        Theme::setTone(&label, tone);
+        QCOMPARE(label.font(), later);
+        QCOMPARE(label.palette().color(QPalette::WindowText).rgba(), Theme::color(tone).rgba());
+    }
 }
 
 void tst_Theme::interfaceFontResolves_data()

@@ -1,4 +1,5 @@
 #include "MailPeers.h"
+#include "Parts.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
 #include "ViewWaits.h"
@@ -148,34 +149,38 @@ private Q_SLOTS:
     {
         AcquisitionView view(m_state.get());
         for (const char* status : {"all", "new", "drafted", "sent", "skipped"}) {
-            QCOMPARE(view.statusItem(QString::fromLatin1(status))->count(), 0);
-            QCOMPARE(view.statusItem(QString::fromLatin1(status))->isSelected(), status == QByteArray("all"));
+            QCOMPARE(test::sideItem(view, QString::fromLatin1(status))->count(), 0);
+            QCOMPARE(test::sideItem(view, QString::fromLatin1(status))->isSelected(),
+                     status == QByteArray("all"));
         }
-        QVERIFY(view.showsEmptyList());
-        QVERIFY(view.inspectorPlaceholder());
-        for (GhostButton* button : {view.pickButton(), view.searchButton(), view.draftAllButton()})
+        QVERIFY(test::showsPage(view, "listStack", "emptyList"));
+        QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
+        for (GhostButton* button :
+             {test::part<GhostButton>(view, "pickButton"), test::part<GhostButton>(view, "searchButton"),
+              test::part<GhostButton>(view, "draftAllButton")})
             QVERIFY(!button->isEnabled());
-        QVERIFY(view.connectButton()->isVisibleTo(&view));
-        QVERIFY(!view.keyStoredLabel()->isVisibleTo(&view));
+        QVERIFY(test::part<PrimaryButton>(view, "connectButton")->isVisibleTo(&view));
+        QVERIFY(!test::part<QLabel>(view, "keyStoredLabel")->isVisibleTo(&view));
 
         // A goal of blanks enables "Pick filters"; typing saves it.
-        QTest::keyClicks(view.goalField(), QStringLiteral("  "));
+        QTest::keyClicks(test::part<QLineEdit>(view, "goal"), QStringLiteral("  "));
         settle();
         QCOMPARE(m_state->profile().acquisition.goal, QStringLiteral("  "));
-        QVERIFY(view.pickButton()->isEnabled());
+        QVERIFY(test::part<GhostButton>(view, "pickButton")->isEnabled());
 
         // A stored key and titles enable the search; "Remove" disables it at the next refresh.
         SecureStore::setSecret(QStringLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
         m_state->updateProfile([](Profile& p) { p.acquisition.titles = {QStringLiteral("Owner")}; });
         settle();
-        QVERIFY(view.searchButton()->isEnabled());
-        QCOMPARE(view.keyStoredLabel()->text(), QStringLiteral("Key stored in the keyring"));
-        QVERIFY(view.keyStoredLabel()->isVisibleTo(&view));
-        view.removeKeyButton()->click();
+        QVERIFY(test::part<GhostButton>(view, "searchButton")->isEnabled());
+        QCOMPARE(test::part<QLabel>(view, "keyStoredLabel")->text(),
+                 QStringLiteral("Key stored in the keyring"));
+        QVERIFY(test::part<QLabel>(view, "keyStoredLabel")->isVisibleTo(&view));
+        test::part<TextButton>(view, "removeKeyButton")->click();
         settle();
         QVERIFY(!SecureStore::secretText(SecureStore::apolloKeyAccount));
-        QVERIFY(view.connectButton()->isVisibleTo(&view));
-        QVERIFY(!view.searchButton()->isEnabled());
+        QVERIFY(test::part<PrimaryButton>(view, "connectButton")->isVisibleTo(&view));
+        QVERIFY(!test::part<GhostButton>(view, "searchButton")->isEnabled());
     }
 
     void pickFilters_data()
@@ -217,20 +222,22 @@ private Q_SLOTS:
             p.acquisition.keywords = QStringLiteral("hotels");
         });
         AcquisitionView view(m_state.get());
-        view.pickButton()->click();
-        QCOMPARE(view.pickButton()->text(), QStringLiteral("Thinking…"));
-        QVERIFY(!view.searchButton()->isEnabled() && !view.pickButton()->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(view.pickButton()->text(), QStringLiteral("Pick filters"), 20000);
+        test::part<GhostButton>(view, "pickButton")->click();
+        QCOMPARE(test::part<GhostButton>(view, "pickButton")->text(), QStringLiteral("Thinking…"));
+        QVERIFY(!test::part<GhostButton>(view, "searchButton")->isEnabled() &&
+                !test::part<GhostButton>(view, "pickButton")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<GhostButton>(view, "pickButton")->text(),
+                                  QStringLiteral("Pick filters"), 20000);
         settle();
 
         const AcquisitionSearch& stored = m_state->profile().acquisition;
         QCOMPARE(QStringList(stored.titles.begin(), stored.titles.end()), titles);
         QCOMPARE(QStringList(stored.locations.begin(), stored.locations.end()), locations);
         QCOMPARE(stored.keywords, keywords);
-        QCOMPARE(view.errorLabel()->isVisibleTo(&view), !error.isEmpty());
-        QCOMPARE(view.errorLabel()->text(), error);
-        QVERIFY(view.filtersSummary()->isVisibleTo(&view));
-        QCOMPARE(tagTexts(view.filtersSummary()), titles + locations);
+        QCOMPARE(test::part<QLabel>(view, "errorLabel")->isVisibleTo(&view), !error.isEmpty());
+        QCOMPARE(test::part<QLabel>(view, "errorLabel")->text(), error);
+        QVERIFY(test::part<QWidget>(view, "filtersSummary")->isVisibleTo(&view));
+        QCOMPARE(tagTexts(test::part<QWidget>(view, "filtersSummary")), titles + locations);
         const QString prompt =
             m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).constLast()["body"].toString();
         QVERIFY(prompt.contains(QStringLiteral("Owners of boutique hotels in Portugal")));
@@ -283,9 +290,9 @@ private Q_SLOTS:
             p.acquisition.locations = {QStringLiteral("Portugal")};
         });
         AcquisitionView view(m_state.get());
-        view.searchButton()->click();
-        QCOMPARE(view.searchButton()->text(), QStringLiteral("Searching…"));
-        QTRY_COMPARE(view.searchButton()->text(), QStringLiteral("Search Apollo"));
+        test::part<GhostButton>(view, "searchButton")->click();
+        QCOMPARE(test::part<GhostButton>(view, "searchButton")->text(), QStringLiteral("Searching…"));
+        QTRY_COMPARE(test::part<GhostButton>(view, "searchButton")->text(), QStringLiteral("Search Apollo"));
         settle();
 
         QCOMPARE(m_apollo.requests().size(), 1);
@@ -293,9 +300,9 @@ private Q_SLOTS:
         QCOMPARE(names(m_state->profile().prospects), prospects);
         QCOMPARE(m_state->toast().value_or(QString()), notice);
         QCOMPARE(m_state->profile().acquisition.lastRun.has_value(), error.isEmpty());
-        QCOMPARE(view.errorLabel()->text(), error);
-        QCOMPARE(view.statusItem(QStringLiteral("new"))->count(), int(prospects.size()) - 1);
-        QCOMPARE(view.tableModel()->rowCount(), int(prospects.size()));
+        QCOMPARE(test::part<QLabel>(view, "errorLabel")->text(), error);
+        QCOMPARE(test::sideItem(view, QStringLiteral("new"))->count(), int(prospects.size()) - 1);
+        QCOMPARE(test::part<ProspectTableModel>(view, "tableModel")->rowCount(), int(prospects.size()));
     }
 
     // Skip and Add to clients on the selected prospect; a filter that hides it keeps it in the inspector.
@@ -305,22 +312,25 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) { p.prospects = {ana}; });
         AcquisitionView view(m_state.get());
         view.setFilter(QStringLiteral("new"));
-        view.table()->selectRow(0);
+        test::part<QTableView>(view, "table")->selectRow(0);
         QCOMPARE(view.selectedId(), ana.id);
-        ProspectInspector* inspector = view.inspector();
-        QCOMPARE(view.tableModel()->index(0, ProspectTableModel::email).data().toString(),
+        ProspectInspector* inspector = test::shownPart<ProspectInspector>(view);
+        QCOMPARE(test::part<ProspectTableModel>(view, "tableModel")
+                     ->index(0, ProspectTableModel::email)
+                     .data()
+                     .toString(),
                  QStringLiteral("not revealed"));
-        QVERIFY(inspector->noEmailWarning()->isVisibleTo(inspector));
-        QVERIFY(!inspector->sendButton()->isEnabled());
+        QVERIFY(test::part<QLabel>(*inspector, "noEmailWarning")->isVisibleTo(inspector));
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
 
-        inspector->skipButton()->click();
+        test::part<GhostButton>(*inspector, "skipButton")->click();
         settle();
         QCOMPARE(m_state->profile().prospects.front().status, ProspectStatus::skipped);
-        QVERIFY(view.showsEmptyList());
-        QCOMPARE(view.inspector(), inspector);
+        QVERIFY(test::showsPage(view, "listStack", "emptyList"));
+        QCOMPARE(test::shownPart<ProspectInspector>(view), inspector);
 
-        inspector->addButton()->click();
-        inspector->addButton()->click();
+        test::part<GhostButton>(*inspector, "addButton")->click();
+        test::part<GhostButton>(*inspector, "addButton")->click();
         const auto& contacts = m_state->profile().contacts;
         QCOMPARE(contacts.size(), std::size_t(2));
         QVERIFY(contacts[0].id != contacts[1].id);
@@ -359,22 +369,23 @@ private Q_SLOTS:
         SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
         AcquisitionView view(m_state.get());
         view.select(ana.id);
-        ProspectInspector* inspector = view.inspector();
-        inspector->draftButton()->click();
+        ProspectInspector* inspector = test::shownPart<ProspectInspector>(view);
+        test::part<GhostButton>(*inspector, "draftButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, ProspectStatus::drafted,
                                   20000);
         settle();
-        QCOMPARE(inspector->draftEditor()->toPlainText(), m_state->profile().prospects.front().draft);
+        QCOMPARE(test::part<QPlainTextEdit>(*inspector, "draftEditor")->toPlainText(),
+                 m_state->profile().prospects.front().draft);
 
         // Typing an address into the inspector stores it and enables Send.
-        QVERIFY(!inspector->sendButton()->isEnabled());
-        QTest::keyClicks(inspector->emailField()->editor(), address);
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<TextRow>(*inspector, "emailField")->editor(), address);
         settle();
         QCOMPARE(m_state->profile().prospects.front().email, address);
-        QVERIFY(inspector->sendButton()->isEnabled());
-        inspector->sendButton()->click();
+        QVERIFY(test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        test::part<GhostButton>(*inspector, "sendButton")->click();
         if (level == Permission::ask) {
-            QMessageBox* box = view.sendConfirmation();
+            QMessageBox* box = test::part<QMessageBox>(view, "sendConfirmation");
             QVERIFY(box);
             QCOMPARE(box->text(), "Send this email to " + address + "?");
             QVERIFY(smtp.receivedFor(address).isEmpty());
@@ -382,11 +393,11 @@ private Q_SLOTS:
         }
         settle();
         // While it is in flight, Send is disabled.
-        QVERIFY(!inspector->sendButton()->isEnabled());
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, ProspectStatus::sent, 20000);
         settle();
         QCOMPARE(m_state->toast().value_or(QString()), QStringLiteral("Sent to Ana Ruiz."));
-        QVERIFY(!inspector->sendButton()->isEnabled());
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
         const QList<ReceivedMail> received = smtp.receivedFor(address);
         QCOMPARE(received.size(), 1);
         QCOMPARE(received[0].header("Subject"), QStringLiteral("Spring light for Casa Azul"));
@@ -404,7 +415,7 @@ private Q_SLOTS:
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         view.select(m_state->profile().prospects.front().id);
-        GhostButton* send = view.inspector()->sendButton();
+        GhostButton* send = test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton");
         send->setFocus();
         QCOMPARE(QApplication::focusWidget(), send);
 
@@ -426,11 +437,11 @@ private Q_SLOTS:
         const QString address = draftedProspect(smtp, QStringLiteral("twice"), Permission::ask);
         AcquisitionView view(m_state.get());
         view.select(m_state->profile().prospects.front().id);
-        view.inspector()->sendButton()->click();
-        QMessageBox* first = view.sendConfirmation();
+        test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();
+        QMessageBox* first = test::part<QMessageBox>(view, "sendConfirmation");
         QVERIFY(first);
-        view.inspector()->sendButton()->click();
-        QCOMPARE(view.sendConfirmation(), first);
+        test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();
+        QCOMPARE(test::part<QMessageBox>(view, "sendConfirmation"), first);
         QCOMPARE(view.findChildren<QMessageBox*>().size(), 1);
         sendChoice(first)->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, ProspectStatus::sent, 20000);
@@ -449,8 +460,9 @@ private Q_SLOTS:
             p.acquisition.locations = locations;
         });
         AcquisitionView view(m_state.get());
-        QCOMPARE(tagTexts(view.filtersSummary()).size(), 12 + 6);
-        auto* more = view.filtersSummary()->findChild<TextButton*>(QStringLiteral("moreFilters"));
+        QCOMPARE(tagTexts(test::part<QWidget>(view, "filtersSummary")).size(), 12 + 6);
+        auto* more = test::part<QWidget>(view, "filtersSummary")
+                         ->findChild<TextButton*>(QStringLiteral("moreFilters"));
         QVERIFY(more);
         QCOMPARE(more->text(), QStringLiteral("+79992 more"));
         more->click();
@@ -498,13 +510,14 @@ private Q_SLOTS:
             SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
         AcquisitionView view(m_state.get());
         view.select(ana.id);
-        view.inspector()->sendButton()->click();
+        test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();
         if (off) {
             QCOMPARE(m_state->toast().value_or(QString()),
                      QStringLiteral("Outreach sending is off in permissions."));
-            QVERIFY(view.inspector()->sendButton()->isEnabled());
+            QVERIFY(test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")
+                        ->isEnabled());
         } else {
-            QTRY_COMPARE(view.errorLabel()->text(), error);
+            QTRY_COMPARE(test::part<QLabel>(view, "errorLabel")->text(), error);
         }
         QCOMPARE(m_state->profile().prospects.front().status, ProspectStatus::drafted);
         QVERIFY(!m_state->outreachInFlight(ana.id));
@@ -520,12 +533,13 @@ private Q_SLOTS:
         });
         AcquisitionView view(m_state.get());
         const int before = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size();
-        view.draftAllButton()->click();
-        QCOMPARE(view.draftAllButton()->text(), QStringLiteral("Drafting…"));
-        QTRY_COMPARE_WITH_TIMEOUT(view.draftAllButton()->text(), QStringLiteral("Draft all new"), 20000);
+        test::part<GhostButton>(view, "draftAllButton")->click();
+        QCOMPARE(test::part<GhostButton>(view, "draftAllButton")->text(), QStringLiteral("Drafting…"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<GhostButton>(view, "draftAllButton")->text(),
+                                  QStringLiteral("Draft all new"), 20000);
         QCOMPARE(m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size(), before + 1);
         QCOMPARE(names(m_state->profile().prospects), (QStringList{"A/new", "B/sent"}));
-        QVERIFY(view.draftAllButton()->isEnabled());
+        QVERIFY(test::part<GhostButton>(view, "draftAllButton")->isEnabled());
     }
 };
 

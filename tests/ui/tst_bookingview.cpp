@@ -1,4 +1,5 @@
 #include "TestHttpServer.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 
 #include "model/AppState.h"
@@ -406,11 +407,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_BookingView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_BookingView>(argc, argv);
 }
 
 #include "tst_bookingview.moc"

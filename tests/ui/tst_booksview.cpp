@@ -1,4 +1,6 @@
 #include "FileManagerService.h"
+#include "Parts.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "model/AppState.h"
 #include "modules/CellTable.h"
@@ -129,20 +131,26 @@ private Q_SLOTS:
         BooksView view(m_state.get());
         QCOMPARE(view.year(), 2026);
         for (int i = 0; i < qAbs(yearSteps); ++i)
-            (yearSteps < 0 ? view.previousYearButton() : view.nextYearButton())->click();
-        view.accountItem(account)->click();
+            (yearSteps < 0 ? test::part<ToolButton>(view, "previousYearButton")
+                           : test::part<ToolButton>(view, "nextYearButton"))
+                ->click();
+        test::sideItem(view, account)->click();
         const int year = 2026 + yearSteps;
-        QCOMPARE(view.yearLabel()->text(), QString::number(year));
-        QCOMPARE(view.inspectorHeader()->findChild<QLabel*>()->text(), QStringLiteral("Year %1").arg(year));
-        QCOMPARE(view.exportButton()->text(), QStringLiteral("Export %1 package").arg(year));
-        QCOMPARE(descriptions(view.tableModel()), shown);
-        QCOMPARE(view.showsEmptyList(), shown.isEmpty());
+        QCOMPARE(test::part<QLabel>(view, "yearLabel")->text(), QString::number(year));
+        QCOMPARE(test::part<PaneHeader>(view, "inspectorHeader")->findChild<QLabel*>()->text(),
+                 QStringLiteral("Year %1").arg(year));
+        QCOMPARE(test::part<GhostButton>(view, "exportButton")->text(),
+                 QStringLiteral("Export %1 package").arg(year));
+        QCOMPARE(descriptions(test::part<CellTableModel>(view, "tableModel")), shown);
+        QCOMPARE(test::showsPage(view, "listStack", "emptyList"), shown.isEmpty());
         QList<int> shownCounts;
         for (const char* name : {"all", "Income", "Expense", "Tax collected", "Owner draw", "Other"})
-            shownCounts.append(view.accountItem(QString::fromLatin1(name))->count().value_or(-1));
+            shownCounts.append(test::sideItem(view, QString::fromLatin1(name))->count().value_or(-1));
         QCOMPARE(shownCounts, counts);
-        QCOMPARE(QStringList({view.incomeRow()->value(), view.expensesRow()->value(), view.netRow()->value(),
-                              view.taxRow()->value()}),
+        QCOMPARE(QStringList({test::part<ValueRow>(view, "incomeRow")->value(),
+                              test::part<ValueRow>(view, "expensesRow")->value(),
+                              test::part<ValueRow>(view, "netRow")->value(),
+                              test::part<ValueRow>(view, "taxRow")->value()}),
                  sums);
     }
 
@@ -154,11 +162,15 @@ private Q_SLOTS:
         });
         BooksView view(m_state.get());
         const auto colour = [&](int row) {
-            return view.tableModel()->index(row, 4).data(Qt::ForegroundRole).value<QColor>();
+            return test::part<CellTableModel>(view, "tableModel")
+                ->index(row, 4)
+                .data(Qt::ForegroundRole)
+                .value<QColor>();
         };
         QCOMPARE(colour(0), Theme::good());
         QCOMPARE(colour(1), Theme::bad());
-        QCOMPARE(view.tableModel()->index(0, 4).data().toString(), QStringLiteral("$0.00"));
+        QCOMPARE(test::part<CellTableModel>(view, "tableModel")->index(0, 4).data().toString(),
+                 QStringLiteral("$0.00"));
     }
 
     void rebuildKeepsOnlyManualEntries()
@@ -181,17 +193,17 @@ private Q_SLOTS:
             p.invoices = {paid};
         });
         BooksView view(m_state.get());
-        view.accountItem(QStringLiteral("Owner draw"))->click();
-        view.rebuildButton()->click();
+        test::sideItem(view, QStringLiteral("Owner draw"))->click();
+        test::part<GhostButton>(view, "rebuildButton")->click();
         settle();
         QCOMPARE(m_state->toast(), std::optional(QStringLiteral("Books rebuilt.")));
         QCOMPARE(view.account(), QStringLiteral("Owner draw"));
-        view.accountItem(QStringLiteral("all"))->click();
-        QCOMPARE(descriptions(view.tableModel()),
+        test::sideItem(view, QStringLiteral("all"))->click();
+        QCOMPARE(descriptions(test::part<CellTableModel>(view, "tableModel")),
                  QStringList({"INV-0009 \u00B7 Acme", "INV-0009 tax", "Figma \u00B7 Software", "Kept"}));
-        QCOMPARE(view.incomeRow()->value(), QStringLiteral("$200.00"));
-        QCOMPARE(view.taxRow()->value(), QStringLiteral("$20.00"));
-        QCOMPARE(view.expensesRow()->value(), QStringLiteral("$45.00"));
+        QCOMPARE(test::part<ValueRow>(view, "incomeRow")->value(), QStringLiteral("$200.00"));
+        QCOMPARE(test::part<ValueRow>(view, "taxRow")->value(), QStringLiteral("$20.00"));
+        QCOMPARE(test::part<ValueRow>(view, "expensesRow")->value(), QStringLiteral("$45.00"));
     }
 
     void manualEntries_data()
@@ -212,11 +224,11 @@ private Q_SLOTS:
         QFETCH(bool, visible);
         sampleLedger();
         BooksView view(m_state.get());
-        view.accountItem(account)->click();
+        test::sideItem(view, account)->click();
         if (yearSteps < 0)
-            view.previousYearButton()->click();
-        const QString expensesBefore = view.expensesRow()->value();
-        view.addEntryButton()->click();
+            test::part<ToolButton>(view, "previousYearButton")->click();
+        const QString expensesBefore = test::part<ValueRow>(view, "expensesRow")->value();
+        test::part<GhostButton>(view, "addEntryButton")->click();
         settle();
         const LedgerEntry& added = m_state->profile().ledger.front();
         QCOMPARE(added.account, stored);
@@ -224,8 +236,9 @@ private Q_SLOTS:
         QCOMPARE(added.source, LedgerSource::manual);
         QCOMPARE(added.amount, 0.0);
         QCOMPARE(added.date, Date::fromDateTime(pinned));
-        QCOMPARE(descriptions(view.tableModel()).value(0) == u"Manual entry", visible);
-        QCOMPARE(view.expensesRow()->value(), expensesBefore);
+        QCOMPARE(descriptions(test::part<CellTableModel>(view, "tableModel")).value(0) == u"Manual entry",
+                 visible);
+        QCOMPARE(test::part<ValueRow>(view, "expensesRow")->value(), expensesBefore);
         QCOMPARE(view.account(), account);
     }
 
@@ -256,12 +269,12 @@ private Q_SLOTS:
             QVERIFY(nomira.open(QIODevice::WriteOnly));
         }
         BooksView view(m_state.get());
-        QVERIFY(view.resultLine()->isHidden());
-        view.exportButton()->click();
+        QVERIFY(test::part<ResultLine>(view, "resultLine")->isHidden());
+        test::part<GhostButton>(view, "exportButton")->click();
         const QString folder = Documents::yearEndFolder(2026);
         if (blocked) {
             QCOMPARE(view.notice(), std::optional(QString::fromLocal8Bit(std::strerror(ENOTDIR))));
-            QVERIFY(!view.resultLine()->isSuccess());
+            QVERIFY(!test::part<ResultLine>(view, "resultLine")->isSuccess());
             QVERIFY(fileManager.earlierCallsHandled());
             QVERIFY(fileManager.shown().isEmpty());
             QVERIFY(!QFileInfo::exists(folder));
@@ -269,26 +282,20 @@ private Q_SLOTS:
         }
         QCOMPARE(view.notice(),
                  std::optional(QStringLiteral("\u2713 Exported to ~/Papers/Nomira/Year-End-2026")));
-        QVERIFY(view.resultLine()->isSuccess());
-        QVERIFY(view.resultLine()->isVisibleTo(&view));
+        QVERIFY(test::part<ResultLine>(view, "resultLine")->isSuccess());
+        QVERIFY(test::part<ResultLine>(view, "resultLine")->isVisibleTo(&view));
         QTRY_COMPARE(fileManager.shown().size(), 1);
         QCOMPARE(fileManager.shown()[0], QStringList{QUrl::fromLocalFile(folder).toString()});
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
         // The result stays through a change of year.
-        view.previousYearButton()->click();
-        QCOMPARE(view.resultLine()->text(), *view.notice());
+        test::part<ToolButton>(view, "previousYearButton")->click();
+        QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(), *view.notice());
     }
 };
 
 int main(int argc, char* argv[])
 {
-    qputenv("TZ", "America/New_York");
-    tzset();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_BooksView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_BooksView>(argc, argv, "America/New_York");
 }
 
 #include "tst_booksview.moc"

@@ -1,3 +1,5 @@
+#include "Parts.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "main/HomeFigures.h"
 #include "model/AppState.h"
@@ -79,15 +81,15 @@ private Q_SLOTS:
     void noEnvelopes()
     {
         BudgetView view(m_state.get());
-        QVERIFY(view.emptyList()->isVisibleTo(&view));
-        QVERIFY(view.cards().isEmpty());
-        QCOMPARE(view.budgetValue()->text(), QStringLiteral("$0.00"));
-        QCOMPARE(tone(view.budgetValue()), QStringLiteral("muted"));
-        QCOMPARE(view.spentValue()->text(), QStringLiteral("$0.00"));
-        QCOMPARE(tone(view.spentValue()), QStringLiteral("text"));
-        QCOMPARE(view.leftValue()->text(), QStringLiteral("$0.00"));
-        QCOMPARE(tone(view.leftValue()), QStringLiteral("accent"));
-        QVERIFY(view.inspectorPlaceholder());
+        QVERIFY(test::part<EmptyState>(view, "emptyList")->isVisibleTo(&view));
+        QVERIFY(test::shownParts<EnvelopeCard>(view, "envelopeCard").isEmpty());
+        QCOMPARE(test::part<QLabel>(view, "budgetValue")->text(), QStringLiteral("$0.00"));
+        QCOMPARE(tone(test::part<QLabel>(view, "budgetValue")), QStringLiteral("muted"));
+        QCOMPARE(test::part<QLabel>(view, "spentValue")->text(), QStringLiteral("$0.00"));
+        QCOMPARE(tone(test::part<QLabel>(view, "spentValue")), QStringLiteral("text"));
+        QCOMPARE(test::part<QLabel>(view, "leftValue")->text(), QStringLiteral("$0.00"));
+        QCOMPARE(tone(test::part<QLabel>(view, "leftValue")), QStringLiteral("accent"));
+        QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
     void monthBoundary()
@@ -107,19 +109,21 @@ private Q_SLOTS:
         });
         {
             BudgetView view(m_state.get());
-            QCOMPARE(view.cards().size(), 1);
-            QCOMPARE(view.cards()[0]->look().figure, QStringLiteral("$140.00 of $500.00"));
-            QCOMPARE(view.spentValue()->text(), QStringLiteral("$140.00"));
-            QCOMPARE(view.incomeValue()->text(), QStringLiteral("$1,300.00"));
-            QCOMPARE(view.leftValue()->text(), QStringLiteral("$360.00"));
+            QCOMPARE(test::shownParts<EnvelopeCard>(view, "envelopeCard").size(), 1);
+            QCOMPARE(test::shownParts<EnvelopeCard>(view, "envelopeCard")[0]->look().figure,
+                     QStringLiteral("$140.00 of $500.00"));
+            QCOMPARE(test::part<QLabel>(view, "spentValue")->text(), QStringLiteral("$140.00"));
+            QCOMPARE(test::part<QLabel>(view, "incomeValue")->text(), QStringLiteral("$1,300.00"));
+            QCOMPARE(test::part<QLabel>(view, "leftValue")->text(), QStringLiteral("$360.00"));
             // Home's month is the same local month, every category included.
             QCOMPARE(HomeFigures::compute(m_state->profile(), Clock::now()).monthSpend, 1139.0);
         }
         // Forty minutes later it is April: March's records no longer count.
         Clock::pin(endOfMarch.addSecs(40 * 60));
         BudgetView april(m_state.get());
-        QCOMPARE(april.cards()[0]->look().figure, QStringLiteral("$60.00 of $500.00"));
-        QCOMPARE(april.incomeValue()->text(), QStringLiteral("$0.00"));
+        QCOMPARE(test::shownParts<EnvelopeCard>(april, "envelopeCard")[0]->look().figure,
+                 QStringLiteral("$60.00 of $500.00"));
+        QCOMPARE(test::part<QLabel>(april, "incomeValue")->text(), QStringLiteral("$0.00"));
         QCOMPARE(HomeFigures::compute(m_state->profile(), Clock::now()).monthSpend, 60.0);
     }
 
@@ -149,7 +153,7 @@ private Q_SLOTS:
             p.expenses = {spend(spent, "Software", local(2026, 3, 20, 12))};
         });
         BudgetView view(m_state.get());
-        const EnvelopeCard* card = view.cards().value(0);
+        const EnvelopeCard* card = test::shownParts<EnvelopeCard>(view, "envelopeCard").value(0);
         QVERIFY(card);
         QCOMPARE(card->look().ratio, ratio);
         const QColor colours[] = {Theme::accent(), Theme::warn(), Theme::bad()};
@@ -171,15 +175,15 @@ private Q_SLOTS:
                           spend(70, "Rent", local(2026, 3, 5, 12))};
         });
         BudgetView view(m_state.get());
-        QCOMPARE(view.spentValue()->text(), QStringLiteral("$50.00"));
-        QCOMPARE(tone(view.spentValue()), QStringLiteral("text"));
-        QCOMPARE(view.leftValue()->text(), QStringLiteral("-$50.00"));
-        QCOMPARE(tone(view.leftValue()), QStringLiteral("bad"));
+        QCOMPARE(test::part<QLabel>(view, "spentValue")->text(), QStringLiteral("$50.00"));
+        QCOMPARE(tone(test::part<QLabel>(view, "spentValue")), QStringLiteral("text"));
+        QCOMPARE(test::part<QLabel>(view, "leftValue")->text(), QStringLiteral("-$50.00"));
+        QCOMPARE(tone(test::part<QLabel>(view, "leftValue")), QStringLiteral("bad"));
 
         m_state->updateProfile([](Profile& p) { p.budgets[0].monthlyLimit = 40; });
         settle();
-        QCOMPARE(tone(view.spentValue()), QStringLiteral("bad"));
-        QCOMPARE(view.budgetValue()->text(), QStringLiteral("$40.00"));
+        QCOMPARE(tone(test::part<QLabel>(view, "spentValue")), QStringLiteral("bad"));
+        QCOMPARE(test::part<QLabel>(view, "budgetValue")->text(), QStringLiteral("$40.00"));
     }
 
     void addEditDelete()
@@ -189,26 +193,32 @@ private Q_SLOTS:
             p.ledger = {LedgerEntry{.description = QStringLiteral("kept")}};
         });
         BudgetView view(m_state.get());
-        view.addEnvelopeButton()->click();
+        test::part<GhostButton>(view, "addEnvelopeButton")->click();
         settle();
         QCOMPARE(m_state->profile().budgets.size(), size_t(1));
         const BudgetEnvelope added = m_state->profile().budgets.back();
         QCOMPARE(view.selectedId(), added.id);
-        QCOMPARE(view.cards()[0]->look().figure, QStringLiteral("$12.00 of $0.00"));
-        QVERIFY(view.cards()[0]->look().selected);
-        QCOMPARE(view.inspector()->categoryPicker()->selection().toString(), QStringLiteral("Software"));
+        QCOMPARE(test::shownParts<EnvelopeCard>(view, "envelopeCard")[0]->look().figure,
+                 QStringLiteral("$12.00 of $0.00"));
+        QVERIFY(test::shownParts<EnvelopeCard>(view, "envelopeCard")[0]->look().selected);
+        QCOMPARE(test::part<ChoiceRow>(*test::shownPart<EnvelopeInspector>(view), "categoryPicker")
+                     ->selection()
+                     .toString(),
+                 QStringLiteral("Software"));
 
-        QComboBox* category = view.inspector()->categoryPicker()->menu();
+        QComboBox* category =
+            test::part<ChoiceRow>(*test::shownPart<EnvelopeInspector>(view), "categoryPicker")->menu();
         category->setCurrentIndex(int(expenseCategories().indexOf(QStringLiteral("Rent"))));
         Q_EMIT category->activated(category->currentIndex());
         settle();
         QCOMPARE(m_state->profile().budgets[0].category, QStringLiteral("Rent"));
-        QCOMPARE(view.cards()[0]->look().figure, QStringLiteral("$0.00 of $0.00"));
+        QCOMPARE(test::shownParts<EnvelopeCard>(view, "envelopeCard")[0]->look().figure,
+                 QStringLiteral("$0.00 of $0.00"));
 
-        view.inspector()->deleteButton()->click();
+        test::part<GhostButton>(*test::shownPart<EnvelopeInspector>(view), "deleteButton")->click();
         QVERIFY(m_state->profile().budgets.empty());
         QVERIFY(!view.selectedId());
-        QTRY_VERIFY(view.inspectorPlaceholder());
+        QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
         QCOMPARE(m_state->profile().ledger.size(), size_t(1));
         QCOMPARE(m_state->profile().ledger[0].description, QStringLiteral("kept"));
     }
@@ -216,13 +226,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_BudgetView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_BudgetView>(argc, argv, "Europe/Berlin");
 }
 
 #include "tst_budgetview.moc"

@@ -1,4 +1,7 @@
+#include "Parts.h"
 #include "StandIn.h"
+#include "ViewFixture.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "Waits.h"
 #include "WidgetInput.h"
@@ -78,11 +81,12 @@ QString chatReply(const QJsonObject& object)
 } // namespace
 
 // The calendar screen, offscreen: grid shapes, the derived lists, entry of new events and the inspector.
-class tst_CalendarView : public QObject {
+class tst_CalendarView : public test::ViewTestCase {
     Q_OBJECT
+public:
+    tst_CalendarView() : ViewTestCase(pinned) {}
 
-    std::unique_ptr<AppState> m_state;
-
+private:
     // Restarts the state with the stand-in model server running and answering.
     void startWithModel()
     {
@@ -98,24 +102,6 @@ class tst_CalendarView : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        // No model anywhere unless a test starts the stand-in.
-        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
-        m_state = std::make_unique<AppState>();
-    }
-
-    void cleanup()
-    {
-        m_state.reset();
-        LocalAI::Config::reset();
-        QFile::remove(Engine::defaultModelPath());
-        Clock::unpin();
-    }
-
     void monthGridShapes_data()
     {
         QTest::addColumn<QDate>("today");
@@ -135,7 +121,7 @@ private Q_SLOTS:
         QFETCH(int, lastRowCells);
         Clock::pin(today.startOfDay().addSecs(8 * 3600));
         CalendarView view(m_state.get());
-        MonthGrid* grid = view.grid();
+        MonthGrid* grid = test::part<MonthGrid>(view, "grid");
 
         QCOMPARE(grid->shape().lead, lead);
         QCOMPARE(grid->shape().rows(), rows);
@@ -160,55 +146,57 @@ private Q_SLOTS:
         CalendarView view(m_state.get());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QStringList labels;
-        for (QLabel* label : view.grid()->findChildren<QLabel*>())
+        for (QLabel* label : test::part<MonthGrid>(view, "grid")->findChildren<QLabel*>())
             labels.append(label->text());
         QCOMPARE(labels, (QStringList{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}));
         // 1 March 2026 is a Sunday: no blank before it although the German week starts on Monday.
-        QCOMPARE(view.grid()->shape().lead, 0);
+        QCOMPARE(test::part<MonthGrid>(view, "grid")->shape().lead, 0);
     }
 
     void navigationMovesOnlyTheMonth()
     {
         CalendarView view(m_state.get());
-        QCOMPARE(view.monthTitle()->text(), QStringLiteral("March 2026"));
-        QCOMPARE(view.dayHeading()->text(), QStringLiteral("Thursday, March 12"));
+        QCOMPARE(test::part<QLabel>(view, "monthTitle")->text(), QStringLiteral("March 2026"));
+        QCOMPARE(test::part<QLabel>(view, "dayHeading")->text(), QStringLiteral("Thursday, March 12"));
 
-        view.nextButton()->click();
-        QCOMPARE(view.monthTitle()->text(), QStringLiteral("April 2026"));
+        test::part<ToolButton>(view, "nextButton")->click();
+        QCOMPARE(test::part<QLabel>(view, "monthTitle")->text(), QStringLiteral("April 2026"));
         QCOMPARE(view.day(), QDate(2026, 3, 12));
-        QCOMPARE(view.dayHeading()->text(), QStringLiteral("Thursday, March 12"));
-        for (int i = 0; i < view.grid()->shape().cells(); ++i)
-            QVERIFY(!view.grid()->cell(i)->isSelected() && !view.grid()->cell(i)->isToday());
+        QCOMPARE(test::part<QLabel>(view, "dayHeading")->text(), QStringLiteral("Thursday, March 12"));
+        for (int i = 0; i < test::part<MonthGrid>(view, "grid")->shape().cells(); ++i)
+            QVERIFY(!test::part<MonthGrid>(view, "grid")->cell(i)->isSelected() &&
+                    !test::part<MonthGrid>(view, "grid")->cell(i)->isToday());
 
-        view.previousButton()->click();
-        view.previousButton()->click();
-        QCOMPARE(view.monthTitle()->text(), QStringLiteral("February 2026"));
-        view.grid()->cellFor(QDate(2026, 2, 20))->click();
+        test::part<ToolButton>(view, "previousButton")->click();
+        test::part<ToolButton>(view, "previousButton")->click();
+        QCOMPARE(test::part<QLabel>(view, "monthTitle")->text(), QStringLiteral("February 2026"));
+        test::part<MonthGrid>(view, "grid")->cellFor(QDate(2026, 2, 20))->click();
         QCOMPARE(view.day(), QDate(2026, 2, 20));
-        QCOMPARE(view.dayHeading()->text(), QStringLiteral("Friday, February 20"));
+        QCOMPARE(test::part<QLabel>(view, "dayHeading")->text(), QStringLiteral("Friday, February 20"));
 
-        view.todayButton()->click();
+        test::part<GhostButton>(view, "todayButton")->click();
         QCOMPARE(view.month(), QDate(2026, 3, 1));
         QCOMPARE(view.day(), QDate(2026, 3, 12));
         // Blanks before day 1 ignore clicks.
-        view.nextButton()->click();
-        QVERIFY(view.grid()->cell(0)->isBlank());
-        view.grid()->cell(0)->click();
+        test::part<ToolButton>(view, "nextButton")->click();
+        QVERIFY(test::part<MonthGrid>(view, "grid")->cell(0)->isBlank());
+        test::part<MonthGrid>(view, "grid")->cell(0)->click();
         QCOMPARE(view.day(), QDate(2026, 3, 12));
     }
 
     void emptyCalendar()
     {
         CalendarView view(m_state.get());
-        QVERIFY(!view.nothingScheduled()->isHidden());
-        QVERIFY(view.upcomingRows().isEmpty());
-        QVERIFY(!view.freeDay()->isHidden());
-        QVERIFY(view.dayRows().isEmpty());
-        QVERIFY(!view.inspector());
-        QCOMPARE(view.inspectorPlaceholder()->findChildren<QLabel*>().at(1)->text(),
-                 QStringLiteral("Pick an event"));
-        for (int i = 0; i < view.grid()->shape().cells(); ++i)
-            QVERIFY(view.grid()->cell(i)->chips().isEmpty());
+        QVERIFY(!test::part<QLabel>(view, "nothingScheduled")->isHidden());
+        QVERIFY(test::shownParts<EventRow>(view, "upcomingRow").isEmpty());
+        QVERIFY(!test::part<QLabel>(view, "freeDay")->isHidden());
+        QVERIFY(test::shownParts<EventRow>(view, "dayRow").isEmpty());
+        QVERIFY(!test::shownPart<EventInspector>(view));
+        QCOMPARE(
+            test::shownPart<EmptyState>(view, "inspectorPlaceholder")->findChildren<QLabel*>().at(1)->text(),
+            QStringLiteral("Pick an event"));
+        for (int i = 0; i < test::part<MonthGrid>(view, "grid")->shape().cells(); ++i)
+            QVERIFY(test::part<MonthGrid>(view, "grid")->cell(i)->chips().isEmpty());
     }
 
     void daysListEventsByStart()
@@ -221,17 +209,19 @@ private Q_SLOTS:
         setEvents({late, firstAdded, secondAdded, overnight});
         CalendarView view(m_state.get());
 
-        DayCell* today = view.grid()->cellFor(QDate(2026, 3, 12));
+        DayCell* today = test::part<MonthGrid>(view, "grid")->cellFor(QDate(2026, 3, 12));
         QCOMPARE(today->chips(), (QStringList{"Standup A", "Standup B"}));
         QCOMPARE(today->moreText(), QStringLiteral("+1"));
-        QCOMPARE(titles(view.dayRows()), (QStringList{"Standup A", "Standup B", "Late"}));
-        QCOMPARE(view.dayRows().at(2)->texts(),
+        QCOMPARE(titles(test::shownParts<EventRow>(view, "dayRow")),
+                 (QStringList{"Standup A", "Standup B", "Late"}));
+        QCOMPARE(test::shownParts<EventRow>(view, "dayRow").at(2)->texts(),
                  (QStringList{u"5:00\u202FPM – 6:00\u202FPM"_s, "Late", "Studio"}));
 
-        QCOMPARE(view.grid()->cellFor(QDate(2026, 3, 13))->chips(), QStringList{"Overnight"});
-        QVERIFY(view.grid()->cellFor(QDate(2026, 3, 14))->chips().isEmpty());
-        view.grid()->cellFor(QDate(2026, 3, 14))->click();
-        QVERIFY(!view.freeDay()->isHidden());
+        QCOMPARE(test::part<MonthGrid>(view, "grid")->cellFor(QDate(2026, 3, 13))->chips(),
+                 QStringList{"Overnight"});
+        QVERIFY(test::part<MonthGrid>(view, "grid")->cellFor(QDate(2026, 3, 14))->chips().isEmpty());
+        test::part<MonthGrid>(view, "grid")->cellFor(QDate(2026, 3, 14))->click();
+        QVERIFY(!test::part<QLabel>(view, "freeDay")->isHidden());
     }
 
     void upcomingList()
@@ -246,21 +236,22 @@ private Q_SLOTS:
         setEvents(events);
         CalendarView view(m_state.get());
 
-        const QStringList shown = titles(view.upcomingRows());
+        const QStringList shown = titles(test::shownParts<EventRow>(view, "upcomingRow"));
         QCOMPARE(shown.size(), CalendarView::upcomingLimit);
         QCOMPARE(shown.first(), QStringLiteral("Spans today"));
         QCOMPARE(shown.at(1), QStringLiteral("Ends now"));
         QVERIFY(!shown.contains(QStringLiteral("Already over")));
         // 41 events still to come: the one starting latest is left out.
         QVERIFY(!shown.contains(QStringLiteral("Later 00")));
-        QVERIFY(view.nothingScheduled()->isHidden());
-        QCOMPARE(view.upcomingRows().at(1)->texts().at(1), u"Mar 12, 2026 · 9:00\u202FAM"_s);
+        QVERIFY(test::part<QLabel>(view, "nothingScheduled")->isHidden());
+        QCOMPARE(test::shownParts<EventRow>(view, "upcomingRow").at(1)->texts().at(1),
+                 u"Mar 12, 2026 · 9:00\u202FAM"_s);
 
         // Choosing an event of another month opens it without moving the grid.
-        view.upcomingRows().at(5)->click();
-        QCOMPARE(view.selectedId(), view.upcomingRows().at(5)->eventId());
-        QVERIFY(view.upcomingRows().at(5)->isSelected());
-        QVERIFY(view.inspector());
+        test::shownParts<EventRow>(view, "upcomingRow").at(5)->click();
+        QCOMPARE(view.selectedId(), test::shownParts<EventRow>(view, "upcomingRow").at(5)->eventId());
+        QVERIFY(test::shownParts<EventRow>(view, "upcomingRow").at(5)->isSelected());
+        QVERIFY(test::shownPart<EventInspector>(view));
         QCOMPARE(view.month(), QDate(2026, 3, 1));
         QCOMPARE(view.day(), QDate(2026, 3, 12));
     }
@@ -280,9 +271,9 @@ private Q_SLOTS:
         QFETCH(QTime, start);
         QFETCH(QTime, end);
         CalendarView view(m_state.get());
-        view.grid()->cellFor(day)->click();
-        view.nextButton()->click();
-        view.newEventButton()->click();
+        test::part<MonthGrid>(view, "grid")->cellFor(day)->click();
+        test::part<ToolButton>(view, "nextButton")->click();
+        test::part<GhostButton>(view, "newEventButton")->click();
 
         const CalEvent& added = m_state->profile().events.back();
         QCOMPARE(added.title, QStringLiteral("New event"));
@@ -290,8 +281,9 @@ private Q_SLOTS:
         QCOMPARE(added.end.toDateTime().toLocalTime(), QDateTime(day, end, Qt::LocalTime));
         QCOMPARE(view.selectedId(), added.id);
         QCOMPARE(view.month(), QDate(2026, 3, 1));
-        QCOMPARE(view.inspector()->eventId(), added.id);
-        QCOMPARE(view.inspector()->titleField()->text(), QStringLiteral("New event"));
+        QCOMPARE(test::shownPart<EventInspector>(view)->eventId(), added.id);
+        QCOMPARE(test::part<TextRow>(*test::shownPart<EventInspector>(view), "titleField")->text(),
+                 QStringLiteral("New event"));
     }
 
     void inspectorEditsInPlace()
@@ -303,11 +295,11 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) { p.contacts = {ann, otherAnn}; });
         setEvents({calEvent("Review", at(2026, 3, 12, 14))});
         CalendarView view(m_state.get());
-        view.dayRows().at(0)->click();
-        EventInspector* inspector = view.inspector();
+        test::shownParts<EventRow>(view, "dayRow").at(0)->click();
+        EventInspector* inspector = test::shownPart<EventInspector>(view);
         QVERIFY(inspector);
 
-        QComboBox* menu = inspector->clientPicker()->menu();
+        QComboBox* menu = test::part<ChoiceRow>(*inspector, "clientPicker")->menu();
         QCOMPARE(menu->count(), 3);
         QCOMPARE(menu->currentText(), QStringLiteral("None"));
         QCOMPARE(menu->itemText(1), menu->itemText(2));
@@ -318,26 +310,31 @@ private Q_SLOTS:
 
         // Every keystroke is one saved change and shows in the grid and the lists at once.
         QSignalSpy saves(m_state.get(), &AppState::profileChanged);
-        QLineEdit* title = static_cast<QLineEdit*>(inspector->titleField()->editor());
+        QLineEdit* title = static_cast<QLineEdit*>(test::part<TextRow>(*inspector, "titleField")->editor());
         title->setFocus();
         title->end(false);
         QTest::keyClicks(title, QStringLiteral("!!"));
         QCOMPARE(saves.size(), 2);
         QCOMPARE(m_state->profile().events[0].title, QStringLiteral("Review!!"));
-        QTRY_COMPARE(view.grid()->cellFor(QDate(2026, 3, 12))->chips(), QStringList{"Review!!"});
-        QCOMPARE(titles(view.dayRows()), QStringList{"Review!!"});
-        QCOMPARE(titles(view.upcomingRows()), QStringList{"Review!!"});
+        QTRY_COMPARE(test::part<MonthGrid>(view, "grid")->cellFor(QDate(2026, 3, 12))->chips(),
+                     QStringList{"Review!!"});
+        QCOMPARE(titles(test::shownParts<EventRow>(view, "dayRow")), QStringList{"Review!!"});
+        QCOMPARE(titles(test::shownParts<EventRow>(view, "upcomingRow")), QStringList{"Review!!"});
 
         // An event never ends before it starts; the end moves with the start, keeping the length.
-        stepSection(inspector->endField()->picker(), QDateTimeEdit::HourSection, -2);
-        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"2:00\u202FPM – 2:00\u202FPM"_s);
+        stepSection(test::part<DateRow>(*inspector, "endField")->picker(), QDateTimeEdit::HourSection, -2);
+        QTRY_COMPARE(test::shownParts<EventRow>(view, "dayRow").at(0)->texts().at(0),
+                     u"2:00\u202FPM – 2:00\u202FPM"_s);
         QCOMPARE(m_state->profile().events[0].end.toDateTime(), at(2026, 3, 12, 14));
-        stepSection(inspector->startField()->picker(), QDateTimeEdit::HourSection, 2);
-        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"4:00\u202FPM – 4:00\u202FPM"_s);
-        stepSection(inspector->endField()->picker(), QDateTimeEdit::HourSection, 2);
-        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"4:00\u202FPM – 6:00\u202FPM"_s);
-        stepSection(inspector->startField()->picker(), QDateTimeEdit::HourSection, 3);
-        QTRY_COMPARE(view.dayRows().at(0)->texts().at(0), u"7:00\u202FPM – 9:00\u202FPM"_s);
+        stepSection(test::part<DateRow>(*inspector, "startField")->picker(), QDateTimeEdit::HourSection, 2);
+        QTRY_COMPARE(test::shownParts<EventRow>(view, "dayRow").at(0)->texts().at(0),
+                     u"4:00\u202FPM – 4:00\u202FPM"_s);
+        stepSection(test::part<DateRow>(*inspector, "endField")->picker(), QDateTimeEdit::HourSection, 2);
+        QTRY_COMPARE(test::shownParts<EventRow>(view, "dayRow").at(0)->texts().at(0),
+                     u"4:00\u202FPM – 6:00\u202FPM"_s);
+        stepSection(test::part<DateRow>(*inspector, "startField")->picker(), QDateTimeEdit::HourSection, 3);
+        QTRY_COMPARE(test::shownParts<EventRow>(view, "dayRow").at(0)->texts().at(0),
+                     u"7:00\u202FPM – 9:00\u202FPM"_s);
 
         // A new client shows in the picker at once; the stale link of a removed one chooses nothing.
         chooseItem(menu, 1);
@@ -346,12 +343,12 @@ private Q_SLOTS:
         QCOMPARE(menu->currentIndex(), -1);
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
 
-        inspector->deleteButton()->click();
+        test::part<GhostButton>(*inspector, "deleteButton")->click();
         QVERIFY(m_state->profile().events.empty());
         QVERIFY(!view.selectedId());
-        QVERIFY(!view.inspector());
-        QTRY_VERIFY(!view.freeDay()->isHidden());
-        QVERIFY(view.inspectorPlaceholder());
+        QVERIFY(!test::shownPart<EventInspector>(view));
+        QTRY_VERIFY(!test::part<QLabel>(view, "freeDay")->isHidden());
+        QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
     // An end typed before the start is kept at the start, and the field shows the end that was kept.
@@ -360,8 +357,9 @@ private Q_SLOTS:
         setEvents({calEvent("Review", at(2026, 3, 12, 14))});
         CalendarView view(m_state.get());
         view.show();
-        view.dayRows().at(0)->click();
-        QDateTimeEdit* end = view.inspector()->endField()->picker();
+        test::shownParts<EventRow>(view, "dayRow").at(0)->click();
+        QDateTimeEdit* end =
+            test::part<DateRow>(*test::shownPart<EventInspector>(view), "endField")->picker();
         end->setFocus();
         end->selectAll();
         QTest::keyClicks(end, QStringLiteral("3/12/2026 1:00 PM"));
@@ -378,8 +376,9 @@ private Q_SLOTS:
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
-        view.dayRows().at(0)->click();
-        QLineEdit* title = static_cast<QLineEdit*>(view.inspector()->titleField()->editor());
+        test::shownParts<EventRow>(view, "dayRow").at(0)->click();
+        QLineEdit* title = static_cast<QLineEdit*>(
+            test::part<TextRow>(*test::shownPart<EventInspector>(view), "titleField")->editor());
         title->setFocus();
         QVERIFY(title->hasFocus());
         title->setCursorPosition(2);
@@ -387,7 +386,10 @@ private Q_SLOTS:
         settle();
         QCOMPARE(title->text(), QStringLiteral("Review"));
         QCOMPARE(title->cursorPosition(), 2);
-        QCOMPARE(static_cast<QLineEdit*>(view.inspector()->locationField()->editor())->text(), QString());
+        QCOMPARE(static_cast<QLineEdit*>(
+                     test::part<TextRow>(*test::shownPart<EventInspector>(view), "locationField")->editor())
+                     ->text(),
+                 QString());
     }
 
     void quickEntryAddsTheEvent()
@@ -399,10 +401,11 @@ private Q_SLOTS:
         CalendarView view(m_state.get());
         QSignalSpy notices(m_state.get(), &AppState::toastChanged);
 
-        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("lunch with Sam next thu 12:30"));
-        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
-        QVERIFY(view.quickEntry()->isBusy());
-        QTRY_VERIFY_WITH_TIMEOUT(!view.quickEntry()->isBusy(), waitTimeout);
+        QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(),
+                         QStringLiteral("lunch with Sam next thu 12:30"));
+        QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
+        QVERIFY(test::part<QuickEntry>(view, "quickEntry")->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!test::part<QuickEntry>(view, "quickEntry")->isBusy(), waitTimeout);
         settle();
 
         const CalEvent& added = m_state->profile().events.back();
@@ -411,7 +414,7 @@ private Q_SLOTS:
         QCOMPARE(view.selectedId(), added.id);
         QCOMPARE(view.month(), QDate(2026, 4, 1));
         QCOMPARE(view.day(), QDate(2026, 4, 2));
-        QCOMPARE(view.quickEntry()->text(), QString());
+        QCOMPARE(test::part<QuickEntry>(view, "quickEntry")->text(), QString());
         QCOMPARE(m_state->toast(), std::optional(u"Added Lunch with Sam, Apr 2, 2026 12:30\u202FPM."_s));
         const QJsonObject sent = standIn.requestsTo("/v1/chat/completions").constLast();
         QVERIFY(QJsonDocument::fromJson(sent["body"].toString().toUtf8())
@@ -426,17 +429,19 @@ private Q_SLOTS:
         standIn.setBehaviour(
             {{"chatDelayMs", 300}, {"content", chatReply({{"start", "2026-03-13T08:00:00"}})}});
         CalendarView view(m_state.get());
-        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("gym tomorrow 8"));
-        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
+        QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(),
+                         QStringLiteral("gym tomorrow 8"));
+        QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
         // Return while the request runs sends nothing more.
-        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
-        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral(" and sauna"));
-        QTRY_VERIFY_WITH_TIMEOUT(!view.quickEntry()->isBusy(), waitTimeout);
+        QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
+        QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(), QStringLiteral(" and sauna"));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::part<QuickEntry>(view, "quickEntry")->isBusy(), waitTimeout);
         settle();
         QCOMPARE(m_state->profile().events.size(), size_t(1));
         QCOMPARE(m_state->profile().events[0].title, QStringLiteral("Event"));
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), 1);
-        QCOMPARE(view.quickEntry()->text(), QStringLiteral("gym tomorrow 8 and sauna"));
+        QCOMPARE(test::part<QuickEntry>(view, "quickEntry")->text(),
+                 QStringLiteral("gym tomorrow 8 and sauna"));
     }
 
     void quickEntryNotices_data()
@@ -460,30 +465,23 @@ private Q_SLOTS:
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("cal.create"), Permission::off); });
         CalendarView view(m_state.get());
-        QVERIFY(!view.quickEntry()->addButton()->isEnabled());
-        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
-        QVERIFY(!view.quickEntry()->isBusy());
+        QVERIFY(!test::part<QuickEntry>(view, "quickEntry")->addButton()->isEnabled());
+        QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
+        QVERIFY(!test::part<QuickEntry>(view, "quickEntry")->isBusy());
 
-        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("gym sometime"));
-        QVERIFY(view.quickEntry()->addButton()->isEnabled());
-        view.quickEntry()->addButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!view.quickEntry()->isBusy(), waitTimeout);
+        QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(), QStringLiteral("gym sometime"));
+        QVERIFY(test::part<QuickEntry>(view, "quickEntry")->addButton()->isEnabled());
+        test::part<QuickEntry>(view, "quickEntry")->addButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!test::part<QuickEntry>(view, "quickEntry")->isBusy(), waitTimeout);
         QCOMPARE(m_state->toast(), std::optional(notice));
-        QCOMPARE(view.quickEntry()->text(), QStringLiteral("gym sometime"));
+        QCOMPARE(test::part<QuickEntry>(view, "quickEntry")->text(), QStringLiteral("gym sometime"));
         QVERIFY(m_state->profile().events.empty());
     }
 };
 
 int main(int argc, char* argv[])
 {
-    // Days and clock changes of one fixed zone, texts of one fixed locale.
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_CalendarView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_CalendarView>(argc, argv, "Europe/Berlin");
 }
 
 #include "tst_calendarview.moc"

@@ -1,3 +1,5 @@
+#include "Parts.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "model/AppState.h"
 #include "modules/RecordRow.h"
@@ -75,15 +77,16 @@ private Q_SLOTS:
     {
         Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://meet.example:8443/"));
         CallsView view(m_state.get());
-        QVERIFY(view.list()->emptyLabel()->isVisibleTo(&view));
-        QCOMPARE(view.list()->emptyLabel()->text(), QStringLiteral("No rooms yet."));
-        QVERIFY(!view.showsRoom());
+        QVERIFY(test::part<RecordSideList>(view, "list")->emptyLabel()->isVisibleTo(&view));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->emptyLabel()->text(),
+                 QStringLiteral("No rooms yet."));
+        QVERIFY(!test::showsPage(view, "inspectorStack", "room"));
 
         // On ask, a room is made at once; each draws its own 8-character code.
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("call.start"), Permission::ask); });
-        view.list()->addButton()->click();
-        view.list()->addButton()->click();
+        test::part<RecordSideList>(view, "list")->addButton()->click();
+        test::part<RecordSideList>(view, "list")->addButton()->click();
         settle();
         QCOMPARE(m_state->profile().rooms.size(), size_t(2));
         QVERIFY(room(0).code != room(1).code);
@@ -95,48 +98,51 @@ private Q_SLOTS:
             QVERIFY(!r.contactID);
         }
         QCOMPARE(view.selectedId(), room(0).id);
-        QVERIFY(view.list()->row(0)->isSelected());
-        QCOMPARE(view.list()->row(0)->detail(), room(0).code + QStringLiteral(" · Mar 12, 2026"));
-        QCOMPARE(view.nameField()->text(), QStringLiteral("Call"));
+        QVERIFY(test::part<RecordSideList>(view, "list")->row(0)->isSelected());
+        QCOMPARE(test::part<RecordSideList>(view, "list")->row(0)->detail(),
+                 room(0).code + QStringLiteral(" · Mar 12, 2026"));
+        QCOMPARE(test::part<TextRow>(view, "nameField")->text(), QStringLiteral("Call"));
         const QString code0 = room(0).code;
-        QCOMPARE(view.linkRow()->value(), QStringLiteral("meet.example/call/") + code0);
+        QCOMPARE(test::part<ValueRow>(view, "linkRow")->value(),
+                 QStringLiteral("meet.example/call/") + code0);
 
         // Renaming changes the row, not the code or the link.
-        QTest::keyClick(view.nameField()->editor(), Qt::Key_End);
-        QTest::keyClicks(view.nameField()->editor(), QStringLiteral(" with Ana"));
+        QTest::keyClick(test::part<TextRow>(view, "nameField")->editor(), Qt::Key_End);
+        QTest::keyClicks(test::part<TextRow>(view, "nameField")->editor(), QStringLiteral(" with Ana"));
         settle();
         QCOMPARE(room(0).name, QStringLiteral("Call with Ana"));
-        QCOMPARE(view.list()->row(0)->title(), QStringLiteral("Call with Ana"));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->row(0)->title(), QStringLiteral("Call with Ana"));
         QCOMPARE(room(0).code, code0);
-        QCOMPARE(view.linkRow()->value(), QStringLiteral("meet.example/call/") + code0);
+        QCOMPARE(test::part<ValueRow>(view, "linkRow")->value(),
+                 QStringLiteral("meet.example/call/") + code0);
 
         // Copy and open use the whole address.
         const QUrl link(QStringLiteral("https://meet.example:8443/call/") + code0);
-        view.copyButton()->click();
+        test::part<GhostButton>(view, "copyButton")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), link.toString());
         QCOMPARE(m_state->toast(), QStringLiteral("Link copied."));
-        view.openButton()->click();
+        test::part<GhostButton>(view, "openButton")->click();
         QCOMPARE(m_recorder.opened, QList<QUrl>{link});
 
         // Deleting the open room shows the placeholder and keeps the other.
         const QUuid other = room(1).id;
-        view.deleteButton()->click();
+        test::part<GhostButton>(view, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().rooms.size(), size_t(1));
         QCOMPARE(room(0).id, other);
         QVERIFY(!view.selectedId());
-        QVERIFY(!view.showsRoom());
-        QCOMPARE(view.list()->rowCount(), 1);
+        QVERIFY(!test::showsPage(view, "inspectorStack", "room"));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 1);
 
         // Switched off: no new room, the existing one still works.
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("call.start"), Permission::off); });
-        view.list()->addButton()->click();
+        test::part<RecordSideList>(view, "list")->addButton()->click();
         QCOMPARE(m_state->profile().rooms.size(), size_t(1));
         QVERIFY(!view.selectedId());
-        view.list()->row(0)->click();
-        QVERIFY(view.showsRoom());
-        view.copyButton()->click();
+        test::part<RecordSideList>(view, "list")->row(0)->click();
+        QVERIFY(test::showsPage(view, "inspectorStack", "room"));
+        test::part<GhostButton>(view, "copyButton")->click();
         QVERIFY(QGuiApplication::clipboard()->text().endsWith(room(0).code));
     }
 
@@ -170,21 +176,17 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) { p.rooms = {stored}; });
         CallsView view(m_state.get());
         view.select(stored.id);
-        QCOMPARE(view.linkRow()->value(), shown);
-        view.copyButton()->click();
+        QCOMPARE(test::part<ValueRow>(view, "linkRow")->value(), shown);
+        test::part<GhostButton>(view, "copyButton")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), opened);
-        view.openButton()->click();
+        test::part<GhostButton>(view, "openButton")->click();
         QCOMPARE(m_recorder.opened, QList<QUrl>{QUrl(opened)});
     }
 };
 
 int main(int argc, char* argv[])
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_CallsView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_CallsView>(argc, argv);
 }
 
 #include "tst_callsview.moc"

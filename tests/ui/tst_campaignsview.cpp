@@ -1,4 +1,5 @@
 #include "MailPeers.h"
+#include "Parts.h"
 #include "ViewWaits.h"
 
 #include "model/AppState.h"
@@ -71,15 +72,16 @@ private Q_SLOTS:
     void newCampaignAndEditing()
     {
         CampaignsView view(m_state.get());
-        QVERIFY(view.noCampaignsLabel()->isVisibleTo(&view));
-        QVERIFY(view.rows().isEmpty());
-        QVERIFY(view.editorPlaceholder() && view.inspectorPlaceholder());
+        QVERIFY(test::part<QLabel>(view, "noCampaignsLabel")->isVisibleTo(&view));
+        QVERIFY(test::shownParts<CampaignRow>(view, "campaignRow").isEmpty());
+        QVERIFY(test::shownPart<EmptyState>(view, "mainPlaceholder") &&
+                test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
 
         m_state->updateProfile([](Profile& p) { p.campaigns = {Campaign{}}; });
-        view.addButton()->click();
+        test::part<PlainButton>(view, "addButton")->click();
         settle();
-        QVERIFY(!view.noCampaignsLabel()->isVisibleTo(&view));
-        const QList<CampaignRow*> rows = view.rows();
+        QVERIFY(!test::part<QLabel>(view, "noCampaignsLabel")->isVisibleTo(&view));
+        const QList<CampaignRow*> rows = test::shownParts<CampaignRow>(view, "campaignRow");
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0]->campaignId(), m_state->profile().campaigns.front().id);
         QCOMPARE(view.selectedId(), rows[0]->campaignId());
@@ -88,28 +90,35 @@ private Q_SLOTS:
         QAccessibleInterface* row = QAccessible::queryAccessibleInterface(rows[0]);
         QCOMPARE(row->role(), QAccessible::ListItem);
         QVERIFY(row->state().selected);
-        QCOMPARE(view.editor()->nameField()->accessibleName(), QStringLiteral("Campaign name"));
-        QCOMPARE(view.editor()->subjectField()->accessibleName(), QStringLiteral("Subject"));
+        QCOMPARE(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "nameField")->accessibleName(),
+                 QStringLiteral("Campaign name"));
+        QCOMPARE(
+            test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "subjectField")->accessibleName(),
+            QStringLiteral("Subject"));
         QCOMPARE(rows[0]->name(), QStringLiteral("New campaign"));
         QCOMPARE(rows[0]->tag()->text(), QStringLiteral("draft"));
         QCOMPARE(rows[0]->detail(), QStringLiteral("Draft"));
 
         // Send needs a subject (blanks count) and a body; every keystroke is stored.
-        CampaignInspector* inspector = view.inspector();
-        QVERIFY(!inspector->sendButton()->isEnabled());
-        QTest::keyClicks(view.editor()->subjectField(), QStringLiteral(" "));
+        CampaignInspector* inspector = test::shownPart<CampaignInspector>(view);
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "subjectField"),
+                         QStringLiteral(" "));
         settle();
-        QVERIFY(!inspector->sendButton()->isEnabled());
-        QTest::keyClicks(view.editor()->bodyEditor(), QStringLiteral("Hi {name}"));
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<QPlainTextEdit>(*test::shownPart<CampaignEditor>(view), "bodyEditor"),
+                         QStringLiteral("Hi {name}"));
         settle();
-        QVERIFY(inspector->sendButton()->isEnabled());
-        QTest::keyClicks(view.editor()->nameField(), QStringLiteral(" 2"));
+        QVERIFY(test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "nameField"),
+                         QStringLiteral(" 2"));
         settle();
         const Campaign stored = m_state->profile().campaigns.front();
         QCOMPARE(stored.subject, QStringLiteral(" "));
         QCOMPARE(stored.body, QStringLiteral("Hi {name}"));
         QCOMPARE(stored.name, QStringLiteral("New campaign 2"));
-        QCOMPARE(view.rows()[0]->name(), QStringLiteral("New campaign 2"));
+        QCOMPARE(test::shownParts<CampaignRow>(view, "campaignRow")[0]->name(),
+                 QStringLiteral("New campaign 2"));
 
         // Audience and the recipient count.
         m_state->updateProfile([](Profile& p) {
@@ -117,18 +126,21 @@ private Q_SLOTS:
                           contact("C", "", "active")};
         });
         settle();
-        QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("2 with an email"));
-        inspector->audiencePicker()->menu()->setCurrentIndex(2);
-        inspector->audiencePicker()->menu()->activated(2);
+        QCOMPARE(test::part<ValueRow>(*inspector, "recipientsRow")->value(),
+                 QStringLiteral("2 with an email"));
+        test::part<ChoiceRow>(*inspector, "audiencePicker")->menu()->setCurrentIndex(2);
+        test::part<ChoiceRow>(*inspector, "audiencePicker")->menu()->activated(2);
         settle();
         QCOMPARE(m_state->profile().campaigns.front().audience, CampaignAudience::active);
-        QCOMPARE(inspector->recipientsRow()->value(), QStringLiteral("1 with an email"));
+        QCOMPARE(test::part<ValueRow>(*inspector, "recipientsRow")->value(),
+                 QStringLiteral("1 with an email"));
 
-        inspector->deleteButton()->click();
+        test::part<GhostButton>(*inspector, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().campaigns.size(), std::size_t(1));
         QVERIFY(!view.selectedId());
-        QVERIFY(view.editorPlaceholder() && view.inspectorPlaceholder());
+        QVERIFY(test::shownPart<EmptyState>(view, "mainPlaceholder") &&
+                test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
     void sendGate_data()
@@ -156,15 +168,16 @@ private Q_SLOTS:
         });
         CampaignsView view(m_state.get());
         view.select(c.id);
-        const QString note = view.inspector()->permissionNote()->text();
-        view.inspector()->sendButton()->click();
+        const QString note =
+            test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "permissionNote")->text();
+        test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();
         if (level == Permission::off) {
             QCOMPARE(note, QStringLiteral("Off in permissions."));
             QCOMPARE(m_state->toast().value_or(QString()),
                      QStringLiteral("Campaign sending is off in permissions."));
         } else if (level == Permission::ask) {
             QCOMPARE(note, QStringLiteral("You confirm before it goes out."));
-            QMessageBox* box = view.sendConfirmation();
+            QMessageBox* box = test::part<QMessageBox>(view, "sendConfirmation");
             QVERIFY(box);
             QCOMPARE(box->text(), QStringLiteral("Send \"Spring \"offer\"\" to 0 people from ?"));
             QCOMPARE(m_state->profile().campaigns.front().status, CampaignStatus::draft);
@@ -178,9 +191,13 @@ private Q_SLOTS:
         QTRY_COMPARE(m_state->profile().campaigns.front().status.rawValue(), status);
         settle();
         if (status == u"sent") {
-            QVERIFY(!view.inspector()->sendButton()->isVisibleTo(view.inspector()));
-            QCOMPARE(view.inspector()->sentLine()->text(), QStringLiteral("Sent Mar 12, 2026 to 0 people."));
-            QVERIFY(view.inspector()->progressLine()->text().isEmpty());
+            QVERIFY(!test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")
+                         ->isVisibleTo(test::shownPart<CampaignInspector>(view)));
+            QCOMPARE(test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "sentLine")->text(),
+                     QStringLiteral("Sent Mar 12, 2026 to 0 people."));
+            QVERIFY(test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "progressLine")
+                        ->text()
+                        .isEmpty());
         }
     }
 
@@ -201,30 +218,37 @@ private Q_SLOTS:
         SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
         CampaignsView view(m_state.get());
         view.select(c.id);
-        view.inspector()->sendButton()->click();
+        test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();
         settle();
-        QCOMPARE(view.inspector()->sendButton()->text(), QStringLiteral("Sending…"));
-        QVERIFY(!view.inspector()->sendButton()->isEnabled());
-        QCOMPARE(view.inspector()->progressLine()->text(), QStringLiteral("Sending 1 of 2…"));
-        QCOMPARE(view.rows()[0]->tag()->text(), QStringLiteral("sending"));
+        QCOMPARE(test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->text(),
+                 QStringLiteral("Sending…"));
+        QVERIFY(
+            !test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->isEnabled());
+        QCOMPARE(test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "progressLine")->text(),
+                 QStringLiteral("Sending 1 of 2…"));
+        QCOMPARE(test::shownParts<CampaignRow>(view, "campaignRow")[0]->tag()->text(),
+                 QStringLiteral("sending"));
         // A second start while it runs does nothing.
         view.requestSend();
 
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().campaigns.front().status, CampaignStatus::draft, 20000);
         settle();
         QCOMPARE(
-            view.inspector()->progressLine()->text(),
+            test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "progressLine")->text(),
             QStringLiteral(
                 "Stopped at bo at example: \u201Cbo at example\u201D is not one e-mail address, so nothing "
                 "was sent."));
-        QVERIFY(view.inspector()->sendButton()->isEnabled());
-        QCOMPARE(view.rows()[0]->detail(), QStringLiteral("Sent Mar 12, 2026 to 1"));
+        QVERIFY(
+            test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->isEnabled());
+        QCOMPARE(test::shownParts<CampaignRow>(view, "campaignRow")[0]->detail(),
+                 QStringLiteral("Sent Mar 12, 2026 to 1"));
         QCOMPARE(smtp.receivedFor(first).size(), 1);
 
         // A new screen starts without the line.
         CampaignsView again(m_state.get());
         again.select(c.id);
-        QVERIFY(again.inspector()->progressLine()->text().isEmpty());
+        QVERIFY(
+            test::part<QLabel>(*test::shownPart<CampaignInspector>(again), "progressLine")->text().isEmpty());
     }
 };
 

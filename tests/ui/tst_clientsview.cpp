@@ -1,5 +1,8 @@
 #include "AsyncTest.h"
+#include "Parts.h"
 #include "StandIn.h"
+#include "ViewFixture.h"
+#include "ViewTestMain.h"
 #include "Waits.h"
 #include "WidgetInput.h"
 
@@ -107,11 +110,12 @@ QString chatContent(const QJsonObject& request)
 } // namespace
 
 // The client pipeline and its inspector, offscreen.
-class tst_ClientsView : public QObject {
+class tst_ClientsView : public test::ViewTestCase {
     Q_OBJECT
+public:
+    tst_ClientsView() : ViewTestCase(pinned) {}
 
-    std::unique_ptr<AppState> m_state;
-
+private:
     void setProfile(std::vector<Contact> contacts, std::vector<Invoice> invoices = {})
     {
         m_state->updateProfile([&](Profile& p) {
@@ -121,23 +125,6 @@ class tst_ClientsView : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
-        m_state = std::make_unique<AppState>();
-    }
-
-    void cleanup()
-    {
-        m_state.reset();
-        LocalAI::Config::reset();
-        QFile::remove(Engine::defaultModelPath());
-        Clock::unpin();
-    }
-
     void pipeline_data()
     {
         QTest::addColumn<QString>("stage");
@@ -168,17 +155,17 @@ private Q_SLOTS:
                     client("bob", "active"), client("", "lead"), client("Émile", "prospect"),
                     client("alice", "lead", "", "alice@acme.io")});
         ClientsView view(m_state.get());
-        view.stageItem(stage)->click();
-        QTest::keyClicks(view.searchBox()->field(), query);
+        test::sideItem(view, stage)->click();
+        QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), query);
 
-        QCOMPARE(column(view.tableModel(), ClientTableModel::name), names);
-        QCOMPARE(view.showsEmptyList(), names.isEmpty());
+        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name), names);
+        QCOMPARE(test::showsPage(view, "listStack", "emptyList"), names.isEmpty());
         // Counts cover all clients whatever the filter and search.
-        QCOMPARE(view.stageItem("all")->count(), std::optional(6));
-        QCOMPARE(view.stageItem("lead")->count(), std::optional(3));
-        QCOMPARE(view.stageItem("active")->count(), std::optional(2));
-        QCOMPARE(view.stageItem("past")->count(), std::optional(0));
-        QVERIFY(view.stageItem(stage)->isSelected());
+        QCOMPARE(test::sideItem(view, "all")->count(), std::optional(6));
+        QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(3));
+        QCOMPARE(test::sideItem(view, "active")->count(), std::optional(2));
+        QCOMPARE(test::sideItem(view, "past")->count(), std::optional(0));
+        QVERIFY(test::sideItem(view, stage)->isSelected());
     }
 
     void equalNamesKeepStoredOrderAndStageShowsStoredValue()
@@ -187,7 +174,7 @@ private Q_SLOTS:
         Contact second = client("Kim", "prospect");
         setProfile({first, second});
         ClientsView view(m_state.get());
-        const ClientTableModel* model = view.tableModel();
+        const ClientTableModel* model = test::part<ClientTableModel>(view, "tableModel");
         QCOMPARE(model->idAt(0), first.id);
         QCOMPARE(model->idAt(1), second.id);
         QCOMPARE(column(model, ClientTableModel::stage), (QStringList{"lead", "prospect"}));
@@ -202,10 +189,12 @@ private Q_SLOTS:
     void emptyListLooksTheSame()
     {
         ClientsView view(m_state.get());
-        QVERIFY(view.showsEmptyList());
-        QCOMPARE(view.emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("No clients yet"));
-        QCOMPARE(view.inspectorPlaceholder()->findChildren<QLabel*>().at(1)->text(),
-                 QStringLiteral("Pick a client"));
+        QVERIFY(test::showsPage(view, "listStack", "emptyList"));
+        QCOMPARE(test::part<EmptyState>(view, "emptyList")->findChildren<QLabel*>().at(1)->text(),
+                 QStringLiteral("No clients yet"));
+        QCOMPARE(
+            test::shownPart<EmptyState>(view, "inspectorPlaceholder")->findChildren<QLabel*>().at(1)->text(),
+            QStringLiteral("Pick a client"));
     }
 
     void billedCountsPaidInvoicesLinkedById()
@@ -217,10 +206,14 @@ private Q_SLOTS:
         setProfile({ann, client("Ben")}, {invoice("INV-0001", ann.id, "paid", 100, 20),
                                           invoice("INV-0002", ann.id, "sent", 300), byName});
         ClientsView view(m_state.get());
-        QCOMPARE(column(view.tableModel(), ClientTableModel::billed), (QStringList{"$120.00", "$0.00"}));
+        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::billed),
+                 (QStringList{"$120.00", "$0.00"}));
 
         m_state->updateProfile([](Profile& p) { p.invoices[1].status = InvoiceStatus::paid; });
-        QTRY_COMPARE(view.tableModel()->index(0, ClientTableModel::billed).data().toString(),
+        QTRY_COMPARE(test::part<ClientTableModel>(view, "tableModel")
+                         ->index(0, ClientTableModel::billed)
+                         .data()
+                         .toString(),
                      QStringLiteral("$420.00"));
     }
 
@@ -228,20 +221,21 @@ private Q_SLOTS:
     {
         setProfile({client("Ann", "active")});
         ClientsView view(m_state.get());
-        view.stageItem("active")->click();
-        QTest::keyClicks(view.searchBox()->field(), QStringLiteral("An"));
-        view.newClientButton()->click();
+        test::sideItem(view, "active")->click();
+        QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), QStringLiteral("An"));
+        test::part<GhostButton>(view, "newClientButton")->click();
 
         const Contact& added = m_state->profile().contacts.front();
         QCOMPARE(added.stage, ContactStage::lead);
         QVERIFY(added.name.isEmpty());
         QCOMPARE(view.selectedId(), std::optional(added.id));
-        QCOMPARE(view.inspector()->contactId(), added.id);
-        QCOMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Ann"});
-        QTRY_COMPARE(view.stageItem("all")->count(), std::optional(2));
-        QCOMPARE(view.stageItem("lead")->count(), std::optional(1));
+        QCOMPARE(test::shownPart<ContactInspector>(view)->contactId(), added.id);
+        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name),
+                 QStringList{"Ann"});
+        QTRY_COMPARE(test::sideItem(view, "all")->count(), std::optional(2));
+        QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(1));
         QCOMPARE(view.stage(), QStringLiteral("active"));
-        QCOMPARE(view.searchBox()->text(), QStringLiteral("An"));
+        QCOMPARE(test::part<SearchBox>(view, "searchBox")->text(), QStringLiteral("An"));
     }
 
     void selectionFollowsTheTableAndSurvivesFilters()
@@ -249,16 +243,16 @@ private Q_SLOTS:
         Contact ann = client("Ann", "active");
         setProfile({ann, client("Ben", "lead")});
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
+        test::part<QTableView>(view, "table")->selectRow(0);
         QCOMPARE(view.selectedId(), std::optional(ann.id));
-        view.stageItem("lead")->click();
-        QCOMPARE(view.inspector()->contactId(), ann.id);
-        QVERIFY(!view.table()->selectionModel()->hasSelection());
+        test::sideItem(view, "lead")->click();
+        QCOMPARE(test::shownPart<ContactInspector>(view)->contactId(), ann.id);
+        QVERIFY(!test::part<QTableView>(view, "table")->selectionModel()->hasSelection());
 
         // Removed elsewhere: back to "Pick a client".
         m_state->remove(&Profile::contacts, ann.id);
-        QTRY_VERIFY(!view.inspector());
-        QVERIFY(view.inspectorPlaceholder());
+        QTRY_VERIFY(!test::shownPart<ContactInspector>(view));
+        QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
     // The inspector is the panel colour whether a client is open or not.
@@ -276,8 +270,8 @@ private Q_SLOTS:
                 pane->mapTo(&view, QPoint(pane->width() - 4, pane->height() - 4)));
         };
         QCOMPARE(corner().rgb(), Theme::panel().rgb());
-        view.table()->selectRow(0);
-        QVERIFY(view.inspector());
+        test::part<QTableView>(view, "table")->selectRow(0);
+        QVERIFY(test::shownPart<ContactInspector>(view));
         QCOMPARE(corner().rgb(), Theme::panel().rgb());
     }
 
@@ -285,23 +279,25 @@ private Q_SLOTS:
     {
         setProfile({client("Ann", "prospect")});
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        ContactInspector* inspector = view.inspector();
-        QCOMPARE(inspector->stagePicker()->menu()->currentIndex(), -1);
+        test::part<QTableView>(view, "table")->selectRow(0);
+        ContactInspector* inspector = test::shownPart<ContactInspector>(view);
+        QCOMPARE(test::part<ChoiceRow>(*inspector, "stagePicker")->menu()->currentIndex(), -1);
 
         QSignalSpy saves(m_state.get(), &AppState::profileChanged);
-        auto* name = static_cast<QLineEdit*>(inspector->nameField()->editor());
+        auto* name = static_cast<QLineEdit*>(test::part<TextRow>(*inspector, "nameField")->editor());
         name->setFocus();
         name->end(false);
         QTest::keyClicks(name, QStringLiteral("ie"));
         QCOMPARE(saves.size(), 2);
         QCOMPARE(m_state->profile().contacts[0].name, QStringLiteral("Annie"));
-        QTRY_COMPARE(column(view.tableModel(), ClientTableModel::name), QStringList{"Annie"});
+        QTRY_COMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name),
+                     QStringList{"Annie"});
 
-        chooseItem(inspector->stagePicker()->menu(), 1);
+        chooseItem(test::part<ChoiceRow>(*inspector, "stagePicker")->menu(), 1);
         QCOMPARE(m_state->profile().contacts[0].stage, ContactStage::active);
-        QTRY_COMPARE(view.stageItem("active")->count(), std::optional(1));
-        QCOMPARE(inspector->stagePicker()->menu()->currentText(), QStringLiteral("Active client"));
+        QTRY_COMPARE(test::sideItem(view, "active")->count(), std::optional(1));
+        QCOMPARE(test::part<ChoiceRow>(*inspector, "stagePicker")->menu()->currentText(),
+                 QStringLiteral("Active client"));
     }
 
     void inspectorMoneyRows()
@@ -313,8 +309,8 @@ private Q_SLOTS:
                     invoice("INV-0002", ann.id, "paid", 100, 20), invoice("INV-0001", ann.id, "draft", 10),
                     invoice("INV-0009", QUuid::createUuid(), "paid", 999)});
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        QWidget* money = view.inspector()->moneyRows();
+        test::part<QTableView>(view, "table")->selectRow(0);
+        QWidget* money = test::part<QWidget>(*test::shownPart<ContactInspector>(view), "moneyRows");
         QCOMPARE(rowTexts(money), (QStringList{"INV-0004, sent, $50.00", "INV-0003, sent, $60.00",
                                                "INV-0002, paid, $120.00", "INV-0001, draft, $10.00"}));
         QCOMPARE(tagInRow(money, 0)->color(), Theme::bad());
@@ -323,8 +319,9 @@ private Q_SLOTS:
         QCOMPARE(tagInRow(money, 3)->color(), Theme::warn());
 
         setProfile({ann});
-        view.table()->selectRow(0);
-        QTRY_COMPARE(rowTexts(view.inspector()->moneyRows()), QStringList{"No invoices."});
+        test::part<QTableView>(view, "table")->selectRow(0);
+        QTRY_COMPARE(rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "moneyRows")),
+                     QStringList{"No invoices."});
     }
 
     void inspectorActivity()
@@ -356,17 +353,19 @@ private Q_SLOTS:
             p.messages = messages;
         });
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        QCOMPARE(rowTexts(view.inspector()->activityRows()),
+        test::part<QTableView>(view, "table")->selectRow(0);
+        QCOMPARE(rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")),
                  (QStringList{"Mar 7, 2026 · Call 7", "Mar 6, 2026 · Call 6", "Mar 5, 2026 · Call 5",
                               "Mar 4, 2026 · Call 4", "Mar 3, 2026 · Call 3", "Mail 1", "Wants a quote.",
                               "Mail 3", "Mail 4", "Mail 5"}));
 
         // Without an address only events are linked.
         m_state->updateProfile([](Profile& p) { p.contacts[0].email.clear(); });
-        QTRY_COMPARE(rowTexts(view.inspector()->activityRows()).size(), 5);
+        QTRY_COMPARE(
+            rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")).size(),
+            5);
         m_state->updateProfile([](Profile& p) { p.events.clear(); });
-        QTRY_COMPARE(rowTexts(view.inspector()->activityRows()),
+        QTRY_COMPARE(rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")),
                      QStringList{"No emails or meetings linked yet."});
     }
 
@@ -379,14 +378,16 @@ private Q_SLOTS:
                 mail(1, QStringLiteral("ann@example.com"), QStringLiteral("<a href='x'>click</a>"))};
         });
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
+        test::part<QTableView>(view, "table")->selectRow(0);
         QLabel* subject = nullptr;
-        for (QLabel* label : view.inspector()->activityRows()->findChildren<QLabel*>())
+        for (QLabel* label : test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")
+                                 ->findChildren<QLabel*>())
             if (label->text() == u"<a href='x'>click</a>")
                 subject = label;
         QVERIFY(subject);
         QCOMPARE(subject->textFormat(), Qt::PlainText);
-        QCOMPARE(view.inspector()->briefLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(test::part<QLabel>(*test::shownPart<ContactInspector>(view), "briefLabel")->textFormat(),
+                 Qt::PlainText);
     }
 
     void newInvoiceOpensInvoices()
@@ -394,8 +395,8 @@ private Q_SLOTS:
         Contact ann = client("Ann", "lead", "", "ann@example.com");
         setProfile({ann});
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        view.inspector()->newInvoiceButton()->click();
+        test::part<QTableView>(view, "table")->selectRow(0);
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "newInvoiceButton")->click();
         const Invoice& created = m_state->profile().invoices.front();
         QCOMPARE(created.contactID, std::optional(ann.id));
         QCOMPARE(created.clientName, QStringLiteral("Ann"));
@@ -414,13 +415,13 @@ private Q_SLOTS:
             p.events = {meeting};
         });
         ClientsView view(m_state.get());
-        view.table()->selectRow(0);
-        view.inspector()->deleteButton()->click();
+        test::part<QTableView>(view, "table")->selectRow(0);
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "deleteButton")->click();
         QCOMPARE(m_state->profile().contacts.size(), size_t(1));
         QCOMPARE(m_state->profile().invoices[0].contactID, std::optional(ann.id));
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
         QVERIFY(!view.selectedId());
-        QTRY_VERIFY(view.inspectorPlaceholder());
+        QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
     void brief()
@@ -442,15 +443,17 @@ private Q_SLOTS:
         });
         ClientsView view(m_state.get());
         view.select(ann.id);
-        ContactInspector* inspector = view.inspector();
-        QCOMPARE(inspector->briefLabel()->text(), QStringLiteral("Ask Nomira to sum up where things stand."));
+        ContactInspector* inspector = test::shownPart<ContactInspector>(view);
+        QCOMPARE(test::part<QLabel>(*inspector, "briefLabel")->text(),
+                 QStringLiteral("Ask Nomira to sum up where things stand."));
 
         standIn.setBehaviour({{"content", "<b>Steady</b> client, one paid invoice."}});
-        inspector->summarizeButton()->click();
-        QCOMPARE(inspector->summarizeButton()->text(), QStringLiteral("Thinking…"));
-        QTRY_COMPARE_WITH_TIMEOUT(inspector->summarizeButton()->text(),
+        test::part<GhostButton>(*inspector, "summarizeButton")->click();
+        QCOMPARE(test::part<GhostButton>(*inspector, "summarizeButton")->text(), QStringLiteral("Thinking…"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<GhostButton>(*inspector, "summarizeButton")->text(),
                                   QStringLiteral("Summarize relationship"), waitTimeout);
-        QCOMPARE(inspector->briefLabel()->text(), QStringLiteral("<b>Steady</b> client, one paid invoice."));
+        QCOMPARE(test::part<QLabel>(*inspector, "briefLabel")->text(),
+                 QStringLiteral("<b>Steady</b> client, one paid invoice."));
         const QString prompt = chatContent(standIn.requestsTo("/v1/chat/completions").constLast());
         QVERIFY(prompt.contains(QStringLiteral("Quote for spring")));
         QVERIFY(prompt.contains(QStringLiteral("INV-0001")));
@@ -459,7 +462,7 @@ private Q_SLOTS:
         standIn.setBehaviour({{"chatDelayMs", 300}, {"content", "About Ann."}});
         const int requests = standIn.requestsTo("/v1/chat/completions").size();
         const int replies = standIn.repliesTo("/v1/chat/completions");
-        inspector->summarizeButton()->click();
+        test::part<GhostButton>(*inspector, "summarizeButton")->click();
         view.select(ben.id);
         QTRY_COMPARE_WITH_TIMEOUT(standIn.requestsTo("/v1/chat/completions").size(), requests + 1,
                                   waitTimeout);
@@ -469,24 +472,26 @@ private Q_SLOTS:
         const auto later =
             run(LocalAI::chat(QStringLiteral("s"), QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
         QCOMPARE(later.value, std::optional<QString>(QStringLiteral("Later.")));
-        QCOMPARE(view.inspector()->briefLabel()->text(),
+        QCOMPARE(test::part<QLabel>(*test::shownPart<ContactInspector>(view), "briefLabel")->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
 
         // A failed read puts the placeholder back.
         view.select(ann.id);
         standIn.setBehaviour({{"chatStatus", 500}, {"chatBody", "{}"}});
-        view.inspector()->summarizeButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(view.inspector()->summarizeButton()->text(),
-                                  QStringLiteral("Summarize relationship"), waitTimeout);
-        QCOMPARE(view.inspector()->briefLabel()->text(),
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "summarizeButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "summarizeButton")->text(),
+            QStringLiteral("Summarize relationship"), waitTimeout);
+        QCOMPARE(test::part<QLabel>(*test::shownPart<ContactInspector>(view), "briefLabel")->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
 
         // Switched off: nothing is asked.
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("crm.read"), Permission::off); });
         const int before = standIn.requestsTo("/v1/chat/completions").size();
-        view.inspector()->summarizeButton()->click();
-        QCOMPARE(view.inspector()->summarizeButton()->text(), QStringLiteral("Summarize relationship"));
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "summarizeButton")->click();
+        QCOMPARE(test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "summarizeButton")->text(),
+                 QStringLiteral("Summarize relationship"));
         // A request sent now reaches the stand-in after any the click would have sent.
         standIn.setBehaviour({{"content", "Later."}});
         const auto after =
@@ -498,11 +503,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_ClientsView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_ClientsView>(argc, argv);
 }
 
 #include "tst_clientsview.moc"

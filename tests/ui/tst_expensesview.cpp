@@ -1,4 +1,7 @@
+#include "Parts.h"
 #include "StandIn.h"
+#include "ViewFixture.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 
 #include "model/AppState.h"
@@ -75,11 +78,12 @@ QStringList expenseEntries(const Profile& profile)
 
 // The expenses screen, offscreen: filters and counts, entry by hand and in plain words through the
 // stand-in model server, the inspector, and the ledger that follows every change.
-class tst_ExpensesView : public QObject {
+class tst_ExpensesView : public test::ViewTestCase {
     Q_OBJECT
+public:
+    tst_ExpensesView() : ViewTestCase(pinned) {}
 
-    std::unique_ptr<AppState> m_state;
-
+private:
     void startWithModel()
     {
         m_state.reset();
@@ -100,33 +104,16 @@ class tst_ExpensesView : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
-        m_state = std::make_unique<AppState>();
-    }
-
-    void cleanup()
-    {
-        m_state.reset();
-        LocalAI::Config::reset();
-        QFile::remove(Engine::defaultModelPath());
-        Clock::unpin();
-    }
-
     void emptyProfile()
     {
         ExpensesView view(m_state.get());
-        QVERIFY(view.showsEmptyList());
-        QCOMPARE(view.totalLabel()->text(), QStringLiteral("Total $0.00"));
-        QCOMPARE(view.categoryItem(QStringLiteral("all"))->count(), std::optional(0));
+        QVERIFY(test::showsPage(view, "listStack", "emptyList"));
+        QCOMPARE(test::part<QLabel>(view, "totalLabel")->text(), QStringLiteral("Total $0.00"));
+        QCOMPARE(test::sideItem(view, QStringLiteral("all"))->count(), std::optional(0));
         for (const QString& name : expenseCategories())
-            QCOMPARE(view.categoryItem(name)->count(), std::optional(0));
-        QVERIFY(view.inspectorPlaceholder());
-        QVERIFY(!view.quickEntry()->addButton()->isEnabled());
+            QCOMPARE(test::sideItem(view, name)->count(), std::optional(0));
+        QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
+        QVERIFY(!test::part<QuickEntry>(view, "quickEntry")->addButton()->isEnabled());
     }
 
     void filters_data()
@@ -150,34 +137,35 @@ private Q_SLOTS:
         QFETCH(int, count);
         sample();
         ExpensesView view(m_state.get());
-        view.categoryItem(category)->click();
+        test::sideItem(view, category)->click();
         QCOMPARE(view.category(), category);
-        QVERIFY(view.categoryItem(category)->isSelected());
-        QCOMPARE(column(view.tableModel(), 1), vendors);
-        QCOMPARE(view.totalLabel()->text(), total);
-        QCOMPARE(view.showsEmptyList(), vendors.isEmpty());
-        QCOMPARE(view.categoryItem(category)->count(), std::optional(count));
+        QVERIFY(test::sideItem(view, category)->isSelected());
+        QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), 1), vendors);
+        QCOMPARE(test::part<QLabel>(view, "totalLabel")->text(), total);
+        QCOMPARE(test::showsPage(view, "listStack", "emptyList"), vendors.isEmpty());
+        QCOMPARE(test::sideItem(view, category)->count(), std::optional(count));
         // A category outside the ten is counted under all expenses only.
-        QCOMPARE(view.categoryItem(QStringLiteral("Other"))->count(), std::optional(0));
+        QCOMPARE(test::sideItem(view, QStringLiteral("Other"))->count(), std::optional(0));
     }
 
     void addManuallyUnderAFilter()
     {
         sample();
         ExpensesView view(m_state.get());
-        view.categoryItem(QStringLiteral("Travel"))->click();
-        view.addManuallyButton()->click();
+        test::sideItem(view, QStringLiteral("Travel"))->click();
+        test::part<GhostButton>(view, "addManuallyButton")->click();
         settle();
         const Expense added = m_state->profile().expenses.front();
         QCOMPARE(added.category, QStringLiteral("Other"));
         QCOMPARE(added.amount, 0.0);
         QCOMPARE(added.date, Date::fromDateTime(pinned));
         QCOMPARE(view.selectedId(), added.id);
-        QVERIFY(view.inspector());
+        QVERIFY(test::shownPart<ExpenseInspector>(view));
         QCOMPARE(view.category(), QStringLiteral("Travel"));
-        QCOMPARE(column(view.tableModel(), 1), QStringList({"Later train", "Earlier train"}));
-        QCOMPARE(view.categoryItem(QStringLiteral("Other"))->count(), std::optional(1));
-        QCOMPARE(view.categoryItem(QStringLiteral("all"))->count(), std::optional(5));
+        QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), 1),
+                 QStringList({"Later train", "Earlier train"}));
+        QCOMPARE(test::sideItem(view, QStringLiteral("Other"))->count(), std::optional(1));
+        QCOMPARE(test::sideItem(view, QStringLiteral("all"))->count(), std::optional(5));
         QVERIFY(expenseEntries(m_state->profile()).contains(QStringLiteral(" \u00B7 Other = 0")));
     }
 
@@ -189,27 +177,31 @@ private Q_SLOTS:
                 .account = QStringLiteral("Owner draw"), .amount = -50, .source = LedgerSource::manual});
         });
         ExpensesView view(m_state.get());
-        view.table()->selectRow(3);
-        QCOMPARE(view.inspector()->vendorField()->text(), QStringLiteral("Figma"));
+        test::part<QTableView>(view, "table")->selectRow(3);
+        QCOMPARE(test::part<TextRow>(*test::shownPart<ExpenseInspector>(view), "vendorField")->text(),
+                 QStringLiteral("Figma"));
 
-        auto* vendor = static_cast<QLineEdit*>(view.inspector()->vendorField()->editor());
+        auto* vendor = static_cast<QLineEdit*>(
+            test::part<TextRow>(*test::shownPart<ExpenseInspector>(view), "vendorField")->editor());
         vendor->selectAll();
         QTest::keyClicks(vendor, QStringLiteral("Sketch"));
-        QLineEdit* amount = view.inspector()->amountField()->field();
+        QLineEdit* amount =
+            test::part<AmountRow>(*test::shownPart<ExpenseInspector>(view), "amountField")->field();
         amount->setFocus();
         amount->selectAll();
         QTest::keyClicks(amount, QStringLiteral("12.5"));
         QTest::keyClick(amount, Qt::Key_Return);
-        QComboBox* category = view.inspector()->categoryPicker()->menu();
+        QComboBox* category =
+            test::part<ChoiceRow>(*test::shownPart<ExpenseInspector>(view), "categoryPicker")->menu();
         category->setCurrentIndex(int(expenseCategories().indexOf(QStringLiteral("Office"))));
         Q_EMIT category->activated(category->currentIndex());
         settle();
         QVERIFY(expenseEntries(m_state->profile()).contains(QStringLiteral("Sketch \u00B7 Office = -12.5")));
-        QCOMPARE(column(view.tableModel(), 1).last(), QStringLiteral("Sketch"));
+        QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), 1).last(), QStringLiteral("Sketch"));
 
-        view.inspector()->deleteButton()->click();
+        test::part<GhostButton>(*test::shownPart<ExpenseInspector>(view), "deleteButton")->click();
         QVERIFY(!view.selectedId());
-        QTRY_VERIFY(view.inspectorPlaceholder());
+        QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
         QCOMPARE(m_state->profile().expenses.size(), size_t(3));
         QCOMPARE(expenseEntries(m_state->profile()).size(), 3);
         QVERIFY(!expenseEntries(m_state->profile()).join(u',').contains(QStringLiteral("Sketch")));
@@ -253,9 +245,10 @@ private Q_SLOTS:
             p.permissions.insert(QStringLiteral("exp.write"), *Permissions::fromRawValue(permission));
         });
         ExpensesView view(m_state.get());
-        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("Adobe 79.99 yesterday"));
-        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
-        QTRY_VERIFY(!view.quickEntry()->isBusy());
+        QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(),
+                         QStringLiteral("Adobe 79.99 yesterday"));
+        QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
+        QTRY_VERIFY(!test::part<QuickEntry>(view, "quickEntry")->isBusy());
         settle();
 
         const auto& expenses = m_state->profile().expenses;
@@ -263,7 +256,8 @@ private Q_SLOTS:
         QCOMPARE(m_state->toast().value_or(QString()), notice);
         if (expected.isEmpty()) {
             QVERIFY(expenses.empty());
-            QCOMPARE(view.quickEntry()->text(), QStringLiteral("Adobe 79.99 yesterday"));
+            QCOMPARE(test::part<QuickEntry>(view, "quickEntry")->text(),
+                     QStringLiteral("Adobe 79.99 yesterday"));
             return;
         }
         QCOMPARE(expenses.size(), size_t(1));
@@ -273,7 +267,7 @@ private Q_SLOTS:
                      .join(u'|'),
                  expected);
         QCOMPARE(view.selectedId(), added.id);
-        QCOMPARE(view.quickEntry()->text(), QString());
+        QCOMPARE(test::part<QuickEntry>(view, "quickEntry")->text(), QString());
         QCOMPARE(expenseEntries(m_state->profile()),
                  QStringList(added.vendor + QStringLiteral(" \u00B7 ") + added.category +
                              QStringLiteral(" = %1").arg(-added.amount)));
@@ -285,12 +279,12 @@ private Q_SLOTS:
         startWithModel();
         standIn.setBehaviour({{"content", chatReply({{"vendor", "Blank"}})}});
         ExpensesView view(m_state.get());
-        QTest::keyClick(view.quickEntry()->field(), Qt::Key_Return);
-        QVERIFY(!view.quickEntry()->isBusy());
-        QTest::keyClicks(view.quickEntry()->field(), QStringLiteral("   "));
-        QVERIFY(view.quickEntry()->addButton()->isEnabled());
-        view.quickEntry()->addButton()->click();
-        QTRY_VERIFY(!view.quickEntry()->isBusy());
+        QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
+        QVERIFY(!test::part<QuickEntry>(view, "quickEntry")->isBusy());
+        QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(), QStringLiteral("   "));
+        QVERIFY(test::part<QuickEntry>(view, "quickEntry")->addButton()->isEnabled());
+        test::part<QuickEntry>(view, "quickEntry")->addButton()->click();
+        QTRY_VERIFY(!test::part<QuickEntry>(view, "quickEntry")->isBusy());
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), 1);
         QCOMPARE(m_state->profile().expenses.size(), size_t(1));
     }
@@ -302,8 +296,8 @@ private Q_SLOTS:
         standIn.setBehaviour(
             {{"chatDelayMs", 300}, {"content", chatReply({{"vendor", "Late"}, {"amount", 3}})}});
         auto view = std::make_unique<ExpensesView>(m_state.get());
-        QTest::keyClicks(view->quickEntry()->field(), QStringLiteral("late 3"));
-        QTest::keyClick(view->quickEntry()->field(), Qt::Key_Return);
+        QTest::keyClicks(test::part<QuickEntry>(*view, "quickEntry")->field(), QStringLiteral("late 3"));
+        QTest::keyClick(test::part<QuickEntry>(*view, "quickEntry")->field(), Qt::Key_Return);
         view.reset();
         QTRY_COMPARE(m_state->profile().expenses.size(), size_t(1));
         QCOMPARE(expenseEntries(m_state->profile()), QStringList(QStringLiteral("Late \u00B7 Other = -3")));
@@ -312,13 +306,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_ExpensesView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_ExpensesView>(argc, argv, "Europe/Berlin");
 }
 
 #include "tst_expensesview.moc"

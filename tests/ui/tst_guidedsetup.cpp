@@ -3,12 +3,12 @@
 #include "KeyringControl.h"
 #include "TestHttpServer.h"
 
-#include "setup/ApolloSetupFlow.h"
-#include "setup/GuidedSetupSheet.h"
-#include "setup/StepRow.h"
 #include "model/AppState.h"
 #include "services/Apollo.h"
 #include "services/SecureStore.h"
+#include "setup/ApolloSetupFlow.h"
+#include "setup/GuidedSetupSheet.h"
+#include "setup/StepRow.h"
 #include "theme/Theme.h"
 
 #include <QClipboard>

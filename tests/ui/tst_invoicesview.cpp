@@ -4,6 +4,7 @@
 #include "AsyncTest.h"
 #include "FileManagerService.h"
 #include "MailPeers.h"
+#include "Parts.h"
 #include "ViewWaits.h"
 
 #include "main/ModuleViews.h"
@@ -272,18 +273,19 @@ private Q_SLOTS:
                      invoice(QStringLiteral("S-today"), QStringLiteral("sent"), 1, 3600, 10), odd});
         showView();
         m_view->setFilter(filter);
-        QTEST(column(m_view->tableModel(), InvoiceTableModel::number), "numbers");
+        QTEST(column(test::part<InvoiceTableModel>(*m_view, "tableModel"), InvoiceTableModel::number),
+              "numbers");
 
         const std::pair<QString, int> counts[] = {
             {"all", 6}, {"draft", 2}, {"sent", 2}, {"overdue", 1}, {"paid", 1}};
         for (const auto& [value, count] : counts) {
-            QCOMPARE(m_view->filterItem(value)->count(), count);
-            QCOMPARE(m_view->filterItem(value)->isSelected(), value == filter);
+            QCOMPARE(test::sideItem(*m_view, value)->count(), count);
+            QCOMPARE(test::sideItem(*m_view, value)->isSelected(), value == filter);
         }
-        QCOMPARE(m_view->outstandingLabel()->text(), QStringLiteral("$210.50"));
+        QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), QStringLiteral("$210.50"));
 
         // Overdue: due date in bad and an overdue tag; due later today stays "sent" in warn.
-        const InvoiceTableModel* model = m_view->tableModel();
+        const InvoiceTableModel* model = test::part<InvoiceTableModel>(*m_view, "tableModel");
         for (int row = 0; row < model->rowCount(); ++row) {
             const auto& shown = model->rowAt(row);
             const QColor due =
@@ -306,18 +308,22 @@ private Q_SLOTS:
         Clock::advance(3600 * 1000 + 1);
         m_state->refreshViews();
         settle();
-        QCOMPARE(m_view->filterItem(QStringLiteral("overdue"))->count(), 2);
+        QCOMPARE(test::sideItem(*m_view, QStringLiteral("overdue"))->count(), 2);
     }
 
     void emptyProfile()
     {
         showView();
         for (const auto& filter : {"all", "draft", "sent", "overdue", "paid"})
-            QCOMPARE(m_view->filterItem(QString::fromLatin1(filter))->count(), 0);
-        QCOMPARE(m_view->outstandingLabel()->text(), QStringLiteral("$0.00"));
-        QVERIFY(m_view->showsEmptyList());
-        QCOMPARE(m_view->emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("No invoices"));
-        QCOMPARE(m_view->inspectorPlaceholder()->findChildren<QLabel*>().at(1)->text(),
+            QCOMPARE(test::sideItem(*m_view, QString::fromLatin1(filter))->count(), 0);
+        QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), QStringLiteral("$0.00"));
+        QVERIFY(test::showsPage(*m_view, "listStack", "emptyList"));
+        QCOMPARE(test::part<EmptyState>(*m_view, "emptyList")->findChildren<QLabel*>().at(1)->text(),
+                 QStringLiteral("No invoices"));
+        QCOMPARE(test::shownPart<EmptyState>(*m_view, "inspectorPlaceholder")
+                     ->findChildren<QLabel*>()
+                     .at(1)
+                     ->text(),
                  QStringLiteral("Pick an invoice"));
     }
 
@@ -330,21 +336,22 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().ledger.size(), size_t(1));
         showView();
         m_view->setFilter(QStringLiteral("paid"));
-        m_view->newInvoiceButton()->click();
+        test::part<GhostButton>(*m_view, "newInvoiceButton")->click();
         settle();
         QVERIFY(m_view->selectedId());
-        QCOMPARE(m_view->inspector()->invoiceId(), *m_view->selectedId());
-        QCOMPARE(column(m_view->tableModel(), InvoiceTableModel::number), QStringList{"P-1"});
-        QCOMPARE(m_view->filterItem(QStringLiteral("all"))->count(), 2);
-        QCOMPARE(m_view->filterItem(QStringLiteral("draft"))->count(), 1);
+        QCOMPARE(test::shownPart<InvoiceInspector>(*m_view)->invoiceId(), *m_view->selectedId());
+        QCOMPARE(column(test::part<InvoiceTableModel>(*m_view, "tableModel"), InvoiceTableModel::number),
+                 QStringList{"P-1"});
+        QCOMPARE(test::sideItem(*m_view, QStringLiteral("all"))->count(), 2);
+        QCOMPARE(test::sideItem(*m_view, QStringLiteral("draft"))->count(), 1);
         QCOMPARE(m_state->profile().invoices[0].number, QStringLiteral("INV-0001"));
 
         // Deleting the paid invoice takes its income out of the books.
         m_view->select(paid.id);
-        m_view->inspector()->deleteButton()->click();
+        test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), "deleteButton")->click();
         settle();
         QVERIFY(!m_view->selectedId());
-        QVERIFY(m_view->inspectorPlaceholder());
+        QVERIFY(test::shownPart<EmptyState>(*m_view, "inspectorPlaceholder"));
         QCOMPARE(m_state->profile().invoices.size(), size_t(1));
         QVERIFY(m_state->profile().ledger.empty());
     }
@@ -357,57 +364,61 @@ private Q_SLOTS:
         ada.company = QStringLiteral("Analytical");
         m_state->updateProfile([&](Profile& p) { p.contacts = {ada}; });
         showView();
-        m_view->newInvoiceButton()->click();
+        test::part<GhostButton>(*m_view, "newInvoiceButton")->click();
         settle();
-        InvoiceInspector* inspector = m_view->inspector();
-        QCOMPARE(inspector->clientPicker()->menu()->currentText(), QStringLiteral("Custom"));
-        QCOMPARE(inspector->lineRows().size(), size_t(1));
-        QCOMPARE(inspector->lineRows()[0]->priceField()->text(), QStringLiteral("0.00"));
-        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $0.00"));
-        QVERIFY(!inspector->sendButton()->isHidden());
-        QVERIFY(!inspector->markPaidButton()->isHidden());
+        InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
+        QCOMPARE(test::part<ChoiceRow>(*inspector, "clientPicker")->menu()->currentText(),
+                 QStringLiteral("Custom"));
+        QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {}).size(), size_t(1));
+        QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->priceField()->text(),
+                 QStringLiteral("0.00"));
+        QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $0.00"));
+        QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isHidden());
+        QVERIFY(!test::part<GhostButton>(*inspector, "markPaidButton")->isHidden());
 
-        inspector->clientPicker()->menu()->setCurrentIndex(1);
-        Q_EMIT inspector->clientPicker()->picked(QVariant::fromValue(ada.id));
+        test::part<ChoiceRow>(*inspector, "clientPicker")->menu()->setCurrentIndex(1);
+        Q_EMIT test::part<ChoiceRow>(*inspector, "clientPicker")->picked(QVariant::fromValue(ada.id));
         settle();
         const Invoice& stored = m_state->profile().invoices[0];
         QCOMPARE(stored.contactID, std::optional<QUuid>(ada.id));
         QCOMPARE(stored.clientName, QStringLiteral("Ada King"));
-        QCOMPARE(inspector->emailField()->text(), QStringLiteral("ada@example.com"));
-        Q_EMIT inspector->clientPicker()->picked(QVariant::fromValue(QUuid()));
+        QCOMPARE(test::part<TextRow>(*inspector, "emailField")->text(), QStringLiteral("ada@example.com"));
+        Q_EMIT test::part<ChoiceRow>(*inspector, "clientPicker")->picked(QVariant::fromValue(QUuid()));
         QVERIFY(!m_state->profile().invoices[0].contactID);
         QCOMPARE(m_state->profile().invoices[0].clientEmail, QStringLiteral("ada@example.com"));
 
         // Lines: 2 × 10 and 3 × 5 at 20 % make 35 + 7.
-        type(inspector->lineRows()[0]->qtyField(), QStringLiteral("2"));
-        type(inspector->lineRows()[0]->priceField(), QStringLiteral("10"));
-        inspector->addLineButton()->click();
+        type(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->qtyField(), QStringLiteral("2"));
+        type(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->priceField(), QStringLiteral("10"));
+        test::part<GhostButton>(*inspector, "addLineButton")->click();
         settle();
-        QCOMPARE(inspector->lineRows().size(), size_t(2));
+        QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {}).size(), size_t(2));
         QCOMPARE(m_state->profile().invoices[0].items[1].qty, 1.0);
-        type(inspector->lineRows()[1]->qtyField(), QStringLiteral("3"));
-        type(inspector->lineRows()[1]->priceField(), QStringLiteral("5"));
-        type(inspector->lineRows()[1]->priceField(), QStringLiteral("5x"));
+        type(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->qtyField(), QStringLiteral("3"));
+        type(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->priceField(), QStringLiteral("5"));
+        type(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->priceField(), QStringLiteral("5x"));
         QCOMPARE(m_state->profile().invoices[0].items[1].unitPrice, 5.0);
-        type(inspector->taxField(), QStringLiteral("20"));
+        type(test::part<QLineEdit>(*inspector, "taxField"), QStringLiteral("20"));
         settle();
-        QCOMPARE(inspector->lineRows()[0]->amountLabel()->text(), QStringLiteral("$20.00"));
-        QCOMPARE(inspector->lineRows()[1]->amountLabel()->text(), QStringLiteral("$15.00"));
-        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $42.00"));
+        QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->amountLabel()->text(),
+                 QStringLiteral("$20.00"));
+        QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->amountLabel()->text(),
+                 QStringLiteral("$15.00"));
+        QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $42.00"));
 
-        inspector->lineRows()[0]->removeButton()->click();
+        test::shownParts<InvoiceLineRow>(*inspector, {})[0]->removeButton()->click();
         settle();
-        inspector->lineRows()[0]->removeButton()->click();
+        test::shownParts<InvoiceLineRow>(*inspector, {})[0]->removeButton()->click();
         settle();
         QVERIFY(m_state->profile().invoices[0].items.empty());
-        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $0.00"));
+        QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $0.00"));
 
-        inspector->markPaidButton()->click();
+        test::part<GhostButton>(*inspector, "markPaidButton")->click();
         settle();
-        QVERIFY(inspector->sendButton()->isHidden());
-        QVERIFY(inspector->markPaidButton()->isHidden());
-        QVERIFY(!inspector->paidTag()->isHidden());
-        QCOMPARE(inspector->paidTag()->text(),
+        QVERIFY(test::part<GhostButton>(*inspector, "sendButton")->isHidden());
+        QVERIFY(test::part<GhostButton>(*inspector, "markPaidButton")->isHidden());
+        QVERIFY(!test::part<Tag>(*inspector, "paidTag")->isHidden());
+        QCOMPARE(test::part<Tag>(*inspector, "paidTag")->text(),
                  QStringLiteral("paid ") + shortDate(Date::fromDateTime(pinned)));
     }
 
@@ -429,7 +440,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         showView();
-        m_view->newInvoiceButton()->click();
+        test::part<GhostButton>(*m_view, "newInvoiceButton")->click();
         settle();
         m_state->updateProfile([](Profile& p) {
             p.invoices[0].items[0].qty = 2;
@@ -437,13 +448,13 @@ private Q_SLOTS:
             p.invoices[0].taxRate = 10;
         });
         settle();
-        InvoiceInspector* inspector = m_view->inspector();
-        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $22.00"));
+        InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
+        QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $22.00"));
 
-        InvoiceLineRow* line = inspector->lineRows()[0];
+        InvoiceLineRow* line = test::shownParts<InvoiceLineRow>(*inspector, {})[0];
         QLineEdit* edit = field == u"qty"     ? line->qtyField()
                           : field == u"price" ? line->priceField()
-                                              : inspector->taxField();
+                                              : test::part<QLineEdit>(*inspector, "taxField");
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, typed);
@@ -456,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(stored.taxRate, 10.0);
         QCOMPARE(edit->text(), shown);
         QCOMPARE(line->amountLabel()->text(), QStringLiteral("$20.00"));
-        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total $22.00"));
+        QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $22.00"));
     }
 
     void moneyIsTheSameEverywhere_data()
@@ -501,16 +512,17 @@ private Q_SLOTS:
         });
         showView();
         m_view->select(one.id);
-        InvoiceInspector* inspector = m_view->inspector();
+        InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
 
-        QCOMPARE(m_view->tableModel()->rowAt(0).total, total);
-        QCOMPARE(inspector->totalLabel()->text(), QStringLiteral("Total ") + total);
-        QCOMPARE(m_view->outstandingLabel()->text(), total);
+        QCOMPARE(test::part<InvoiceTableModel>(*m_view, "tableModel")->rowAt(0).total, total);
+        QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total ") + total);
+        QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), total);
         inspector->requestSend();
-        QVERIFY(inspector->confirmation());
-        QCOMPARE(inspector->confirmation()->text(),
+        QVERIFY(test::part<QMessageBox>(*inspector, "sendConfirmation"));
+        QCOMPARE(test::part<QMessageBox>(*inspector, "sendConfirmation")->text(),
                  QStringLiteral("Send INV-0042 (") + total + QStringLiteral(") to ada@example.com?"));
-        dialogButton(inspector->confirmation(), QStringLiteral("Cancel"))->click();
+        dialogButton(test::part<QMessageBox>(*inspector, "sendConfirmation"), QStringLiteral("Cancel"))
+            ->click();
         QVERIFY(InvoiceMail::body(one, m_state->profile())
                     .contains(QStringLiteral("attached, for ") + total + u','));
 
@@ -521,13 +533,13 @@ private Q_SLOTS:
         if (taxRate > 0)
             QVERIFY2(text.contains(QStringLiteral("% ") + tax), qPrintable(text));
 
-        inspector->markPaidButton()->click();
+        test::part<GhostButton>(*inspector, "markPaidButton")->click();
         settle();
         double booked = 0;
         for (const LedgerEntry& entry : m_state->profile().ledger)
             booked += entry.amount;
         QCOMPARE(money(booked, QStringLiteral("USD")), total);
-        QCOMPARE(m_view->outstandingLabel()->text(), QStringLiteral("$0.00"));
+        QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), QStringLiteral("$0.00"));
     }
 
     void pdfPagesAndText()
@@ -641,40 +653,41 @@ private Q_SLOTS:
         m_state->setPermission(*Modules::capability(u"inv.send"), level);
         showView();
         m_view->select(sent.id);
-        InvoiceInspector* inspector = m_view->inspector();
+        InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
         const QByteArray rendered = *InvoicePDF::render(sent, m_state->profile());
 
-        inspector->sendButton()->click();
+        test::part<GhostButton>(*inspector, "sendButton")->click();
         if (level == Permission::ask) {
-            QVERIFY(inspector->confirmation());
-            QCOMPARE(inspector->confirmation()->text(),
+            QVERIFY(test::part<QMessageBox>(*inspector, "sendConfirmation"));
+            QCOMPARE(test::part<QMessageBox>(*inspector, "sendConfirmation")->text(),
                      QStringLiteral("Send INV-0007 ($214.51) to ") + sent.clientEmail + u'?');
-            dialogButton(inspector->confirmation(), QStringLiteral("Send"))->click();
+            dialogButton(test::part<QMessageBox>(*inspector, "sendConfirmation"), QStringLiteral("Send"))
+                ->click();
         }
         if (level == Permission::free && result == u"✓ Sent.") {
             // A second press, and a confirmed dialog, while the e-mail is on its way send nothing more.
-            QCOMPARE(inspector->sendButton()->text(), QStringLiteral("Sending…"));
-            QVERIFY(!inspector->sendButton()->isEnabled());
-            inspector->sendButton()->click();
+            QCOMPARE(test::part<GhostButton>(*inspector, "sendButton")->text(), QStringLiteral("Sending…"));
+            QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+            test::part<GhostButton>(*inspector, "sendButton")->click();
             inspector->requestSend();
             inspector->send(m_state->sendGuard().mark(SendGuard::invoice(sent.id)));
-            QCOMPARE(inspector->resultLine()->text(),
+            QCOMPARE(test::part<ResultLine>(*inspector, "resultLine")->text(),
                      QStringLiteral("This is being sent already, so it was not sent again."));
         }
         if (!result.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(inspector->sendButton()->text() == u"Send" &&
-                                         !inspector->resultLine()->text().isEmpty(),
+            QTRY_VERIFY_WITH_TIMEOUT(test::part<GhostButton>(*inspector, "sendButton")->text() == u"Send" &&
+                                         !test::part<ResultLine>(*inspector, "resultLine")->text().isEmpty(),
                                      30000);
         settle();
-        QCOMPARE(inspector->sendButton()->text(), QStringLiteral("Send"));
-        QVERIFY(inspector->sendButton()->isEnabled());
+        QCOMPARE(test::part<GhostButton>(*inspector, "sendButton")->text(), QStringLiteral("Send"));
+        QVERIFY(test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
         if (result == u"(server)") {
-            QVERIFY2(inspector->resultLine()->text().startsWith(u'5'),
-                     qPrintable(inspector->resultLine()->text()));
+            QVERIFY2(test::part<ResultLine>(*inspector, "resultLine")->text().startsWith(u'5'),
+                     qPrintable(test::part<ResultLine>(*inspector, "resultLine")->text()));
         } else {
-            QCOMPARE(inspector->resultLine()->text(), result);
+            QCOMPARE(test::part<ResultLine>(*inspector, "resultLine")->text(), result);
         }
-        QCOMPARE(inspector->resultLine()->isSuccess(), received > 0);
+        QCOMPARE(test::part<ResultLine>(*inspector, "resultLine")->isSuccess(), received > 0);
         QTEST(m_state->profile().invoices[0].status.rawValue(), "status");
         QTEST(m_state->toast().value_or(QString()), "notice");
         QVERIFY(!m_state->profile().invoices[0].paidAt);
@@ -708,9 +721,11 @@ private Q_SLOTS:
         m_state->setPermission(*Modules::capability(u"inv.send"), Permission::free);
         showView();
         m_view->select(odd.id);
-        m_view->inspector()->sendButton()->click();
-        QTRY_VERIFY(!m_view->inspector()->resultLine()->text().isEmpty());
-        QCOMPARE(m_view->inspector()->resultLine()->text(),
+        test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), "sendButton")->click();
+        QTRY_VERIFY(!test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")
+                         ->text()
+                         .isEmpty());
+        QCOMPARE(test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->text(),
                  QStringLiteral(
                      "\u201Ca@example.com, b@example.com\u201D is not one e-mail address, so nothing was "
                      "sent."));
@@ -736,13 +751,14 @@ private Q_SLOTS:
         setInvoices({saved});
         showView();
         m_view->select(saved.id);
-        m_view->inspector()->savePdfButton()->click();
+        test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), "savePdfButton")->click();
         const QString folder = documents.path() + QStringLiteral("/Nomira/Invoices");
         const QString file = folder + QStringLiteral("/_INV 0003.pdf");
-        QCOMPARE(m_view->inspector()->resultLine()->text(), QStringLiteral("✓ Saved to ~/") +
-                                                                QFileInfo(documents.path()).fileName() +
-                                                                QStringLiteral("/Nomira/Invoices"));
-        QVERIFY(m_view->inspector()->resultLine()->isSuccess());
+        QCOMPARE(test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->text(),
+                 QStringLiteral("✓ Saved to ~/") + QFileInfo(documents.path()).fileName() +
+                     QStringLiteral("/Nomira/Invoices"));
+        QVERIFY(
+            test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->isSuccess());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("_INV 0003.pdf")});
         QCOMPARE(QDir(documents.path()).entryList(QDir::Files), QStringList{});
         QTRY_COMPARE(fileManager.shown().size(), 1);
@@ -751,7 +767,7 @@ private Q_SLOTS:
 
         // Saving again replaces the file; the invoice is not changed.
         m_state->updateProfile([](Profile& p) { p.invoices[0].notes = QStringLiteral("Second version"); });
-        m_view->inspector()->savePdfButton()->click();
+        test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), "savePdfButton")->click();
         QTRY_COMPARE(fileManager.shown().size(), 2);
         QVERIFY(runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")})
                     .contains(QStringLiteral("Second version")));

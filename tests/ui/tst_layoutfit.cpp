@@ -2,6 +2,7 @@
 // the layout: a client name of 80 characters, a subject of 150 and a currency whose figures run wide.
 // Every control stays inside the window and inside its pane, nothing scrolls sideways, and texts cut
 // short say so with "…".
+#include "Parts.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
 #include "modules/acquisition/AcquisitionView.h"
@@ -213,7 +214,7 @@ private Q_SLOTS:
         window.resize(1100, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* table = window.findChild<InvoicesView*>()->table();
+        auto* table = test::part<QTableView>(*window.findChild<InvoicesView*>(), "table");
         for (const int column : {InvoiceTableModel::number, InvoiceTableModel::client,
                                  InvoiceTableModel::status, InvoiceTableModel::total}) {
             QVERIFY(!table->isColumnHidden(column));

@@ -1,10 +1,10 @@
+#include "DiskFaults.h"
 #include "KeyringControl.h"
 #include "Waits.h"
 #include "main/LockedView.h"
 #include "main/NoticeOverlay.h"
 #include "main/RootWindow.h"
 #include "model/AppState.h"
-#include "services/DurableFile.h"
 #include "theme/PrimaryButton.h"
 
 #include <QCoreApplication>
@@ -206,7 +206,7 @@ private Q_SLOTS:
         RootWindow window(&state);
         showWindow(window);
         auto* line = window.findChild<NoticeOverlay*>(QStringLiteral("saveFailureLine"));
-        DurableFile::failNext(DurableFile::Step::write, ENOSPC);
+        test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Not on disk yet"); });
         QVERIFY(line->isVisible());
         QCOMPARE(line->text(),
@@ -237,11 +237,11 @@ private Q_SLOTS:
         AppState state;
         RootWindow window(&state);
         showWindow(window);
-        DurableFile::failNext(DurableFile::Step::write, ENOSPC);
+        test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Typed"); });
         QVERIFY(state.saveFailure());
         if (failsAgain)
-            DurableFile::failNext(DurableFile::Step::write, ENOSPC);
+            test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
 
         QString asked;
         QTimer::singleShot(0, &window, [&] {

@@ -1,6 +1,8 @@
 #include "AsyncTest.h"
 #include "MailPeers.h"
+#include "Parts.h"
 #include "StandIn.h"
+#include "ViewTestMain.h"
 #include "Waits.h"
 
 #include "model/AppState.h"
@@ -73,8 +75,8 @@ std::vector<MailMessage> inbox()
 QList<qint64> shownUids(const MailView& view)
 {
     QList<qint64> uids;
-    for (int row = 0; row < view.listModel()->rowCount(); ++row)
-        uids.append(view.listModel()->uidAt(row));
+    for (int row = 0; row < test::part<MessageListModel>(view, "listModel")->rowCount(); ++row)
+        uids.append(test::part<MessageListModel>(view, "listModel")->uidAt(row));
     return uids;
 }
 
@@ -210,24 +212,24 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, uids);
         connectForReplies(inbox());
         MailView view(m_state.get());
-        view.filterItem(filter)->click();
-        QTest::keyClicks(view.searchBox()->field(), query);
+        test::sideItem(view, filter)->click();
+        QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), query);
 
         QCOMPARE(shownUids(view), uids);
-        QVERIFY(view.filterItem(filter)->isSelected());
+        QVERIFY(test::sideItem(view, filter)->isSelected());
         // Counts are over all stored messages whatever the filter and search; categories show none.
-        QCOMPARE(view.filterItem("all")->count(), std::optional(6));
-        QCOMPARE(view.filterItem("important")->count(), std::optional(2));
-        QCOMPARE(view.filterItem("reply")->count(), std::optional(2));
+        QCOMPARE(test::sideItem(view, "all")->count(), std::optional(6));
+        QCOMPARE(test::sideItem(view, "important")->count(), std::optional(2));
+        QCOMPARE(test::sideItem(view, "reply")->count(), std::optional(2));
         for (const char* category : {"client", "invoice", "meeting", "newsletter"})
-            QCOMPARE(view.filterItem(category)->count(), std::nullopt);
+            QCOMPARE(test::sideItem(view, category)->count(), std::nullopt);
     }
 
     void listRows()
     {
         connectForReplies(inbox());
         MailView view(m_state.get());
-        const MessageListModel* model = view.listModel();
+        const MessageListModel* model = test::part<MessageListModel>(view, "listModel");
         QCOMPARE(model->index(2).data(MessageListModel::SenderRole).toString(),
                  QStringLiteral("Team Weekly"));
         QCOMPARE(model->index(4).data(MessageListModel::SubjectRole).toString(),
@@ -237,33 +239,35 @@ private Q_SLOTS:
                  QStringLiteral("HELLO there, long time no see."));
         QCOMPARE(model->index(0).data(MessageListModel::CategoryRole).toString(), QStringLiteral("client"));
         QVERIFY(!model->index(4).data(MessageListModel::CategoryRole).isValid());
-        QCOMPARE(view.accountLabel()->text(), QStringLiteral("mira@example.org"));
-        QVERIFY(view.syncedLabel()->isHidden());
-        QVERIFY(view.errorLabel()->isHidden());
-        QVERIFY(!view.showsDetail());
+        QCOMPARE(test::part<QLabel>(view, "accountLabel")->text(), QStringLiteral("mira@example.org"));
+        QVERIFY(test::part<QLabel>(view, "syncedLabel")->isHidden());
+        QVERIFY(test::part<QLabel>(view, "errorLabel")->isHidden());
+        QVERIFY(!test::showsPage(view, "inspectorStack", "detailPage"));
     }
 
     void selectionSurvivesFiltersAndDisconnection()
     {
         connectForReplies(inbox());
         MailView view(m_state.get());
-        view.list()->setCurrentIndex(view.listModel()->index(4));
+        test::part<QListView>(view, "list")
+            ->setCurrentIndex(test::part<MessageListModel>(view, "listModel")->index(4));
         QCOMPARE(view.selectedUid(), std::optional<qint64>(2));
-        QVERIFY(view.showsDetail());
-        QCOMPARE(view.detail()->subjectLabel()->text(), QStringLiteral("(no subject)"));
-        QVERIFY(view.detail()->ratingCard()->isHidden());
+        QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
+        QCOMPARE(test::part<QLabel>(*test::part<MessageDetail>(view, "detail"), "subjectLabel")->text(),
+                 QStringLiteral("(no subject)"));
+        QVERIFY(test::part<RatingCard>(*test::part<MessageDetail>(view, "detail"), "ratingCard")->isHidden());
 
-        view.filterItem("client")->click();
+        test::sideItem(view, "client")->click();
         QCOMPARE(shownUids(view), QList<qint64>{6});
-        QVERIFY(view.showsDetail());
-        QCOMPARE(view.detail()->uid(), 2);
+        QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
+        QCOMPARE(test::part<MessageDetail>(view, "detail")->uid(), 2);
 
         // The password goes: the invitation replaces the list, the message stays open.
         SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
         m_state->updateProfile([](Profile&) {});
         QTRY_VERIFY(view.showsInvitation());
-        QVERIFY(view.showsDetail());
-        QCOMPARE(view.filterItem("all")->count(), std::optional(6));
+        QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
+        QCOMPARE(test::sideItem(view, "all")->count(), std::optional(6));
     }
 
     void connectionTest_data()
@@ -289,14 +293,14 @@ private Q_SLOTS:
             QVERIFY(SecureStore::keychainSet(password, SecureStore::mailPasswordAccount));
         MailView view(m_state.get());
         QCOMPARE(view.showsInvitation(), !connected);
-        QCOMPARE(view.accountLabel()->text(), QStringLiteral("No account connected"));
-        view.syncButton()->click();
+        QCOMPARE(test::part<QLabel>(view, "accountLabel")->text(), QStringLiteral("No account connected"));
+        test::part<SymbolButton>(view, "syncButton")->click();
         QVERIFY(!m_state->mailBusy());
         if (connected)
             return;
         // With reading allowed, an unusable mailbox still starts nothing: the button does nothing visible.
         setPermission("mail.read", Permission::free);
-        view.syncButton()->click();
+        test::part<SymbolButton>(view, "syncButton")->click();
         QVERIFY(!m_state->mailBusy());
         QVERIFY(!m_state->mailError());
     }
@@ -314,26 +318,37 @@ private Q_SLOTS:
         SecureStore::setSecret(box.password, SecureStore::mailPasswordAccount);
         MailView view(m_state.get());
         QVERIFY(m_state->mailBusy());
-        QVERIFY(view.syncButton()->isHidden());
-        QVERIFY(!view.syncSpinner()->isHidden());
-        QCOMPARE(view.emptyList()->findChildren<QLabel*>().at(1)->text(), QStringLiteral("Syncing…"));
+        QVERIFY(test::part<SymbolButton>(view, "syncButton")->isHidden());
+        QVERIFY(!test::part<BusySpinner>(view, "syncSpinner")->isHidden());
+        QCOMPARE(test::part<EmptyState>(view, "emptyList")->findChildren<QLabel*>().at(1)->text(),
+                 QStringLiteral("Syncing…"));
 
         // Fetched, not yet rated: the category filters hide them, "All mail" reads "Analyzing…".
-        QTRY_COMPARE_WITH_TIMEOUT(view.listModel()->rowCount(), 3, waitTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<MessageListModel>(view, "listModel")->rowCount(), 3,
+                                  waitTimeout);
         QVERIFY(m_state->mailBusy());
-        QCOMPARE(view.listModel()->index(2).data(MessageListModel::SummaryRole).toString(),
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(2)
+                     .data(MessageListModel::SummaryRole)
+                     .toString(),
                  QStringLiteral("Analyzing…"));
-        view.filterItem("client")->click();
-        QVERIFY(view.listModel()->rowCount() < 3);
-        view.filterItem("all")->click();
+        test::sideItem(view, "client")->click();
+        QVERIFY(test::part<MessageListModel>(view, "listModel")->rowCount() < 3);
+        test::sideItem(view, "all")->click();
 
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
-        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SubjectRole).toString(),
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(0)
+                     .data(MessageListModel::SubjectRole)
+                     .toString(),
                  QStringLiteral("Question 3"));
-        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SummaryRole).toString(),
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(0)
+                     .data(MessageListModel::SummaryRole)
+                     .toString(),
                  QStringLiteral("Asks for a quote."));
-        QVERIFY(!view.syncedLabel()->isHidden());
-        QVERIFY(view.syncedLabel()->text().startsWith(QStringLiteral("Synced ")));
+        QVERIFY(!test::part<QLabel>(view, "syncedLabel")->isHidden());
+        QVERIFY(test::part<QLabel>(view, "syncedLabel")->text().startsWith(QStringLiteral("Synced ")));
 
         // With messages stored, opening the tab again does not sync.
         const auto syncedAt = m_state->profile().lastMailSync;
@@ -343,10 +358,10 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().lastMailSync, syncedAt);
 
         // The sync button does.
-        again.syncButton()->click();
+        test::part<SymbolButton>(again, "syncButton")->click();
         QVERIFY(m_state->mailBusy());
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
-        QCOMPARE(again.listModel()->rowCount(), 4);
+        QCOMPARE(test::part<MessageListModel>(again, "listModel")->rowCount(), 4);
     }
 
     void failedSyncShowsItsError()
@@ -359,12 +374,12 @@ private Q_SLOTS:
         });
         SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
         MailView view(m_state.get());
-        view.syncButton()->click();
+        test::part<SymbolButton>(view, "syncButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
-        QVERIFY(!view.errorLabel()->isHidden());
-        QVERIFY(view.errorLabel()->text().startsWith(QStringLiteral("Login refused")));
-        QCOMPARE(view.errorLabel()->textFormat(), Qt::PlainText);
-        QCOMPARE(view.listModel()->rowCount(), 6);
+        QVERIFY(!test::part<QLabel>(view, "errorLabel")->isHidden());
+        QVERIFY(test::part<QLabel>(view, "errorLabel")->text().startsWith(QStringLiteral("Login refused")));
+        QCOMPARE(test::part<QLabel>(view, "errorLabel")->textFormat(), Qt::PlainText);
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")->rowCount(), 6);
     }
 
     void replyUnderEachPermission_data()
@@ -386,27 +401,29 @@ private Q_SLOTS:
         setPermission("mail.send", level);
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
-        QVERIFY(!detail->ratingCard()->replyNote()->isHidden());
-        QCOMPARE(detail->ratingCard()->importanceLabel()->text(), QStringLiteral("Importance 5/5"));
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        QVERIFY(!test::part<RatingCard>(*detail, "ratingCard")->replyNote()->isHidden());
+        QCOMPARE(test::part<RatingCard>(*detail, "ratingCard")->importanceLabel()->text(),
+                 QStringLiteral("Importance 5/5"));
 
-        QCOMPARE(detail->sendButton()->isHidden(), level == Permission::off);
-        QCOMPARE(detail->sendingOff()->isHidden(), level != Permission::off);
+        QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->isHidden(), level == Permission::off);
+        QCOMPARE(test::part<QLabel>(*detail, "sendingOff")->isHidden(), level != Permission::off);
         if (level == Permission::off)
             return;
-        QCOMPARE(detail->sendCaption()->text(), level == Permission::ask
-                                                    ? QStringLiteral("You confirm before each send.")
-                                                    : QStringLiteral("Permission: Free."));
-        QVERIFY(!detail->sendButton()->isEnabled());
-        QTest::keyClicks(detail->editor(), QStringLiteral("  "));
-        QTest::keyClick(detail->editor(), Qt::Key_Return);
-        QVERIFY(detail->sendButton()->isEnabled());
-        detail->editor()->setPlainText(QStringLiteral("Here is the quote.\nMira"));
-        detail->sendButton()->click();
+        QCOMPARE(test::part<QLabel>(*detail, "sendCaption")->text(),
+                 level == Permission::ask ? QStringLiteral("You confirm before each send.")
+                                          : QStringLiteral("Permission: Free."));
+        QVERIFY(!test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
+        QTest::keyClicks(test::part<QPlainTextEdit>(*detail, "editor"), QStringLiteral("  "));
+        QTest::keyClick(test::part<QPlainTextEdit>(*detail, "editor"), Qt::Key_Return);
+        QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
+        test::part<QPlainTextEdit>(*detail, "editor")
+            ->setPlainText(QStringLiteral("Here is the quote.\nMira"));
+        test::part<PrimaryButton>(*detail, "sendButton")->click();
 
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         if (level == Permission::ask) {
-            QMessageBox* confirm = detail->confirmation();
+            QMessageBox* confirm = test::part<QMessageBox>(*detail, "sendConfirmation");
             QVERIFY(confirm);
             QCOMPARE(confirm->text(), "Send this reply to Ana Ruiz <" + recipient + ">?");
             QCOMPARE(confirm->textFormat(), Qt::PlainText);
@@ -426,17 +443,20 @@ private Q_SLOTS:
             QVERIFY(send);
             send->click();
         }
-        QCOMPARE(detail->sendButton()->text(), QStringLiteral("Sending…"));
-        QTRY_COMPARE_WITH_TIMEOUT(detail->noticeLabel()->text(), QStringLiteral("✓ Sent."), waitTimeout);
-        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("good"));
+        QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->text(), QStringLiteral("Sending…"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<QLabel>(*detail, "noticeLabel")->text(),
+                                  QStringLiteral("✓ Sent."), waitTimeout);
+        QCOMPARE(test::part<QLabel>(*detail, "noticeLabel")->property("tone").toString(),
+                 QStringLiteral("good"));
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), level == Permission::ask ? 2 : 1);
         QVERIFY(received.last().data.contains("Here is the quote.\r\nMira"));
         QVERIFY(received.last().data.contains("Subject: Re: Quote"));
         // Answered: the card drops its last line; the text stays and can be sent again.
-        QTRY_VERIFY(detail->ratingCard()->replyNote()->isHidden());
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Here is the quote.\nMira"));
-        QVERIFY(detail->sendButton()->isEnabled());
+        QTRY_VERIFY(test::part<RatingCard>(*detail, "ratingCard")->replyNote()->isHidden());
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("Here is the quote.\nMira"));
+        QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
     }
 
     void failedSendKeepsEverything()
@@ -448,17 +468,19 @@ private Q_SLOTS:
         m_state->updateProfile([](Profile& p) { p.messages[0].draft = QStringLiteral("Stored draft"); });
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Stored draft"));
-        detail->editor()->setPlainText(QStringLiteral("Edited"));
-        detail->sendButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!detail->noticeLabel()->isHidden(), waitTimeout);
-        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
-        QVERIFY(!detail->noticeLabel()->text().isEmpty());
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Edited"));
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("Stored draft"));
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("Edited"));
+        test::part<PrimaryButton>(*detail, "sendButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!test::part<QLabel>(*detail, "noticeLabel")->isHidden(), waitTimeout);
+        QCOMPARE(test::part<QLabel>(*detail, "noticeLabel")->property("tone").toString(),
+                 QStringLiteral("bad"));
+        QVERIFY(!test::part<QLabel>(*detail, "noticeLabel")->text().isEmpty());
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(), QStringLiteral("Edited"));
         QCOMPARE(m_state->profile().messages[0].draft, std::optional<QString>("Stored draft"));
         QVERIFY(m_state->profile().messages[0].triage->needsReply);
-        QVERIFY(detail->sendButton()->isEnabled());
+        QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
     }
 
     void draftFillsTheEditor()
@@ -467,23 +489,26 @@ private Q_SLOTS:
         connectForReplies(inbox());
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
-        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
-        detail->draftButton()->click();
-        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Writing…"));
-        QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
-                                  waitTimeout);
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        QCOMPARE(test::part<GhostButton>(*detail, "draftButton")->text(),
+                 QStringLiteral("Let Nomira draft it"));
+        test::part<GhostButton>(*detail, "draftButton")->click();
+        QCOMPARE(test::part<GhostButton>(*detail, "draftButton")->text(), QStringLiteral("Writing…"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<GhostButton>(*detail, "draftButton")->text(),
+                                  QStringLiteral("Let Nomira draft it"), waitTimeout);
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("Dear Ana, the quote follows tomorrow."));
 
         // Another message shows its own stored draft (none); coming back shows the stored one, not edits.
-        detail->editor()->setPlainText(QStringLiteral("typed"));
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("typed"));
         view.select(5);
-        QCOMPARE(detail->editor()->toPlainText(), QString());
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(), QString());
         view.select(6);
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("Dear Ana, the quote follows tomorrow."));
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("Dear Ana, the quote follows tomorrow."));
 
         setPermission("mail.draft", Permission::off);
-        QTRY_VERIFY(detail->draftButton()->isHidden());
+        QTRY_VERIFY(test::part<GhostButton>(*detail, "draftButton")->isHidden());
     }
 
     void failedDraftKeepsTheText()
@@ -492,15 +517,17 @@ private Q_SLOTS:
         connectForReplies(inbox());
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
-        detail->editor()->setPlainText(QStringLiteral("My own start"));
-        detail->draftButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"),
-                                  waitTimeout);
-        QCOMPARE(detail->editor()->toPlainText(), QStringLiteral("My own start"));
-        QVERIFY(!detail->noticeLabel()->isHidden());
-        QCOMPARE(detail->noticeLabel()->property("tone").toString(), QStringLiteral("bad"));
-        QVERIFY(detail->noticeLabel()->text().contains(QStringLiteral("draft failed")));
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("My own start"));
+        test::part<GhostButton>(*detail, "draftButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<GhostButton>(*detail, "draftButton")->text(),
+                                  QStringLiteral("Let Nomira draft it"), waitTimeout);
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
+                 QStringLiteral("My own start"));
+        QVERIFY(!test::part<QLabel>(*detail, "noticeLabel")->isHidden());
+        QCOMPARE(test::part<QLabel>(*detail, "noticeLabel")->property("tone").toString(),
+                 QStringLiteral("bad"));
+        QVERIFY(test::part<QLabel>(*detail, "noticeLabel")->text().contains(QStringLiteral("draft failed")));
     }
 
     void lateResultsStayWithTheirMessage()
@@ -510,29 +537,30 @@ private Q_SLOTS:
         setPermission("mail.send", Permission::free);
         MailView view(m_state.get());
         view.select(6);
-        MessageDetail* detail = view.detail();
-        detail->draftButton()->click();
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        test::part<GhostButton>(*detail, "draftButton")->click();
         view.select(5);
-        QCOMPARE(detail->draftButton()->text(), QStringLiteral("Let Nomira draft it"));
+        QCOMPARE(test::part<GhostButton>(*detail, "draftButton")->text(),
+                 QStringLiteral("Let Nomira draft it"));
         // The draft is stored and the screen's request resumed in one go: once it shows, both have run.
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().messages[0].draft,
                                   std::optional<QString>("Draft for six."), waitTimeout);
-        QCOMPARE(detail->editor()->toPlainText(), QString());
-        QVERIFY(detail->noticeLabel()->isHidden());
+        QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(), QString());
+        QVERIFY(test::part<QLabel>(*detail, "noticeLabel")->isHidden());
 
         // A send that ends after the user moved on leaves the other message's result line alone. The
         // stored draft goes when the send has ended, just before the screen's request resumes.
         m_state->updateProfile([](Profile& p) { p.messages[1].draft = QStringLiteral("Stored"); });
-        detail->editor()->setPlainText(QStringLiteral("Thanks"));
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("Thanks"));
         const qsizetype sentBefore =
             SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size();
-        detail->sendButton()->click();
+        test::part<PrimaryButton>(*detail, "sendButton")->click();
         view.select(4);
-        QVERIFY(detail->sendButton()->text() != QStringLiteral("Sending…"));
+        QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->text() != QStringLiteral("Sending…"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->profile().messages[1].draft, waitTimeout);
         QCOMPARE(SmtpPeer::fromFixture().receivedFor(QStringLiteral("billing@tools.example")).size(),
                  sentBefore + 1);
-        QVERIFY(detail->noticeLabel()->isHidden());
+        QVERIFY(test::part<QLabel>(*detail, "noticeLabel")->isHidden());
     }
 
     void mailTextIsPlain()
@@ -542,25 +570,26 @@ private Q_SLOTS:
                      "<img src=x onerror=alert(1)>", rating(4, "<i>client</i>", true, "<b>bold</b>"))});
         MailView view(m_state.get());
         view.select(9);
-        MessageDetail* detail = view.detail();
-        for (QLabel* label : {detail->subjectLabel(), detail->fromLabel(), detail->bodyLabel(),
-                              detail->ratingCard()->summaryLabel()}) {
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        for (QLabel* label :
+             {test::part<QLabel>(*detail, "subjectLabel"), test::part<QLabel>(*detail, "fromLabel"),
+              test::part<QLabel>(*detail, "bodyLabel"),
+              test::part<RatingCard>(*detail, "ratingCard")->summaryLabel()}) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QVERIFY(label->text().contains(u'<'));
         }
         // The name would start at the first "<": nothing is before it, so the whole text is shown.
-        QCOMPARE(view.listModel()->index(0).data(MessageListModel::SenderRole).toString(),
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(0)
+                     .data(MessageListModel::SenderRole)
+                     .toString(),
                  QStringLiteral("<b>Eve</b> <eve@x.example>"));
     }
 };
 
 int main(int argc, char* argv[])
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_MailView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_MailView>(argc, argv);
 }
 
 #include "tst_mailview.moc"

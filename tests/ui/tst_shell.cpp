@@ -1,4 +1,5 @@
 #include "MailPeers.h"
+#include "Parts.h"
 #include "TestHttpServer.h"
 #include "Waits.h"
 #include "main/HomeFigures.h"
@@ -7,12 +8,12 @@
 #include "main/ModuleTab.h"
 #include "main/NoticeOverlay.h"
 #include "main/RootWindow.h"
-#include "main/SettingsPanes.h"
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
 #include "model/AppState.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/clients/ContactInspector.h"
+#include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "services/localai/LocalAIConfig.h"
@@ -251,14 +252,14 @@ private Q_SLOTS:
         MainView view(&state);
         auto* clients = qobject_cast<ClientsView*>(view.moduleView());
         clients->select(ana.id);
-        clients->inspector()->newInvoiceButton()->click();
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(clients), "newInvoiceButton")->click();
 
         QCOMPARE(state.selected(), Module::invoicing);
         auto* invoices = qobject_cast<InvoicesView*>(view.moduleView());
         QVERIFY(invoices);
         QCOMPARE(state.profile().invoices.size(), std::size_t(1));
         QCOMPARE(invoices->selectedId(), state.profile().invoices.front().id);
-        QVERIFY(invoices->inspector());
+        QVERIFY(test::shownPart<InvoiceInspector>(invoices));
         QCOMPARE(state.profile().invoices.front().contactID, ana.id);
         // The hand-over is used once: Invoices opened again shows no selection of its own.
         state.setSelected(Module::crm);

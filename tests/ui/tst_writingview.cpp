@@ -1,4 +1,7 @@
+#include "Parts.h"
 #include "StandIn.h"
+#include "ViewFixture.h"
+#include "ViewTestMain.h"
 #include "ViewWaits.h"
 
 #include "model/AppState.h"
@@ -54,38 +57,22 @@ QStringList checkValues(const WritingView& view)
 {
     QStringList values;
     for (int index = 0; index < 4; ++index)
-        values.append(view.check(index)->value());
+        values.append(test::part<ValueRow>(view, QStringLiteral("check%1").arg(index))->value());
     return values;
 }
 
 } // namespace
 
 // The writing module: documents, the text's checks, copying, and the model's two requests.
-class tst_WritingView : public QObject {
+class tst_WritingView : public test::ViewTestCase {
     Q_OBJECT
+public:
+    tst_WritingView() : ViewTestCase(pinned) {}
 
-    std::unique_ptr<AppState> m_state;
-
+private:
     const CopyDoc& doc(int index) const { return m_state->profile().docs.at(size_t(index)); }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
-        m_state = std::make_unique<AppState>();
-    }
-
-    void cleanup()
-    {
-        m_state.reset();
-        LocalAI::Config::reset();
-        QFile::remove(Engine::defaultModelPath());
-        Clock::unpin();
-    }
-
     void checks_data()
     {
         QTest::addColumn<QString>("text");
@@ -172,73 +159,76 @@ private Q_SLOTS:
     void documents()
     {
         WritingView view(m_state.get());
-        QVERIFY(view.list()->emptyLabel()->isVisibleTo(&view));
-        QCOMPARE(view.list()->emptyLabel()->text(), QStringLiteral("Nothing written yet."));
-        QVERIFY(!view.showsDocument());
+        QVERIFY(test::part<RecordSideList>(view, "list")->emptyLabel()->isVisibleTo(&view));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->emptyLabel()->text(),
+                 QStringLiteral("Nothing written yet."));
+        QVERIFY(!test::showsPage(view, "mainStack", "document"));
 
-        view.list()->addButton()->click();
+        test::part<RecordSideList>(view, "list")->addButton()->click();
         Clock::advance(60 * 1000);
-        view.list()->addButton()->click();
+        test::part<RecordSideList>(view, "list")->addButton()->click();
         settle();
         QCOMPARE(m_state->profile().docs.size(), size_t(2));
         QCOMPARE(view.selectedId(), doc(0).id);
         QVERIFY(doc(0).updatedAt.seconds > doc(1).updatedAt.seconds);
-        QVERIFY(!view.list()->emptyLabel()->isVisibleTo(&view));
-        QCOMPARE(view.list()->rowCount(), 2);
+        QVERIFY(!test::part<RecordSideList>(view, "list")->emptyLabel()->isVisibleTo(&view));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 2);
         const QString detail = QStringLiteral("Landing page · Mar 12, 2026");
         for (int row = 0; row < 2; ++row) {
-            QCOMPARE(view.list()->row(row)->title(), QStringLiteral("Untitled"));
-            QCOMPARE(view.list()->row(row)->detail(), detail);
+            QCOMPARE(test::part<RecordSideList>(view, "list")->row(row)->title(), QStringLiteral("Untitled"));
+            QCOMPARE(test::part<RecordSideList>(view, "list")->row(row)->detail(), detail);
         }
-        QVERIFY(view.list()->row(0)->isSelected());
-        QVERIFY(view.showsDocument());
-        QCOMPARE(view.kindPicker()->menu()->currentText(), QStringLiteral("Landing page"));
+        QVERIFY(test::part<RecordSideList>(view, "list")->row(0)->isSelected());
+        QVERIFY(test::showsPage(view, "mainStack", "document"));
+        QCOMPARE(test::part<ChoiceRow>(view, "kindPicker")->menu()->currentText(),
+                 QStringLiteral("Landing page"));
         QCOMPARE(checkValues(view), (QStringList{"0", "none", "none", "missing"}));
 
         // The title changes the row but not the date; the text stamps the date and feeds the checks.
         const Date created = doc(0).updatedAt;
         Clock::advance(3 * 24 * 3600 * 1000LL);
-        QTest::keyClick(view.titleField(), Qt::Key_End);
-        QTest::keyClicks(view.titleField(), QStringLiteral(" page"));
+        QTest::keyClick(test::part<QLineEdit>(view, "titleField"), Qt::Key_End);
+        QTest::keyClicks(test::part<QLineEdit>(view, "titleField"), QStringLiteral(" page"));
         settle();
         QCOMPARE(doc(0).title, QStringLiteral("Untitled page"));
-        QCOMPARE(view.list()->row(0)->title(), QStringLiteral("Untitled page"));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->row(0)->title(), QStringLiteral("Untitled page"));
         QCOMPARE(doc(0).updatedAt, created);
-        view.textEditor()->setFocus();
-        type(view.textEditor(), QStringLiteral("# Fresh beans—daily!"));
+        test::part<QPlainTextEdit>(view, "textEditor")->setFocus();
+        type(test::part<QPlainTextEdit>(view, "textEditor"), QStringLiteral("# Fresh beans—daily!"));
         settle();
         QCOMPARE(doc(0).content, QStringLiteral("# Fresh beans—daily!"));
         QVERIFY(doc(0).updatedAt.seconds > created.seconds);
-        QCOMPARE(view.list()->row(0)->detail(), QStringLiteral("Landing page · Mar 15, 2026"));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->row(0)->detail(),
+                 QStringLiteral("Landing page · Mar 15, 2026"));
         QCOMPARE(checkValues(view), (QStringList{"3", "found, remove", "1, remove", "present"}));
 
         // Kind and brief go straight into the document; a switch to another shows its own text.
-        view.kindPicker()->menu()->setCurrentIndex(3);
-        view.kindPicker()->menu()->activated(3);
+        test::part<ChoiceRow>(view, "kindPicker")->menu()->setCurrentIndex(3);
+        test::part<ChoiceRow>(view, "kindPicker")->menu()->activated(3);
         settle();
         QCOMPARE(doc(0).kind, QStringLiteral("Ad copy"));
         const QUuid older = doc(1).id;
-        view.list()->row(1)->click();
+        test::part<RecordSideList>(view, "list")->row(1)->click();
         QCOMPARE(view.selectedId(), older);
-        QCOMPARE(view.textEditor()->toPlainText(), QString());
+        QCOMPARE(test::part<QPlainTextEdit>(view, "textEditor")->toPlainText(), QString());
         QCOMPARE(doc(1).updatedAt.seconds, created.seconds - 60);
 
         // Copy puts the text alone on the clipboard, also an empty one.
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        view.copyButton()->click();
+        test::part<GhostButton>(view, "copyButton")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         QCOMPARE(m_state->toast(), QStringLiteral("Copied."));
-        view.list()->row(0)->click();
-        view.copyButton()->click();
+        test::part<RecordSideList>(view, "list")->row(0)->click();
+        test::part<GhostButton>(view, "copyButton")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("# Fresh beans—daily!"));
 
-        view.deleteButton()->click();
+        test::part<GhostButton>(view, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().docs.size(), size_t(1));
         QCOMPARE(doc(0).id, older);
         QVERIFY(!view.selectedId());
-        QVERIFY(!view.showsDocument());
-        QCOMPARE(view.list()->rowCount(), 1);
+        QVERIFY(!test::showsPage(view, "mainStack", "document"));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 1);
     }
 
     // The editor shows these characters in its own form; a written text holding them is saved once, not
@@ -268,7 +258,8 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 2);
         QCOMPARE(doc(0).content, written);
         QCOMPARE(doc(0).updatedAt, Date::now());
-        QVERIFY(view.textEditor()->toPlainText().startsWith(QStringLiteral("one")));
+        QVERIFY(
+            test::part<QPlainTextEdit>(view, "textEditor")->toPlainText().startsWith(QStringLiteral("one")));
     }
 
     void model()
@@ -282,24 +273,26 @@ private Q_SLOTS:
         WritingView view(m_state.get());
         view.addDocument();
         const QUuid first = doc(0).id;
-        view.briefField()->setText(QString());
-        QTest::keyClicks(view.briefField()->editor(), QStringLiteral("Spring blend launch"));
+        test::part<TextRow>(view, "briefField")->setText(QString());
+        QTest::keyClicks(test::part<TextRow>(view, "briefField")->editor(),
+                         QStringLiteral("Spring blend launch"));
         QCOMPARE(doc(0).brief, QStringLiteral("Spring blend launch"));
 
         // Written through the model; a second press meanwhile asks nothing more.
         standIn.setBehaviour({{"chatDelayMs", 300}, {"content", "# Spring blend\nBright and sweet."}});
         const int before = standIn.requestsTo("/v1/chat/completions").size();
-        view.writeButton()->click();
-        QCOMPARE(view.writeButton()->text(), QStringLiteral("Writing…"));
-        QCOMPARE(view.seoButton()->text(), QStringLiteral("SEO brief"));
-        view.seoButton()->click();
-        view.writeButton()->click();
-        QTRY_COMPARE(view.writeButton()->text(), QStringLiteral("Write it"));
+        test::part<GhostButton>(view, "writeButton")->click();
+        QCOMPARE(test::part<GhostButton>(view, "writeButton")->text(), QStringLiteral("Writing…"));
+        QCOMPARE(test::part<GhostButton>(view, "seoButton")->text(), QStringLiteral("SEO brief"));
+        test::part<GhostButton>(view, "seoButton")->click();
+        test::part<GhostButton>(view, "writeButton")->click();
+        QTRY_COMPARE(test::part<GhostButton>(view, "writeButton")->text(), QStringLiteral("Write it"));
         settle();
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), before + 1);
         QCOMPARE(doc(0).content, QStringLiteral("# Spring blend\nBright and sweet."));
-        QCOMPARE(view.textEditor()->toPlainText(), doc(0).content);
-        QCOMPARE(view.check(3)->value(), QStringLiteral("present"));
+        QCOMPARE(test::part<QPlainTextEdit>(view, "textEditor")->toPlainText(), doc(0).content);
+        QCOMPARE(test::part<ValueRow>(view, QStringLiteral("check%1").arg(3))->value(),
+                 QStringLiteral("present"));
         const QString prompt = chatContent(standIn.requestsTo("/v1/chat/completions").constLast());
         QVERIFY(prompt.contains(QStringLiteral("Spring blend launch")));
         QVERIFY(prompt.contains(QStringLiteral("landing page")));
@@ -307,23 +300,24 @@ private Q_SLOTS:
 
         // An SEO brief replaces the text and the kind.
         standIn.setBehaviour({{"content", "## Keywords"}});
-        view.seoButton()->click();
+        test::part<GhostButton>(view, "seoButton")->click();
         QTRY_COMPARE(doc(0).kind, QStringLiteral("SEO brief"));
         QCOMPARE(doc(0).content, QStringLiteral("## Keywords"));
-        QTRY_COMPARE(view.kindPicker()->menu()->currentText(), QStringLiteral("SEO brief"));
+        QTRY_COMPARE(test::part<ChoiceRow>(view, "kindPicker")->menu()->currentText(),
+                     QStringLiteral("SEO brief"));
 
         // A failed request changes nothing.
         QTRY_VERIFY(!view.isBusy());
         const CopyDoc unchanged = doc(0);
         standIn.setBehaviour({{"chatStatus", 500}, {"chatBody", "{}"}});
-        view.writeButton()->click();
+        test::part<GhostButton>(view, "writeButton")->click();
         QTRY_VERIFY(!view.isBusy());
         QCOMPARE(doc(0), unchanged);
 
         // The result lands in the document it was asked for, even when another is open; its date stays.
         // The answer cannot come before the test returns to the event loop, after the switch.
         standIn.setBehaviour({{"content", "Late result"}});
-        view.writeButton()->click();
+        test::part<GhostButton>(view, "writeButton")->click();
         view.addDocument();
         QTRY_VERIFY(!view.isBusy());
         QCOMPARE(m_state->binding(&Profile::docs, first)->get().content, QStringLiteral("Late result"));
@@ -332,8 +326,8 @@ private Q_SLOTS:
 
         // Deleted while it ran: the result is dropped, a new document stays empty.
         view.select(first);
-        view.writeButton()->click();
-        view.deleteButton()->click();
+        test::part<GhostButton>(view, "writeButton")->click();
+        test::part<GhostButton>(view, "deleteButton")->click();
         view.addDocument();
         QTRY_VERIFY(!view.isBusy());
         QVERIFY(!m_state->binding(&Profile::docs, first));
@@ -344,13 +338,13 @@ private Q_SLOTS:
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("copy.write"), Permission::off); });
         const int asked = standIn.requestsTo("/v1/chat/completions").size();
-        view.writeButton()->click();
-        view.seoButton()->click();
+        test::part<GhostButton>(view, "writeButton")->click();
+        test::part<GhostButton>(view, "seoButton")->click();
         QVERIFY(!view.isBusy());
         // Switched on again, the next request is the first the stand-in gets after the refused ones.
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("copy.write"), Permission::free); });
-        view.writeButton()->click();
+        test::part<GhostButton>(view, "writeButton")->click();
         QVERIFY(view.isBusy());
         QTRY_VERIFY(!view.isBusy());
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), asked + 1);
@@ -359,11 +353,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    Theme::apply(app);
-    tst_WritingView test;
-    return QTest::qExec(&test, argc, argv);
+    return test::runViewTest<tst_WritingView>(argc, argv);
 }
 
 #include "tst_writingview.moc"

@@ -221,8 +221,9 @@ QWidget* invoiceConfirmScreen(AppState& state)
     window->resize(windowSize.expandedTo(window->minimumSizeHint()));
     window->show();
     auto* view = window->findChild<InvoicesView*>();
-    view->inspector()->requestSend();
-    QMessageBox* box = view->inspector()->confirmation();
+    auto* inspector = view->findChild<InvoiceInspector*>();
+    inspector->requestSend();
+    auto* box = inspector->findChild<QMessageBox*>(QStringLiteral("sendConfirmation"));
     QApplication::processEvents();
     QPixmap picture = window->grab();
     const QPixmap dialog = box->grab();

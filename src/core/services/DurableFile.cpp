@@ -10,29 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
-
 namespace nomira::DurableFile {
 
 namespace {
-
-std::map<Step, int>& injectedFailures()
-{
-    static std::map<Step, int> failures;
-    return failures;
-}
-
-// Runs a system call unless a test asked this step to fail; -1 with errno set on failure.
-template <class Call> auto run(Step step, Call call)
-{
-    auto& failures = injectedFailures();
-    if (const auto it = failures.find(step); it != failures.end()) {
-        errno = it->second;
-        failures.erase(it);
-        return decltype(call())(-1);
-    }
-    return call();
-}
 
 QString errorText(int error)
 {
@@ -59,8 +39,7 @@ Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions)
     if (::fchmod(fd, mode_t(permissions)) != 0)
         return abandon(errno);
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            run(Step::write, [&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -68,7 +47,7 @@ Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions)
         done += n;
     }
     // A failed flush (EIO) means the bytes may never reach the disk: the old file must stay.
-    if (run(Step::syncFile, [&] { return ::fdatasync(fd); }) != 0)
+    if (::fdatasync(fd) != 0)
         return abandon(errno);
     if (::close(fd) != 0) {
         const int error = errno;
@@ -85,7 +64,7 @@ Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions)
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return {true, errorText(errno)};
-    const int synced = run(Step::syncFolder, [&] { return ::fsync(folderFd); });
+    const int synced = ::fsync(folderFd);
     const int syncError = errno;
     ::close(folderFd);
     if (synced != 0)
@@ -104,11 +83,6 @@ void removeLeftovers(const QString& path)
         if (leftover.match(name).hasMatch())
             folder.remove(name);
     }
-}
-
-void failNext(Step step, int error)
-{
-    injectedFailures()[step] = error;
 }
 
 } // namespace nomira::DurableFile

@@ -7,9 +7,6 @@
 
 namespace nomira::DurableFile {
 
-// The steps of a replace that tests can make fail.
-enum class Step { write, syncFile, syncFolder };
-
 struct Outcome {
     // The file at the path now holds the new bytes (also when making that last failed afterwards).
     bool replaced = false;
@@ -25,8 +22,5 @@ Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions 
 
 // Removes the temporary files that interrupted replaces of the path left behind.
 void removeLeftovers(const QString& path);
-
-// For tests: the next time the step runs, it fails with the errno value.
-void failNext(Step step, int error);
 
 } // namespace nomira::DurableFile

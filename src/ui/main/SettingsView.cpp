@@ -1,6 +1,11 @@
 #include "main/SettingsView.h"
 
-#include "main/SettingsPanes.h"
+#include "main/settings/SettingsAIPane.h"
+#include "main/settings/SettingsDataPane.h"
+#include "main/settings/SettingsMailPane.h"
+#include "main/settings/SettingsModulesPane.h"
+#include "main/settings/SettingsPermissionsPane.h"
+#include "main/settings/SettingsYouPane.h"
 #include "model/AppState.h"
 #include "setup/GuidedSetupSheet.h"
 #include "theme/Divider.h"

@@ -55,11 +55,12 @@ QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, in
     return m_columns[section].title;
 }
 
-QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, QWidget* parent)
+QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName,
+                        bool selectable, QWidget* parent)
 {
     auto* table = new QTableView(parent);
     table->setModel(model);
-    table->setItemDelegate(new TableRowDelegate(CellTableModel::TagColorRole, table));
+    table->setItemDelegate(new TableRowDelegate(tagColorRole, table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(selectable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
     // Tab moves on to the next control; the arrows move inside the table.
@@ -77,8 +78,14 @@ QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool
     QPalette palette = table->palette();
     palette.setColor(QPalette::Highlight, Qt::transparent);
     table->setPalette(palette);
-    auto* header = new FlatHeader(table);
-    table->setHorizontalHeader(header);
+    table->setHorizontalHeader(new FlatHeader(table));
+    return table;
+}
+
+QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, QWidget* parent)
+{
+    QTableView* table = recordTable(model, CellTableModel::TagColorRole, accessibleName, selectable, parent);
+    QHeaderView* header = table->horizontalHeader();
     for (int column = 0; column < int(model->columns().size()); ++column) {
         const int width = model->columns()[column].width;
         header->setSectionResizeMode(column, width > 0 ? QHeaderView::Fixed : QHeaderView::Stretch);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemModel;
 class QTableView;
 
 namespace nomira {
@@ -53,8 +54,13 @@ private:
     mutable std::optional<LastCell> m_last;
 };
 
-// The themed table over such a model: flat header, rows 32 high, column widths as the model gives them,
-// no grid and no editing; with `selectable` one row at a time can be selected.
+// The themed table over a model of records: flat header, rows 32 high, no grid and no editing, the tag in
+// the cells that have a colour in `tagColorRole`; with `selectable` one row at a time can be selected.
+// The caller sizes the columns.
+QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName,
+                        bool selectable, QWidget* parent = nullptr);
+
+// The themed table over a CellTableModel, its column widths as the model gives them.
 QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable,
                       QWidget* parent = nullptr);
 

@@ -70,4 +70,10 @@ QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* paren
     return scroll;
 }
 
+void nameParts(std::initializer_list<std::pair<QObject*, const char*>> parts)
+{
+    for (const auto& [part, name] : parts)
+        part->setObjectName(QLatin1String(name));
+}
+
 } // namespace nomira

@@ -5,7 +5,11 @@
 #include <QFont>
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class QLabel;
+class QObject;
 class QLayout;
 class QScrollArea;
 
@@ -21,5 +25,8 @@ void showFromStart(QWidget* field);
 // A frameless vertical scroll area over the pane's own fill; `alwaysShowBar` keeps the scroll bar
 // shown as inspectors do.
 QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* parent = nullptr);
+
+// Names a screen's parts: the names tests and the screenshot tool find them by.
+void nameParts(std::initializer_list<std::pair<QObject*, const char*>> parts);
 
 } // namespace nomira

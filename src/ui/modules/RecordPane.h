@@ -50,6 +50,8 @@ public:
                              : paneScrollArea(m_content, m_frame == PaneFrame::scrollBarShown));
         } else {
             m_placeholder = new EmptyState(m_symbol, m_title, m_detail);
+            m_placeholder->setObjectName(
+                QLatin1String(m_slot == PaneSlot::main ? "mainPlaceholder" : "inspectorPlaceholder"));
             place(panes, m_placeholder);
         }
     }

@@ -45,6 +45,7 @@ QMessageBox* confirmSend(AppState* state, const QString& question, const QString
         return open;
     }
     auto* box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("sendConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setTextFormat(Qt::PlainText);

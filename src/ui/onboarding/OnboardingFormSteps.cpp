@@ -4,6 +4,7 @@
 #include "onboarding/OnboardingView.h"
 #include "setup/SetupWidgets.h"
 #include "theme/Card.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/PermissionPicker.h"
@@ -40,13 +41,6 @@ QVBoxLayout* stepLayout(QWidget* step)
 QPixmap symbolPixmap(const QString& symbol, qreal fontSize, const QColor& color, const QWidget* widget)
 {
     return Icons::pixmap(symbol, Theme::symbolSize(fontSize), color, widget->devicePixelRatioF());
-}
-
-// Sets a field's text only when it differs and the user is not typing in it.
-void showText(QLineEdit* field, const QString& text)
-{
-    if (field->text() != text && !field->hasFocus())
-        field->setText(text);
 }
 
 } // namespace
@@ -129,13 +123,11 @@ YouStep::YouStep(AppState* state, QWidget* parent)
 void YouStep::refresh()
 {
     const Profile& profile = m_state->profile();
-    showText(m_name, profile.userName);
-    showText(m_currency, profile.currency);
-    if (m_business->toPlainText() != profile.business && !m_business->hasFocus()) {
-        m_updating = true;
-        m_business->setPlainText(profile.business);
-        m_updating = false;
-    }
+    showStoredText(m_name, profile.userName);
+    showStoredText(m_currency, profile.currency);
+    m_updating = true;
+    showStoredText(m_business, profile.business);
+    m_updating = false;
 }
 
 // --- Modules ---------------------------------------------------------------------------------------------

@@ -33,12 +33,6 @@ void GhostButton::setSymbol(const QString& symbol)
     update();
 }
 
-void GhostButton::setTint(const QColor& tint)
-{
-    m_tint = tint;
-    update();
-}
-
 int GhostButton::contentWidth(int textWidth) const
 {
     return m_symbol.isEmpty() ? textWidth : Theme::symbolSize(fontSize) + spacing + textWidth;

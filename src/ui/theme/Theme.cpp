@@ -151,12 +151,12 @@ void setTone(QWidget* widget, Tone tone)
     // puts back, losing a font set after this call (a monospaced time, a semibold title).
     if (!widget->testAttribute(Qt::WA_WState_Polished))
         return;
-    // The style sheet keeps the font of the first polish under this property and restores it on unpolish.
-    static const char* const keptFont = "_q_styleSheetWidgetFont";
-    if (widget->property(keptFont).isValid())
-        widget->setProperty(keptFont, QVariant::fromValue(widget->font()));
+    // Unpolishing puts back the font the widget had at its first polish: a font set since is set again.
+    const QFont font = widget->font();
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+    if (widget->font() != font)
+        widget->setFont(font);
 }
 
 QFont font(qreal pixelSize, QFont::Weight weight)

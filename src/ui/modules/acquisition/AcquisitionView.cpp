@@ -2,10 +2,9 @@
 
 #include "model/AppState.h"
 #include "model/Prospects.h"
-#include "modules/FlatHeader.h"
+#include "modules/CellTable.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/SendGate.h"
-#include "modules/TableRowDelegate.h"
 #include "modules/TableSelection.h"
 #include "modules/TextButton.h"
 #include "modules/acquisition/ProspectInspector.h"
@@ -92,6 +91,19 @@ AcquisitionView::AcquisitionView(AppState* state, QWidget* parent) : QWidget(par
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 440, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_keyStored, "keyStoredLabel"},
+               {m_removeKey, "removeKeyButton"},
+               {m_connect, "connectButton"},
+               {m_goal, "goal"},
+               {m_pick, "pickButton"},
+               {m_search, "searchButton"},
+               {m_draftAll, "draftAllButton"},
+               {m_error, "errorLabel"},
+               {m_summary, "filtersSummary"},
+               {m_table, "table"},
+               {m_model, "tableModel"},
+               {m_listStack, "listStack"},
+               {m_empty, "emptyList"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -112,6 +124,7 @@ QWidget* AcquisitionView::buildSide()
         auto* item = new SideItem(QString::fromLatin1(row.label), QString::fromLatin1(row.symbol), 0, false);
         connect(item, &SideItem::clicked, this, [this, id] { setFilter(id); });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + id);
         m_statusItems.emplace_back(id, item);
     }
     layout->addLayout(items);
@@ -234,28 +247,8 @@ QWidget* AcquisitionView::buildMain()
         QStringLiteral("Describe who you want to reach. Nomira picks the Apollo filters, builds "
                        "the list, then writes one email per person for you to approve."));
     m_model = new ProspectTableModel(this);
-    m_table = new QTableView;
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(new TableRowDelegate(ProspectTableModel::TagColorRole, m_table));
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab moves on to the inspector; the arrows move inside the table.
-    m_table->setTabKeyNavigation(false);
-    m_table->setShowGrid(false);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setWordWrap(false);
-    m_table->setTextElideMode(Qt::ElideRight);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(32);
-    m_table->viewport()->setAutoFillBackground(false);
-    m_table->setAccessibleName(QStringLiteral("Prospects"));
-    QPalette palette = m_table->palette();
-    palette.setColor(QPalette::Highlight, Qt::transparent);
-    m_table->setPalette(palette);
-    auto* header = new FlatHeader(m_table);
-    m_table->setHorizontalHeader(header);
+    m_table = recordTable(m_model, ProspectTableModel::TagColorRole, QStringLiteral("Prospects"), true);
+    QHeaderView* header = m_table->horizontalHeader();
     for (int column : {ProspectTableModel::name, ProspectTableModel::title, ProspectTableModel::company,
                        ProspectTableModel::email})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
@@ -358,14 +351,14 @@ void AcquisitionView::requestSend(const QUuid& prospectId)
     const auto prospect = m_state->binding(&Profile::prospects, prospectId);
     if (!prospect)
         return;
-    QWidget* parent = inspector() ? static_cast<QWidget*>(inspector()) : this;
-    m_confirmation = nomira::requestSend(
-        m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
-        QStringLiteral("Send this email to %1?").arg(prospect->get().email), SendGuard::outreach(prospectId),
-        parent, [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
-            if (self)
-                self->send(prospectId, seen);
-        });
+    QWidget* parent = m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this;
+    nomira::requestSend(m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
+                        QStringLiteral("Send this email to %1?").arg(prospect->get().email),
+                        SendGuard::outreach(prospectId), parent,
+                        [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
+                            if (self)
+                                self->send(prospectId, seen);
+                        });
 }
 
 QCoro::Task<void> AcquisitionView::send(QUuid prospectId, SendGuard::Mark seen)
@@ -546,20 +539,6 @@ void AcquisitionView::refreshInspector()
         connect(inspector, &ProspectInspector::sendRequested, this, &AcquisitionView::requestSend);
         return inspector;
     });
-}
-
-bool AcquisitionView::showsEmptyList() const
-{
-    return m_listStack->currentWidget() == m_empty;
-}
-
-SideItem* AcquisitionView::statusItem(const QString& status) const
-{
-    for (const auto& [value, item] : m_statusItems) {
-        if (value == status)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

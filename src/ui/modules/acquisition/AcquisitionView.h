@@ -53,25 +53,6 @@ public:
     // The send gate of the prospect's "Send": off tells, ask confirms first, free sends at once.
     void requestSend(const QUuid& prospectId);
 
-    // The parts, for tests and the screenshot script.
-    SideItem* statusItem(const QString& status) const;
-    QLabel* keyStoredLabel() const { return m_keyStored; }
-    TextButton* removeKeyButton() const { return m_removeKey; }
-    PrimaryButton* connectButton() const { return m_connect; }
-    GuidedSetupSheet* setupSheet() const { return m_sheet; }
-    QLineEdit* goalField() const { return m_goal; }
-    GhostButton* pickButton() const { return m_pick; }
-    GhostButton* searchButton() const { return m_search; }
-    GhostButton* draftAllButton() const { return m_draftAll; }
-    QLabel* errorLabel() const { return m_error; }
-    QWidget* filtersSummary() const { return m_summary; }
-    QTableView* table() const { return m_table; }
-    ProspectTableModel* tableModel() const { return m_model; }
-    bool showsEmptyList() const;
-    ProspectInspector* inspector() const { return m_inspectorPane.content(); }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
-    QMessageBox* sendConfirmation() const { return m_confirmation; }
-
 private:
     QWidget* buildSide();
     QWidget* buildMain();
@@ -116,7 +97,6 @@ private:
     RecordPane<ProspectInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                   QStringLiteral("person.crop.rectangle"),
                                                   QStringLiteral("Pick a prospect")};
-    QPointer<QMessageBox> m_confirmation;
 };
 
 } // namespace nomira

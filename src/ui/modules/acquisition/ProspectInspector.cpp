@@ -1,6 +1,7 @@
 #include "modules/acquisition/ProspectInspector.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -71,6 +72,15 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
     connect(m_send, &GhostButton::clicked, this, [this] { Q_EMIT sendRequested(m_prospect.id()); });
     connect(m_skip, &GhostButton::clicked, this, [this] { m_state->skipProspect(m_prospect.id()); });
     connect(m_add, &GhostButton::clicked, this, [this] { m_state->addProspectToClients(m_prospect.id()); });
+    nameParts({{m_header, "header"},
+               {m_linkedin, "linkedinRow"},
+               {m_email, "emailField"},
+               {m_draft, "draftEditor"},
+               {m_draftButton, "draftButton"},
+               {m_send, "sendButton"},
+               {m_skip, "skipButton"},
+               {m_add, "addButton"},
+               {m_noEmail, "noEmailWarning"}});
     refresh();
 }
 

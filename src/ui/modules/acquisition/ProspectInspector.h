@@ -28,16 +28,6 @@ public:
     // Shows the stored prospect; a field being edited keeps its text.
     void refresh();
 
-    PaneHeader* header() const { return m_header; }
-    ValueRow* linkedinRow() const { return m_linkedin; }
-    TextRow* emailField() const { return m_email; }
-    QPlainTextEdit* draftEditor() const { return m_draft; }
-    GhostButton* draftButton() const { return m_draftButton; }
-    GhostButton* sendButton() const { return m_send; }
-    GhostButton* skipButton() const { return m_skip; }
-    GhostButton* addButton() const { return m_add; }
-    QLabel* noEmailWarning() const { return m_noEmail; }
-
 Q_SIGNALS:
     void draftRequested(const QUuid& id);
     void sendRequested(const QUuid& id);

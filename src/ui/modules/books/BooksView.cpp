@@ -4,6 +4,7 @@
 #include "model/MoneyFigures.h"
 #include "modules/CellTable.h"
 #include "modules/DesktopServices.h"
+#include "modules/ModuleWidgets.h"
 #include "modules/ResultLine.h"
 #include "services/Documents.h"
 #include "services/YearEndPackage.h"
@@ -94,6 +95,22 @@ BooksView::BooksView(AppState* state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThreePane(240, 340, buildSide(), buildMain(), buildInspector()));
+    nameParts({{m_previous, "previousYearButton"},
+               {m_next, "nextYearButton"},
+               {m_yearLabel, "yearLabel"},
+               {m_rebuild, "rebuildButton"},
+               {m_addEntry, "addEntryButton"},
+               {m_table, "table"},
+               {m_model, "tableModel"},
+               {m_listStack, "listStack"},
+               {m_empty, "emptyList"},
+               {m_inspectorHeader, "inspectorHeader"},
+               {m_incomeRow, "incomeRow"},
+               {m_expensesRow, "expensesRow"},
+               {m_netRow, "netRow"},
+               {m_taxRow, "taxRow"},
+               {m_export, "exportButton"},
+               {m_result, "resultLine"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -113,6 +130,7 @@ QWidget* BooksView::buildSide()
         auto* item = new SideItem(title, symbol, 0, false);
         connect(item, &SideItem::clicked, this, [this, account] { setAccount(account); });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + account);
         m_accountItems.emplace_back(account, item);
     };
     addItem(allRecords, QStringLiteral("All entries"), QStringLiteral("book.closed"));
@@ -287,20 +305,6 @@ void BooksView::refresh()
     m_netRow->setValue(money(books.income - books.expenses, profile.currency));
     m_taxRow->setValue(money(books.taxCollected, profile.currency));
     m_export->setText(QStringLiteral("Export ") + year + QStringLiteral(" package"));
-}
-
-bool BooksView::showsEmptyList() const
-{
-    return m_listStack->currentWidget() == m_empty;
-}
-
-SideItem* BooksView::accountItem(const QString& account) const
-{
-    for (const auto& [value, item] : m_accountItems) {
-        if (value == account)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

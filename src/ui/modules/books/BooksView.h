@@ -42,25 +42,6 @@ public:
     // Writes the year-end package of the shown year and shows where it went, or why it failed.
     void exportPackage();
 
-    // The parts, for tests and the screenshot tool.
-    SideItem* accountItem(const QString& account) const;
-    ToolButton* previousYearButton() const { return m_previous; }
-    ToolButton* nextYearButton() const { return m_next; }
-    QLabel* yearLabel() const { return m_yearLabel; }
-    GhostButton* rebuildButton() const { return m_rebuild; }
-    GhostButton* addEntryButton() const { return m_addEntry; }
-    QTableView* table() const { return m_table; }
-    CellTableModel* tableModel() const { return m_model; }
-    EmptyState* emptyList() const { return m_empty; }
-    bool showsEmptyList() const;
-    PaneHeader* inspectorHeader() const { return m_inspectorHeader; }
-    ValueRow* incomeRow() const { return m_incomeRow; }
-    ValueRow* expensesRow() const { return m_expensesRow; }
-    ValueRow* netRow() const { return m_netRow; }
-    ValueRow* taxRow() const { return m_taxRow; }
-    GhostButton* exportButton() const { return m_export; }
-    ResultLine* resultLine() const { return m_result; }
-
 private:
     QWidget* buildSide();
     QWidget* buildMain();

@@ -26,6 +26,12 @@ BudgetView::BudgetView(AppState* state, QWidget* parent) : QWidget(parent), m_st
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_income, "incomeValue"},
+               {m_spent, "spentValue"},
+               {m_budget, "budgetValue"},
+               {m_left, "leftValue"},
+               {m_add, "addEnvelopeButton"},
+               {m_empty, "emptyList"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -87,6 +93,7 @@ QWidget* BudgetView::buildMain()
     cardsLayout->addStretch();
     m_cards.emplace(cardsLayout, 0, [this] {
         auto* card = new EnvelopeCard;
+        card->setObjectName(QStringLiteral("envelopeCard"));
         connect(card, &EnvelopeCard::clicked, this, [this, card] { select(card->look().id); });
         return card;
     });
@@ -158,14 +165,6 @@ void BudgetView::refreshInspector()
             m_state->remove(&Profile::budgets, id);
         });
     });
-}
-
-QList<EnvelopeCard*> BudgetView::cards() const
-{
-    QList<EnvelopeCard*> list;
-    for (int i = 0; i < m_cards->shown(); ++i)
-        list.append(m_cards->row(i));
-    return list;
 }
 
 } // namespace nomira

@@ -33,17 +33,6 @@ public:
     // A new "Software" envelope with a limit of 0, appended and selected.
     void addEnvelope();
 
-    // The parts, for tests and the screenshot tool.
-    QLabel* incomeValue() const { return m_income; }
-    QLabel* spentValue() const { return m_spent; }
-    QLabel* budgetValue() const { return m_budget; }
-    QLabel* leftValue() const { return m_left; }
-    GhostButton* addEnvelopeButton() const { return m_add; }
-    EmptyState* emptyList() const { return m_empty; }
-    QList<EnvelopeCard*> cards() const;
-    EnvelopeInspector* inspector() const { return m_inspectorPane.content(); }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
-
 private:
     QWidget* buildSide();
     QWidget* buildMain();

@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 
+#include "modules/ModuleWidgets.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -40,6 +41,7 @@ EnvelopeInspector::EnvelopeInspector(RecordRef<BudgetEnvelope> envelope, std::fu
     connect(m_limit, &AmountRow::edited, this,
             [this](double value) { m_envelope.update([&](BudgetEnvelope& e) { e.monthlyLimit = value; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    nameParts({{m_category, "categoryPicker"}, {m_limit, "limitField"}, {m_delete, "deleteButton"}});
     refresh();
 }
 

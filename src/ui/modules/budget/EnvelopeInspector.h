@@ -23,10 +23,6 @@ public:
     QUuid envelopeId() const { return m_envelope.id(); }
     void refresh();
 
-    ChoiceRow* categoryPicker() const { return m_category; }
-    AmountRow* limitField() const { return m_limit; }
-    GhostButton* deleteButton() const { return m_delete; }
-
 private:
     RecordRef<BudgetEnvelope> m_envelope;
     ChoiceRow* m_category;

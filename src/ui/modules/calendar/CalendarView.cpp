@@ -41,6 +41,16 @@ CalendarView::CalendarView(AppState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_grid, "grid"},
+               {m_quick, "quickEntry"},
+               {m_monthTitle, "monthTitle"},
+               {m_dayHeading, "dayHeading"},
+               {m_nothingScheduled, "nothingScheduled"},
+               {m_free, "freeDay"},
+               {m_previous, "previousButton"},
+               {m_next, "nextButton"},
+               {m_today, "todayButton"},
+               {m_newEvent, "newEventButton"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -65,6 +75,7 @@ QWidget* CalendarView::buildSide()
     rowsLayout->addStretch();
     m_upcoming.emplace(rowsLayout, 0, [this] {
         auto* row = new EventRow(EventRow::Look::upcoming);
+        row->setObjectName(QStringLiteral("upcomingRow"));
         connect(row, &EventRow::clicked, this, [this, row] { select(row->eventId()); });
         return row;
     });
@@ -122,6 +133,7 @@ QWidget* CalendarView::buildMain()
     dayList->addStretch();
     m_dayRows.emplace(dayList, 2, [this] {
         auto* row = new EventRow(EventRow::Look::day);
+        row->setObjectName(QStringLiteral("dayRow"));
         connect(row, &EventRow::clicked, this, [this, row] { select(row->eventId()); });
         return row;
     });
@@ -261,22 +273,6 @@ QCoro::Task<void> CalendarView::addQuick()
     }
     if (self)
         self->setParsing(false);
-}
-
-QList<EventRow*> CalendarView::upcomingRows() const
-{
-    QList<EventRow*> rows;
-    for (int i = 0; i < m_upcoming->shown(); ++i)
-        rows.append(m_upcoming->row(i));
-    return rows;
-}
-
-QList<EventRow*> CalendarView::dayRows() const
-{
-    QList<EventRow*> rows;
-    for (int i = 0; i < m_dayRows->shown(); ++i)
-        rows.append(m_dayRows->row(i));
-    return rows;
 }
 
 } // namespace nomira

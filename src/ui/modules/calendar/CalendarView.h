@@ -48,23 +48,6 @@ public:
     // Reads the entry field's text as an event with the local model and adds it.
     QCoro::Task<void> addQuick();
 
-    // The parts, for tests and the screenshot script.
-    MonthGrid* grid() const { return m_grid; }
-    QuickEntry* quickEntry() const { return m_quick; }
-    EventInspector* inspector() const { return m_inspectorPane.content(); }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
-    QLabel* monthTitle() const { return m_monthTitle; }
-    QLabel* dayHeading() const { return m_dayHeading; }
-    QLabel* nothingScheduled() const { return m_nothingScheduled; }
-    QLabel* freeDay() const { return m_free; }
-    // The rows shown, in order.
-    QList<EventRow*> upcomingRows() const;
-    QList<EventRow*> dayRows() const;
-    ToolButton* previousButton() const { return m_previous; }
-    ToolButton* nextButton() const { return m_next; }
-    GhostButton* todayButton() const { return m_today; }
-    GhostButton* newEventButton() const { return m_newEvent; }
-
 private:
     QWidget* buildSide();
     QWidget* buildMain();

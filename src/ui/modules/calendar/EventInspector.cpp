@@ -1,6 +1,8 @@
 #include "modules/calendar/EventInspector.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -39,13 +41,6 @@ bool sameOptions(const ChoiceRow* picker, const QList<ChoiceRow::Option>& option
             return false;
     }
     return true;
-}
-
-// A field being edited keeps its text: the user's cursor is never moved by a redraw.
-void showText(TextRow* field, const QString& text)
-{
-    if (!field->editor()->hasFocus())
-        field->setText(text);
 }
 
 void showDate(DateRow* field, Date date)
@@ -113,17 +108,24 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.notes = text; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
 
+    nameParts({{m_title, "titleField"},
+               {m_start, "startField"},
+               {m_end, "endField"},
+               {m_location, "locationField"},
+               {m_client, "clientPicker"},
+               {m_notes, "notesField"},
+               {m_delete, "deleteButton"}});
     refresh();
 }
 
 void EventInspector::refresh()
 {
     const CalEvent& event = m_event.get();
-    showText(m_title, event.title);
+    showStoredText(m_title, event.title);
     showDate(m_start, event.start);
     showDate(m_end, event.end);
-    showText(m_location, event.location);
-    showText(m_notes, event.notes);
+    showStoredText(m_location, event.location);
+    showStoredText(m_notes, event.notes);
     const auto options = clientOptions(m_state->profile().contacts);
     if (!sameOptions(m_client, options))
         m_client->setOptions(options);

@@ -27,14 +27,6 @@ public:
     // Shows the stored event and the current clients; a field being edited keeps its text.
     void refresh();
 
-    TextRow* titleField() const { return m_title; }
-    DateRow* startField() const { return m_start; }
-    DateRow* endField() const { return m_end; }
-    TextRow* locationField() const { return m_location; }
-    ChoiceRow* clientPicker() const { return m_client; }
-    TextRow* notesField() const { return m_notes; }
-    GhostButton* deleteButton() const { return m_delete; }
-
 private:
     AppState* m_state;
     RecordRef<CalEvent> m_event;

@@ -1,6 +1,7 @@
 #include "modules/calls/CallsView.h"
 
 #include "model/AppState.h"
+#include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
 #include "modules/ServiceLinks.h"
@@ -16,9 +17,7 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -32,6 +31,14 @@ CallsView::CallsView(AppState* state, QWidget* parent) : QWidget(parent), m_stat
     m_list = new RecordSideList(QStringLiteral("Rooms"), QStringLiteral("No rooms yet."),
                                 QStringLiteral("New room"), Theme::monoFont(11), true);
     layout->addWidget(new ThreePane(240, 360, m_list, buildMain(), buildInspector()));
+    nameParts({{m_list, "list"},
+               {m_placeholder, "inspectorPlaceholder"},
+               {m_name, "nameField"},
+               {m_link, "linkRow"},
+               {m_open, "openButton"},
+               {m_copy, "copyButton"},
+               {m_delete, "deleteButton"},
+               {m_inspectorStack, "inspectorStack"}});
 
     connect(m_list, &RecordSideList::addClicked, this, &CallsView::addRoom);
     connect(m_list, &RecordSideList::picked, this, [this](const QUuid& id) { select(id); });
@@ -95,6 +102,7 @@ QWidget* CallsView::buildInspector()
 
     m_inspectorStack = new QStackedWidget;
     m_inspectorStack->addWidget(m_placeholder);
+    room->setObjectName(QStringLiteral("room"));
     m_inspectorStack->addWidget(room);
 
     connect(m_name, &TextRow::edited, this, [this](const QString& name) {
@@ -130,10 +138,8 @@ void CallsView::copyLink()
     auto room = m_selectedId ? m_state->binding(&Profile::rooms, *m_selectedId) : std::nullopt;
     if (!room)
         return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(Account::callRoomURL(room->get().code).toString(QUrl::FullyEncoded));
-    m_state->notify(QStringLiteral("Link copied."));
+    DesktopServices::copyText(m_state, Account::callRoomURL(room->get().code).toString(QUrl::FullyEncoded),
+                              QStringLiteral("Link copied."));
 }
 
 void CallsView::deleteRoom()
@@ -143,11 +149,6 @@ void CallsView::deleteRoom()
     const QUuid id = *m_selectedId;
     m_selectedId.reset();
     m_state->remove(&Profile::rooms, id);
-}
-
-bool CallsView::showsRoom() const
-{
-    return m_inspectorStack->currentIndex() == 1;
 }
 
 void CallsView::refresh()

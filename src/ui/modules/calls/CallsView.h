@@ -31,15 +31,6 @@ public:
     void copyLink();
     void deleteRoom();
 
-    RecordSideList* list() const { return m_list; }
-    EmptyState* inspectorPlaceholder() const { return m_placeholder; }
-    bool showsRoom() const;
-    TextRow* nameField() const { return m_name; }
-    ValueRow* linkRow() const { return m_link; }
-    GhostButton* openButton() const { return m_open; }
-    GhostButton* copyButton() const { return m_copy; }
-    GhostButton* deleteButton() const { return m_delete; }
-
 private:
     QWidget* buildMain();
     QWidget* buildInspector();

@@ -1,6 +1,7 @@
 #include "modules/campaigns/CampaignEditor.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
 #include "theme/Divider.h"
 #include "theme/Theme.h"
 
@@ -73,6 +74,7 @@ CampaignEditor::CampaignEditor(RecordRef<Campaign> campaign, QWidget* parent)
         if (text != m_campaign.get().body)
             m_campaign.update([&](Campaign& c) { c.body = text; });
     });
+    nameParts({{m_name, "nameField"}, {m_subject, "subjectField"}, {m_body, "bodyEditor"}});
     refresh();
 }
 

@@ -23,10 +23,6 @@ public:
     // Shows the stored campaign; text already shown keeps its cursor.
     void refresh();
 
-    QLineEdit* nameField() const { return m_name; }
-    QLineEdit* subjectField() const { return m_subject; }
-    QPlainTextEdit* bodyEditor() const { return m_body; }
-
 private:
     RecordRef<Campaign> m_campaign;
     QLineEdit* m_name;

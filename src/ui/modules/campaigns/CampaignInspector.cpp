@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
+#include "modules/ModuleWidgets.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -78,6 +79,13 @@ CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campai
     connect(m_send, &GhostButton::clicked, this, &CampaignInspector::sendRequested);
     connect(m_delete, &GhostButton::clicked, this, &CampaignInspector::deleteRequested);
     setProgress(QString());
+    nameParts({{m_delete, "deleteButton"},
+               {m_audience, "audiencePicker"},
+               {m_recipients, "recipientsRow"},
+               {m_send, "sendButton"},
+               {m_permission, "permissionNote"},
+               {m_sent, "sentLine"},
+               {m_progress, "progressLine"}});
     refresh();
 }
 

@@ -26,14 +26,6 @@ public:
     void refresh();
     void setProgress(const QString& progress);
 
-    GhostButton* deleteButton() const { return m_delete; }
-    ChoiceRow* audiencePicker() const { return m_audience; }
-    ValueRow* recipientsRow() const { return m_recipients; }
-    GhostButton* sendButton() const { return m_send; }
-    QLabel* permissionNote() const { return m_permission; }
-    QLabel* sentLine() const { return m_sent; }
-    QLabel* progressLine() const { return m_progress; }
-
 Q_SIGNALS:
     void sendRequested();
     void deleteRequested();

@@ -26,6 +26,7 @@ CampaignsView::CampaignsView(AppState* state, QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 360, buildSide(), nullptr, nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_add, "addButton"}, {m_noCampaigns, "noCampaignsLabel"}});
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
@@ -51,6 +52,7 @@ QWidget* CampaignsView::buildSide()
     m_list->addStretch();
     m_rows = std::make_unique<RowPool<CampaignRow>>(m_list, 0, [this] {
         auto* row = new CampaignRow;
+        row->setObjectName(QStringLiteral("campaignRow"));
         connect(row, &CampaignRow::clicked, this, [this, row] { select(row->campaignId()); });
         return row;
     });
@@ -91,13 +93,13 @@ void CampaignsView::requestSend()
             .arg(campaign->get().subject,
                  QString::number(Campaigns::recipients(campaign->get(), m_state->profile().contacts).size()),
                  m_state->profile().mail.email);
-    m_confirmation = nomira::requestSend(
-        m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."), question,
-        SendGuard::campaign(id), inspector() ? static_cast<QWidget*>(inspector()) : this,
-        [self = QPointer<CampaignsView>(this), id](SendGuard::Mark seen) {
-            if (self)
-                self->startRun(id, seen);
-        });
+    nomira::requestSend(m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."),
+                        question, SendGuard::campaign(id),
+                        m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this,
+                        [self = QPointer<CampaignsView>(this), id](SendGuard::Mark seen) {
+                            if (self)
+                                self->startRun(id, seen);
+                        });
 }
 
 void CampaignsView::startRun(const QUuid& campaignId, SendGuard::Mark seen)
@@ -113,7 +115,7 @@ void CampaignsView::startRun(const QUuid& campaignId, SendGuard::Mark seen)
 void CampaignsView::setProgress(const QString& progress)
 {
     m_progress = progress;
-    if (CampaignInspector* shown = inspector())
+    if (CampaignInspector* shown = m_inspectorPane.content())
         shown->setProgress(progress);
 }
 
@@ -148,14 +150,6 @@ void CampaignsView::refreshPanes()
         });
         return inspector;
     });
-}
-
-QList<CampaignRow*> CampaignsView::rows() const
-{
-    QList<CampaignRow*> shown;
-    for (int i = 0; i < m_rows->shown(); ++i)
-        shown.append(m_rows->row(i));
-    return shown;
 }
 
 } // namespace nomira

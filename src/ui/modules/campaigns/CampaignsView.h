@@ -4,7 +4,6 @@
 #include "modules/RecordPane.h"
 
 #include <QMessageBox>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -40,16 +39,6 @@ public:
     void requestSend();
     QString progress() const { return m_progress; }
 
-    // The parts, for tests and the screenshot script.
-    PlainButton* addButton() const { return m_add; }
-    QLabel* noCampaignsLabel() const { return m_noCampaigns; }
-    QList<CampaignRow*> rows() const;
-    CampaignEditor* editor() const { return m_editorPane.content(); }
-    EmptyState* editorPlaceholder() const { return m_editorPane.placeholder(); }
-    CampaignInspector* inspector() const { return m_inspectorPane.content(); }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
-    QMessageBox* sendConfirmation() const { return m_confirmation; }
-
 private:
     QWidget* buildSide();
     void refresh();
@@ -72,7 +61,6 @@ private:
     RecordPane<CampaignInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                   QStringLiteral("person.3"),
                                                   QStringLiteral("No campaign selected")};
-    QPointer<QMessageBox> m_confirmation;
 };
 
 } // namespace nomira

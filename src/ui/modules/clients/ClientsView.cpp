@@ -1,9 +1,8 @@
 #include "modules/clients/ClientsView.h"
 
 #include "model/AppState.h"
-#include "modules/FlatHeader.h"
+#include "modules/CellTable.h"
 #include "modules/ModuleWidgets.h"
-#include "modules/TableRowDelegate.h"
 #include "modules/TableSelection.h"
 #include "modules/clients/ClientList.h"
 #include "modules/clients/ClientTableModel.h"
@@ -51,6 +50,12 @@ ClientsView::ClientsView(AppState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 380, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_search, "searchBox"},
+               {m_newClient, "newClientButton"},
+               {m_table, "table"},
+               {m_model, "tableModel"},
+               {m_listStack, "listStack"},
+               {m_empty, "emptyList"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -70,6 +75,7 @@ QWidget* ClientsView::buildSide()
         auto* item = new SideItem(title, symbol, 0, false);
         connect(item, &SideItem::clicked, this, [this, stage] { setStage(stage); });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + stage);
         m_stageItems.emplace_back(stage, item);
     };
     addItem(ClientList::everyone, QStringLiteral("Everyone"), QStringLiteral("person.2"));
@@ -101,28 +107,8 @@ QWidget* ClientsView::buildMain()
     m_empty = new EmptyState(QStringLiteral("person.2"), QStringLiteral("No clients yet"),
                              QStringLiteral("Add one, or let Acquisition and Mail feed this list."));
     m_model = new ClientTableModel(this);
-    m_table = new QTableView;
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(new TableRowDelegate(ClientTableModel::TagColorRole, m_table));
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab moves on to the inspector; the arrows move inside the table.
-    m_table->setTabKeyNavigation(false);
-    m_table->setShowGrid(false);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(32);
-    m_table->viewport()->setAutoFillBackground(false);
-    m_table->setAccessibleName(QStringLiteral("Clients"));
-    // The delegate draws the selected row; the style's own highlight would cover it.
-    QPalette palette = m_table->palette();
-    palette.setColor(QPalette::Highlight, Qt::transparent);
-    m_table->setPalette(palette);
-    auto* header = new FlatHeader(m_table);
-    m_table->setHorizontalHeader(header);
+    m_table = recordTable(m_model, ClientTableModel::TagColorRole, QStringLiteral("Clients"), true);
+    QHeaderView* header = m_table->horizontalHeader();
     for (int column : {ClientTableModel::name, ClientTableModel::company, ClientTableModel::email})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
     for (int column : {ClientTableModel::stage, ClientTableModel::billed}) {
@@ -212,20 +198,6 @@ void ClientsView::refreshInspector()
             m_state->remove(&Profile::contacts, id);
         });
     });
-}
-
-bool ClientsView::showsEmptyList() const
-{
-    return m_listStack->currentWidget() == m_empty;
-}
-
-SideItem* ClientsView::stageItem(const QString& stage) const
-{
-    for (const auto& [value, item] : m_stageItems) {
-        if (value == stage)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

@@ -37,17 +37,6 @@ public:
     void select(const QUuid& id);
     void addClient();
 
-    // The parts, for tests and the screenshot script.
-    SideItem* stageItem(const QString& stage) const;
-    SearchBox* searchBox() const { return m_search; }
-    GhostButton* newClientButton() const { return m_newClient; }
-    QTableView* table() const { return m_table; }
-    ClientTableModel* tableModel() const { return m_model; }
-    EmptyState* emptyList() const { return m_empty; }
-    bool showsEmptyList() const;
-    ContactInspector* inspector() const { return m_inspectorPane.content(); }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
-
 private:
     QWidget* buildSide();
     QWidget* buildMain();

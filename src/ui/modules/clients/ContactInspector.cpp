@@ -6,6 +6,7 @@
 #include "modules/clients/ClientList.h"
 #include "services/localai/Tasks.h"
 #include "theme/ElidedLabel.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/InspectorRows.h"
@@ -25,12 +26,6 @@ namespace nomira {
 namespace {
 
 const QString briefPlaceholder = QStringLiteral("Ask Nomira to sum up where things stand.");
-
-void showText(TextRow* field, const QString& text)
-{
-    if (!field->editor()->hasFocus())
-        field->setText(text);
-}
 
 QList<ChoiceRow::Option> stageOptions()
 {
@@ -155,6 +150,18 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(QStringLiteral("Client"), m_delete));
+    nameParts({{m_name, "nameField"},
+               {m_company, "companyField"},
+               {m_email, "emailField"},
+               {m_phone, "phoneField"},
+               {m_stage, "stagePicker"},
+               {m_notes, "notesField"},
+               {m_brief, "briefLabel"},
+               {m_summarize, "summarizeButton"},
+               {m_newInvoice, "newInvoiceButton"},
+               {m_delete, "deleteButton"},
+               {m_money, "moneyRows"},
+               {m_activity, "activityRows"}});
 
     auto* identity = new InspectorSection(QStringLiteral("Identity"));
     for (QWidget* row :
@@ -211,11 +218,11 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
 void ContactInspector::refresh()
 {
     const Contact& contact = m_contact.get();
-    showText(m_name, contact.name);
-    showText(m_company, contact.company);
-    showText(m_email, contact.email);
-    showText(m_phone, contact.phone);
-    showText(m_notes, contact.notes);
+    showStoredText(m_name, contact.name);
+    showStoredText(m_company, contact.company);
+    showStoredText(m_email, contact.email);
+    showStoredText(m_phone, contact.phone);
+    showStoredText(m_notes, contact.notes);
     // A stage outside the table shows no chosen option.
     m_stage->setSelection(contact.stage.rawValue());
     refreshMoney();

@@ -35,19 +35,6 @@ public:
     void refresh();
     QCoro::Task<void> summarize();
 
-    TextRow* nameField() const { return m_name; }
-    TextRow* companyField() const { return m_company; }
-    TextRow* emailField() const { return m_email; }
-    TextRow* phoneField() const { return m_phone; }
-    ChoiceRow* stagePicker() const { return m_stage; }
-    TextRow* notesField() const { return m_notes; }
-    QLabel* briefLabel() const { return m_brief; }
-    GhostButton* summarizeButton() const { return m_summarize; }
-    GhostButton* newInvoiceButton() const { return m_newInvoice; }
-    GhostButton* deleteButton() const { return m_delete; }
-    QWidget* moneyRows() const { return m_money; }
-    QWidget* activityRows() const { return m_activity; }
-
 private:
     void refreshMoney();
     void refreshActivity();

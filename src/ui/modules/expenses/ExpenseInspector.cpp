@@ -1,6 +1,8 @@
 #include "modules/expenses/ExpenseInspector.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -20,17 +22,6 @@ QList<ChoiceRow::Option> categoryOptions()
     for (const QString& name : expenseCategories())
         options.append({name, name});
     return options;
-}
-
-// A field being edited keeps its text: the user's cursor is never moved by a redraw.
-void showText(TextRow* field, const QString& text)
-{
-    if (field->editor()->hasFocus() || field->text() == text)
-        return;
-    field->setText(text);
-    // A long one-line text shows from its start.
-    if (auto* line = qobject_cast<QLineEdit*>(field->editor()))
-        line->setCursorPosition(0);
 }
 
 } // namespace
@@ -71,6 +62,12 @@ ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
             [this](const QString& text) { edit([&](Expense& e) { e.note = text; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
 
+    nameParts({{m_vendor, "vendorField"},
+               {m_amount, "amountField"},
+               {m_date, "dateField"},
+               {m_category, "categoryPicker"},
+               {m_note, "noteField"},
+               {m_delete, "deleteButton"}});
     refresh();
 }
 
@@ -84,13 +81,13 @@ template <class Change> void ExpenseInspector::edit(Change&& change)
 void ExpenseInspector::refresh()
 {
     const Expense& expense = m_expense.get();
-    showText(m_vendor, expense.vendor);
+    showStoredText(m_vendor, expense.vendor);
     if (!m_amount->field()->hasFocus())
         m_amount->setValue(expense.amount);
     if (!m_date->picker()->hasFocus())
         m_date->setDateTime(expense.date.toDateTime());
     m_category->setSelection(expense.category);
-    showText(m_note, expense.note);
+    showStoredText(m_note, expense.note);
 }
 
 } // namespace nomira

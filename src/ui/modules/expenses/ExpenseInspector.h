@@ -28,13 +28,6 @@ public:
     // Shows the stored expense; a field being edited keeps its text.
     void refresh();
 
-    TextRow* vendorField() const { return m_vendor; }
-    AmountRow* amountField() const { return m_amount; }
-    DateRow* dateField() const { return m_date; }
-    ChoiceRow* categoryPicker() const { return m_category; }
-    TextRow* noteField() const { return m_note; }
-    GhostButton* deleteButton() const { return m_delete; }
-
 private:
     template <class Change> void edit(Change&& change);
 

@@ -35,6 +35,13 @@ ExpensesView::ExpensesView(AppState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 320, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_quick, "quickEntry"},
+               {m_addManually, "addManuallyButton"},
+               {m_total, "totalLabel"},
+               {m_table, "table"},
+               {m_model, "tableModel"},
+               {m_listStack, "listStack"},
+               {m_empty, "emptyList"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -55,6 +62,7 @@ QWidget* ExpensesView::buildSide()
         auto* item = new SideItem(title, symbol, 0, false);
         connect(item, &SideItem::clicked, this, [this, category] { setCategory(category); });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + category);
         m_categoryItems.emplace_back(category, item);
     };
     addItem(allRecords, QStringLiteral("All expenses"), QStringLiteral("creditcard"));
@@ -236,20 +244,6 @@ void ExpensesView::refreshInspector()
             m_state->removeExpense(id);
         });
     });
-}
-
-bool ExpensesView::showsEmptyList() const
-{
-    return m_listStack->currentWidget() == m_empty;
-}
-
-SideItem* ExpensesView::categoryItem(const QString& category) const
-{
-    for (const auto& [value, item] : m_categoryItems) {
-        if (value == category)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

@@ -42,17 +42,6 @@ public:
     // Reads the entry field's text as one expense with the local model and adds it.
     QCoro::Task<void> addQuick();
 
-    // The parts, for tests and the screenshot tool.
-    SideItem* categoryItem(const QString& category) const;
-    QuickEntry* quickEntry() const { return m_quick; }
-    GhostButton* addManuallyButton() const { return m_addManually; }
-    QLabel* totalLabel() const { return m_total; }
-    QTableView* table() const { return m_table; }
-    CellTableModel* tableModel() const { return m_model; }
-    bool showsEmptyList() const;
-    ExpenseInspector* inspector() const { return m_inspectorPane.content(); }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
-
 private:
     QWidget* buildSide();
     QWidget* buildMain();

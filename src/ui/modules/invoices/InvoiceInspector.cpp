@@ -4,12 +4,14 @@
 #include "model/InvoiceMail.h"
 #include "model/InvoiceTotals.h"
 #include "modules/DesktopServices.h"
+#include "modules/ModuleWidgets.h"
 #include "modules/ResultLine.h"
 #include "modules/SendGate.h"
 #include "modules/invoices/InvoiceLineRow.h"
 #include "modules/invoices/InvoicePDF.h"
 #include "services/Documents.h"
 #include "services/Error.h"
+#include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -30,12 +32,6 @@ namespace nomira {
 namespace {
 
 const QString couldNotRender = QStringLiteral("Couldn't render the PDF.");
-
-void showText(TextRow* field, const QString& text)
-{
-    if (!field->editor()->hasFocus() && field->text() != text)
-        field->setText(text);
-}
 
 QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
 {
@@ -151,6 +147,22 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     connect(m_savePdf, &GhostButton::clicked, this, &InvoiceInspector::savePDF);
     connect(m_send, &GhostButton::clicked, this, &InvoiceInspector::requestSend);
     connect(m_markPaid, &GhostButton::clicked, this, &InvoiceInspector::markPaid);
+    nameParts({{m_header, "header"},
+               {m_delete, "deleteButton"},
+               {m_client, "clientPicker"},
+               {m_name, "nameField"},
+               {m_email, "emailField"},
+               {m_issued, "issuedField"},
+               {m_due, "dueField"},
+               {m_addLine, "addLineButton"},
+               {m_tax, "taxField"},
+               {m_total, "totalLabel"},
+               {m_notes, "notesField"},
+               {m_savePdf, "savePdfButton"},
+               {m_send, "sendButton"},
+               {m_markPaid, "markPaidButton"},
+               {m_paid, "paidTag"},
+               {m_result, "resultLine"}});
 
     refresh();
 }
@@ -162,17 +174,15 @@ void InvoiceInspector::refresh()
     m_header->setTitle(invoice.number);
     m_client->setOptions(clientOptions(profile.contacts));
     m_client->setSelection(QVariant::fromValue(invoice.contactID.value_or(QUuid())));
-    showText(m_name, invoice.clientName);
-    showText(m_email, invoice.clientEmail);
+    showStoredText(m_name, invoice.clientName);
+    showStoredText(m_email, invoice.clientEmail);
     if (!m_issued->picker()->hasFocus())
         m_issued->setDateTime(invoice.issued.toDateTime().toLocalTime());
     if (!m_due->picker()->hasFocus())
         m_due->setDateTime(invoice.due.toDateTime().toLocalTime());
-    const QString rate = taxText(invoice.taxRate);
-    if (!m_tax->hasFocus() && m_tax->text() != rate)
-        m_tax->setText(rate);
+    showStoredText(m_tax, taxText(invoice.taxRate));
     m_total->setText(QStringLiteral("Total ") + money(invoiceTotals(invoice).total, profile.currency));
-    showText(m_notes, invoice.notes);
+    showStoredText(m_notes, invoice.notes);
     refreshLines();
     refreshActions();
 }
@@ -185,8 +195,10 @@ void InvoiceInspector::refreshLines()
     for (size_t i = 0; sameLines && i < invoice.items.size(); ++i)
         sameLines = m_lineRows[i]->lineId() == invoice.items[i].id;
     if (!sameLines) {
-        for (InvoiceLineRow* row : m_lineRows)
+        for (InvoiceLineRow* row : m_lineRows) {
+            row->hide();
             row->deleteLater();
+        }
         m_lineRows.clear();
         for (const LineItem& line : invoice.items) {
             auto* row = new InvoiceLineRow(line.id);
@@ -262,10 +274,9 @@ void InvoiceInspector::requestSend()
     const QString target = SendGuard::invoice(m_invoice.id());
     if (m_state->sendGuard().inFlight(target))
         return;
-    m_confirmation =
-        nomira::requestSend(m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
-                            InvoiceMail::confirmation(m_invoice.get(), m_state->profile()), target, this,
-                            [this](SendGuard::Mark seen) { send(seen); });
+    nomira::requestSend(m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+                        InvoiceMail::confirmation(m_invoice.get(), m_state->profile()), target, this,
+                        [this](SendGuard::Mark seen) { send(seen); });
 }
 
 void InvoiceInspector::markPaid()

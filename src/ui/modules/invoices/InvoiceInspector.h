@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -48,27 +47,6 @@ public:
     QCoro::Task<void> send(SendGuard::Mark seen);
     void markPaid();
 
-    // The parts, for tests and the screenshot script.
-    PaneHeader* header() const { return m_header; }
-    GhostButton* deleteButton() const { return m_delete; }
-    ChoiceRow* clientPicker() const { return m_client; }
-    TextRow* nameField() const { return m_name; }
-    TextRow* emailField() const { return m_email; }
-    DateRow* issuedField() const { return m_issued; }
-    DateRow* dueField() const { return m_due; }
-    const std::vector<InvoiceLineRow*>& lineRows() const { return m_lineRows; }
-    GhostButton* addLineButton() const { return m_addLine; }
-    QLineEdit* taxField() const { return m_tax; }
-    QLabel* totalLabel() const { return m_total; }
-    TextRow* notesField() const { return m_notes; }
-    GhostButton* savePdfButton() const { return m_savePdf; }
-    GhostButton* sendButton() const { return m_send; }
-    GhostButton* markPaidButton() const { return m_markPaid; }
-    Tag* paidTag() const { return m_paid; }
-    ResultLine* resultLine() const { return m_result; }
-    // The send confirmation while it is shown.
-    QMessageBox* confirmation() const { return m_confirmation; }
-
 private:
     void refreshLines();
     void refreshActions();
@@ -77,7 +55,6 @@ private:
 
     AppState* m_state;
     RecordRef<Invoice> m_invoice;
-    QPointer<QMessageBox> m_confirmation;
 
     PaneHeader* m_header;
     GhostButton* m_delete;

@@ -1,5 +1,6 @@
 #include "modules/invoices/InvoiceLineRow.h"
 
+#include "theme/FieldText.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "util/TypedInput.h"
@@ -40,15 +41,6 @@ void fitWidth(QWidget* widget, const QString& text, int least, int most)
 {
     const int needed = widget->fontMetrics().horizontalAdvance(text) + 14;
     widget->setFixedWidth(std::clamp(needed, least, most));
-}
-
-void showText(QLineEdit* field, const QString& text)
-{
-    if (!field->hasFocus() && field->text() != text) {
-        field->setText(text);
-        // A long description shows its beginning.
-        field->setCursorPosition(0);
-    }
 }
 
 } // namespace
@@ -101,9 +93,9 @@ void InvoiceLineRow::show(const LineItem& line, const QString& amount)
 {
     m_qtyValue = line.qty;
     m_priceValue = line.unitPrice;
-    showText(m_desc, line.desc);
-    showText(m_qty, qtyText());
-    showText(m_price, priceText());
+    showStoredText(m_desc, line.desc);
+    showStoredText(m_qty, qtyText());
+    showStoredText(m_price, priceText());
     fitWidth(m_qty, m_qty->text(), qtyWidth, figureWidthAtMost);
     fitWidth(m_price, m_price->text(), priceWidth, figureWidthAtMost);
     fitWidth(m_amount, amount, amountWidth, figureWidthAtMost);

@@ -2,9 +2,8 @@
 
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
-#include "modules/FlatHeader.h"
+#include "modules/CellTable.h"
 #include "modules/ModuleWidgets.h"
-#include "modules/TableRowDelegate.h"
 #include "modules/TableSelection.h"
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoiceList.h"
@@ -41,6 +40,12 @@ InvoicesView::InvoicesView(AppState* state, QWidget* parent) : QWidget(parent), 
     layout->setContentsMargins(0, 0, 0, 0);
     m_panes = new ThreePane(240, 460, buildSide(), buildMain(), nullptr);
     layout->addWidget(m_panes);
+    nameParts({{m_outstanding, "outstandingLabel"},
+               {m_newInvoice, "newInvoiceButton"},
+               {m_table, "table"},
+               {m_model, "tableModel"},
+               {m_listStack, "listStack"},
+               {m_empty, "emptyList"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
@@ -63,6 +68,7 @@ QWidget* InvoicesView::buildSide()
         const QString value = filter.value;
         connect(item, &SideItem::clicked, this, [this, value] { setFilter(value); });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + filter.value);
         m_filterItems.emplace_back(filter.value, item);
     }
     layout->addLayout(items);
@@ -99,28 +105,8 @@ QWidget* InvoicesView::buildMain()
                        QStringLiteral("Create one here or from a client's page. Nomira renders the PDF and "
                                       "sends it from your own mail account."));
     m_model = new InvoiceTableModel(this);
-    m_table = new QTableView;
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(new TableRowDelegate(InvoiceTableModel::TagColorRole, m_table));
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab moves on to the inspector; the arrows move inside the table.
-    m_table->setTabKeyNavigation(false);
-    m_table->setShowGrid(false);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(32);
-    m_table->viewport()->setAutoFillBackground(false);
-    m_table->setAccessibleName(QStringLiteral("Invoices"));
-    // The delegate draws the selected row; the style's own highlight would cover it.
-    QPalette palette = m_table->palette();
-    palette.setColor(QPalette::Highlight, Qt::transparent);
-    m_table->setPalette(palette);
-    auto* header = new FlatHeader(m_table);
-    m_table->setHorizontalHeader(header);
+    m_table = recordTable(m_model, InvoiceTableModel::TagColorRole, QStringLiteral("Invoices"), true);
+    QHeaderView* header = m_table->horizontalHeader();
     const std::pair<int, int> widths[] = {{InvoiceTableModel::number, numberWidth},
                                           {InvoiceTableModel::issued, dateWidth},
                                           {InvoiceTableModel::due, dateWidth},
@@ -243,20 +229,6 @@ void InvoicesView::refreshInspector()
             select(std::nullopt);
         });
     });
-}
-
-bool InvoicesView::showsEmptyList() const
-{
-    return m_listStack->currentWidget() == m_empty;
-}
-
-SideItem* InvoicesView::filterItem(const QString& filter) const
-{
-    for (const auto& [value, item] : m_filterItems) {
-        if (value == filter)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

@@ -37,17 +37,6 @@ public:
     void select(const std::optional<QUuid>& id);
     void addInvoice();
 
-    // The parts, for tests and the screenshot script.
-    SideItem* filterItem(const QString& filter) const;
-    QLabel* outstandingLabel() const { return m_outstanding; }
-    GhostButton* newInvoiceButton() const { return m_newInvoice; }
-    QTableView* table() const { return m_table; }
-    InvoiceTableModel* tableModel() const { return m_model; }
-    EmptyState* emptyList() const { return m_empty; }
-    bool showsEmptyList() const;
-    InvoiceInspector* inspector() const { return m_inspectorPane.content(); }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPane.placeholder(); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -48,6 +48,19 @@ MailView::MailView(AppState* state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThreePane(240, 440, buildSide(), m_mainStack, m_inspectorStack));
+    nameParts({{m_sync, "syncButton"},
+               {m_spinner, "syncSpinner"},
+               {m_error, "errorLabel"},
+               {m_account, "accountLabel"},
+               {m_synced, "syncedLabel"},
+               {m_search, "searchBox"},
+               {m_list, "list"},
+               {m_model, "listModel"},
+               {m_empty, "emptyList"},
+               {m_connect, "connectButton"},
+               {m_detail, "detail"},
+               {m_inspectorStack, "inspectorStack"},
+               {m_detailPage, "detailPage"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     connect(m_state, &AppState::mailBusyChanged, this, &MailView::refresh);
@@ -93,6 +106,7 @@ QWidget* MailView::buildSide()
             refreshList();
         });
         items->addWidget(item);
+        item->setObjectName(QStringLiteral("side-") + filter.id);
         m_filterItems.emplace_back(filter.id, item);
     }
     layout->addLayout(items);
@@ -289,28 +303,9 @@ void MailView::refreshInspector()
     m_inspectorStack->setCurrentWidget(shown ? m_detailPage : static_cast<QWidget*>(m_pick));
 }
 
-GuidedSetupSheet* MailView::guidedSetup() const
-{
-    return m_sheet;
-}
-
 bool MailView::showsInvitation() const
 {
     return m_mainStack->currentWidget() == m_invitation;
-}
-
-bool MailView::showsDetail() const
-{
-    return m_inspectorStack->currentWidget() == m_detailPage;
-}
-
-SideItem* MailView::filterItem(const QString& id) const
-{
-    for (const auto& [value, item] : m_filterItems) {
-        if (value == id)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

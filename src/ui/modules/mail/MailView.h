@@ -37,22 +37,6 @@ public:
     void select(qint64 uid);
     bool showsInvitation() const;
 
-    // The parts, for tests and the screenshot script.
-    SideItem* filterItem(const QString& id) const;
-    SymbolButton* syncButton() const { return m_sync; }
-    BusySpinner* syncSpinner() const { return m_spinner; }
-    QLabel* errorLabel() const { return m_error; }
-    QLabel* accountLabel() const { return m_account; }
-    QLabel* syncedLabel() const { return m_synced; }
-    SearchBox* searchBox() const { return m_search; }
-    QListView* list() const { return m_list; }
-    MessageListModel* listModel() const { return m_model; }
-    EmptyState* emptyList() const { return m_empty; }
-    PrimaryButton* connectButton() const { return m_connect; }
-    MessageDetail* detail() const { return m_detail; }
-    bool showsDetail() const;
-    GuidedSetupSheet* guidedSetup() const;
-
 private:
     QWidget* buildSide();
     QWidget* buildList();

@@ -111,6 +111,16 @@ MessageDetail::MessageDetail(AppState* state, QWidget* parent)
     connect(m_send, &PrimaryButton::clicked, this, &MessageDetail::onSendClicked);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &MessageDetail::refreshControls);
     setNotice(std::nullopt);
+    nameParts({{m_subject, "subjectLabel"},
+               {m_from, "fromLabel"},
+               {m_body, "bodyLabel"},
+               {m_rating, "ratingCard"},
+               {m_draft, "draftButton"},
+               {m_editor, "editor"},
+               {m_send, "sendButton"},
+               {m_caption, "sendCaption"},
+               {m_sendingOff, "sendingOff"},
+               {m_noticeLabel, "noticeLabel"}});
 }
 
 void MessageDetail::setMessage(const MailMessage& message)
@@ -200,17 +210,11 @@ void MessageDetail::onSendClicked()
     }
     const MailMessage* message = storedMessage(m_state, uid);
     // The reply goes to the message this dialog was opened for, with the text the editor holds then.
-    m_confirmation = confirmSend(
-        m_state, QStringLiteral("Send this reply to %1?").arg(message ? message->from : QString()), target,
-        this, [this, uid](SendGuard::Mark seen) {
-            if (m_uid == uid)
-                send(seen);
-        });
-}
-
-QMessageBox* MessageDetail::confirmation() const
-{
-    return m_confirmation;
+    confirmSend(m_state, QStringLiteral("Send this reply to %1?").arg(message ? message->from : QString()),
+                target, this, [this, uid](SendGuard::Mark seen) {
+                    if (m_uid == uid)
+                        send(seen);
+                });
 }
 
 QCoro::Task<void> MessageDetail::send(SendGuard::Mark seen)

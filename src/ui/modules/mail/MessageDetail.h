@@ -5,14 +5,12 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
-class QMessageBox;
 class QPlainTextEdit;
 
 namespace nomira {
@@ -38,19 +36,6 @@ public:
     QCoro::Task<void> requestDraft();
     QCoro::Task<void> send(SendGuard::Mark seen);
 
-    QLabel* subjectLabel() const { return m_subject; }
-    QLabel* fromLabel() const { return m_from; }
-    QLabel* bodyLabel() const { return m_body; }
-    RatingCard* ratingCard() const { return m_rating; }
-    GhostButton* draftButton() const { return m_draft; }
-    QPlainTextEdit* editor() const { return m_editor; }
-    PrimaryButton* sendButton() const { return m_send; }
-    QLabel* sendCaption() const { return m_caption; }
-    QLabel* sendingOff() const { return m_sendingOff; }
-    QLabel* noticeLabel() const { return m_noticeLabel; }
-    // The open confirmation, while it is shown.
-    QMessageBox* confirmation() const;
-
 private:
     void refreshControls();
     void setNotice(const std::optional<QString>& notice);
@@ -63,7 +48,6 @@ private:
     // Requests running, by the message they were started for.
     QHash<qint64, int> m_drafting;
     QSet<qint64> m_sending;
-    QPointer<QMessageBox> m_confirmation;
 
     QLabel* m_subject;
     QLabel* m_from;

@@ -1,6 +1,7 @@
 #include "modules/writing/WritingView.h"
 
 #include "model/AppState.h"
+#include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
 #include "modules/writing/TextChecks.h"
@@ -14,8 +15,6 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +34,18 @@ WritingView::WritingView(AppState* state, QWidget* parent) : QWidget(parent), m_
     m_list = new RecordSideList(QStringLiteral("Documents"), QStringLiteral("Nothing written yet."),
                                 QStringLiteral("New document"), Theme::font(11), false);
     layout->addWidget(new ThreePane(240, 380, m_list, buildMain(), buildInspector()));
+    nameParts({{m_list, "list"},
+               {m_mainPlaceholder, "mainPlaceholder"},
+               {m_inspectorPlaceholder, "inspectorPlaceholder"},
+               {m_mainStack, "mainStack"},
+               {m_title, "titleField"},
+               {m_text, "textEditor"},
+               {m_copy, "copyButton"},
+               {m_delete, "deleteButton"},
+               {m_kind, "kindPicker"},
+               {m_brief, "briefField"},
+               {m_write, "writeButton"},
+               {m_seo, "seoButton"}});
 
     connect(m_list, &RecordSideList::addClicked, this, &WritingView::addDocument);
     connect(m_list, &RecordSideList::picked, this, [this](const QUuid& id) { select(id); });
@@ -49,6 +60,7 @@ QWidget* WritingView::buildMain()
         QStringLiteral("Give Nomira a brief in the inspector; she writes in your voice, with SEO in mind."));
 
     auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("document"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -130,6 +142,7 @@ QWidget* WritingView::buildInspector()
                                QStringLiteral("Exclamations"), QStringLiteral("H1")};
     for (int index = 0; index < 4; ++index) {
         m_checks[index] = new ValueRow(labels[index], QString());
+        m_checks[index]->setObjectName(QStringLiteral("check%1").arg(index));
         checks->addRow(m_checks[index]);
     }
     column->addWidget(checks);
@@ -169,10 +182,7 @@ void WritingView::copyText()
     auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
     if (!doc)
         return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(doc->get().content);
-    m_state->notify(QStringLiteral("Copied."));
+    DesktopServices::copyText(m_state, doc->get().content, QStringLiteral("Copied."));
 }
 
 void WritingView::deleteDocument()
@@ -225,11 +235,6 @@ void WritingView::textEdited()
     const QString text = m_text->toPlainText();
     m_shownContent = text;
     m_state->editDocumentText(doc->id(), text);
-}
-
-bool WritingView::showsDocument() const
-{
-    return m_mainStack->currentIndex() == 1;
 }
 
 void WritingView::refreshButtons()

@@ -40,22 +40,6 @@ public:
     QCoro::Task<> ask(Request request);
     bool isBusy() const { return m_busy; }
 
-    // The parts, for tests and the screenshot tool.
-    RecordSideList* list() const { return m_list; }
-    EmptyState* mainPlaceholder() const { return m_mainPlaceholder; }
-    EmptyState* inspectorPlaceholder() const { return m_inspectorPlaceholder; }
-    bool showsDocument() const;
-    QLineEdit* titleField() const { return m_title; }
-    QPlainTextEdit* textEditor() const { return m_text; }
-    GhostButton* copyButton() const { return m_copy; }
-    GhostButton* deleteButton() const { return m_delete; }
-    ChoiceRow* kindPicker() const { return m_kind; }
-    TextRow* briefField() const { return m_brief; }
-    GhostButton* writeButton() const { return m_write; }
-    GhostButton* seoButton() const { return m_seo; }
-    // "Words", "Em dashes", "Exclamations", "H1".
-    ValueRow* check(int index) const { return m_checks[index]; }
-
 private:
     QWidget* buildMain();
     QWidget* buildInspector();
