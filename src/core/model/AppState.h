@@ -95,6 +95,7 @@ public:
     // Selects a module to be opened on one of its records; the module's screen takes the record once.
     void openRecord(Module module, const QUuid& id);
     std::optional<QUuid> takeRecordToOpen(Module module);
+    bool hasRecordToOpen(Module module) const { return m_recordToOpen && m_recordToOpen->first == module; }
     bool mailBusy() const { return m_mailBusy; }
     const std::optional<QString>& mailError() const { return m_mailError; }
     // How many of the newest messages the last sync left out because they were too large to show; it

@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -48,14 +49,14 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
     layout->setSpacing(0);
     layout->addWidget(buildTopBar());
     layout->addWidget(new Divider(Qt::Horizontal, this));
-    m_contentLayout = new QVBoxLayout;
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_contentLayout, 1);
+    m_moduleStack = new QStackedWidget(this);
+    layout->addWidget(m_moduleStack, 1);
     layout->addWidget(new Divider(Qt::Horizontal, this));
     layout->addWidget(buildStatusBar());
 
     new ViewRefresh(m_state, this, [this] {
         rebuildTabs();
+        dropViewsOfHiddenTabs();
         refreshStatusBar();
     });
     connect(m_state, &AppState::selectedChanged, this, [this] {
@@ -142,10 +143,42 @@ void MainView::rebuildTabs()
 
 void MainView::showSelectedModule()
 {
-    delete m_moduleView;
-    m_moduleView = createModuleView(m_state->selected(), m_state, this);
-    m_moduleView->setObjectName(QStringLiteral("moduleView"));
-    m_contentLayout->addWidget(m_moduleView);
+    const Module module = m_state->selected();
+    // A screen opened on a handed-over record shows it once: leaving it, or another hand-over, builds it
+    // anew.
+    const bool handOver = m_state->hasRecordToOpen(module);
+    if (m_openedOnRecord && (*m_openedOnRecord != module || handOver))
+        dropView(*std::exchange(m_openedOnRecord, std::nullopt));
+    if (handOver) {
+        dropView(module);
+        m_openedOnRecord = module;
+    }
+    auto [it, added] = m_views.try_emplace(module, nullptr);
+    if (added) {
+        it->second = createModuleView(module, m_state, m_moduleStack);
+        it->second->setObjectName(QStringLiteral("moduleView"));
+        m_moduleStack->addWidget(it->second);
+    }
+    m_moduleView = it->second;
+    m_moduleStack->setCurrentWidget(m_moduleView);
+}
+
+void MainView::dropView(Module module)
+{
+    if (auto node = m_views.extract(module))
+        delete node.mapped();
+}
+
+void MainView::dropViewsOfHiddenTabs()
+{
+    const QList<Module> tabs = m_state->tabs();
+    for (auto it = m_views.begin(); it != m_views.end();) {
+        const Module module = (it++)->first;
+        if (!tabs.contains(module) && module != m_state->selected())
+            dropView(module);
+    }
+    if (m_openedOnRecord && !m_views.contains(*m_openedOnRecord))
+        m_openedOnRecord.reset();
 }
 
 void MainView::refreshStatusBar()
