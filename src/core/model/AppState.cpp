@@ -15,6 +15,19 @@
 
 namespace nomira {
 
+namespace {
+
+// The profile's sealed file, made from a copy on a worker thread; none when it cannot be encoded or sealed.
+QFuture<std::optional<QByteArray>> sealOnWorker(const Profile& profile, const QByteArray& key)
+{
+    return onWorker([profile, key] {
+        const std::optional<QByteArray> json = profile.toJson();
+        return json ? Crypto::seal(key, *json) : std::nullopt;
+    });
+}
+
+} // namespace
+
 AppState::Timings& AppState::timings()
 {
     static Timings values;
@@ -141,10 +154,7 @@ QCoro::Task<void> AppState::commitInBackground(Profile previous)
     }
     m_backgroundSave = save;
     QPointer<AppState> self(this);
-    const QFuture<std::optional<QByteArray>> sealing = onWorker([profile = m_profile, key = *key.key] {
-        const std::optional<QByteArray> json = profile.toJson();
-        return json ? Crypto::seal(key, *json) : std::nullopt;
-    });
+    const QFuture<std::optional<QByteArray>> sealing = sealOnWorker(m_profile, *key.key);
     Q_EMIT profileChanged();
     const std::optional<QByteArray> sealed = co_await sealing;
     // A save since then stored this change with the later ones; a load since then replaced it.

@@ -83,6 +83,11 @@ Response decodeResponse(const QByteArray& body)
     return response;
 }
 
+QFuture<Response> decodeOnWorker(const QByteArray& body)
+{
+    return onWorker([body] { return decodeResponse(body); });
+}
+
 bool isLoopbackHost(const QString& host)
 {
     return host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 ||
@@ -161,7 +166,7 @@ QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish
         throw Error(errorDomain, response.status,
                     QStringLiteral("The service answered %1.").arg(response.status));
     // A reply may hold thousands of bookings: it is decoded off the window's thread.
-    const QFuture<Response> decoding = onWorker([body = response.body] { return decodeResponse(body); });
+    const QFuture<Response> decoding = decodeOnWorker(response.body);
     co_return co_await decoding;
 }
 
