@@ -16,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -49,8 +48,9 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
     layout->setSpacing(0);
     layout->addWidget(buildTopBar());
     layout->addWidget(new Divider(Qt::Horizontal, this));
-    m_moduleStack = new QStackedWidget(this);
-    layout->addWidget(m_moduleStack, 1);
+    m_contentLayout = new QVBoxLayout;
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_contentLayout, 1);
     layout->addWidget(new Divider(Qt::Horizontal, this));
     layout->addWidget(buildStatusBar());
 
@@ -155,12 +155,19 @@ void MainView::showSelectedModule()
     }
     auto [it, added] = m_views.try_emplace(module, nullptr);
     if (added) {
-        it->second = createModuleView(module, m_state, m_moduleStack);
+        it->second = createModuleView(module, m_state, this);
         it->second->setObjectName(QStringLiteral("moduleView"));
-        m_moduleStack->addWidget(it->second);
+    }
+    if (m_moduleView == it->second)
+        return;
+    // Only the shown screen is in the layout: the hidden ones are not asked for their sizes at every switch.
+    if (m_moduleView) {
+        m_contentLayout->removeWidget(m_moduleView);
+        m_moduleView->hide();
     }
     m_moduleView = it->second;
-    m_moduleStack->setCurrentWidget(m_moduleView);
+    m_contentLayout->addWidget(m_moduleView);
+    m_moduleView->show();
 }
 
 void MainView::dropView(Module module)

@@ -9,7 +9,7 @@
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
+class QVBoxLayout;
 
 namespace nomira {
 
@@ -45,9 +45,9 @@ private:
     ModuleTabBar* m_tabBar = nullptr;
     StatusPill* m_pill = nullptr;
     ToolButton* m_settingsButton = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
     // Each module's screen is built on its first visit and kept while its tab is there; a hidden one
     // catches up with the profile when shown again.
-    QStackedWidget* m_moduleStack = nullptr;
     std::map<Module, QWidget*> m_views;
     // The screen built to open a handed-over record: it shows that record once, so leaving drops it.
     std::optional<Module> m_openedOnRecord;
