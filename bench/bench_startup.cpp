@@ -1,6 +1,6 @@
 // Start-up with a ~1 MB profile: from building the state and the window to the first painted frame of
 // the main view, and the memory the process then holds after a second of idling (VmRSS); beside it, the
-// floor: an empty Qt Widgets window started the same way. Each start-up
+// floor: an empty Qt Widgets window started the same way, also in pairs with it. Each start-up
 // runs in a fresh process (the program starts itself with --once), so no caches carry over between runs.
 // The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_startup
@@ -21,7 +21,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 using namespace nomira;
 
@@ -96,21 +99,34 @@ int startOnce(int argc, char** argv, bool empty)
     return window.showsOnboarding() ? 1 : 0;
 }
 
+struct Figures {
+    double seconds = 0;
+    qint64 kilobytes = 0;
+};
+
+std::optional<Figures> startUp(const QString& flag)
+{
+    QProcess once;
+    once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    once.start(QCoreApplication::applicationFilePath(), {flag});
+    const bool finished = once.waitForFinished(60'000);
+    const QList<QByteArray> figures = once.readAllStandardOutput().simplified().split(' ');
+    if (!finished || once.exitCode() != 0 || figures.size() != 2)
+        return std::nullopt;
+    return Figures{double(figures[0].toLongLong()) / 1e9, figures[1].toLongLong()};
+}
+
 void startUps(benchmark::State& state, const QString& flag)
 {
     qint64 kilobytes = 0;
     for (auto _ : state) {
-        QProcess once;
-        once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        once.start(QCoreApplication::applicationFilePath(), {flag});
-        const bool finished = once.waitForFinished(60'000);
-        const QList<QByteArray> figures = once.readAllStandardOutput().simplified().split(' ');
-        if (!finished || once.exitCode() != 0 || figures.size() != 2) {
+        const std::optional<Figures> figures = startUp(flag);
+        if (!figures) {
             state.SkipWithError("the start-up did not reach the main window");
             return;
         }
-        state.SetIterationTime(double(figures[0].toLongLong()) / 1e9);
-        kilobytes = figures[1].toLongLong();
+        state.SetIterationTime(figures->seconds);
+        kilobytes = figures->kilobytes;
     }
     state.counters["idle_rss_MB"] = double(kilobytes) / 1024;
 }
@@ -122,6 +138,33 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
 void BM_EmptyWindowToFirstFrame(benchmark::State& state)
 {
     startUps(state, emptyFlag);
+}
+// The two in turn, so a busy machine slows both alike: the medians of each, and the median ratio of each
+// start-up to the empty window started right after it.
+void BM_StartUpOverEmptyWindow(benchmark::State& state)
+{
+    std::vector<double> ratios;
+    std::vector<double> apps;
+    std::vector<double> empties;
+    for (auto _ : state) {
+        const std::optional<Figures> app = startUp(onceFlag);
+        const std::optional<Figures> empty = startUp(emptyFlag);
+        if (!app || !empty) {
+            state.SkipWithError("the start-up did not reach the main window");
+            return;
+        }
+        state.SetIterationTime(app->seconds);
+        ratios.push_back(app->seconds / empty->seconds);
+        apps.push_back(app->seconds * 1000);
+        empties.push_back(empty->seconds * 1000);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["median_ms"] = median(apps);
+    state.counters["empty_median_ms"] = median(empties);
+    state.counters["ratio_to_empty"] = median(ratios);
 }
 BENCHMARK(BM_StartUpToFirstFrame)
     ->Unit(benchmark::kMillisecond)
@@ -135,6 +178,11 @@ BENCHMARK(BM_EmptyWindowToFirstFrame)
     ->Iterations(1)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartUpOverEmptyWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Repetitions(1);
 
 } // namespace
 

@@ -11,6 +11,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 using namespace nomira;
 using test::TestHttpServer;
 
@@ -191,6 +193,48 @@ private Q_SLOTS:
         QCOMPARE(state.profile().events.size(), size_t(200));
         QCOMPARE(state.profile().contacts.size(), size_t(50));
         QVERIFY(state.profile().bookingPublished);
+    }
+
+    // The sync's save is sealed off the window's thread, from the profile as the import left it. A change
+    // made meanwhile is stored at once, and the older sealed save must not replace it; quitting meanwhile
+    // stores the import all the same.
+    void changesDuringTheSyncSaveAreStored()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        // Runs once, when the sync announces its import, while its save is being sealed.
+        std::function<void()> duringTheSave;
+        connect(&state, &AppState::profileChanged, this, [&] {
+            if (const auto run = std::exchange(duringTheSave, nullptr))
+                run();
+        });
+        const auto syncBooking = [&](const QString& id) {
+            m_reply = reply({booking(id, QStringLiteral("2025-03-04T09:30:00Z"), 30, QStringLiteral("Ana"),
+                                     QStringLiteral("ana@example.com"))});
+            QCoro::waitFor(state.syncAccount(false));
+            QVERIFY(!duringTheSave);
+        };
+
+        duringTheSave = [&] {
+            state.updateProfile([](Profile& p) { p.business = QStringLiteral("Bookbinding"); });
+        };
+        syncBooking(QStringLiteral("b1"));
+        std::optional<Profile> saved = SecureStore::read().profile;
+        QVERIFY(saved);
+        QCOMPARE(saved->events.size(), size_t(1));
+        QCOMPARE(saved->business, QStringLiteral("Bookbinding"));
+
+        size_t storedBeforeQuit = 0;
+        bool quitSaved = false;
+        duringTheSave = [&] {
+            storedBeforeQuit = SecureStore::read().profile->events.size();
+            quitSaved = state.retrySave();
+        };
+        syncBooking(QStringLiteral("b2"));
+        QCOMPARE(storedBeforeQuit, size_t(1));
+        QVERIFY(quitSaved);
+        QCOMPARE(SecureStore::read().profile->events.size(), size_t(2));
     }
 
     void emptyGuestAddressMakesANewContact()

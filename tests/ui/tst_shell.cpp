@@ -1,6 +1,7 @@
 #include "MailPeers.h"
 #include "Parts.h"
 #include "TestHttpServer.h"
+#include "ViewWaits.h"
 #include "Waits.h"
 #include "main/HomeFigures.h"
 #include "main/HomeView.h"
@@ -265,6 +266,45 @@ private Q_SLOTS:
         state.setSelected(Module::crm);
         state.setSelected(Module::invoicing);
         QVERIFY(!qobject_cast<InvoicesView*>(view.moduleView())->selectedId());
+    }
+
+    // A screen is kept between visits: what was typed stays stored, and shown again it reads what changed
+    // while it was hidden. Turning its module off drops it.
+    void keptScreenCatchesUpWhenShownAgain()
+    {
+        AppState state;
+        const Contact ana{.name = QStringLiteral("Ana Ruiz")};
+        state.updateProfile([&](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {Module::crm, Module::invoicing};
+            p.contacts = {ana};
+        });
+        state.setSelected(Module::crm);
+        MainView view(&state);
+        view.show();
+        auto* clients = qobject_cast<ClientsView*>(view.moduleView());
+        clients->select(ana.id);
+        auto* name = qobject_cast<QLineEdit*>(clients->inspector()->nameField()->editor());
+        QVERIFY(name);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Ana Ruiz-Okafor"));
+
+        state.setSelected(Module::invoicing);
+        QCOMPARE(state.profile().contacts.front().name, QStringLiteral("Ana Ruiz-Okafor"));
+        state.updateProfile([](Profile& p) { p.contacts.front().email = QStringLiteral("ana@example.org"); });
+        test::settle();
+        state.setSelected(Module::crm);
+        QCOMPARE(view.moduleView(), clients);
+        QCOMPARE(clients->inspector()->nameField()->text(), QStringLiteral("Ana Ruiz-Okafor"));
+        const QList<QLineEdit*> fields = clients->inspector()->findChildren<QLineEdit*>();
+        QVERIFY(std::any_of(fields.begin(), fields.end(),
+                            [](const QLineEdit* field) { return field->text() == u"ana@example.org"; }));
+
+        state.toggle(Module::crm);
+        state.setSelected(Module::home);
+        test::settle();
+        QVERIFY(!view.findChild<ClientsView*>());
     }
 
     // The switch's accessible toggle action turns the module off and on, as a click does.

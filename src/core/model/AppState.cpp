@@ -1,8 +1,12 @@
 #include "model/AppState.h"
 
+#include "services/Crypto.h"
 #include "services/Keyring.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
+#include "util/Worker.h"
+
+#include <QCoroFuture>
 
 #include <QFileInfo>
 #include <QTimer>
@@ -10,6 +14,19 @@
 #include <utility>
 
 namespace nomira {
+
+namespace {
+
+// The profile's sealed file, made from a copy on a worker thread; none when it cannot be encoded or sealed.
+QFuture<std::optional<QByteArray>> sealOnWorker(const Profile& profile, const QByteArray& key)
+{
+    return onWorker([profile, key] {
+        const std::optional<QByteArray> json = profile.toJson();
+        return json ? Crypto::seal(key, *json) : std::nullopt;
+    });
+}
+
+} // namespace
 
 AppState::Timings& AppState::timings()
 {
@@ -39,6 +56,7 @@ AppState::~AppState() = default;
 void AppState::loadProfile()
 {
     // Loading writes nothing: a damaged file stays until the first change replaces it (and is kept aside).
+    ++m_saves;
     SecureStore::LoadResult loaded = SecureStore::read();
     m_profile = std::move(loaded.profile).value_or(Profile());
     setStoreLocked(loaded.outcome == SecureStore::LoadOutcome::keyUnavailable);
@@ -121,9 +139,44 @@ void AppState::commitProfile(Profile previous)
     Q_EMIT profileChanged();
 }
 
+QCoro::Task<void> AppState::commitInBackground(Profile previous)
+{
+    if (m_batchDepth > 0 || m_storeLocked) {
+        commitProfile(std::move(previous));
+        co_return;
+    }
+    const quint64 save = ++m_saves;
+    const SecureStore::SealingKey key = SecureStore::sealingKey();
+    if (!key.key) {
+        takeSaveResult(key.refusal);
+        Q_EMIT profileChanged();
+        co_return;
+    }
+    m_backgroundSave = save;
+    QPointer<AppState> self(this);
+    const QFuture<std::optional<QByteArray>> sealing = sealOnWorker(m_profile, *key.key);
+    Q_EMIT profileChanged();
+    const std::optional<QByteArray> sealed = co_await sealing;
+    // A save since then stored this change with the later ones; a load since then replaced it.
+    if (!self || self->m_saves != save)
+        co_return;
+    self->m_backgroundSave.reset();
+    // The main-thread save finds out why it failed, and undoes a change that cannot be encoded.
+    if (!sealed)
+        self->commitProfile(std::move(previous));
+    else
+        self->takeSaveResult(SecureStore::writeSealed(*sealed));
+}
+
 void AppState::writeProfile(const QByteArray& json)
 {
-    const SecureStore::SaveResult result = SecureStore::saveJson(json);
+    ++m_saves;
+    m_backgroundSave.reset();
+    takeSaveResult(SecureStore::saveJson(json));
+}
+
+void AppState::takeSaveResult(const SecureStore::SaveResult& result)
+{
     if (result.keptAside)
         notify(QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
                    .arg(*result.keptAside));
@@ -136,7 +189,7 @@ void AppState::writeProfile(const QByteArray& json)
 
 bool AppState::retrySave()
 {
-    if (!m_saveFailure || m_storeLocked)
+    if ((!m_saveFailure && !m_backgroundSave) || m_storeLocked)
         return !m_saveFailure;
     if (const std::optional<QByteArray> json = m_profile.toJson())
         writeProfile(*json);

@@ -72,6 +72,16 @@ public:
     }
     // Runs `changes` (profile changes through any of the paths above) and saves and announces them once at
     // the end: the several changes one input makes are one write, made before the next input is handled.
+    // The same for a change too large to encode and encrypt on the window's thread (a sync's reply): the
+    // change is made and announced at once, the save is sealed on a worker thread and written when the task
+    // ends. A change made meanwhile saves the whole profile at once, this change included, and the prepared
+    // save, then out of date, is dropped.
+    template <class Change> QCoro::Task<void> updateProfileInBackground(Change&& change)
+    {
+        Profile before = m_profile;
+        change(m_profile);
+        return commitInBackground(std::move(before));
+    }
     template <class Changes> void changeTogether(Changes&& changes)
     {
         const SaveBatch batch(*this);
@@ -88,6 +98,7 @@ public:
     // Selects a module to be opened on one of its records; the module's screen takes the record once.
     void openRecord(Module module, const QUuid& id);
     std::optional<QUuid> takeRecordToOpen(Module module);
+    bool hasRecordToOpen(Module module) const { return m_recordToOpen && m_recordToOpen->first == module; }
     bool mailBusy() const { return m_mailBusy; }
     const std::optional<QString>& mailError() const { return m_mailError; }
     // How many of the newest messages the last sync left out because they were too large to show; it
@@ -104,8 +115,8 @@ public:
     bool storeLocked() const { return m_storeLocked; }
     // Why the latest save failed; none once a save succeeded.
     const std::optional<QString>& saveFailure() const { return m_saveFailure; }
-    // Saves the profile again when the latest save failed (the retry timer, unlocking and quitting call
-    // it); true when nothing is left unsaved.
+    // Saves the profile again when the latest save failed or one being sealed in the background is not
+    // written yet (the retry timer, unlocking and quitting call it); true when nothing is left unsaved.
     bool retrySave();
     // The latest save failed only because the keyring is locked: `unlockKeyring` may help.
     bool saveNeedsUnlock() const { return m_saveNeedsUnlock; }
@@ -292,7 +303,9 @@ private:
 
     void startAccountTimer();
     void commitProfile(Profile previous);
+    QCoro::Task<void> commitInBackground(Profile previous);
     void writeProfile(const QByteArray& json);
+    void takeSaveResult(const SecureStore::SaveResult& result);
     void loadProfile();
     void setStoreLocked(bool locked);
     void setSaveFailure(std::optional<QString> failure, bool needsUnlock = false);
@@ -319,6 +332,10 @@ private:
     Engine* m_engine = nullptr;
     SendGuard m_sendGuard;
     std::map<QUuid, CampaignRunner*> m_campaignRunners;
+    // Counts the saves written and the profiles loaded: a save sealed in the background is written only
+    // when none came after it.
+    quint64 m_saves = 0;
+    std::optional<quint64> m_backgroundSave;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
     // The profile as the outermost batch found it: what a change that cannot be stored goes back to.

@@ -111,12 +111,13 @@ int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& 
     return count;
 }
 
-// Stores what an account sync brought, the booking page's state and the new bookings, with one save.
-// A plain function, so the profile changes after the await hand out no references inside the coroutine.
-void storeReply(AppState& state, const Account::Response& reply, bool publishBooking)
+// Stores what an account sync brought, the booking page's state and the new bookings, with one save
+// sealed off the window's thread. A plain function, so the profile change after the await hands out no
+// references inside the coroutine; the change itself is made before this returns.
+QCoro::Task<void> storeReply(AppState& state, const Account::Response& reply, bool publishBooking)
 {
     int imported = 0;
-    state.updateProfile([&](Profile& profile) {
+    QCoro::Task<void> saving = state.updateProfileInBackground([&](Profile& profile) {
         profile.lastAccountSync = Date::now();
         if (publishBooking)
             profile.bookingPublished = reply.bookingSlug.has_value();
@@ -127,6 +128,7 @@ void storeReply(AppState& state, const Account::Response& reply, bool publishBoo
                      (imported == 1 ? QStringLiteral(" new booking") : QStringLiteral(" new bookings")) +
                      QStringLiteral(" added to your calendar."));
     }
+    return saving;
 }
 
 } // namespace
@@ -166,9 +168,10 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     if (!self)
         co_return;
 
-    storeReply(*this, reply, publishBooking);
+    QCoro::Task<void> saving = storeReply(*this, reply, publishBooking);
     m_accountKeyRefused = false;
     setAccountError(std::nullopt);
+    co_await std::move(saving);
 }
 
 void AppState::toggleBookingWeekday(int weekday)

@@ -1,5 +1,8 @@
 #include "services/Account.h"
 
+#include "util/Worker.h"
+
+#include <QCoroFuture>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +83,11 @@ Response decodeResponse(const QByteArray& body)
     return response;
 }
 
+QFuture<Response> decodeOnWorker(const QByteArray& body)
+{
+    return onWorker([body] { return decodeResponse(body); });
+}
+
 bool isLoopbackHost(const QString& host)
 {
     return host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 ||
@@ -157,7 +165,9 @@ QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish
     if (response.status < 200 || response.status > 299)
         throw Error(errorDomain, response.status,
                     QStringLiteral("The service answered %1.").arg(response.status));
-    co_return decodeResponse(response.body);
+    // A reply may hold thousands of bookings: it is decoded off the window's thread.
+    const QFuture<Response> decoding = decodeOnWorker(response.body);
+    co_return co_await decoding;
 }
 
 } // namespace nomira::Account

@@ -112,24 +112,39 @@ SecureStore::SaveResult SecureStore::save(const Profile& profile, const QString&
 
 SecureStore::SaveResult SecureStore::saveJson(const QByteArray& json, const QString& name)
 {
-    const auto failed = [](const QString& why) { return SaveResult{false, why, std::nullopt}; };
+    const SealingKey key = sealingKey(name);
+    if (!key.key)
+        return key.refusal;
+    const auto sealed = Crypto::seal(*key.key, json);
+    if (!sealed)
+        return SaveResult{false, QStringLiteral("it could not be encrypted"), std::nullopt};
+    return writeSealed(*sealed, name);
+}
+
+SecureStore::SealingKey SecureStore::sealingKey(const QString& name)
+{
     const QString path = documentPath(name);
     if (unopenedFiles().contains(path) && QFileInfo::exists(path))
-        return failed(QStringLiteral("the stored data has not been opened yet"));
-    const auto key = masterKey(path, Keyring::Unlocking::never);
+        return {std::nullopt,
+                {false, QStringLiteral("the stored data has not been opened yet"), std::nullopt}};
+    auto key = masterKey(path, Keyring::Unlocking::never);
     if (!key)
-        return SaveResult{false, keyringLocked, std::nullopt, true};
-    const auto sealed = Crypto::seal(*key, json);
-    if (!sealed)
-        return failed(QStringLiteral("it could not be encrypted"));
+        return {std::nullopt, {false, keyringLocked, std::nullopt, true}};
+    return {std::move(key), {}};
+}
+
+SecureStore::SaveResult SecureStore::writeSealed(const QByteArray& sealed, const QString& name)
+{
+    const QString path = documentPath(name);
     SaveResult result{true, QString(), std::nullopt};
     if (!trustedFiles().contains(path) && QFileInfo::exists(path)) {
         result.keptAside = moveAside(path);
         if (!result.keptAside)
-            return failed(
-                QStringLiteral("the earlier file, which could not be read, could not be moved aside"));
+            return SaveResult{
+                false, QStringLiteral("the earlier file, which could not be read, could not be moved aside"),
+                std::nullopt};
     }
-    const DurableFile::Outcome written = DurableFile::replace(path, *sealed);
+    const DurableFile::Outcome written = DurableFile::replace(path, sealed);
     if (written.replaced)
         trustedFiles().insert(path);
     if (written.error)

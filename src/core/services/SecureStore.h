@@ -61,6 +61,14 @@ public:
     static SaveResult save(const Profile& profile, const QString& name = profileName);
     // The same with the profile's JSON already made.
     static SaveResult saveJson(const QByteArray& json, const QString& name = profileName);
+    // The same in two halves, for a save sealed off the main thread: the key to seal with (or, without
+    // one, the failed save), then the sealed bytes written in place of the file. Main thread only.
+    struct SealingKey {
+        std::optional<QByteArray> key;
+        SaveResult refusal;
+    };
+    static SealingKey sealingKey(const QString& name = profileName);
+    static SaveResult writeSealed(const QByteArray& sealed, const QString& name = profileName);
     // Also removes the temporary files that interrupted saves left behind.
     static LoadResult read(const QString& name = profileName);
     static std::optional<Profile> load(const QString& name = profileName) { return read(name).profile; }

@@ -56,6 +56,7 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
 
     new ViewRefresh(m_state, this, [this] {
         rebuildTabs();
+        dropViewsOfHiddenTabs();
         refreshStatusBar();
     });
     connect(m_state, &AppState::selectedChanged, this, [this] {
@@ -142,10 +143,49 @@ void MainView::rebuildTabs()
 
 void MainView::showSelectedModule()
 {
-    delete m_moduleView;
-    m_moduleView = createModuleView(m_state->selected(), m_state, this);
-    m_moduleView->setObjectName(QStringLiteral("moduleView"));
+    const Module module = m_state->selected();
+    // A screen opened on a handed-over record shows it once: leaving it, or another hand-over, builds it
+    // anew.
+    const bool handOver = m_state->hasRecordToOpen(module);
+    if (m_openedOnRecord && (*m_openedOnRecord != module || handOver))
+        dropView(*std::exchange(m_openedOnRecord, std::nullopt));
+    if (handOver) {
+        dropView(module);
+        m_openedOnRecord = module;
+    }
+    auto [it, added] = m_views.try_emplace(module, nullptr);
+    if (added) {
+        it->second = createModuleView(module, m_state, this);
+        it->second->setObjectName(QStringLiteral("moduleView"));
+    }
+    if (m_moduleView == it->second)
+        return;
+    // Only the shown screen is in the layout: the hidden ones are not asked for their sizes at every switch.
+    if (m_moduleView) {
+        m_contentLayout->removeWidget(m_moduleView);
+        m_moduleView->hide();
+    }
+    m_moduleView = it->second;
     m_contentLayout->addWidget(m_moduleView);
+    m_moduleView->show();
+}
+
+void MainView::dropView(Module module)
+{
+    if (auto node = m_views.extract(module))
+        delete node.mapped();
+}
+
+void MainView::dropViewsOfHiddenTabs()
+{
+    const QList<Module> tabs = m_state->tabs();
+    for (auto it = m_views.begin(); it != m_views.end();) {
+        const Module module = (it++)->first;
+        if (!tabs.contains(module) && module != m_state->selected())
+            dropView(module);
+    }
+    if (m_openedOnRecord && !m_views.contains(*m_openedOnRecord))
+        m_openedOnRecord.reset();
 }
 
 void MainView::refreshStatusBar()

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "model/Modules.h"
+
 #include <QPointer>
 #include <QWidget>
+
+#include <map>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -30,6 +35,8 @@ private:
     QWidget* buildStatusBar();
     void rebuildTabs();
     void showSelectedModule();
+    void dropView(Module module);
+    void dropViewsOfHiddenTabs();
     void refreshStatusBar();
     void refreshSaveFailure();
     void recheckModel();
@@ -39,6 +46,11 @@ private:
     StatusPill* m_pill = nullptr;
     ToolButton* m_settingsButton = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
+    // Each module's screen is built on its first visit and kept while its tab is there; a hidden one
+    // catches up with the profile when shown again.
+    std::map<Module, QWidget*> m_views;
+    // The screen built to open a handed-over record: it shows that record once, so leaving drops it.
+    std::optional<Module> m_openedOnRecord;
     QPointer<QWidget> m_moduleView;
     QLabel* m_lastSync = nullptr;
     QLabel* m_saveFailure = nullptr;
