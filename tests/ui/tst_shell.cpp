@@ -284,7 +284,7 @@ private Q_SLOTS:
         view.show();
         auto* clients = qobject_cast<ClientsView*>(view.moduleView());
         clients->select(ana.id);
-        auto* name = qobject_cast<QLineEdit*>(clients->inspector()->nameField()->editor());
+        auto* name = qobject_cast<QLineEdit*>(test::part<TextRow>(clients, "nameField")->editor());
         QVERIFY(name);
         name->setFocus();
         name->selectAll();
@@ -296,8 +296,9 @@ private Q_SLOTS:
         test::settle();
         state.setSelected(Module::crm);
         QCOMPARE(view.moduleView(), clients);
-        QCOMPARE(clients->inspector()->nameField()->text(), QStringLiteral("Ana Ruiz-Okafor"));
-        const QList<QLineEdit*> fields = clients->inspector()->findChildren<QLineEdit*>();
+        auto* inspector = test::shownPart<ContactInspector>(clients);
+        QCOMPARE(test::part<TextRow>(inspector, "nameField")->text(), QStringLiteral("Ana Ruiz-Okafor"));
+        const QList<QLineEdit*> fields = inspector->findChildren<QLineEdit*>();
         QVERIFY(std::any_of(fields.begin(), fields.end(),
                             [](const QLineEdit* field) { return field->text() == u"ana@example.org"; }));
 
