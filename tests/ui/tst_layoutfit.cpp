@@ -64,6 +64,10 @@ Profile strained()
                               .draft = QStringLiteral("Thanks!")}};
     p.events = {
         CalEvent{.title = longSubject, .start = on(12, 11), .end = on(12, 12), .contactID = client.id}};
+    // A busy day: its list must scroll, not make the window taller.
+    for (int hour = 13; hour < 21; ++hour)
+        p.events.push_back(
+            CalEvent{.title = QStringLiteral("Call"), .start = on(12, hour), .end = on(12, hour)});
     p.invoices = {Invoice{.number = QStringLiteral("INV-0001"),
                           .contactID = client.id,
                           .clientName = longName,

@@ -122,7 +122,9 @@ QWidget* CalendarView::buildMain()
     layout->addLayout(gridBox);
     layout->addWidget(new Divider);
 
-    auto* dayList = new QVBoxLayout;
+    // A busy day scrolls inside its list rather than making the window taller than the screen.
+    auto* dayContent = new QWidget;
+    auto* dayList = new QVBoxLayout(dayContent);
     dayList->setContentsMargins(14, 14, 14, 14);
     dayList->setSpacing(6);
     m_dayHeading = Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text);
@@ -137,7 +139,7 @@ QWidget* CalendarView::buildMain()
         connect(row, &EventRow::clicked, this, [this, row] { select(row->eventId()); });
         return row;
     });
-    layout->addLayout(dayList, 1);
+    layout->addWidget(paneScrollArea(dayContent, false), 1);
 
     connect(m_previous, &ToolButton::clicked, this, [this] {
         m_month = m_month.addMonths(-1);
