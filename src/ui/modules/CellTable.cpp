@@ -88,7 +88,10 @@ QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool
     QHeaderView* header = table->horizontalHeader();
     for (int column = 0; column < int(model->columns().size()); ++column) {
         const int width = model->columns()[column].width;
-        header->setSectionResizeMode(column, width > 0 ? QHeaderView::Fixed : QHeaderView::Stretch);
+        header->setSectionResizeMode(column, width == CellTableModel::fitsTexts
+                                                 ? QHeaderView::ResizeToContents
+                                             : width > 0 ? QHeaderView::Fixed
+                                                         : QHeaderView::Stretch);
         if (width > 0)
             header->resizeSection(column, width);
     }

@@ -22,9 +22,10 @@ class CellTableModel : public RecordTableModel<QUuid> {
 public:
     enum Role { IdRole = Qt::UserRole + 1, TagColorRole };
 
+    static constexpr int fitsTexts = -1;
     struct Column {
         QString title;
-        int width = 0; // 0: shares the remaining width
+        int width = 0; // 0: shares the remaining width; fitsTexts: as wide as its widest text
         QFont font;
     };
     struct Cell {

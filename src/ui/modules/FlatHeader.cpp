@@ -1,5 +1,6 @@
 #include "modules/FlatHeader.h"
 
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -32,7 +33,9 @@ void FlatHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->setFont(font());
     painter->setPen(Theme::faint());
     const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-    painter->drawText(rect.adjusted(paddingX, 0, -paddingX, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+    const QRect titleRect = rect.adjusted(paddingX, 0, -paddingX, 0);
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      fittedText(QFontMetrics(font()), title, titleRect.width()));
     painter->restore();
 }
 

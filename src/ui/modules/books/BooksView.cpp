@@ -170,7 +170,7 @@ QWidget* BooksView::buildMain()
                                   {QStringLiteral("Account"), 130, Theme::font(12)},
                                   {QStringLiteral("Description"), 0, Theme::font(12.5)},
                                   {QStringLiteral("Source"), 80, Theme::font(11.5)},
-                                  {QStringLiteral("Amount"), 120, Theme::monoFont(12)}},
+                                  {QStringLiteral("Amount"), CellTableModel::fitsTexts, Theme::monoFont(12)}},
                                  this);
     m_table = cellTable(m_model, QStringLiteral("Ledger"), false);
     m_listStack = new QStackedWidget;

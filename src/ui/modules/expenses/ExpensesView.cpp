@@ -104,7 +104,7 @@ QWidget* ExpensesView::buildMain()
                                   {QStringLiteral("Vendor"), 0, Theme::font(12.5, QFont::Medium)},
                                   {QStringLiteral("Category"), 130, Theme::font(12)},
                                   {QStringLiteral("Note"), 0, Theme::font(12)},
-                                  {QStringLiteral("Amount"), 110, Theme::monoFont(12)}},
+                                  {QStringLiteral("Amount"), CellTableModel::fitsTexts, Theme::monoFont(12)}},
                                  this);
     m_table = cellTable(m_model, QStringLiteral("Expenses"), true);
     m_listStack = new QStackedWidget;
