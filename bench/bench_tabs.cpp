@@ -11,6 +11,7 @@
 //
 // The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_tabs
+#include "Measures.h"
 #include "SyntheticProfile.h"
 
 #include "main/RootWindow.h"
@@ -40,17 +41,8 @@ constexpr int memoryRuns = 7;
 const QString visitFlag = QStringLiteral("--visit-all");
 const QString emptyFlag = QStringLiteral("--empty");
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+using bench::median;
+using bench::settle;
 
 qint64 residentKilobytes()
 {

@@ -6,6 +6,7 @@
 // that changes the profile. Medians of 60 keystrokes. The profile key lives in the Secret Service, so run it
 // inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_typing
+#include "Measures.h"
 #include "SyntheticProfile.h"
 
 #include "main/RootWindow.h"
@@ -38,17 +39,8 @@ namespace {
 
 constexpr int keystrokes = 60;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+using bench::median;
+using bench::settle;
 
 // Milliseconds of each keystroke into `editor`, until the loop is idle again.
 double typingMs(QWidget* editor)
