@@ -1,7 +1,7 @@
 #include "modules/clients/ClientList.h"
 
 #include "model/InvoiceTotals.h"
-#include "modules/mail/MailList.h"
+#include "services/mail/MIME.h"
 #include "theme/Theme.h"
 
 #include <QCollator>
@@ -88,7 +88,7 @@ std::vector<const MailMessage*> mailsOf(const std::vector<MailMessage>& messages
     if (address.isEmpty())
         return list;
     for (const MailMessage& message : messages) {
-        if (MailList::senderAddress(message.from).compare(address, Qt::CaseInsensitive) == 0)
+        if (MIME::splitMailbox(message.from).address.compare(address, Qt::CaseInsensitive) == 0)
             list.push_back(&message);
     }
     return list;

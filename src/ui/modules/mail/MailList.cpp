@@ -1,7 +1,6 @@
 #include "modules/mail/MailList.h"
 
 #include "services/SecureStore.h"
-#include "services/mail/MIME.h"
 #include "util/Text.h"
 
 #include <algorithm>
@@ -70,12 +69,6 @@ QString senderName(const QString& from)
     while (!name.isEmpty() && trimmable(name.back()))
         name.chop(1);
     return name.isEmpty() ? from : name.toString();
-}
-
-// The angle address outside the display name, as a reply would use.
-QString senderAddress(const QString& from)
-{
-    return MIME::splitMailbox(from).address;
 }
 
 QString summaryLine(const MailMessage& message, bool syncing)

@@ -31,8 +31,6 @@ int count(const std::vector<MailMessage>& messages, const QString& filter);
 
 // The name before the address with spaces and double quotes trimmed, else the whole From text.
 QString senderName(const QString& from);
-// The text between the first "<" and the first ">" after it, else the whole From text; trimmed.
-QString senderAddress(const QString& from);
 // The rating's summary; "Analyzing…" for an unrated message during a sync; else the body's start.
 QString summaryLine(const MailMessage& message, bool syncing);
 QString subjectLine(const MailMessage& message);
