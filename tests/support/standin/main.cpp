@@ -86,6 +86,9 @@ void reportPort(quint16 port)
 
 int main(int argc, char* argv[])
 {
+    // A crash the tests cause must end the stand-in by its signal, as it ends the real server, even when a
+    // sanitizer build installed its own handler that would turn it into an exit code.
+    std::signal(SIGSEGV, SIG_DFL);
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const QByteArray apiKey = qgetenv("LLAMA_API_KEY");
