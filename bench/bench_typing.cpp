@@ -5,7 +5,7 @@
 // and printed beside the save alone (encrypting and writing the same profile), the floor of a keystroke
 // that changes the profile. Medians of 60 keystrokes. The profile key lives in the Secret Service, so run it
 // inside tests/peers/isolated.sh:
-//   tests/peers/isolated.sh build/bench/bench_typing
+//   tests/peers/isolated.sh build/bench/bench_typing ["10 MB"]
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace nomira;
@@ -167,8 +168,13 @@ int main(int argc, char** argv)
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
         return 1;
     }
-    measure("0.1 MB", 100 * 1024);
-    measure("1 MB", 1024 * 1024);
-    measure("10 MB", 10 * 1024 * 1024);
+    // One size may be named ("10 MB") to profile it alone.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    for (const auto& [size, bytes] : {std::pair{"0.1 MB", qsizetype(100 * 1024)},
+                                      std::pair{"1 MB", qsizetype(1024 * 1024)},
+                                      std::pair{"10 MB", qsizetype(10 * 1024 * 1024)}}) {
+        if (only.isEmpty() || only == QLatin1String(size))
+            measure(size, bytes);
+    }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "model/InvoiceTotals.h"
+#include "model/JsonWriter.h"
 #include "model/Profile.h"
 
 #include <QFile>
@@ -257,6 +258,58 @@ private Q_SLOTS:
         Profile p;
         p.invoices.push_back(Invoice{.taxRate = std::numeric_limits<double>::infinity()});
         QVERIFY(!p.toJson());
+    }
+
+    void writtenTextReadsBackExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("plain") << QStringLiteral("Acme Ltd") << QByteArray("[\"Acme Ltd\"]");
+        QTest::newRow("empty") << QString() << QByteArray("[\"\"]");
+        QTest::newRow("quote and backslash")
+            << QStringLiteral("say \"hi\" \\ bye") << QByteArray("[\"say \\\"hi\\\" \\\\ bye\"]");
+        QTest::newRow("line breaks and tab")
+            << QStringLiteral("a\nb\r\tc") << QByteArray("[\"a\\nb\\r\\tc\"]");
+        QTest::newRow("other control characters")
+            << QString::fromUtf16(u"\u0001\u001f\b\f") << QByteArray("[\"\\u0001\\u001f\\b\\f\"]");
+        QTest::newRow("right-to-left and emoji") << QStringLiteral("فاتورة 🧾 ok")
+                                                 << QStringLiteral("[\"فاتورة 🧾 ok\"]").toUtf8();
+        // Longer than any first allocation, with an escape at the far end.
+        const QString longText = QString(70000, u'x') + u'"';
+        QTest::newRow("long") << longText << ("[\"" + QByteArray(70000, 'x') + "\\\"\"]");
+    }
+
+    void writtenTextReadsBackExactly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        JsonWriter writer;
+        writer.beginArray();
+        writer.value(text);
+        writer.endArray();
+        const QByteArray json = writer.take();
+        QCOMPARE(json, written);
+        QCOMPARE(QJsonDocument::fromJson(json).array().at(0).toString(), text);
+    }
+
+    void identifiersAndNumbersAreWrittenCanonically()
+    {
+        JsonWriter writer;
+        writer.beginObject();
+        writer.key("id");
+        writer.value(QUuid(QStringLiteral("{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}")));
+        writer.key("none");
+        writer.value(QUuid());
+        writer.key("n");
+        writer.value(qint64(-9007199254740993));
+        writer.key("x");
+        QVERIFY(writer.value(0.1));
+        writer.key("yes");
+        writer.value(true);
+        writer.endObject();
+        QCOMPARE(writer.take(), QByteArray("{\"id\":\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\","
+                                           "\"none\":\"00000000-0000-0000-0000-000000000000\","
+                                           "\"n\":-9007199254740993,\"x\":0.1,\"yes\":true}"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "model/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -7,46 +8,33 @@ namespace nomira {
 
 JsonWriter::JsonWriter(qsizetype reserve)
 {
-    m_out.reserve(reserve);
+    m_out.resize(reserve);
 }
 
-void JsonWriter::separate()
+void JsonWriter::grow(qsizetype count)
 {
-    if (m_needComma)
-        m_out.append(',');
+    // Doubling keeps appends amortised constant; resize leaves the new bytes unwritten, so it costs no fill.
+    m_out.resize(std::max({m_out.size() * 2, m_used + count, qsizetype(4096)}));
 }
 
-void JsonWriter::beginObject()
+QByteArray JsonWriter::take()
 {
-    separate();
-    m_out.append('{');
-    m_needComma = false;
-}
-
-void JsonWriter::endObject()
-{
-    m_out.append('}');
-    m_needComma = true;
-}
-
-void JsonWriter::beginArray()
-{
-    separate();
-    m_out.append('[');
-    m_needComma = false;
-}
-
-void JsonWriter::endArray()
-{
-    m_out.append(']');
-    m_needComma = true;
+    m_out.truncate(m_used);
+    m_used = 0;
+    return std::move(m_out);
 }
 
 void JsonWriter::key(const char* name)
 {
     separate();
-    appendString(QByteArrayView(name));
-    m_out.append(':');
+    const auto length = qsizetype(std::strlen(name));
+    char* out = room(length + 3);
+    *out++ = '"';
+    std::memcpy(out, name, size_t(length));
+    out += length;
+    *out++ = '"';
+    *out = ':';
+    m_used += length + 3;
     m_needComma = false;
 }
 
@@ -54,7 +42,7 @@ void JsonWriter::key(const QString& name)
 {
     separate();
     appendString(QStringView(name));
-    m_out.append(':');
+    put(':');
     m_needComma = false;
 }
 
@@ -68,16 +56,18 @@ void JsonWriter::value(const QString& text)
 void JsonWriter::value(bool flag)
 {
     separate();
-    m_out.append(flag ? "true" : "false");
+    if (flag)
+        put("true", 4);
+    else
+        put("false", 5);
     m_needComma = true;
 }
 
 void JsonWriter::value(qint64 number)
 {
     separate();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_out.append(buffer, result.ptr - buffer);
+    char* out = room(24);
+    m_used += std::to_chars(out, out + 24, number).ptr - out;
     m_needComma = true;
 }
 
@@ -85,19 +75,27 @@ void JsonWriter::value(const QUuid& uuid)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     separate();
-    const QByteArray raw = uuid.toRfc4122();
-    char text[38];
-    char* out = text;
+    const auto hexDigits = [](char* out, quint64 number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number >>= 4)
+            out[i] = hex[number & 0xf];
+        return out + digits;
+    };
+    quint64 tail = 0;
+    for (const uchar byte : uuid.data4)
+        tail = tail << 8 | byte;
+    char* out = room(38);
     *out++ = '"';
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            *out++ = '-';
-        const auto byte = static_cast<unsigned char>(raw[i]);
-        *out++ = hex[byte >> 4];
-        *out++ = hex[byte & 0xf];
-    }
-    *out++ = '"';
-    m_out.append(text, out - text);
+    out = hexDigits(out, uuid.data1, 8);
+    *out++ = '-';
+    out = hexDigits(out, uuid.data2, 4);
+    *out++ = '-';
+    out = hexDigits(out, uuid.data3, 4);
+    *out++ = '-';
+    out = hexDigits(out, tail >> 48, 4);
+    *out++ = '-';
+    out = hexDigits(out, tail & 0xffff'ffff'ffffULL, 12);
+    *out = '"';
+    m_used += 38;
     m_needComma = true;
 }
 
@@ -106,10 +104,9 @@ bool JsonWriter::value(double number)
     if (!std::isfinite(number))
         return false;
     separate();
-    char buffer[32];
     // Shortest text that reads back to the same double.
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_out.append(buffer, result.ptr - buffer);
+    char* out = room(32);
+    m_used += std::to_chars(out, out + 32, number).ptr - out;
     m_needComma = true;
     return true;
 }
@@ -126,56 +123,55 @@ void JsonWriter::appendString(QStringView text)
         appendString(QByteArrayView(text.toUtf8()));
         return;
     }
-    const qsizetype start = m_out.size();
-    m_out.resize(start + size + 2);
-    char* out = m_out.data() + start;
+    char* out = room(size + 2);
     *out++ = '"';
     for (qsizetype k = 0; k < size; ++k)
         *out++ = char(units[k]);
     *out = '"';
+    m_used += size + 2;
 }
 
 void JsonWriter::appendString(QByteArrayView utf8)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    m_out.append('"');
+    put('"');
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        m_out.append(utf8.data() + runStart, i - runStart);
+        put(utf8.data() + runStart, i - runStart);
         runStart = i + 1;
         switch (c) {
         case '"':
-            m_out.append("\\\"");
+            put("\\\"", 2);
             break;
         case '\\':
-            m_out.append("\\\\");
+            put("\\\\", 2);
             break;
         case '\n':
-            m_out.append("\\n");
+            put("\\n", 2);
             break;
         case '\r':
-            m_out.append("\\r");
+            put("\\r", 2);
             break;
         case '\t':
-            m_out.append("\\t");
+            put("\\t", 2);
             break;
         case '\b':
-            m_out.append("\\b");
+            put("\\b", 2);
             break;
         case '\f':
-            m_out.append("\\f");
+            put("\\f", 2);
             break;
-        default:
-            m_out.append("\\u00");
-            m_out.append(hex[c >> 4]);
-            m_out.append(hex[c & 0xf]);
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+            put(escaped, 6);
+        }
         }
     }
-    m_out.append(utf8.data() + runStart, utf8.size() - runStart);
-    m_out.append('"');
+    put(utf8.data() + runStart, utf8.size() - runStart);
+    put('"');
 }
 
 } // namespace nomira

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstring>
+
 namespace nomira {
 
 // Writes compact JSON straight into bytes, keys in the order they are given. Stored documents keep their
@@ -13,10 +15,11 @@ class JsonWriter {
 public:
     explicit JsonWriter(qsizetype reserve = 0);
 
-    void beginObject();
-    void endObject();
-    void beginArray();
-    void endArray();
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    // A key the program spells: plain ASCII that needs no escaping.
     void key(const char* name);
     void key(const QString& name);
 
@@ -28,14 +31,49 @@ public:
     // Fails (returns false) for a number JSON has no form for; the whole write is then void.
     bool value(double number);
 
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take();
 
 private:
-    void separate();
+    // Room for `count` more bytes at the end; the pointer is valid until the next call that writes.
+    char* room(qsizetype count)
+    {
+        if (m_used + count > m_out.size())
+            grow(count);
+        return m_out.data() + m_used;
+    }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_used;
+    }
+    void put(const char* bytes, qsizetype count)
+    {
+        std::memcpy(room(count), bytes, size_t(count));
+        m_used += count;
+    }
+    void separate()
+    {
+        if (m_needComma)
+            put(',');
+    }
+    void open(char bracket)
+    {
+        separate();
+        put(bracket);
+        m_needComma = false;
+    }
+    void close(char bracket)
+    {
+        put(bracket);
+        m_needComma = true;
+    }
+    void grow(qsizetype count);
     void appendString(QByteArrayView utf8);
     void appendString(QStringView text);
 
+    // Bytes [0, m_used) are written; the rest of m_out is room already allocated.
     QByteArray m_out;
+    qsizetype m_used = 0;
     bool m_needComma = false;
 };
 
