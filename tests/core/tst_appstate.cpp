@@ -353,6 +353,14 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 7);
         state.editExpense(Expense{.amount = 5});
         QCOMPARE(saves.size(), 7);
+        // A note is not in the books: the entries stay as they were, ids included.
+        const std::vector<LedgerEntry> books = state.profile().ledger;
+        Expense noted = state.profile().expenses.front();
+        noted.note = QStringLiteral("paid by card");
+        state.editExpense(noted);
+        QCOMPARE(saves.size(), 8);
+        QCOMPARE(state.profile().expenses.front().note, noted.note);
+        QCOMPARE(state.profile().ledger, books);
 
         AppState reopened;
         QCOMPARE(reopened.profile().expenses.size(), size_t(1));

@@ -126,9 +126,15 @@ void AppState::editExpense(const Expense& edited)
     auto expense = binding(&Profile::expenses, edited.id);
     if (!expense)
         return;
+    // The books show an expense's date, vendor, category and amount; a note or anything else leaves them as
+    // they are, so typing a note does not rebuild every entry.
+    const Expense& before = expense->get();
+    const bool booked = edited.date != before.date || edited.vendor != before.vendor ||
+                        edited.category != before.category || edited.amount != before.amount;
     changeTogether([&] {
         expense->set(edited);
-        rebuildLedger();
+        if (booked)
+            rebuildLedger();
     });
 }
 
