@@ -70,32 +70,73 @@ private Q_SLOTS:
     void changeThatCannotBeStoredIsRefused_data()
     {
         QTest::addColumn<double>("value");
-        QTest::addColumn<bool>("together");
-        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false;
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false;
-        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << false;
-        QTest::newRow("NaN among changes saved together") << std::numeric_limits<double>::quiet_NaN() << true;
+        QTest::addColumn<QString>("way");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("NaN") << nan << "one change";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "one change";
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << "one change";
+        QTest::newRow("NaN among changes saved together") << nan << "changes together";
+        QTest::newRow("NaN in one record") << nan << "one record";
+        QTest::newRow("NaN after edits of two records") << nan << "records together";
+        QTest::newRow("NaN after a record edit") << nan << "record, then whole";
+        QTest::newRow("NaN in a record after a change") << nan << "whole, then record";
     }
 
     void changeThatCannotBeStoredIsRefused()
     {
         QFETCH(double, value);
-        QFETCH(bool, together);
+        QFETCH(QString, way);
         AppState state;
-        state.updateProfile([](Profile& p) { p.expenses = {Expense{.vendor = QStringLiteral("Kept")}}; });
+        const Expense kept{.vendor = QStringLiteral("Kept")};
+        const Expense other{.vendor = QStringLiteral("Other")};
+        state.updateProfile([&](Profile& p) { p.expenses = {kept, other}; });
         const QByteArray before = *state.profile().toJson();
         QSignalSpy changed(&state, &AppState::profileChanged);
-        const auto change = [&] {
-            state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Refused with the number"); });
+        const auto rename = [&](const Expense& expense) {
+            state.binding(&Profile::expenses, expense.id)->update([](Expense& e) {
+                e.vendor = QStringLiteral("Renamed");
+            });
+        };
+        const auto renameUser = [&] {
+            state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Refused"); });
+        };
+        const auto breakRecord = [&] {
+            state.binding(&Profile::expenses, kept.id)->update([value](Expense& e) { e.amount = value; });
+        };
+        const auto breakWhole = [&] {
             state.updateProfile([value](Profile& p) { p.expenses.front().amount = value; });
         };
-        if (together)
-            state.changeTogether(change);
-        else
+        if (way == u"one change") {
             state.updateProfile([value](Profile& p) {
-                p.userName = QStringLiteral("Refused with the number");
+                p.userName = QStringLiteral("Refused");
                 p.expenses.front().amount = value;
             });
+        } else if (way == u"changes together") {
+            state.changeTogether([&] {
+                renameUser();
+                breakWhole();
+            });
+        } else if (way == u"one record") {
+            breakRecord();
+        } else if (way == u"records together") {
+            state.changeTogether([&] {
+                rename(kept);
+                rename(other);
+                breakRecord();
+            });
+        } else if (way == u"record, then whole") {
+            state.changeTogether([&] {
+                rename(kept);
+                renameUser();
+                breakWhole();
+            });
+        } else {
+            state.changeTogether([&] {
+                renameUser();
+                rename(other);
+                breakRecord();
+            });
+        }
         QCOMPARE(state.profile().toJson(), before);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));

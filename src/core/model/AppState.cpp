@@ -59,6 +59,7 @@ void AppState::loadProfile()
     ++m_saves;
     SecureStore::LoadResult loaded = SecureStore::read();
     m_profile = std::move(loaded.profile).value_or(Profile());
+    m_undo = {};
     setStoreLocked(loaded.outcome == SecureStore::LoadOutcome::keyUnavailable);
     if (m_storeLocked)
         return;
@@ -96,33 +97,33 @@ QCoro::Task<void> AppState::checkModel()
 
 void AppState::setProfile(Profile profile)
 {
-    Profile before = std::exchange(m_profile, std::move(profile));
-    commitProfile(std::move(before));
+    m_undo.keepWholeProfile(std::exchange(m_profile, std::move(profile)));
+    commitProfile();
 }
 
 AppState::SaveBatch::SaveBatch(AppState& state) : m_state(state)
 {
-    if (m_state.m_batchDepth++ == 0)
-        m_state.m_batchBefore = m_state.m_profile;
+    ++m_state.m_batchDepth;
 }
 
 AppState::SaveBatch::~SaveBatch()
 {
-    if (--m_state.m_batchDepth > 0)
+    if (--m_state.m_batchDepth > 0 || !std::exchange(m_state.m_batchChanged, false))
         return;
-    Profile before = std::move(*m_state.m_batchBefore);
-    m_state.m_batchBefore.reset();
-    if (!std::exchange(m_state.m_batchChanged, false))
-        return;
-    m_state.commitProfile(std::move(before));
+    m_state.saveChanges(std::exchange(m_state.m_undo, {}));
 }
 
-void AppState::commitProfile(Profile previous)
+void AppState::commitProfile()
 {
     if (m_batchDepth > 0) {
         m_batchChanged = true;
         return;
     }
+    saveChanges(std::exchange(m_undo, {}));
+}
+
+void AppState::saveChanges(ChangeUndo undo)
+{
     // The file on disk has not been read: whatever changes now must not replace it.
     if (m_storeLocked) {
         Q_EMIT profileChanged();
@@ -130,7 +131,7 @@ void AppState::commitProfile(Profile previous)
     }
     const std::optional<QByteArray> json = m_profile.toJson();
     if (!json) {
-        m_profile = std::move(previous);
+        std::move(undo).undo(m_profile);
         Q_EMIT profileChanged();
         notify(QStringLiteral("That change was not kept: a number in it cannot be stored."));
         return;
@@ -139,12 +140,13 @@ void AppState::commitProfile(Profile previous)
     Q_EMIT profileChanged();
 }
 
-QCoro::Task<void> AppState::commitInBackground(Profile previous)
+QCoro::Task<void> AppState::commitInBackground()
 {
     if (m_batchDepth > 0 || m_storeLocked) {
-        commitProfile(std::move(previous));
+        commitProfile();
         co_return;
     }
+    ChangeUndo undo = std::exchange(m_undo, {});
     const quint64 save = ++m_saves;
     const SecureStore::SealingKey key = SecureStore::sealingKey();
     if (!key.key) {
@@ -163,7 +165,7 @@ QCoro::Task<void> AppState::commitInBackground(Profile previous)
     self->m_backgroundSave.reset();
     // The main-thread save finds out why it failed, and undoes a change that cannot be encoded.
     if (!sealed)
-        self->commitProfile(std::move(previous));
+        self->saveChanges(std::move(undo));
     else
         self->takeSaveResult(SecureStore::writeSealed(*sealed));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ChangeUndo.h"
 #include "model/Profile.h"
 #include "model/RecordRef.h"
 #include "model/SendGuard.h"
@@ -60,16 +61,14 @@ public:
     // be stored (a number JSON cannot hold) is undone with a notice, so it never stops later saves.
     template <class Change> void updateProfile(Change&& change)
     {
-        // Inside changeTogether the profile as the batch found it is already kept: no copy per change.
-        if (m_batchDepth > 0) {
-            change(m_profile);
-            m_batchChanged = true;
-            return;
-        }
-        Profile before = m_profile;
+        if (!m_undo.holdsWholeProfile())
+            m_undo.keepWholeProfile(m_profile);
         change(m_profile);
-        commitProfile(std::move(before));
+        commitProfile();
     }
+    // Replaces the first record of the list with the id, and saves as above; keeps only that record to undo
+    // it. False, changing and saving nothing, when no record has the id.
+    template <class T> bool updateRecord(std::vector<T> Profile::*list, const QUuid& id, const T& value);
     // Runs `changes` (profile changes through any of the paths above) and saves and announces them once at
     // the end: the several changes one input makes are one write, made before the next input is handled.
     // The same for a change too large to encode and encrypt on the window's thread (a sync's reply): the
@@ -78,9 +77,10 @@ public:
     // save, then out of date, is dropped.
     template <class Change> QCoro::Task<void> updateProfileInBackground(Change&& change)
     {
-        Profile before = m_profile;
+        if (!m_undo.holdsWholeProfile())
+            m_undo.keepWholeProfile(m_profile);
         change(m_profile);
-        return commitInBackground(std::move(before));
+        return commitInBackground();
     }
     template <class Changes> void changeTogether(Changes&& changes)
     {
@@ -302,8 +302,10 @@ private:
     void refuseRepeatedSend(const QString& target, std::optional<SendGuard::Mark> seen);
 
     void startAccountTimer();
-    void commitProfile(Profile previous);
-    QCoro::Task<void> commitInBackground(Profile previous);
+    // Saves and announces the changes made since the last save, or marks the batch changed.
+    void commitProfile();
+    QCoro::Task<void> commitInBackground();
+    void saveChanges(ChangeUndo undo);
     void writeProfile(const QByteArray& json);
     void takeSaveResult(const SecureStore::SaveResult& result);
     void loadProfile();
@@ -338,8 +340,8 @@ private:
     std::optional<quint64> m_backgroundSave;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
-    // The profile as the outermost batch found it: what a change that cannot be stored goes back to.
-    std::optional<Profile> m_batchBefore;
+    // How to go back to the profile as last saved, for a change that cannot be stored.
+    ChangeUndo m_undo;
 };
 
 // --- record bindings -------------------------------------------------------------------------------------
@@ -386,18 +388,23 @@ template <class T> bool RecordRef<T>::exists() const
     return m_state && detail::findById(m_state->profile().*m_list, m_id);
 }
 
+template <class T> bool AppState::updateRecord(std::vector<T> Profile::*list, const QUuid& id, const T& value)
+{
+    for (T& record : m_profile.*list) {
+        if (record.id == id) {
+            m_undo.keepRecord(list, id, record);
+            record = value;
+            commitProfile();
+            return true;
+        }
+    }
+    return false;
+}
+
 template <class T> bool RecordRef<T>::set(const T& value)
 {
-    if (!exists())
+    if (!m_state || !m_state->updateRecord(m_list, m_id, value))
         return false;
-    m_state->updateProfile([&](Profile& profile) {
-        for (T& record : profile.*m_list) {
-            if (record.id == m_id) {
-                record = value;
-                break;
-            }
-        }
-    });
     m_lastRead = value;
     return true;
 }
