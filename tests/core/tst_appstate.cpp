@@ -80,6 +80,7 @@ private Q_SLOTS:
         QTest::newRow("NaN after edits of two records") << nan << "records together";
         QTest::newRow("NaN after a record edit") << nan << "record, then whole";
         QTest::newRow("NaN in a record after a change") << nan << "whole, then record";
+        QTest::newRow("NaN in an expense, the books rebuilt") << nan << "expense";
     }
 
     void changeThatCannotBeStoredIsRefused()
@@ -130,12 +131,16 @@ private Q_SLOTS:
                 renameUser();
                 breakWhole();
             });
-        } else {
+        } else if (way == u"whole, then record") {
             state.changeTogether([&] {
                 renameUser();
                 rename(other);
                 breakRecord();
             });
+        } else {
+            Expense edited = kept;
+            edited.amount = value;
+            state.editExpense(edited);
         }
         QCOMPARE(state.profile().toJson(), before);
         QCOMPARE(changed.size(), 1);

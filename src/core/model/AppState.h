@@ -69,6 +69,13 @@ public:
     // Replaces the first record of the list with the id, and saves as above; keeps only that record to undo
     // it. False, changing and saving nothing, when no record has the id.
     template <class T> bool updateRecord(std::vector<T> Profile::*list, const QUuid& id, const T& value);
+    // Replaces the whole list, and saves as above; keeps the old list, not the profile, to undo it.
+    template <class T> void replaceList(std::vector<T> Profile::*list, std::vector<T> records)
+    {
+        std::swap(m_profile.*list, records);
+        m_undo.keepList(list, std::move(records));
+        commitProfile();
+    }
     // Runs `changes` (profile changes through any of the paths above) and saves and announces them once at
     // the end: the several changes one input makes are one write, made before the next input is handled.
     // The same for a change too large to encode and encrypt on the window's thread (a sync's reply): the

@@ -62,7 +62,7 @@ void AppState::rebuildLedger()
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const LedgerEntry& a, const LedgerEntry& b) { return a.date > b.date; });
-    updateProfile([&](Profile& profile) { profile.ledger = std::move(entries); });
+    replaceList(&Profile::ledger, std::move(entries));
 }
 
 void AppState::markPaid(const QUuid& invoiceId)

@@ -41,6 +41,16 @@ public:
         });
     }
 
+    // `list` is about to be replaced whole; `before` is its old content.
+    template <class T> void keepList(std::vector<T> Profile::*list, std::vector<T> before)
+    {
+        if (m_holdsWholeProfile)
+            return;
+        m_steps.push_back([list, before = std::move(before)](Profile& profile) mutable {
+            profile.*list = std::move(before);
+        });
+    }
+
     void undo(Profile& profile) &&
     {
         for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step)
