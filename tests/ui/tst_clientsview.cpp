@@ -277,12 +277,17 @@ private Q_SLOTS:
 
     void inspectorEditsEveryKeystroke()
     {
-        setProfile({client("Ann", "prospect")});
+        setProfile({client("Ann", "prospect"), client("Ben", "lead")});
         ClientsView view(m_state.get());
-        test::part<QTableView>(view, "table")->selectRow(0);
+        auto* table = test::part<QTableView>(view, "table");
+        table->selectRow(0);
         ContactInspector* inspector = test::shownPart<ContactInspector>(view);
         QCOMPARE(test::part<ChoiceRow>(*inspector, "stagePicker")->menu()->currentIndex(), -1);
 
+        // The edited row changes in place: no reset, nothing else redrawn, the selection kept.
+        const ClientTableModel* model = test::part<ClientTableModel>(view, "tableModel");
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy rowChanges(model, &QAbstractItemModel::dataChanged);
         QSignalSpy saves(m_state.get(), &AppState::profileChanged);
         auto* name = static_cast<QLineEdit*>(test::part<TextRow>(*inspector, "nameField")->editor());
         name->setFocus();
@@ -290,8 +295,15 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("ie"));
         QCOMPARE(saves.size(), 2);
         QCOMPARE(m_state->profile().contacts[0].name, QStringLiteral("Annie"));
-        QTRY_COMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name),
-                     QStringList{"Annie"});
+        QTRY_COMPARE(column(model, ClientTableModel::name), (QStringList{"Annie", "Ben"}));
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(!rowChanges.isEmpty());
+        for (const QList<QVariant>& change : rowChanges) {
+            QCOMPARE(change.at(0).toModelIndex().row(), 0);
+            QCOMPARE(change.at(1).toModelIndex().row(), 0);
+        }
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(table->selectionModel()->isRowSelected(0));
 
         chooseItem(test::part<ChoiceRow>(*inspector, "stagePicker")->menu(), 1);
         QCOMPARE(m_state->profile().contacts[0].stage, ContactStage::active);

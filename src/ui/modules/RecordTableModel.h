@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QUuid>
 
+#include <algorithm>
 #include <concepts>
 #include <vector>
 
@@ -18,21 +19,23 @@ inline QUuid recordId(const QUuid& id)
     return id;
 }
 
-// The part every record table shares: the rows the screen hands it at each redraw (replacing them is a
-// model reset), a fixed number of columns, and the way from a record id to its row and back. Subclasses
-// say how the rows look.
+// The part every record table shares: the rows the screen hands it at each redraw, a fixed number of columns,
+// and the way from a record id to its row and back. Subclasses say how the rows look.
 template <class Row> class RecordTableModel : public QAbstractTableModel {
 public:
     explicit RecordTableModel(int columns, QObject* parent = nullptr)
         : QAbstractTableModel(parent), m_columns(columns)
     {}
 
-    // Rows equal to the shown ones change nothing: no reset, so the view keeps its layout and scroll state.
+    // The same records in the same order are changed in place: only the rows that differ are redrawn, and
+    // the view keeps its layout, selection and scroll state. Anything else is a reset.
     void setRows(std::vector<Row> rows)
     {
         if constexpr (std::equality_comparable<Row>) {
-            if (rows == m_rows)
+            if (sameRecords(rows)) {
+                changeInPlace(std::move(rows));
                 return;
+            }
         }
         replaceRows(std::move(rows), [] {});
     }
@@ -70,6 +73,26 @@ protected:
     }
 
 private:
+    bool sameRecords(const std::vector<Row>& rows) const
+    {
+        return std::equal(rows.begin(), rows.end(), m_rows.begin(), m_rows.end(),
+                          [](const Row& a, const Row& b) { return recordId(a) == recordId(b); });
+    }
+    void changeInPlace(std::vector<Row> rows)
+    {
+        int first = -1;
+        int last = -1;
+        for (int row = 0; row < int(rows.size()); ++row) {
+            if (!(rows[row] == m_rows[row])) {
+                first = first < 0 ? row : first;
+                last = row;
+            }
+        }
+        m_rows = std::move(rows);
+        if (first >= 0)
+            Q_EMIT this->dataChanged(this->index(first, 0), this->index(last, m_columns - 1));
+    }
+
     int m_columns;
     std::vector<Row> m_rows;
 };

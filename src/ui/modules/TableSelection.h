@@ -16,14 +16,21 @@ template <class Model, class Fill>
 void refillKeepingSelection(QTableView* table, const Model* model, const std::optional<QUuid>& selectedId,
                             Fill fill)
 {
-    const QSignalBlocker blocker(table->selectionModel());
+    QItemSelectionModel* selection = table->selectionModel();
+    const QSignalBlocker blocker(selection);
     fill();
     const int row = selectedId ? model->rowOf(*selectedId) : -1;
+    // Rows changed in place keep their selection: then nothing needs drawing beyond the changed rows.
+    const bool alreadySelected = row >= 0 && selection->currentIndex().row() == row &&
+                                 selection->selectedRows().size() == 1 && selection->isRowSelected(row);
+    if (alreadySelected || (row < 0 && !selection->hasSelection()))
+        return;
     if (row >= 0)
-        table->selectionModel()->setCurrentIndex(model->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                           QItemSelectionModel::Rows);
+        selection->setCurrentIndex(model->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     else
-        table->selectionModel()->clear();
+        selection->clear();
+    // The view did not hear of the new selection (its signals were held back): draw it.
     table->viewport()->update();
 }
 

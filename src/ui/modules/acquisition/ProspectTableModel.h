@@ -14,6 +14,8 @@ struct ProspectTableRow {
     QString company;
     QString email;
     Stored<ProspectStatus> status = ProspectStatus::found;
+
+    bool operator==(const ProspectTableRow&) const = default;
 };
 
 // The prospect table: Name, Title, Company, Email ("not revealed" when none) and Status as a tag. The

@@ -14,6 +14,8 @@ struct ClientTableRow {
     QString email;
     Stored<ContactStage> stage = ContactStage::lead;
     QString billed;
+
+    bool operator==(const ClientTableRow&) const = default;
 };
 
 // The pipeline table: Name, Company, Email, Stage and Billed for each listed client. Rows are filled by
