@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -167,6 +168,35 @@ private Q_SLOTS:
         QCOMPARE(test::sideItem(view, QStringLiteral("Other"))->count(), std::optional(1));
         QCOMPARE(test::sideItem(view, QStringLiteral("all"))->count(), std::optional(5));
         QVERIFY(expenseEntries(m_state->profile()).contains(QStringLiteral(" \u00B7 Other = 0")));
+    }
+
+    // A keystroke in one expense redraws its row alone; a change of every row's look redraws them all.
+    void typingRedrawsTheEditedRowOnly()
+    {
+        sample();
+        ExpensesView view(m_state.get());
+        auto* table = test::part<QTableView>(view, "table");
+        table->selectRow(2);
+        const auto* model = test::part<CellTableModel>(view, "tableModel");
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy rowChanges(model, &QAbstractItemModel::dataChanged);
+        auto* note = static_cast<QPlainTextEdit*>(
+            test::part<TextRow>(*test::shownPart<ExpenseInspector>(view), "noteField")->editor());
+        note->setFocus();
+        QTest::keyClicks(note, QStringLiteral("ok"));
+        QTRY_COMPARE(column(model, 3).at(2), QStringLiteral("ok"));
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(!rowChanges.isEmpty());
+        for (const QList<QVariant>& change : rowChanges) {
+            QCOMPARE(change.at(0).toModelIndex().row(), 2);
+            QCOMPARE(change.at(1).toModelIndex().row(), 2);
+        }
+        QVERIFY(table->selectionModel()->isRowSelected(2));
+
+        m_state->updateProfile([](Profile& p) { p.currency = QStringLiteral("EUR"); });
+        QTRY_COMPARE(resets.size(), 1);
+        QVERIFY(column(model, 4).at(0).contains(QStringLiteral("€")));
+        QVERIFY(table->selectionModel()->isRowSelected(2));
     }
 
     void inspectorEditsAndDeleteFeedTheLedger()

@@ -20,6 +20,13 @@ void CellTableModel::setRows(std::vector<QUuid> ids, CellMaker cell)
     });
 }
 
+void CellTableModel::changeRows(CellMaker cell, int first, int last)
+{
+    m_cell = std::move(cell);
+    m_last.reset();
+    Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
 QVariant CellTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())

@@ -230,7 +230,19 @@ void ExpensesView::refreshList()
             return {money(expense.amount, currency), Theme::text()};
         }
     };
-    refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(ids), cell); });
+    // Typing into one expense changes one row: it alone is drawn again.
+    const std::optional<ChangedRows> changed =
+        profile.currency == m_shownCurrency ? changedRows(*m_shown, *shown) : std::nullopt;
+    m_shown = shown;
+    m_shownCurrency = profile.currency;
+    if (!changed || changed->first >= 0) {
+        refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
+            if (changed)
+                m_model->changeRows(cell, changed->first, changed->last);
+            else
+                m_model->setRows(std::move(ids), cell);
+        });
+    }
     m_listStack->setCurrentWidget(list.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 

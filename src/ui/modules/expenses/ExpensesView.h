@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,9 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
+    // What the table shows now, to redraw only the rows a change touched.
+    std::shared_ptr<const std::vector<Expense>> m_shown = std::make_shared<std::vector<Expense>>();
+    QString m_shownCurrency;
     ThreePane* m_panes = nullptr;
     RecordPane<ExpenseInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                  QStringLiteral("creditcard"),
