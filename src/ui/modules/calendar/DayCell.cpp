@@ -38,6 +38,9 @@ DayCell::DayCell(QWidget* parent) : PlainButton(parent)
 
 void DayCell::setDay(QDate date, const QStringList& titles, bool today, bool selected)
 {
+    // The grid is shown again at every change of any event: a day that looks the same is not redrawn.
+    if (!isBlank() && date == m_date && titles == m_titles && today == m_today && selected == m_selected)
+        return;
     const bool grows = titles.size() != m_titles.size();
     setEnabled(true);
     setFocusPolicy(Qt::TabFocus);
