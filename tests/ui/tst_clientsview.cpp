@@ -215,6 +215,10 @@ private Q_SLOTS:
                          .data()
                          .toString(),
                      QStringLiteral("$420.00"));
+        // The same figures in another currency are written anew.
+        m_state->updateProfile([](Profile& p) { p.currency = QStringLiteral("EUR"); });
+        QTRY_COMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::billed),
+                     (QStringList{"€420.00", "€0.00"}));
     }
 
     void newClientWhileFiltered()

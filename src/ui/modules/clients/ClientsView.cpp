@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace nomira {
 
 namespace {
@@ -183,9 +185,24 @@ void ClientsView::refreshList()
     const QHash<QUuid, double> billed = ClientList::billedByContact(profile.invoices);
     for (const Contact* contact : clients)
         rows.push_back({contact->id, contact->name, contact->company, contact->email, contact->stage,
-                        money(billed.value(contact->id), profile.currency)});
+                        billedText(billed.value(contact->id), profile.currency)});
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
     m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+QString ClientsView::billedText(double amount, const QString& currency)
+{
+    // Clients share few figures (most often nothing billed): each is formatted once, not at every keystroke.
+    if (currency != m_billedCurrency || m_billedTexts.size() > 4096) {
+        m_billedTexts.clear();
+        m_billedCurrency = currency;
+    }
+    if (!std::isfinite(amount))
+        return money(amount, currency);
+    auto text = m_billedTexts.constFind(amount);
+    if (text == m_billedTexts.constEnd())
+        text = m_billedTexts.insert(amount, money(amount, currency));
+    return *text;
 }
 
 void ClientsView::refreshInspector()

@@ -2,6 +2,8 @@
 
 #include "modules/RecordPane.h"
 
+#include <QHash>
+#include <QString>
 #include <QUuid>
 #include <QWidget>
 
@@ -43,6 +45,7 @@ private:
     void refresh();
     void refreshSide();
     void refreshList();
+    QString billedText(double amount, const QString& currency);
     void refreshInspector();
 
     AppState* m_state;
@@ -57,6 +60,8 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     ClientTableModel* m_model = nullptr;
+    QString m_billedCurrency;
+    QHash<double, QString> m_billedTexts;
     ThreePane* m_panes = nullptr;
     RecordPane<ContactInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrolling,
                                                  QStringLiteral("person.crop.rectangle"),
