@@ -79,10 +79,10 @@ struct Profile {
 };
 
 bool writeJson(JsonWriter& w, Module module);
-bool readJson(const QJsonValue& v, Module& out);
+bool readJson(JsonReader& r, Module& out);
 bool writeJson(JsonWriter& w, const PermissionMap& permissions);
 // An object is read key by key: a level that cannot be read counts as off, so an unreadable value never
 // loosens what the user chose.
-bool readJson(const QJsonValue& v, PermissionMap& out);
+bool readJson(JsonReader& r, PermissionMap& out);
 
 } // namespace nomira

@@ -140,6 +140,15 @@ template <class E> bool readJson(const QJsonValue& v, Stored<E>& out)
     return true;
 }
 
+template <class E> bool readJson(JsonReader& r, Stored<E>& out)
+{
+    QString text;
+    if (!r.readString(text))
+        return false;
+    out = Stored<E>::fromRawValue(text);
+    return true;
+}
+
 template <class E> size_t qHash(const Stored<E>& state, size_t seed = 0)
 {
     return ::qHash(state.rawValue(), seed);
