@@ -258,10 +258,13 @@ template <class Fields, size_t N, class Read>
 bool readNamedField(JsonReader& r, const Fields& fields, std::array<FieldRead, N>& reads, Read&& read)
 {
     const QByteArrayView key = r.key();
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-        return ((key == QByteArrayView(std::get<I>(fields).key) && (reads[I] = read(std::get<I>(fields)), true)) ||
+    return [&]<size_t... I>(std::index_sequence<I...>)
+    {
+        return ((key == QByteArrayView(std::get<I>(fields).key) &&
+                 (reads[I] = read(std::get<I>(fields)), true)) ||
                 ...);
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
 }
 
 template <class R, class T> FieldRead readField(JsonReader& r, R& record, const Field<R, T>& f)
@@ -303,9 +306,11 @@ template <StoredRecord R> bool readJson(JsonReader& r, R& out)
         if (!readNamedField(r, fields, reads, [&](const auto& f) { return readField(r, record, f); }))
             r.skip();
     }
-    const bool ok = [&]<size_t... I>(std::index_sequence<I...>) {
+    const bool ok = [&]<size_t... I>(std::index_sequence<I...>)
+    {
         return (finishField(record, std::get<I>(fields), reads[I]) && ...);
-    }(std::make_index_sequence<count>{});
+    }
+    (std::make_index_sequence<count>{});
     if (ok)
         out = std::move(record);
     return ok;

@@ -270,10 +270,10 @@ bool JsonReader::finish()
     return !m_failed && m_depth == 0 && m_at == m_end;
 }
 
-bool JsonReader::decode(const char* from, const char* to, QString& out)
+bool JsonReader::decode(QStringDecoder& decoder, const char* from, const char* to, QString& out)
 {
-    out += m_utf8.decode(QByteArrayView(from, to));
-    return !m_utf8.hasError() || fail();
+    out += decoder.decode(QByteArrayView(from, to));
+    return !decoder.hasError() || fail();
 }
 
 bool JsonReader::scanKey()
@@ -289,25 +289,26 @@ bool JsonReader::scanKey()
         return m_at < m_end || fail();
     }
     m_scratch.clear();
-    if (!scanString(&m_scratch))
+    if (!scanString(&m_scratch, Text::key))
         return false;
     m_keyBuffer = m_scratch.toUtf8();
     m_key = m_keyBuffer;
     return true;
 }
 
-bool JsonReader::scanString(QString* out)
+bool JsonReader::scanString(QString* out, Text kind)
 {
     QString& text = out ? *out : m_scratch;
     text.clear();
-    ++m_at;
+    const char* start = ++m_at;
     for (;;) {
         const char* run = m_at;
         while (m_at < m_end && *m_at != '"' && *m_at != '\\')
             ++m_at;
         if (m_at == m_end)
             return fail();
-        if (run != m_at && !decode(run, m_at, text))
+        const bool whole = run == start && *m_at == '"' && kind == Text::value;
+        if (run != m_at && !decode(whole ? m_utf8DroppingMark : m_utf8, run, m_at, text))
             return false;
         if (*m_at == '"')
             break;

@@ -56,8 +56,9 @@ private:
     void skipSpace();
     bool enter(Kind kind);
     bool close();
-    bool scanString(QString* out);
-    bool decode(const char* from, const char* to, QString& out);
+    enum class Text { value, key };
+    bool scanString(QString* out, Text text = Text::value);
+    bool decode(QStringDecoder& decoder, const char* from, const char* to, QString& out);
     bool scanKey();
 
     const char* m_at;
@@ -71,6 +72,8 @@ private:
     QString m_scratch;
     QStringDecoder m_utf8{QStringDecoder::Utf8,
                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    // QJsonValue drops a byte order mark that starts a text value written without escapes.
+    QStringDecoder m_utf8DroppingMark{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
 
 } // namespace nomira

@@ -107,11 +107,13 @@ std::optional<Profile> Profile::fromJson(const QByteArray& json, QStringList* fe
         return std::nullopt;
     if (fellBack) {
         fellBack->clear();
-        [&]<size_t... I>(std::index_sequence<I...>) {
+        [&]<size_t... I>(std::index_sequence<I...>)
+        {
             ((reads[I] == FieldRead::failed ? fellBack->append(QString::fromLatin1(std::get<I>(fields).key))
                                             : void()),
              ...);
-        }(std::make_index_sequence<count>{});
+        }
+        (std::make_index_sequence<count>{});
     }
     return profile;
 }

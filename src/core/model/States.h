@@ -3,6 +3,7 @@
 // The states records keep as text in the profile, as enums. Each has one table of the strings it is
 // stored as; a record holds a state as Stored<E>, which also keeps a text that no table lists.
 
+#include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 
 #include <QHash>
