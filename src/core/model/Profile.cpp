@@ -89,7 +89,7 @@ std::optional<QByteArray> Profile::toJson() const
     return json;
 }
 
-std::optional<Profile> Profile::fromJson(const QByteArray& json, QStringList* fellBack)
+std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellBack)
 {
     JsonReader reader(json);
     if (!reader.enterObject())

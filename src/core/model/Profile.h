@@ -46,7 +46,7 @@ struct Profile {
     // Reads key by key: a key that is absent, null or unreadable keeps its default. No value only when the
     // text is not JSON or its top level is not an object. `fellBack` receives the keys whose stored value
     // was present but could not be read, so the caller can keep the original.
-    static std::optional<Profile> fromJson(const QByteArray& json, QStringList* fellBack = nullptr);
+    static std::optional<Profile> fromJson(QByteArrayView json, QStringList* fellBack = nullptr);
 
     static constexpr auto fields()
     {
