@@ -5,12 +5,12 @@
 // until the event loop is idle again (the screen built or refreshed, laid out and painted). The first
 // round (first visits) is printed apart from the later ones; medians per tab, and their ratio.
 //
-// Idle memory: a fresh process opens a ~10 MB profile, visits all tabs, idles a second and reports VmRSS;
-// runs alternate with an empty Qt Widgets window started the same way (the floor). Printed beside the
-// profile's JSON size.
+// Idle memory: a fresh process opens a ~10 MB profile, visits all tabs, idles a second and reports VmRSS,
+// also as it stood once the profile was loaded and once the first screen was shown; runs alternate with an
+// empty Qt Widgets window started the same way (the floor). Printed beside the profile's JSON size.
 //
 // The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
-//   tests/peers/isolated.sh build/bench/bench_tabs
+//   tests/peers/isolated.sh build/bench/bench_tabs [memory] [switching]
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
@@ -28,8 +28,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 using namespace nomira;
@@ -70,46 +72,55 @@ double switchMs(AppState& state, Module module)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Prints VmRSS (kB) after visiting every tab, or of an empty window, once idle for a second.
+// Prints VmRSS (kB) at three points: the profile loaded (or, for the empty window, the application set up),
+// the first screen shown, and idle for a second after visiting every tab.
 int idleOnce(int argc, char** argv, bool empty)
 {
     QApplication app(argc, argv);
     LocalZone::readOnce(&app);
     Theme::apply(app);
-    const auto idle = [&] {
+    const auto idle = [&](qint64 loaded, qint64 shown) {
         QTimer::singleShot(1000, &app, &QCoreApplication::quit);
         QApplication::exec();
-        std::printf("%lld\n", residentKilobytes());
+        std::printf("%lld %lld %lld\n", loaded, shown, residentKilobytes());
     };
     if (empty) {
+        const qint64 setUp = residentKilobytes();
         QWidget window;
         window.resize(1680, 1050);
         window.show();
         settle();
-        idle();
+        idle(setUp, residentKilobytes());
         return 0;
     }
     AppState state;
+    const qint64 loaded = residentKilobytes();
     RootWindow window(&state);
     window.resize(1680, 1050);
     window.show();
     settle();
+    const qint64 shown = residentKilobytes();
     for (Module module : state.tabs())
         switchMs(state, module);
     state.setSelected(Module::home);
     settle();
-    idle();
+    idle(loaded, shown);
     return window.showsOnboarding() ? 1 : 0;
 }
 
-qint64 idleKilobytes(const QString& flag)
+// The three figures of one run, in MB; none when the run failed.
+std::optional<std::array<double, 3>> residentMegabytes(const QString& flag)
 {
     QProcess once;
     once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     once.start(QCoreApplication::applicationFilePath(), {flag});
     if (!once.waitForFinished(120'000) || once.exitCode() != 0)
-        return -1;
-    return once.readAllStandardOutput().trimmed().toLongLong();
+        return std::nullopt;
+    const QList<QByteArray> figures = once.readAllStandardOutput().simplified().split(' ');
+    if (figures.size() != 3)
+        return std::nullopt;
+    return std::array<double, 3>{figures[0].toDouble() / 1024, figures[1].toDouble() / 1024,
+                                 figures[2].toDouble() / 1024};
 }
 
 void measureMemory()
@@ -117,16 +128,32 @@ void measureMemory()
     const Profile profile = everyModuleOn(bench::syntheticProfile(10 * 1024 * 1024));
     const double jsonMB = double(profile.toJson()->size()) / (1024 * 1024);
     SecureStore::save(profile);
-    std::vector<double> visited;
-    std::vector<double> empty;
+    std::array<std::vector<double>, 3> visited;
+    std::array<std::vector<double>, 3> empty;
+    std::vector<double> ratios;
     for (int run = 0; run < memoryRuns; ++run) {
-        visited.push_back(double(idleKilobytes(visitFlag)) / 1024);
-        empty.push_back(double(idleKilobytes(emptyFlag)) / 1024);
+        const auto app = residentMegabytes(visitFlag);
+        const auto floor = residentMegabytes(emptyFlag);
+        if (!app || !floor) {
+            std::fputs("a memory run did not reach its window\n", stderr);
+            return;
+        }
+        for (size_t point = 0; point < 3; ++point) {
+            visited[point].push_back((*app)[point]);
+            empty[point].push_back((*floor)[point]);
+        }
+        ratios.push_back((*app)[2] / (*floor)[2]);
     }
-    const double rss = median(visited);
+    const double goal = 2 * jsonMB + 40;
+    std::printf("VmRSS MB, medians of %d runs     %14s %14s %14s\n", memoryRuns, "loaded/set up",
+                "first screen", "all tabs, idle");
+    std::printf("%4.1f MB profile, every module on  %14.1f %14.1f %14.1f\n", jsonMB, median(visited[0]),
+                median(visited[1]), median(visited[2]));
+    std::printf("empty window (floor)             %14.1f %14.1f %14.1f\n", median(empty[0]), median(empty[1]),
+                median(empty[2]));
     std::printf(
-        "idle RSS, all tabs visited, %.1f MB profile: %.1f MB   empty window %.1f MB   goal %.1f MB\n",
-        jsonMB, rss, median(empty), 2 * jsonMB + 40);
+        "idle: %.2fx the empty window (median of pairs); goal %.1f MB (2x the JSON + 40), now %.0f%% of it\n",
+        median(ratios), goal, 100 * median(visited[2]) / goal);
 }
 
 void measureSwitching()
@@ -180,11 +207,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     LocalZone::readOnce(&app);
     Theme::apply(app);
+    // "memory" or "switching" runs that part alone.
+    const QStringList parts = app.arguments().mid(1);
     if (!SecureStore::save(Profile())) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
         return 1;
     }
-    measureMemory();
-    measureSwitching();
+    if (parts.isEmpty() || parts.contains(u"memory"))
+        measureMemory();
+    if (parts.isEmpty() || parts.contains(u"switching"))
+        measureSwitching();
     return 0;
 }

@@ -253,6 +253,91 @@ private Q_SLOTS:
         QVERIFY(!Profile::fromJson(json));
     }
 
+    // The profile is read from the text directly; it must take exactly the texts the JSON parser takes, and
+    // read each value to what the parser's value reads to.
+    void readsWhatTheJsonParserReads_data()
+    {
+        const QByteArray contact = R"({"id":"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0","name":"N","company":"",
+                                       "email":"","phone":"","stage":"lead","notes":"","createdAt":0)";
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("escapes") << QByteArray(
+            "{\"userName\":\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\"}");
+        QTest::newRow("unknown escape") << QByteArray("{\"userName\":\"\\q\\'\"}");
+        QTest::newRow("lone surrogate escape") << QByteArray(R"({"userName":"\ud800x"})");
+        QTest::newRow("short unicode escape") << QByteArray(R"({"userName":"\u00e"})");
+        QTest::newRow("raw control character") << QByteArray("{\"userName\":\"a\x01\tb\"}");
+        QTest::newRow("non-ASCII text") << QByteArray("{\"userName\":\"M\xc3\xbcller \xf0\x9f\x98\x80\"}");
+        QTest::newRow("text starting with a mark") << QByteArray("{\"userName\":\"\xef\xbb\xbfx\"}");
+        QTest::newRow("mark before an escape") << QByteArray("{\"userName\":\"\xef\xbb\xbfx\\n\"}");
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"userName\":\"\xff\"}");
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"userName\":\"\xc0\xaf\"}");
+        QTest::newRow("UTF-8 surrogate") << QByteArray("{\"userName\":\"\xed\xa0\x80\"}");
+        QTest::newRow("invalid UTF-8 in an unknown key's value") << QByteArray("{\"x\":[\"\xff\"]}");
+        QTest::newRow("invalid UTF-8 in a key") << QByteArray("{\"\xff\":1}");
+        QTest::newRow("escaped key") << QByteArray(R"({"user\u004eame":"n"})");
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf{\"userName\":\"b\"}");
+        QTest::newRow("white space") << QByteArray(
+            " \t\r\n{ \"userName\" :\n\"a\" , \"x\" : [ 1 , { } ] }\n");
+        QTest::newRow("trailing comma in object") << QByteArray(R"({"userName":"a",})");
+        QTest::newRow("trailing comma in array") << QByteArray(R"({"x":[1,]})");
+        QTest::newRow("missing colon") << QByteArray(R"({"userName" "a"})");
+        QTest::newRow("missing comma") << QByteArray(R"({"userName":"a" "x":1})");
+        QTest::newRow("garbage after") << QByteArray(R"({"userName":"a"}x)");
+        QTest::newRow("two objects") << QByteArray("{}{}");
+        QTest::newRow("unterminated string") << QByteArray("{\"userName\":\"a}");
+        QTest::newRow("unterminated object") << QByteArray("{\"x\":{}");
+        QTest::newRow("numbers") << QByteArray(R"({"invoiceSeq":12,"x":[-0,0.5,1e3,1E-3,-1.5e+2,0.0]})");
+        QTest::newRow("odd numbers") << QByteArray(R"({"x":[.5,1.,-.5]})");
+        QTest::newRow("leading zero") << QByteArray(R"({"x":01})");
+        QTest::newRow("lone minus") << QByteArray(R"({"x":-})");
+        QTest::newRow("plus sign") << QByteArray(R"({"x":+1})");
+        QTest::newRow("beyond 64 bits") << QByteArray(R"({"invoiceSeq":123456789012345678901})");
+        QTest::newRow("whole double") << QByteArray(R"({"invoiceSeq":7.0})");
+        QTest::newRow("exponent count") << QByteArray(R"({"invoiceSeq":2e3})");
+        QTest::newRow("huge exponent") << QByteArray(R"({"x":1e400})");
+        QTest::newRow("literals") << QByteArray(R"({"x":[true,false,null]})");
+        QTest::newRow("misspelt literal") << QByteArray(R"({"x":nul})");
+        QTest::newRow("capital literal") << QByteArray(R"({"x":True})");
+        QTest::newRow("1024 levels") << "{\"x\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}";
+        QTest::newRow("1025 levels") << "{\"x\":" + QByteArray(1024, '[') + QByteArray(1024, ']') + "}";
+        QTest::newRow("last of a key counts") << QByteArray(R"({"userName":"a","userName":"b"})");
+        QTest::newRow("unreadable then readable") << QByteArray(R"({"invoiceSeq":"x","invoiceSeq":5})");
+        QTest::newRow("readable then unreadable") << QByteArray(R"({"invoiceSeq":5,"invoiceSeq":"x"})");
+        QTest::newRow("value then null") << QByteArray(R"({"userName":"a","userName":null})");
+        QTest::newRow("record field given twice")
+            << R"({"contacts":[)" + contact + R"(,"name":5,"name":"M"}]})";
+        QTest::newRow("record field unreadable last") << R"({"contacts":[)" + contact + R"(,"name":5}]})";
+        QTest::newRow("record with unknown keys")
+            << R"({"contacts":[)" + contact + R"(,"extra":{"a":[1,{"b":null}]}}]})";
+        QTest::newRow("record field null") << R"({"contacts":[)" + contact + R"(,"name":null}]})";
+        QTest::newRow("record not an object") << QByteArray(R"({"contacts":[[]]})");
+    }
+    void readsWhatTheJsonParserReads()
+    {
+        QFETCH(QByteArray, json);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+        QStringList fellBack;
+        const std::optional<Profile> profile = Profile::fromJson(json, &fellBack);
+        QCOMPARE(profile.has_value(), error.error == QJsonParseError::NoError && document.isObject());
+        if (!profile)
+            return;
+
+        const Profile defaults;
+        const QJsonObject object = document.object();
+        QStringList unreadable;
+        const auto expect = [&](const char* key, auto value, const auto& read) {
+            const QJsonValue stored = object.value(QLatin1String(key));
+            if (!stored.isUndefined() && !stored.isNull() && !readJson(stored, value))
+                unreadable << QString::fromLatin1(key);
+            QCOMPARE(read, value);
+        };
+        expect("userName", defaults.userName, profile->userName);
+        expect("contacts", defaults.contacts, profile->contacts);
+        expect("invoiceSeq", defaults.invoiceSeq, profile->invoiceSeq);
+        QCOMPARE(fellBack, unreadable);
+    }
+
     void nonFiniteNumberFailsTheWrite()
     {
         Profile p;

@@ -3,6 +3,9 @@
 #include "model/AppState.h"
 
 #include "services/Account.h"
+#include "util/Worker.h"
+
+#include <QCoroFuture>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -147,16 +150,21 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     // While the store is locked, so is the credential: reading it would only raise another prompt.
     if (m_storeLocked)
         co_return;
-    const auto credential = SecureStore::keychainGet(SecureStore::serviceKeyAccount);
-    if (!credential || credential->isEmpty())
-        co_return;
     QPointer<AppState> self(this);
     const std::optional<BookingSettings> settings =
         publishBooking ? std::optional<BookingSettings>(m_profile.booking) : std::nullopt;
+    const QString userName = m_profile.userName;
+    // A keyring lookup is a round trip to another process: on a worker it holds up neither the window at
+    // start nor anything after.
+    const QFuture<std::optional<QByteArray>> reading =
+        onWorker([] { return SecureStore::keychainGet(SecureStore::serviceKeyAccount); });
+    const std::optional<QByteArray> credential = co_await reading;
+    if (!self || !credential || credential->isEmpty())
+        co_return;
     const QString key = QString::fromUtf8(*credential);
     Account::Response reply;
     try {
-        reply = co_await Account::verify(key, settings, m_profile.userName);
+        reply = co_await Account::verify(key, settings, userName);
     } catch (const Error& error) {
         if (self) {
             self->m_accountKeyRefused =

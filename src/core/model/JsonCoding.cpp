@@ -1,6 +1,7 @@
 #include "model/JsonCoding.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace nomira {
 
@@ -39,6 +40,49 @@ bool readJson(const QJsonValue& v, QUuid& out)
     if (!v.isString())
         return false;
     const auto uuid = uuidFromText(v.toString());
+    if (!uuid)
+        return false;
+    out = *uuid;
+    return true;
+}
+
+bool readJson(JsonReader& r, qint64& out)
+{
+    JsonReader::Number number;
+    if (!r.readNumber(number))
+        return false;
+    if (number.whole) {
+        out = number.integer;
+        return true;
+    }
+    // A double that is a whole number within range, as QJsonValue::toInteger takes it.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::trunc(number.value) != number.value || number.value < -limit || number.value >= limit)
+        return false;
+    out = qint64(number.value);
+    return true;
+}
+
+bool readJson(JsonReader& r, double& out)
+{
+    JsonReader::Number number;
+    if (!r.readNumber(number))
+        return false;
+    out = number.value;
+    return true;
+}
+
+bool readJson(JsonReader& r, Date& out)
+{
+    return readJson(r, out.seconds);
+}
+
+bool readJson(JsonReader& r, QUuid& out)
+{
+    QString text;
+    if (!r.readString(text))
+        return false;
+    const auto uuid = uuidFromText(text);
     if (!uuid)
         return false;
     out = *uuid;

@@ -5,6 +5,7 @@
 // reading are all derived from that one table.
 
 #include "model/Date.h"
+#include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QJsonValue>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -202,6 +204,113 @@ template <StoredRecord R> bool readJson(const QJsonValue& v, R& out)
     R record{};
     const bool ok = std::apply(
         [&](const auto&... fields) { return (readField(object, record, fields) && ...); }, R::fields());
+    if (ok)
+        out = std::move(record);
+    return ok;
+}
+
+// --- reading straight from the text ----------------------------------------------------------------------
+// The same strict reading from a JsonReader, without a document tree: each value reads as its QJsonValue
+// would above. Keys a record does not have are skipped; of a key given twice the last one counts.
+
+inline bool readJson(JsonReader& r, QString& out)
+{
+    return r.readString(out);
+}
+inline bool readJson(JsonReader& r, bool& out)
+{
+    return r.readBool(out);
+}
+bool readJson(JsonReader& r, qint64& out);
+bool readJson(JsonReader& r, double& out);
+bool readJson(JsonReader& r, Date& out);
+bool readJson(JsonReader& r, QUuid& out);
+template <class T> bool readJson(JsonReader& r, std::vector<T>& out);
+template <StoredRecord R> bool readJson(JsonReader& r, R& out);
+
+template <class T> bool readJson(JsonReader& r, std::vector<T>& out)
+{
+    if (!r.enterArray())
+        return false;
+    std::vector<T> list;
+    bool ok = true;
+    while (r.nextElement()) {
+        if (!ok) {
+            r.skip();
+            continue;
+        }
+        T item{};
+        ok = readJson(r, item);
+        if (ok)
+            list.push_back(std::move(item));
+    }
+    if (ok)
+        out = std::move(list);
+    return ok;
+}
+
+// What became of one field of a record being read: null counts as absent.
+enum class FieldRead : char { absent, read, failed };
+
+// Reads the value of the member whose key the reader is at into the field of that name, through
+// `read(field)`; false, with the value left to the caller, when no field has that name.
+template <class Fields, size_t N, class Read>
+bool readNamedField(JsonReader& r, const Fields& fields, std::array<FieldRead, N>& reads, Read&& read)
+{
+    const QByteArrayView key = r.key();
+    return [&]<size_t... I>(std::index_sequence<I...>)
+    {
+        return ((key == QByteArrayView(std::get<I>(fields).key) &&
+                 (reads[I] = read(std::get<I>(fields)), true)) ||
+                ...);
+    }
+    (std::make_index_sequence<N>{});
+}
+
+template <class R, class T> FieldRead readField(JsonReader& r, R& record, const Field<R, T>& f)
+{
+    if (r.takeNull())
+        return FieldRead::absent;
+    if constexpr (IsOptional<T>::value) {
+        typename T::value_type value{};
+        if (!readJson(r, value))
+            return FieldRead::failed;
+        record.*(f.member) = std::move(value);
+        return FieldRead::read;
+    } else {
+        return readJson(r, record.*(f.member)) ? FieldRead::read : FieldRead::failed;
+    }
+}
+
+// A required field must have been read; an optional one read or absent, which leaves it empty.
+template <class R, class T> bool finishField(R& record, const Field<R, T>& f, FieldRead read)
+{
+    if constexpr (IsOptional<T>::value) {
+        if (read == FieldRead::absent)
+            (record.*(f.member)).reset();
+    } else if (read == FieldRead::absent) {
+        return false;
+    }
+    return read != FieldRead::failed;
+}
+
+template <StoredRecord R> bool readJson(JsonReader& r, R& out)
+{
+    if (!r.enterObject())
+        return false;
+    static constexpr auto fields = R::fields();
+    constexpr size_t count = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
+    std::array<FieldRead, count> reads{};
+    R record{};
+    while (r.nextKey()) {
+        if (!readNamedField(r, fields, reads, [&](const auto& f) { return readField(r, record, f); }))
+            r.skip();
+    }
+    const bool ok = [&]<size_t... I>(std::index_sequence<I...>)
+    {
+        return (finishField(record, std::get<I>(fields), reads[I]) && ...);
+    }
+    (std::make_index_sequence<count>{});
     if (ok)
         out = std::move(record);
     return ok;

@@ -1,7 +1,6 @@
 #include "model/Profile.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include <array>
 
 namespace nomira {
 
@@ -11,9 +10,10 @@ bool writeJson(JsonWriter& w, Module module)
     return true;
 }
 
-bool readJson(const QJsonValue& v, Module& out)
+bool readJson(JsonReader& r, Module& out)
 {
-    const auto module = v.isString() ? Modules::fromRawValue(v.toString()) : std::nullopt;
+    QString text;
+    const auto module = r.readString(text) ? Modules::fromRawValue(text) : std::nullopt;
     if (!module)
         return false;
     out = *module;
@@ -31,15 +31,16 @@ bool writeJson(JsonWriter& w, const PermissionMap& permissions)
     return true;
 }
 
-bool readJson(const QJsonValue& v, PermissionMap& out)
+bool readJson(JsonReader& r, PermissionMap& out)
 {
-    if (!v.isObject())
+    if (!r.enterObject())
         return false;
-    const QJsonObject object = v.toObject();
     PermissionMap permissions;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const auto level = it->isString() ? Permissions::fromRawValue(it->toString()) : std::nullopt;
-        permissions.insert(it.key(), level.value_or(Permission::off));
+    while (r.nextKey()) {
+        const QString account = QString::fromUtf8(r.key());
+        QString text;
+        const auto level = r.readString(text) ? Permissions::fromRawValue(text) : std::nullopt;
+        permissions.insert(account, level.value_or(Permission::off));
     }
     out = std::move(permissions);
     return true;
@@ -50,27 +51,32 @@ namespace {
 // Keeps the output buffer near the last document's size, so a large profile is not regrown at every save.
 qsizetype s_lastEncodedSize = 4096;
 
-template <class T>
-void readLeniently(const QJsonObject& object, Profile& profile, const Field<Profile, T>& f,
-                   QStringList& fellBack)
+const Profile& defaultProfile()
 {
-    const auto it = object.constFind(QLatin1String(f.key));
-    if (it == object.constEnd() || it->isNull())
-        return;
+    static const Profile defaults;
+    return defaults;
+}
+
+// A null value reads as absent, one that cannot be read as failed: either leaves the field's default.
+template <class T> FieldRead readLeniently(JsonReader& r, Profile& profile, const Field<Profile, T>& f)
+{
+    T& member = profile.*(f.member);
+    if (r.takeNull()) {
+        member = defaultProfile().*(f.member);
+        return FieldRead::absent;
+    }
     bool ok;
     if constexpr (IsOptional<T>::value) {
         typename T::value_type value{};
-        ok = readJson(*it, value);
+        ok = readJson(r, value);
         if (ok)
-            profile.*(f.member) = std::move(value);
+            member = std::move(value);
     } else {
-        T value{};
-        ok = readJson(*it, value);
-        if (ok)
-            profile.*(f.member) = std::move(value);
+        ok = readJson(r, member);
     }
     if (!ok)
-        fellBack.append(QString::fromLatin1(f.key));
+        member = defaultProfile().*(f.member);
+    return ok ? FieldRead::read : FieldRead::failed;
 }
 
 } // namespace
@@ -83,19 +89,32 @@ std::optional<QByteArray> Profile::toJson() const
     return json;
 }
 
-std::optional<Profile> Profile::fromJson(const QByteArray& json, QStringList* fellBack)
+std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellBack)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    JsonReader reader(json);
+    if (!reader.enterObject())
         return std::nullopt;
-    const QJsonObject object = document.object();
+    static constexpr auto fields = Profile::fields();
+    constexpr size_t count = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
+    std::array<FieldRead, count> reads{};
     Profile profile;
-    QStringList failedKeys;
-    std::apply([&](const auto&... fields) { (readLeniently(object, profile, fields, failedKeys), ...); },
-               Profile::fields());
-    if (fellBack)
-        *fellBack = failedKeys;
+    while (reader.nextKey()) {
+        if (!readNamedField(reader, fields, reads,
+                            [&](const auto& f) { return readLeniently(reader, profile, f); }))
+            reader.skip();
+    }
+    if (!reader.finish())
+        return std::nullopt;
+    if (fellBack) {
+        fellBack->clear();
+        [&]<size_t... I>(std::index_sequence<I...>)
+        {
+            ((reads[I] == FieldRead::failed ? fellBack->append(QString::fromLatin1(std::get<I>(fields).key))
+                                            : void()),
+             ...);
+        }
+        (std::make_index_sequence<count>{});
+    }
     return profile;
 }
 

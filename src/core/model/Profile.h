@@ -46,7 +46,7 @@ struct Profile {
     // Reads key by key: a key that is absent, null or unreadable keeps its default. No value only when the
     // text is not JSON or its top level is not an object. `fellBack` receives the keys whose stored value
     // was present but could not be read, so the caller can keep the original.
-    static std::optional<Profile> fromJson(const QByteArray& json, QStringList* fellBack = nullptr);
+    static std::optional<Profile> fromJson(QByteArrayView json, QStringList* fellBack = nullptr);
 
     static constexpr auto fields()
     {
@@ -79,10 +79,10 @@ struct Profile {
 };
 
 bool writeJson(JsonWriter& w, Module module);
-bool readJson(const QJsonValue& v, Module& out);
+bool readJson(JsonReader& r, Module& out);
 bool writeJson(JsonWriter& w, const PermissionMap& permissions);
 // An object is read key by key: a level that cannot be read counts as off, so an unreadable value never
 // loosens what the user chose.
-bool readJson(const QJsonValue& v, PermissionMap& out);
+bool readJson(JsonReader& r, PermissionMap& out);
 
 } // namespace nomira

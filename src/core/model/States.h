@@ -3,6 +3,7 @@
 // The states records keep as text in the profile, as enums. Each has one table of the strings it is
 // stored as; a record holds a state as Stored<E>, which also keeps a text that no table lists.
 
+#include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 
 #include <QHash>
@@ -137,6 +138,15 @@ template <class E> bool readJson(const QJsonValue& v, Stored<E>& out)
     if (!v.isString())
         return false;
     out = Stored<E>::fromRawValue(v.toString());
+    return true;
+}
+
+template <class E> bool readJson(JsonReader& r, Stored<E>& out)
+{
+    QString text;
+    if (!r.readString(text))
+        return false;
+    out = Stored<E>::fromRawValue(text);
     return true;
 }
 

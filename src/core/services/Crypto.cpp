@@ -60,7 +60,7 @@ std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView plaintext)
     return out;
 }
 
-std::optional<QByteArray> open(const QByteArray& key, QByteArrayView combined)
+std::optional<QByteArrayView> open(const QByteArray& key, QByteArray& combined)
 {
     if (key.size() != keyLength || combined.size() < nonceLength + tagLength ||
         combined.size() > std::numeric_limits<int>::max())
@@ -69,19 +69,18 @@ std::optional<QByteArray> open(const QByteArray& key, QByteArrayView combined)
     CipherContext ctx = newContext();
     if (!ctx)
         return std::nullopt;
-    QByteArray plain(cipherLength, Qt::Uninitialized);
-    QByteArray tag(combined.data() + nonceLength + cipherLength, tagLength);
+    // Decrypting over the ciphertext spares a second buffer as large as the file.
+    unsigned char* text = bytes(combined) + nonceLength;
+    QByteArray tag(combined.constData() + nonceLength + cipherLength, tagLength);
     int written = 0;
     int finalWritten = 0;
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
-                           bytes(combined.first(nonceLength))) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), bytes(plain), &written, bytes(combined.sliced(nonceLength)),
-                          int(cipherLength)) != 1 ||
+                           bytes(QByteArrayView(combined).first(nonceLength))) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), text, &written, text, int(cipherLength)) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagLength, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + written, &finalWritten) != 1)
+        EVP_DecryptFinal_ex(ctx.get(), text + written, &finalWritten) != 1)
         return std::nullopt;
-    plain.truncate(written + finalWritten);
-    return plain;
+    return QByteArrayView(text, written + finalWritten);
 }
 
 } // namespace nomira::Crypto

@@ -14,7 +14,8 @@ std::optional<QByteArray> randomBytes(qsizetype count);
 
 // AES-256-GCM without associated data, in the combined form: nonce, ciphertext, tag.
 std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView plaintext);
-// No value when the bytes cannot form a sealed box or do not authenticate under the key.
-std::optional<QByteArray> open(const QByteArray& key, QByteArrayView combined);
+// Opens the box where it lies: the plaintext overwrites the ciphertext, and the view shows it inside
+// `combined`. No value when the bytes cannot form a sealed box or do not authenticate under the key.
+std::optional<QByteArrayView> open(const QByteArray& key, QByteArray& combined);
 
 } // namespace nomira::Crypto

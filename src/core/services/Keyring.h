@@ -8,7 +8,7 @@
 namespace nomira {
 
 // The desktop's Secret Service, holding the application's items under one schema with an "account"
-// attribute. Synchronous, main thread only, except `unlock`.
+// attribute. Synchronous, main thread only, except `unlock`, and `read`, which may also run on a worker.
 class Keyring {
 public:
     enum class Status {

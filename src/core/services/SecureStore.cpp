@@ -175,7 +175,13 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QFileInfo::exists(path) ? unreadable : LoadResult{LoadOutcome::noFile, std::nullopt};
-    const QByteArray sealed = file.readAll();
+    // One buffer of the file's size, in which the profile is also decrypted: reading it in growing pieces
+    // and decrypting into another would touch three times the memory.
+    QByteArray sealed(file.size(), Qt::Uninitialized);
+    const qint64 length = file.read(sealed.data(), sealed.size());
+    if (length < 0)
+        return unreadable;
+    sealed.truncate(length);
     if (sealed.size() < Crypto::nonceLength + Crypto::tagLength)
         return unreadable;
     const auto key = masterKey(path, Keyring::Unlocking::mayPrompt);
@@ -183,7 +189,7 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
         unopenedFiles().insert(path);
         return {LoadOutcome::keyUnavailable, std::nullopt};
     }
-    const auto json = Crypto::open(*key, sealed);
+    const std::optional<QByteArrayView> json = Crypto::open(*key, sealed);
     if (!json)
         return unreadable;
     QStringList fellBack;

@@ -1,0 +1,357 @@
+#include "model/JsonReader.h"
+
+#include <utility>
+
+namespace nomira {
+
+namespace {
+
+// As deep as QJsonDocument nests.
+constexpr int depthLimit = 1024;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+JsonReader::JsonReader(QByteArrayView text) : m_at(text.data()), m_end(text.data() + text.size())
+{
+    if (text.size() > 3 && text.startsWith("\xef\xbb\xbf"))
+        m_at += 3;
+}
+
+bool JsonReader::fail()
+{
+    m_failed = true;
+    m_at = m_end;
+    return false;
+}
+
+void JsonReader::skipSpace()
+{
+    while (m_at < m_end && isSpace(*m_at))
+        ++m_at;
+}
+
+JsonReader::Kind JsonReader::peek()
+{
+    skipSpace();
+    if (m_failed || (m_at == m_end && !fail()))
+        return Kind::malformed;
+    switch (*m_at) {
+    case '"':
+        return Kind::string;
+    case '{':
+        return Kind::object;
+    case '[':
+        return Kind::array;
+    case 't':
+    case 'f':
+        return Kind::boolean;
+    case 'n':
+        return Kind::null;
+    case ',':
+    case ']':
+    case '}':
+        fail();
+        return Kind::malformed;
+    default:
+        // Whatever else starts a value is read as a number, which decides.
+        return Kind::number;
+    }
+}
+
+bool JsonReader::readString(QString& out)
+{
+    if (peek() != Kind::string) {
+        skip();
+        return false;
+    }
+    return scanString(&out);
+}
+
+bool JsonReader::readBool(bool& out)
+{
+    if (peek() != Kind::boolean) {
+        skip();
+        return false;
+    }
+    const QByteArrayView literal = *m_at == 't' ? QByteArrayView("true") : QByteArrayView("false");
+    if (!QByteArrayView(m_at, m_end).startsWith(literal))
+        return fail();
+    m_at += literal.size();
+    out = literal.size() == 4;
+    return true;
+}
+
+bool JsonReader::takeNull()
+{
+    if (peek() != Kind::null)
+        return false;
+    if (!QByteArrayView(m_at, m_end).startsWith("null"))
+        return fail();
+    m_at += 4;
+    return true;
+}
+
+bool JsonReader::readNumber(Number& out)
+{
+    if (peek() != Kind::number) {
+        skip();
+        return false;
+    }
+    const char* start = m_at;
+    bool whole = true;
+    if (m_at < m_end && *m_at == '-')
+        ++m_at;
+    if (m_at < m_end && *m_at == '0') {
+        ++m_at;
+    } else {
+        while (m_at < m_end && isDigit(*m_at))
+            ++m_at;
+    }
+    if (m_at < m_end && *m_at == '.') {
+        ++m_at;
+        while (m_at < m_end && isDigit(*m_at)) {
+            whole = false;
+            ++m_at;
+        }
+    }
+    if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
+        whole = false;
+        ++m_at;
+        if (m_at < m_end && (*m_at == '-' || *m_at == '+'))
+            ++m_at;
+        while (m_at < m_end && isDigit(*m_at))
+            ++m_at;
+    }
+    if (m_at == m_end)
+        return fail();
+    // The same conversions as QJsonDocument's, so the same texts are numbers and give the same values.
+    const QByteArray text = QByteArray::fromRawData(start, m_at - start);
+    bool ok = false;
+    if (whole) {
+        const qint64 integer = text.toLongLong(&ok);
+        if (ok) {
+            out = Number{true, integer, double(integer)};
+            return true;
+        }
+    }
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return fail();
+    out = Number{false, 0, value};
+    return true;
+}
+
+void JsonReader::skip()
+{
+    switch (peek()) {
+    case Kind::string:
+        scanString(nullptr);
+        break;
+    case Kind::number: {
+        Number number;
+        readNumber(number);
+        break;
+    }
+    case Kind::boolean: {
+        bool value;
+        readBool(value);
+        break;
+    }
+    case Kind::null:
+        takeNull();
+        break;
+    case Kind::object:
+        enterObject();
+        while (nextKey())
+            skip();
+        break;
+    case Kind::array:
+        enterArray();
+        while (nextElement())
+            skip();
+        break;
+    case Kind::malformed:
+        break;
+    }
+}
+
+bool JsonReader::enter(Kind kind)
+{
+    if (peek() != kind) {
+        skip();
+        return false;
+    }
+    if (++m_depth > depthLimit)
+        return fail();
+    ++m_at;
+    m_first = true;
+    return true;
+}
+
+bool JsonReader::close()
+{
+    ++m_at;
+    m_first = false;
+    --m_depth;
+    return false;
+}
+
+bool JsonReader::enterObject()
+{
+    return enter(Kind::object);
+}
+
+bool JsonReader::nextKey()
+{
+    skipSpace();
+    if (m_failed || m_at == m_end)
+        return fail();
+    if (*m_at == '}')
+        return close();
+    if (!std::exchange(m_first, false)) {
+        if (*m_at != ',')
+            return fail();
+        ++m_at;
+        skipSpace();
+    }
+    if (m_at == m_end || *m_at != '"' || !scanKey())
+        return fail();
+    skipSpace();
+    if (m_at == m_end || *m_at != ':')
+        return fail();
+    ++m_at;
+    return true;
+}
+
+bool JsonReader::enterArray()
+{
+    return enter(Kind::array);
+}
+
+bool JsonReader::nextElement()
+{
+    skipSpace();
+    if (m_failed || m_at == m_end)
+        return fail();
+    if (*m_at == ']')
+        return close();
+    if (!std::exchange(m_first, false)) {
+        if (*m_at != ',')
+            return fail();
+        ++m_at;
+    }
+    return true;
+}
+
+bool JsonReader::finish()
+{
+    skipSpace();
+    return !m_failed && m_depth == 0 && m_at == m_end;
+}
+
+bool JsonReader::decode(QStringDecoder& decoder, const char* from, const char* to, QString& out)
+{
+    out += decoder.decode(QByteArrayView(from, to));
+    return !decoder.hasError() || fail();
+}
+
+bool JsonReader::scanKey()
+{
+    // Plain ASCII keys, like every key the application writes, are looked at in place.
+    const char* start = m_at + 1;
+    const char* p = start;
+    while (p < m_end && *p != '"' && *p != '\\' && uchar(*p) < 0x80)
+        ++p;
+    if (p < m_end && *p == '"') {
+        m_key = QByteArrayView(start, p);
+        m_at = p + 1;
+        return m_at < m_end || fail();
+    }
+    m_scratch.clear();
+    if (!scanString(&m_scratch, Text::key))
+        return false;
+    m_keyBuffer = m_scratch.toUtf8();
+    m_key = m_keyBuffer;
+    return true;
+}
+
+bool JsonReader::scanString(QString* out, Text kind)
+{
+    QString& text = out ? *out : m_scratch;
+    text.clear();
+    const char* start = ++m_at;
+    for (;;) {
+        const char* run = m_at;
+        while (m_at < m_end && *m_at != '"' && *m_at != '\\')
+            ++m_at;
+        if (m_at == m_end)
+            return fail();
+        const bool whole = run == start && *m_at == '"' && kind == Text::value;
+        if (run != m_at && !decode(whole ? m_utf8DroppingMark : m_utf8, run, m_at, text))
+            return false;
+        if (*m_at == '"')
+            break;
+        // An escape; one QJsonDocument does not know stands for the character itself.
+        if (++m_at == m_end)
+            return fail();
+        const char escaped = *m_at++;
+        switch (escaped) {
+        case 'b':
+            text += QChar(0x8);
+            break;
+        case 'f':
+            text += QChar(0xc);
+            break;
+        case 'n':
+            text += QChar(0xa);
+            break;
+        case 'r':
+            text += QChar(0xd);
+            break;
+        case 't':
+            text += QChar(0x9);
+            break;
+        case 'u': {
+            if (m_end - m_at < 4)
+                return fail();
+            char16_t unit = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int digit = hexDigit(*m_at++);
+                if (digit < 0)
+                    return fail();
+                unit = char16_t(unit << 4 | digit);
+            }
+            text += QChar(unit);
+            break;
+        }
+        default:
+            text += QChar(uchar(escaped));
+            break;
+        }
+    }
+    ++m_at;
+    return m_at < m_end || fail();
+}
+
+} // namespace nomira

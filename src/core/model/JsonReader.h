@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+
+namespace nomira {
+
+// Reads JSON text value by value, straight into records, without building a document tree first. It
+// accepts exactly what QJsonDocument accepts (a leading byte order mark, any escaped character standing
+// for itself, at most 1024 nested containers, numbers converted by QByteArray) and rejects the rest; once
+// the text is found malformed every call fails, and `finish()` tells.
+//
+// Every read takes one whole value: a value of another kind is skipped (its syntax still checked) and the
+// read returns false, so a caller may carry on with the next value.
+class JsonReader {
+public:
+    explicit JsonReader(QByteArrayView text);
+
+    enum class Kind { string, number, boolean, null, array, object, malformed };
+    // The kind of the next value, without taking it.
+    Kind peek();
+
+    bool readString(QString& out);
+    bool readBool(bool& out);
+    // A number written without fraction or exponent that fits 64 bits is whole; any other is a double.
+    struct Number {
+        bool whole = false;
+        qint64 integer = 0;
+        double value = 0;
+    };
+    bool readNumber(Number& out);
+    // Takes a null; false (taking nothing) when the next value is something else.
+    bool takeNull();
+    // Takes any value.
+    void skip();
+
+    // Opens an object; then `nextKey()` gives each member's key (`key()`) with the reader before its value,
+    // which must be taken, and false once the object is closed.
+    bool enterObject();
+    bool nextKey();
+    // Valid until the next key is read.
+    QByteArrayView key() const { return m_key; }
+
+    // Opens an array; then `nextElement()` is true before each element, which must be taken, and false
+    // once the array is closed.
+    bool enterArray();
+    bool nextElement();
+
+    // Whether the whole text was one well-formed value with nothing but white space after it.
+    bool finish();
+
+private:
+    bool fail();
+    void skipSpace();
+    bool enter(Kind kind);
+    bool close();
+    enum class Text { value, key };
+    bool scanString(QString* out, Text text = Text::value);
+    bool decode(QStringDecoder& decoder, const char* from, const char* to, QString& out);
+    bool scanKey();
+
+    const char* m_at;
+    const char* m_end;
+    int m_depth = 0;
+    bool m_failed = false;
+    // Whether the container just opened has no member or element yet.
+    bool m_first = false;
+    QByteArrayView m_key;
+    QByteArray m_keyBuffer;
+    QString m_scratch;
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    // QJsonValue drops a byte order mark that starts a text value written without escapes.
+    QStringDecoder m_utf8DroppingMark{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+};
+
+} // namespace nomira
