@@ -3,10 +3,79 @@
 #include "modules/FlatHeader.h"
 #include "modules/TableRowDelegate.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
 
 namespace nomira {
+
+namespace {
+
+// What a header's "resize to contents" does, but only when the rows changed since the last fit: that mode
+// measures every fitted column again each time the table is shown.
+class ColumnFit : public QObject {
+public:
+    ColumnFit(QTableView* table, std::vector<int> columns)
+        : QObject(table), m_table(table), m_columns(std::move(columns))
+    {
+        QAbstractItemModel* model = table->model();
+        connect(model, &QAbstractItemModel::modelReset, this, &ColumnFit::changed);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFit::changed);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFit::changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFit::changed);
+        connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFit::changed);
+        for (int column : m_columns)
+            table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        table->installEventFilter(this);
+        changed();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_table && event->type() == QEvent::Show)
+            fitWhenShown();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void changed()
+    {
+        m_stale = true;
+        if (m_queued)
+            return;
+        m_queued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_queued = false;
+                fitWhenShown();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void fitWhenShown()
+    {
+        // A hidden table is measured when it is next shown (see eventFilter).
+        if (!m_stale || !m_table->isVisible())
+            return;
+        m_stale = false;
+        QHeaderView* header = m_table->horizontalHeader();
+        const QAbstractItemView* view = m_table;
+        for (int column : m_columns) {
+            const int width = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+            header->resizeSection(
+                column, std::clamp(width, header->minimumSectionSize(), header->maximumSectionSize()));
+        }
+    }
+
+    QTableView* m_table;
+    std::vector<int> m_columns;
+    bool m_stale = false;
+    bool m_queued = false;
+};
+
+} // namespace
 
 CellTableModel::CellTableModel(std::vector<Column> columns, QObject* parent)
     : RecordTableModel(int(columns.size()), parent), m_columns(std::move(columns))
@@ -82,19 +151,28 @@ QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QStri
     return table;
 }
 
+void fitColumnsToTexts(QTableView* table, std::vector<int> columns)
+{
+    new ColumnFit(table, std::move(columns));
+}
+
 QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, QWidget* parent)
 {
     QTableView* table = recordTable(model, CellTableModel::TagColorRole, accessibleName, selectable, parent);
     QHeaderView* header = table->horizontalHeader();
+    std::vector<int> fitted;
     for (int column = 0; column < int(model->columns().size()); ++column) {
         const int width = model->columns()[column].width;
-        header->setSectionResizeMode(column, width == CellTableModel::fitsTexts
-                                                 ? QHeaderView::ResizeToContents
-                                             : width > 0 ? QHeaderView::Fixed
-                                                         : QHeaderView::Stretch);
+        if (width == CellTableModel::fitsTexts) {
+            fitted.push_back(column);
+            continue;
+        }
+        header->setSectionResizeMode(column, width > 0 ? QHeaderView::Fixed : QHeaderView::Stretch);
         if (width > 0)
             header->resizeSection(column, width);
     }
+    if (!fitted.empty())
+        fitColumnsToTexts(table, std::move(fitted));
     return table;
 }
 

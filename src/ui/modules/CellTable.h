@@ -61,6 +61,10 @@ private:
 QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName,
                         bool selectable, QWidget* parent = nullptr);
 
+// Keeps `columns` of `table` as wide as their widest text, header title included. The widths are measured
+// once after each change of the rows, when the table is next on screen, not at every show.
+void fitColumnsToTexts(QTableView* table, std::vector<int> columns);
+
 // The themed table over a CellTableModel, its column widths as the model gives them.
 QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable,
                       QWidget* parent = nullptr);
