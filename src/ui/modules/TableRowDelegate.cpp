@@ -10,12 +10,12 @@ namespace nomira {
 namespace {
 constexpr int cellPaddingX = 8;
 constexpr int rowHeight = 32;
-// A table shows a few hundred cells at most; past this many kept texts the oldest screens' are dropped.
-constexpr qsizetype keptTexts = 4096;
+// A table shows a few hundred cells at most; past this many the kept ones are dropped and made anew.
+constexpr qsizetype keptCells = 1024;
 
 template <class Cache> void keepBounded(Cache& cache)
 {
-    if (cache.size() >= keptTexts)
+    if (cache.size() >= keptCells)
         cache.clear();
 }
 } // namespace
