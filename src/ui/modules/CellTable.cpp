@@ -33,9 +33,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_table && event->type() == QEvent::Show)
+        if (watched != m_table)
+            return false;
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            changed();
+        else if (event->type() == QEvent::Show)
             fitWhenShown();
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 
 private:
