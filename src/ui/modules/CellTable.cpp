@@ -89,8 +89,19 @@ void CellTableModel::setRows(std::vector<QUuid> ids, CellMaker cell)
 {
     replaceRows(std::move(ids), [this, &cell] {
         m_cell = std::move(cell);
-        m_last.reset();
+        m_made.clear();
     });
+}
+
+const CellTableModel::Cell& CellTableModel::cellAt(int row, int column) const
+{
+    const std::pair key(row, column);
+    if (const auto it = m_made.constFind(key); it != m_made.cend())
+        return *it;
+    // A table shows a few hundred cells at most; scrolled through a long list, the kept ones start over.
+    if (m_made.size() >= 1024)
+        m_made.clear();
+    return *m_made.insert(key, m_cell(row, column));
 }
 
 QVariant CellTableModel::data(const QModelIndex& index, int role) const
@@ -104,10 +115,7 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ForegroundRole &&
         role != TagColorRole)
         return {};
-    // The painter asks one cell for several roles in a row: it is made once for them.
-    if (!m_last || m_last->row != index.row() || m_last->column != index.column())
-        m_last = LastCell{index.row(), index.column(), m_cell(index.row(), index.column())};
-    const Cell& cell = m_last->cell;
+    const Cell& cell = cellAt(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

@@ -4,9 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -44,15 +44,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<Column> m_columns;
-    struct LastCell {
-        int row;
-        int column;
-        Cell cell;
-    };
+    const Cell& cellAt(int row, int column) const;
 
+    std::vector<Column> m_columns;
     CellMaker m_cell;
-    mutable std::optional<LastCell> m_last;
+    // Cells made since the rows were last set: a repaint of the same rows (each asking several roles of a
+    // cell) formats nothing again.
+    mutable QHash<std::pair<int, int>, Cell> m_made;
 };
 
 // The themed table over a model of records: flat header, rows 32 high, no grid and no editing, the tag in
