@@ -230,6 +230,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!table->isColumnHidden(InvoiceTableModel::issued));
         QVERIFY(!table->isColumnHidden(InvoiceTableModel::due));
     }
+
+    // A kept screen shown again after the window shrank while it was hidden fits the new width.
+    void keptTableFitsAWindowResizedWhileHidden()
+    {
+        AppState state;
+        state.setProfile(strained());
+        state.setSelected(Module::invoicing);
+        MainView window(&state);
+        window.resize(1800, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* table = test::part<QTableView>(*window.findChild<InvoicesView*>(), "table");
+        QTRY_VERIFY(!table->isColumnHidden(InvoiceTableModel::due));
+
+        state.setSelected(Module::home);
+        window.resize(1100, 700);
+        QCoreApplication::processEvents();
+        state.setSelected(Module::invoicing);
+        QTRY_VERIFY(table->isColumnHidden(InvoiceTableModel::due));
+        for (const int column :
+             {InvoiceTableModel::client, InvoiceTableModel::status, InvoiceTableModel::total}) {
+            const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+            QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
+        }
+    }
 };
 
 QTEST_MAIN(TestLayoutFit)

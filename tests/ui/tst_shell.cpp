@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using namespace nomira;
@@ -306,6 +307,83 @@ private Q_SLOTS:
         state.setSelected(Module::home);
         test::settle();
         QVERIFY(!view.findChild<ClientsView*>());
+    }
+
+    // A column as wide as its widest figure measures again, once shown, the figures added while its screen
+    // was hidden: the new widest one is shown whole.
+    void fittedColumnCatchesUpWhenShownAgain_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("editedInPlace");
+        QTest::newRow("expenses") << Module::expenses << QStringLiteral("Amount") << false;
+        QTest::newRow("invoices") << Module::invoicing << QStringLiteral("Total") << false;
+        QTest::newRow("books") << Module::books << QStringLiteral("Amount") << false;
+        // A figure edited in its row while the screen is on: that row alone is measured.
+        QTest::newRow("expense edited") << Module::expenses << QStringLiteral("Amount") << true;
+        QTest::newRow("invoice edited") << Module::invoicing << QStringLiteral("Total") << true;
+        QTest::newRow("entry edited") << Module::books << QStringLiteral("Amount") << true;
+    }
+
+    void fittedColumnCatchesUpWhenShownAgain()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, title);
+        QFETCH(bool, editedInPlace);
+        const auto editFigure = [module](Profile& profile, double amount) {
+            if (module == Module::expenses)
+                profile.expenses.front().amount = amount;
+            else if (module == Module::invoicing)
+                profile.invoices.front().items.front().unitPrice = amount;
+            else
+                profile.ledger.front().amount = amount;
+        };
+        const auto addFigure = [module](Profile& profile, double amount) {
+            if (module == Module::expenses)
+                profile.expenses.push_back(Expense{.vendor = QStringLiteral("Paper"), .amount = amount});
+            else if (module == Module::invoicing)
+                profile.invoices.push_back(Invoice{.items = {LineItem{.qty = 1, .unitPrice = amount}}});
+            else
+                profile.ledger.push_back(LedgerEntry{.description = QStringLiteral("Fee"), .amount = amount});
+        };
+        AppState state;
+        state.updateProfile([&](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {module};
+            addFigure(p, 5);
+        });
+        state.setSelected(module);
+        MainView view(&state);
+        view.resize(1440, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget* screen = view.moduleView();
+        auto* table = test::part<QTableView>(screen, "table");
+        int column = 0;
+        while (column < table->model()->columnCount() &&
+               table->model()->headerData(column, Qt::Horizontal).toString() != title)
+            ++column;
+        QTRY_VERIFY(table->columnWidth(column) > 0);
+        const int narrow = table->columnWidth(column);
+
+        if (editedInPlace) {
+            state.updateProfile([&](Profile& p) { editFigure(p, 987654321.25); });
+        } else {
+            state.setSelected(Module::home);
+            state.updateProfile([&](Profile& p) { addFigure(p, 987654321.25); });
+            test::settle();
+            state.setSelected(module);
+        }
+        QCOMPARE(view.moduleView(), screen);
+        QModelIndex widest;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, column);
+            if (index.data().toString().size() > widest.data().toString().size())
+                widest = index;
+        }
+        const QFontMetrics metrics(widest.data(Qt::FontRole).value<QFont>());
+        QTRY_VERIFY(table->columnWidth(column) > narrow);
+        QVERIFY(table->columnWidth(column) >= metrics.horizontalAdvance(widest.data().toString()));
     }
 
     // The switch's accessible toggle action turns the module off and on, as a click does.

@@ -4,9 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -47,15 +47,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<Column> m_columns;
-    struct LastCell {
-        int row;
-        int column;
-        Cell cell;
-    };
+    const Cell& cellAt(int row, int column) const;
 
+    std::vector<Column> m_columns;
     CellMaker m_cell;
-    mutable std::optional<LastCell> m_last;
+    // Cells made since the rows were last set: a repaint of the same rows (each asking several roles of a
+    // cell) formats nothing again.
+    mutable QHash<std::pair<int, int>, Cell> m_made;
 };
 
 // Where `now` differs from `before`, which lists the same records in the same order: the first and last
@@ -86,6 +84,10 @@ std::optional<ChangedRows> changedRows(const std::vector<Record>& before, const 
 // The caller sizes the columns.
 QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName,
                         bool selectable, QWidget* parent = nullptr);
+
+// Keeps `columns` of `table` as wide as their widest text, header title included. The widths are measured
+// once after each change of the rows, when the table is next on screen, not at every show.
+void fitColumnsToTexts(QTableView* table, std::vector<int> columns);
 
 // The themed table over a CellTableModel, its column widths as the model gives them.
 QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable,

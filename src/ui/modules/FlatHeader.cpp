@@ -3,7 +3,10 @@
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace nomira {
 
@@ -23,6 +26,16 @@ FlatHeader::FlatHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 QSize FlatHeader::sizeHint() const
 {
     return {QHeaderView::sizeHint().width(), headerHeight};
+}
+
+bool FlatHeader::viewportEvent(QEvent* event)
+{
+    // Hidden and shown again with its screen, the header keeps its sections: QHeaderView would size them
+    // all again and have the table redo its geometry at every switch. Changes of size or rows resize them.
+    const bool shownAgain = event->type() == QEvent::Show && std::exchange(m_shownOnce, true);
+    if (shownAgain || event->type() == QEvent::Hide)
+        return QAbstractItemView::viewportEvent(event);
+    return QHeaderView::viewportEvent(event);
 }
 
 void FlatHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

@@ -13,7 +13,11 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    bool m_shownOnce = false;
 };
 
 } // namespace nomira

@@ -116,7 +116,11 @@ QWidget* InvoicesView::buildMain()
         header->resizeSection(column, width);
     }
     // The total is as wide as its longest figure, whatever the currency.
-    header->setSectionResizeMode(InvoiceTableModel::total, QHeaderView::ResizeToContents);
+    fitColumnsToTexts(m_table, {InvoiceTableModel::total});
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == InvoiceTableModel::total)
+            fitColumns();
+    });
     header->setSectionResizeMode(InvoiceTableModel::client, QHeaderView::Stretch);
     // Columns give way rather than hide behind a scroll bar (fitColumns).
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
