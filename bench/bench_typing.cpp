@@ -2,9 +2,9 @@
 // event title, the Expense note, an Invoice line's description and the Mail reply box of the running main
 // window, with profiles of 0.1, 1 and 10 MB. Each
 // keystroke is timed until the event loop is idle again (the save, the views' refresh, layout and paint),
-// and printed beside the save alone (encrypting and writing the same profile), the floor of a keystroke
-// that changes the profile. Medians of 60 keystrokes. The profile key lives in the Secret Service, so run it
-// inside tests/peers/isolated.sh:
+// and paired with the save alone (encoding, encrypting and writing the same profile), the floor of a
+// keystroke that changes the profile. Medians of 60 pairs. The profile key lives in the Secret Service, so
+// run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_typing ["10 MB"]
 #include "Measures.h"
 #include "SyntheticProfile.h"
@@ -38,37 +38,43 @@ using namespace nomira;
 
 namespace {
 
-constexpr int keystrokes = 60;
+constexpr int keystrokeCount = 60;
 
 using bench::median;
 using bench::settle;
 
-// Milliseconds of each keystroke into `editor`, until the loop is idle again.
-double typingMs(QWidget* editor)
+struct Typing {
+    double keystroke;
+    double save;
+    double ratio;
+};
+
+double msSince(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Each keystroke into `editor` timed until the loop is idle again, paired with a save of the profile as it
+// then is: on a busy machine the disk's pace moves both alike. Medians of each and of the pairs' ratios.
+Typing typingMs(QWidget* editor, const AppState& state)
 {
     editor->setFocus();
     settle();
-    std::vector<double> times;
-    for (int i = 0; i < keystrokes; ++i) {
+    std::vector<double> keystrokes;
+    std::vector<double> saves;
+    std::vector<double> ratios;
+    for (int i = 0; i < keystrokeCount; ++i) {
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(editor, char('a' + i % 26));
         settle();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        keystrokes.push_back(msSince(clock));
+        clock.restart();
+        SecureStore::save(state.profile());
+        saves.push_back(msSince(clock));
+        ratios.push_back(keystrokes.back() / saves.back());
     }
-    return median(times);
-}
-
-double saveMs(const Profile& profile)
-{
-    std::vector<double> times;
-    for (int i = 0; i < keystrokes / 4; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        SecureStore::save(profile);
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
+    return {median(keystrokes), median(saves), median(ratios)};
 }
 
 // The visible editor a user reaches by this name, as assistive technology finds it.
@@ -81,15 +87,15 @@ QWidget* editorNamed(QWidget* root, const QString& name)
     return nullptr;
 }
 
-void report(const char* size, const char* field, QWidget* editor, double save)
+void report(const char* size, const char* field, QWidget* editor, const AppState& state)
 {
     if (!editor) {
         std::printf("%-7s %-16s (no field shown)\n", size, field);
         return;
     }
-    const double typing = typingMs(editor);
+    const Typing typing = typingMs(editor, state);
     std::printf("%-7s %-16s keystroke %8.2f ms   save %8.2f ms   ratio %5.2f   frames %4.2f\n", size, field,
-                typing, save, typing / save, typing / 16.0);
+                typing.keystroke, typing.save, typing.ratio, typing.keystroke / 16.0);
 }
 
 void measure(const char* size, qsizetype bytes)
@@ -106,7 +112,6 @@ void measure(const char* size, qsizetype bytes)
         message.triage =
             LocalAI::Triage{4, QStringLiteral("client"), QStringLiteral("Asks for a quote."), true};
     SecureStore::save(profile);
-    const double save = saveMs(profile);
 
     AppState state;
     RootWindow window(&state);
@@ -122,7 +127,7 @@ void measure(const char* size, qsizetype bytes)
     report(
         size, "Clients name",
         clients->findChild<ContactInspector*>()->findChild<TextRow*>(QStringLiteral("nameField"))->editor(),
-        save);
+        state);
 
     state.setSelected(Module::calendar);
     settle();
@@ -132,21 +137,21 @@ void measure(const char* size, qsizetype bytes)
     report(
         size, "Calendar title",
         calendar->findChild<EventInspector*>()->findChild<TextRow*>(QStringLiteral("titleField"))->editor(),
-        save);
+        state);
 
     state.setSelected(Module::expenses);
     settle();
     auto* expenses = window.findChild<ExpensesView*>();
     expenses->select(state.profile().expenses.at(state.profile().expenses.size() / 2).id);
     settle();
-    report(size, "Expense note", editorNamed(expenses, QStringLiteral("Note")), save);
+    report(size, "Expense note", editorNamed(expenses, QStringLiteral("Note")), state);
 
     state.setSelected(Module::invoicing);
     settle();
     auto* invoices = window.findChild<InvoicesView*>();
     invoices->select(state.profile().invoices.at(state.profile().invoices.size() / 2).id);
     settle();
-    report(size, "Invoice line", editorNamed(invoices, QStringLiteral("Description")), save);
+    report(size, "Invoice line", editorNamed(invoices, QStringLiteral("Description")), state);
 
     state.setSelected(Module::mail);
     settle();
@@ -154,7 +159,7 @@ void measure(const char* size, qsizetype bytes)
     mail->select(state.profile().messages.back().uid);
     settle();
     auto* reply = mail->findChild<QPlainTextEdit*>(QStringLiteral("editor"));
-    report(size, "Mail reply", reply && reply->isVisible() ? reply : nullptr, save);
+    report(size, "Mail reply", reply && reply->isVisible() ? reply : nullptr, state);
 }
 
 } // namespace
@@ -170,9 +175,9 @@ int main(int argc, char** argv)
     }
     // One size may be named ("10 MB") to profile it alone.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    for (const auto& [size, bytes] : {std::pair{"0.1 MB", qsizetype(100 * 1024)},
-                                      std::pair{"1 MB", qsizetype(1024 * 1024)},
-                                      std::pair{"10 MB", qsizetype(10 * 1024 * 1024)}}) {
+    for (const auto& [size, bytes] :
+         {std::pair{"0.1 MB", qsizetype(100 * 1024)}, std::pair{"1 MB", qsizetype(1024 * 1024)},
+          std::pair{"10 MB", qsizetype(10 * 1024 * 1024)}}) {
         if (only.isEmpty() || only == QLatin1String(size))
             measure(size, bytes);
     }
