@@ -183,26 +183,26 @@ void ClientsView::refreshList()
     std::vector<ClientTableModel::Row> rows;
     rows.reserve(clients.size());
     const QHash<QUuid, double> billed = ClientList::billedByContact(profile.invoices);
+    // Figures are formatted once and kept while listed: a keystroke formats only a figure it changed.
+    QHash<double, QString> billedTexts;
+    const bool sameCurrency = profile.currency == m_billedCurrency;
+    const auto billedText = [&](double amount) {
+        if (const auto known = billedTexts.constFind(amount); known != billedTexts.cend())
+            return *known;
+        QString text = sameCurrency ? m_billedTexts.value(amount) : QString();
+        if (text.isNull())
+            text = money(amount, profile.currency);
+        if (std::isfinite(amount))
+            billedTexts.insert(amount, text);
+        return text;
+    };
     for (const Contact* contact : clients)
         rows.push_back({contact->id, contact->name, contact->company, contact->email, contact->stage,
-                        billedText(billed.value(contact->id), profile.currency)});
+                        billedText(billed.value(contact->id))});
+    m_billedTexts = std::move(billedTexts);
+    m_billedCurrency = profile.currency;
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
     m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
-}
-
-QString ClientsView::billedText(double amount, const QString& currency)
-{
-    // Clients share few figures (most often nothing billed): each is formatted once, not at every keystroke.
-    if (currency != m_billedCurrency || m_billedTexts.size() > 4096) {
-        m_billedTexts.clear();
-        m_billedCurrency = currency;
-    }
-    if (!std::isfinite(amount))
-        return money(amount, currency);
-    auto text = m_billedTexts.constFind(amount);
-    if (text == m_billedTexts.constEnd())
-        text = m_billedTexts.insert(amount, money(amount, currency));
-    return *text;
 }
 
 void ClientsView::refreshInspector()

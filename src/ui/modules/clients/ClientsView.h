@@ -45,7 +45,6 @@ private:
     void refresh();
     void refreshSide();
     void refreshList();
-    QString billedText(double amount, const QString& currency);
     void refreshInspector();
 
     AppState* m_state;
@@ -60,6 +59,7 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     ClientTableModel* m_model = nullptr;
+    // The billed figures listed last, as text, and their currency.
     QString m_billedCurrency;
     QHash<double, QString> m_billedTexts;
     ThreePane* m_panes = nullptr;
