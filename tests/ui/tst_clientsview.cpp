@@ -3,6 +3,7 @@
 #include "StandIn.h"
 #include "ViewFixture.h"
 #include "ViewTestMain.h"
+#include "ViewWaits.h"
 #include "Waits.h"
 #include "WidgetInput.h"
 
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -333,6 +336,19 @@ private Q_SLOTS:
         QCOMPARE(tagInRow(money, 1)->color(), Theme::warn());
         QCOMPARE(tagInRow(money, 2)->color(), Theme::good());
         QCOMPARE(tagInRow(money, 3)->color(), Theme::warn());
+
+        // A keystroke in the client's notes leaves the rows as they are; a paid invoice redraws them.
+        const QPointer<Tag> firstTag = tagInRow(money, 0);
+        auto* notes = static_cast<QPlainTextEdit*>(
+            test::part<TextRow>(*test::shownPart<ContactInspector>(view), "notesField")->editor());
+        notes->setFocus();
+        QTest::keyClicks(notes, QStringLiteral("x"));
+        QCOMPARE(m_state->profile().contacts.front().notes, QStringLiteral("x"));
+        test::settle();
+        QVERIFY(firstTag);
+        QCOMPARE(tagInRow(money, 0), firstTag.data());
+        m_state->markPaid(m_state->profile().invoices.front().id);
+        QTRY_COMPARE(tagInRow(money, 0)->color(), Theme::good());
 
         setProfile({ann});
         test::part<QTableView>(view, "table")->selectRow(0);

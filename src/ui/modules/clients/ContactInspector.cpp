@@ -231,18 +231,29 @@ void ContactInspector::refresh()
 
 void ContactInspector::refreshMoney()
 {
-    auto* layout = static_cast<QVBoxLayout*>(m_money->layout());
-    clearLayout(layout);
     const Profile& profile = m_state->profile();
     const auto invoices = ClientList::invoicesOf(profile.invoices, m_contact.id());
+    const Date now = Date::now();
+    // Every change of the profile comes here (each keystroke in this client, too): rows that would look the
+    // same are kept, not made again.
+    QStringList shown;
+    for (const Invoice* invoice : invoices)
+        shown << invoice->number << invoice->status.rawValue()
+              << money(invoiceTotals(*invoice).total, profile.currency)
+              << ClientList::statusColor(*invoice, now).name();
+    if (m_moneyShown && *m_moneyShown == shown)
+        return;
+    m_moneyShown = shown;
+    auto* layout = static_cast<QVBoxLayout*>(m_money->layout());
+    clearLayout(layout);
     if (invoices.empty()) {
         QLabel* none = Theme::label(QStringLiteral("No invoices."), 12, QFont::Normal, Theme::Tone::muted);
         none->setAccessibleName(none->text());
         layout->addWidget(none);
     }
-    const Date now = Date::now();
-    for (const Invoice* invoice : invoices) {
-        const QString total = money(invoiceTotals(*invoice).total, profile.currency);
+    for (size_t i = 0; i < invoices.size(); ++i) {
+        const Invoice* invoice = invoices[i];
+        const QString& total = shown.at(qsizetype(4 * i + 2));
         QHBoxLayout* line = nullptr;
         QWidget* row =
             sectionRow(QStringList{invoice->number, invoice->status.rawValue(), total}.join(u", "), line);
@@ -258,12 +269,21 @@ void ContactInspector::refreshMoney()
 
 void ContactInspector::refreshActivity()
 {
-    auto* layout = static_cast<QVBoxLayout*>(m_activity->layout());
-    clearLayout(layout);
     const Profile& profile = m_state->profile();
     const Contact& contact = m_contact.get();
     const auto events = ClientList::eventsOf(profile.events, contact.id);
     const auto mails = ClientList::mailsOf(profile.messages, contact.email);
+    QStringList shown;
+    for (size_t i = 0; i < events.size() && i < activityLimit; ++i)
+        shown << shortDate(events[i]->start) + QStringLiteral(" · ") + events[i]->title;
+    shown << QString();
+    for (size_t i = 0; i < mails.size() && i < activityLimit; ++i)
+        shown << (mails[i]->triage ? mails[i]->triage->summary : mails[i]->subject);
+    if (m_activityShown && *m_activityShown == shown)
+        return;
+    m_activityShown = shown;
+    auto* layout = static_cast<QVBoxLayout*>(m_activity->layout());
+    clearLayout(layout);
     if (events.empty() && mails.empty()) {
         QLabel* none = Theme::label(QStringLiteral("No emails or meetings linked yet."), 12, QFont::Normal,
                                     Theme::Tone::muted);
@@ -272,7 +292,7 @@ void ContactInspector::refreshActivity()
         return;
     }
     for (size_t i = 0; i < events.size() && i < activityLimit; ++i) {
-        const QString text = shortDate(events[i]->start) + QStringLiteral(" · ") + events[i]->title;
+        const QString& text = shown.at(qsizetype(i));
         QHBoxLayout* line = nullptr;
         QWidget* row = sectionRow(text, line);
         line->addWidget(symbolLabel(QStringLiteral("calendar"), row), 0, Qt::AlignVCenter);

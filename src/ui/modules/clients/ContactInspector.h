@@ -4,9 +4,11 @@
 #include "model/Records.h"
 
 #include <QCoroTask>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -57,6 +59,9 @@ private:
     QWidget* m_activity;
     TextRow* m_notes;
     GhostButton* m_delete;
+    // What the money and activity sections show now, to make their rows again only when it changes.
+    std::optional<QStringList> m_moneyShown;
+    std::optional<QStringList> m_activityShown;
 };
 
 } // namespace nomira
