@@ -56,29 +56,6 @@ private:
     mutable QHash<std::pair<int, int>, Cell> m_made;
 };
 
-// Where `now` differs from `before`, which lists the same records in the same order: the first and last
-// changed row, or none when nothing changed. No value when the records or their order differ.
-struct ChangedRows {
-    int first = -1;
-    int last = -1;
-};
-template <class Record>
-std::optional<ChangedRows> changedRows(const std::vector<Record>& before, const std::vector<Record>& now)
-{
-    if (before.size() != now.size())
-        return std::nullopt;
-    ChangedRows changed;
-    for (int row = 0; row < int(now.size()); ++row) {
-        if (before[row].id != now[row].id)
-            return std::nullopt;
-        if (!(before[row] == now[row])) {
-            changed.first = changed.first < 0 ? row : changed.first;
-            changed.last = row;
-        }
-    }
-    return changed;
-}
-
 // The themed table over a model of records: flat header, rows 32 high, no grid and no editing, the tag in
 // the cells that have a colour in `tagColorRole`; with `selectable` one row at a time can be selected.
 // The caller sizes the columns.

@@ -3,8 +3,8 @@
 #include <QAbstractTableModel>
 #include <QUuid>
 
-#include <algorithm>
 #include <concepts>
+#include <optional>
 #include <vector>
 
 namespace nomira {
@@ -17,6 +17,29 @@ template <class Row> QUuid recordId(const Row& row)
 inline QUuid recordId(const QUuid& id)
 {
     return id;
+}
+
+// Where `now` differs from `before`, which lists the same records in the same order: the first and last
+// changed row, or none when nothing changed. No value when the records or their order differ.
+struct ChangedRows {
+    int first = -1;
+    int last = -1;
+};
+template <class Record>
+std::optional<ChangedRows> changedRows(const std::vector<Record>& before, const std::vector<Record>& now)
+{
+    if (before.size() != now.size())
+        return std::nullopt;
+    ChangedRows changed;
+    for (int row = 0; row < int(now.size()); ++row) {
+        if (recordId(before[row]) != recordId(now[row]))
+            return std::nullopt;
+        if (!(before[row] == now[row])) {
+            changed.first = changed.first < 0 ? row : changed.first;
+            changed.last = row;
+        }
+    }
+    return changed;
 }
 
 // The part every record table shares: the rows the screen hands it at each redraw, a fixed number of columns,
@@ -32,8 +55,10 @@ public:
     void setRows(std::vector<Row> rows)
     {
         if constexpr (std::equality_comparable<Row>) {
-            if (sameRecords(rows)) {
-                changeInPlace(std::move(rows));
+            if (const std::optional<ChangedRows> changed = changedRows(m_rows, rows)) {
+                m_rows = std::move(rows);
+                if (changed->first >= 0)
+                    Q_EMIT dataChanged(index(changed->first, 0), index(changed->last, m_columns - 1));
                 return;
             }
         }
@@ -73,26 +98,6 @@ protected:
     }
 
 private:
-    bool sameRecords(const std::vector<Row>& rows) const
-    {
-        return std::equal(rows.begin(), rows.end(), m_rows.begin(), m_rows.end(),
-                          [](const Row& a, const Row& b) { return recordId(a) == recordId(b); });
-    }
-    void changeInPlace(std::vector<Row> rows)
-    {
-        int first = -1;
-        int last = -1;
-        for (int row = 0; row < int(rows.size()); ++row) {
-            if (!(rows[row] == m_rows[row])) {
-                first = first < 0 ? row : first;
-                last = row;
-            }
-        }
-        m_rows = std::move(rows);
-        if (first >= 0)
-            Q_EMIT this->dataChanged(this->index(first, 0), this->index(last, m_columns - 1));
-    }
-
     int m_columns;
     std::vector<Row> m_rows;
 };
