@@ -255,6 +255,46 @@ private Q_SLOTS:
             QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
         }
     }
+
+    // Money columns are as wide as their widest figure in the narrow window: a cut amount misleads.
+    void figuresShowWhole_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("clients") << Module::crm << QStringLiteral("Billed");
+        QTest::newRow("expenses") << Module::expenses << QStringLiteral("Amount");
+        QTest::newRow("invoices") << Module::invoicing << QStringLiteral("Total");
+        QTest::newRow("books") << Module::books << QStringLiteral("Amount");
+    }
+
+    void figuresShowWhole()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, title);
+        Profile profile = strained();
+        profile.invoices.front().status = InvoiceStatus::paid;
+        AppState state;
+        state.setProfile(profile);
+        state.rebuildLedger();
+        state.setSelected(module);
+        MainView window(&state);
+        window.resize(1100, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* table = test::part<QTableView>(window.moduleView(), "table");
+        const QAbstractItemModel* model = table->model();
+        int column = 0;
+        while (column < model->columnCount() && model->headerData(column, Qt::Horizontal).toString() != title)
+            ++column;
+        QVERIFY(column < model->columnCount());
+        QVERIFY(model->rowCount() > 0);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
+            QTRY_VERIFY2(table->columnWidth(column) >= metrics.horizontalAdvance(index.data().toString()),
+                         qPrintable(index.data().toString()));
+        }
+    }
 };
 
 QTEST_MAIN(TestLayoutFit)

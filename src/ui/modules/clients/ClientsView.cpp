@@ -113,10 +113,10 @@ QWidget* ClientsView::buildMain()
     QHeaderView* header = m_table->horizontalHeader();
     for (int column : {ClientTableModel::name, ClientTableModel::company, ClientTableModel::email})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
-    for (int column : {ClientTableModel::stage, ClientTableModel::billed}) {
-        header->setSectionResizeMode(column, QHeaderView::Fixed);
-        header->resizeSection(column, 110);
-    }
+    header->setSectionResizeMode(ClientTableModel::stage, QHeaderView::Fixed);
+    header->resizeSection(ClientTableModel::stage, 110);
+    // The billed figure shows whole, whatever the currency; the name, company and e-mail give way.
+    fitColumnsToTexts(m_table, {ClientTableModel::billed});
 
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);
