@@ -313,9 +313,9 @@ private Q_SLOTS:
         QTest::newRow("record not an object") << QByteArray(R"({"contacts":[[]]})");
         // Texts met again are handed out shared; each must still read as written.
         const auto named = [&](const QByteArray& name) { return contact + ",\"name\":\"" + name + "\"}"; };
-        QTest::newRow("repeated texts")
-            << R"({"contacts":[)" + named("\xef\xbb\xbfN") + "," + contact + "}," + contact + "}," + named("Na") +
-                   "," + named("N\\n") + "," + named("\\u004e") + "," + named("N") + "]}";
+        QTest::newRow("repeated texts") << R"({"contacts":[)" + named("\xef\xbb\xbfN") + "," + contact +
+                                               "}," + contact + "}," + named("Na") + "," + named("N\\n") +
+                                               "," + named("\\u004e") + "," + named("N") + "]}";
     }
     void readsWhatTheJsonParserReads()
     {
