@@ -311,6 +311,11 @@ private Q_SLOTS:
             << R"({"contacts":[)" + contact + R"(,"extra":{"a":[1,{"b":null}]}}]})";
         QTest::newRow("record field null") << R"({"contacts":[)" + contact + R"(,"name":null}]})";
         QTest::newRow("record not an object") << QByteArray(R"({"contacts":[[]]})");
+        // Texts met again are handed out shared; each must still read as written.
+        const auto named = [&](const QByteArray& name) { return contact + ",\"name\":\"" + name + "\"}"; };
+        QTest::newRow("repeated texts") << R"({"contacts":[)" + named("\xef\xbb\xbfN") + "," + contact +
+                                               "}," + contact + "}," + named("Na") + "," + named("N\\n") +
+                                               "," + named("\\u004e") + "," + named("N") + "]}";
     }
     void readsWhatTheJsonParserReads()
     {
@@ -336,6 +341,19 @@ private Q_SLOTS:
         expect("contacts", defaults.contacts, profile->contacts);
         expect("invoiceSeq", defaults.invoiceSeq, profile->invoiceSeq);
         QCOMPARE(fellBack, unreadable);
+    }
+
+    void repeatedShortTextsAreHeldOnce()
+    {
+        const QByteArray contact = R"({"id":"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0","name":"Acme Ltd",
+                                       "company":"Acme Ltd","email":"","phone":"","stage":"lead","notes":"",
+                                       "createdAt":0})";
+        const auto profile = Profile::fromJson(R"({"contacts":[)" + contact + "," + contact + "]}");
+        QVERIFY(profile);
+        const std::vector<Contact>& contacts = profile->contacts;
+        QCOMPARE(contacts[0].name, QStringLiteral("Acme Ltd"));
+        QVERIFY(contacts[0].name.isSharedWith(contacts[0].company));
+        QVERIFY(contacts[0].name.isSharedWith(contacts[1].name));
     }
 
     void nonFiniteNumberFailsTheWrite()

@@ -5,12 +5,15 @@
 #include "modules/DesktopServices.h"
 #include "modules/ResultLine.h"
 #include "modules/SendGate.h"
+#include "modules/ShownTexts.h"
 #include "theme/Theme.h"
+#include "util/Format.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +162,42 @@ private Q_SLOTS:
                                   QStringLiteral("Link copied."));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://example.com/b/mira"));
         QCOMPARE(state.toast().value_or(QString()), QStringLiteral("Link copied."));
+    }
+
+    // A table's date texts are remembered per local day; instants either side of a local midnight, which
+    // may share their day in UTC, must still show their own day.
+    void shownDatesFollowTheLocalDay_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QTime>("first");
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<QTime>("second");
+        for (const char* zone : {"Pacific/Auckland", "America/Los_Angeles"}) {
+            QTest::addRow("%s, one day", zone) << QByteArray(zone) << QTime(0, 10) << 0 << QTime(23, 50);
+            QTest::addRow("%s, across midnight", zone)
+                << QByteArray(zone) << QTime(23, 50) << 1 << QTime(0, 10);
+        }
+    }
+    void shownDatesFollowTheLocalDay()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QTime, first);
+        QFETCH(int, daysLater);
+        QFETCH(QTime, second);
+        const QByteArray zoneBefore = qgetenv("TZ");
+        qputenv("TZ", zone);
+        const auto restoreZone = qScopeGuard([&] { qputenv("TZ", zoneBefore); });
+        const QDate day(2024, 3, 20);
+        const Date a = Date::fromDateTime(QDateTime(day, first));
+        const Date b = Date::fromDateTime(QDateTime(day.addDays(daysLater), second));
+
+        ShownDates dates;
+        const QString textA = dates.text(a);
+        const QString textB = dates.text(b);
+        QCOMPARE(textA, shortDate(a));
+        QCOMPARE(textB, shortDate(b));
+        QCOMPARE(textA == textB, daysLater == 0);
+        QCOMPARE(dates.text(a), textA);
     }
 };
 

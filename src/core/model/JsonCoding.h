@@ -215,7 +215,7 @@ template <StoredRecord R> bool readJson(const QJsonValue& v, R& out)
 
 inline bool readJson(JsonReader& r, QString& out)
 {
-    return r.readString(out);
+    return r.readSharedString(out);
 }
 inline bool readJson(JsonReader& r, bool& out)
 {
@@ -244,8 +244,11 @@ template <class T> bool readJson(JsonReader& r, std::vector<T>& out)
         if (ok)
             list.push_back(std::move(item));
     }
-    if (ok)
+    if (ok) {
+        // Growing by doubling leaves up to half of a long list's room unused for as long as it is held.
+        list.shrink_to_fit();
         out = std::move(list);
+    }
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "model/JsonReader.h"
 
+#include <QHashFunctions>
+
 #include <utility>
 
 namespace nomira {
@@ -8,6 +10,10 @@ namespace {
 
 // As deep as QJsonDocument nests.
 constexpr int depthLimit = 1024;
+
+// Texts that repeat are short (names of categories, accounts, codes); longer ones are rarely equal.
+constexpr qsizetype sharedLengthLimit = 64;
+constexpr size_t sharedSlots = 1024;
 
 bool isSpace(char c)
 {
@@ -86,6 +92,15 @@ bool JsonReader::readString(QString& out)
         return false;
     }
     return scanString(&out);
+}
+
+bool JsonReader::readSharedString(QString& out)
+{
+    if (peek() != Kind::string) {
+        skip();
+        return false;
+    }
+    return scanString(&out, Text::shared);
 }
 
 bool JsonReader::readBool(bool& out)
@@ -296,6 +311,24 @@ bool JsonReader::scanKey()
     return true;
 }
 
+bool JsonReader::takeShared(const char* from, const char* to, QString& out)
+{
+    if (from == to)
+        return true;
+    const QByteArrayView bytes(from, to);
+    if (m_shared.empty())
+        m_shared.resize(sharedSlots);
+    SharedText& slot = m_shared[qHashBits(from, size_t(to - from)) % sharedSlots];
+    if (slot.bytes == bytes) {
+        out = slot.text;
+        return true;
+    }
+    if (!decode(m_utf8DroppingMark, from, to, out))
+        return false;
+    slot = {bytes, out};
+    return true;
+}
+
 bool JsonReader::scanString(QString* out, Text kind)
 {
     QString& text = out ? *out : m_scratch;
@@ -307,7 +340,12 @@ bool JsonReader::scanString(QString* out, Text kind)
             ++m_at;
         if (m_at == m_end)
             return fail();
-        const bool whole = run == start && *m_at == '"' && kind == Text::value;
+        const bool whole = run == start && *m_at == '"' && kind != Text::key;
+        if (whole && kind == Text::shared && m_at - run <= sharedLengthLimit) {
+            if (!takeShared(run, m_at, text))
+                return false;
+            break;
+        }
         if (run != m_at && !decode(whole ? m_utf8DroppingMark : m_utf8, run, m_at, text))
             return false;
         if (*m_at == '"')

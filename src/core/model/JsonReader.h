@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <vector>
+
 namespace nomira {
 
 // Reads JSON text value by value, straight into records, without building a document tree first. It
@@ -23,6 +25,9 @@ public:
     Kind peek();
 
     bool readString(QString& out);
+    // Like readString, but a short text met recently comes back as the same implicitly shared string, so
+    // the categories, accounts and descriptions that repeat through a document are held once.
+    bool readSharedString(QString& out);
     bool readBool(bool& out);
     // A number written without fraction or exponent that fits 64 bits is whole; any other is a double.
     struct Number {
@@ -56,8 +61,9 @@ private:
     void skipSpace();
     bool enter(Kind kind);
     bool close();
-    enum class Text { value, key };
+    enum class Text { value, key, shared };
     bool scanString(QString* out, Text text = Text::value);
+    bool takeShared(const char* from, const char* to, QString& out);
     bool decode(QStringDecoder& decoder, const char* from, const char* to, QString& out);
     bool scanKey();
 
@@ -70,6 +76,13 @@ private:
     QByteArrayView m_key;
     QByteArray m_keyBuffer;
     QString m_scratch;
+    // The short texts decoded last, each in the slot its bytes hash to: a text that keeps coming back stays,
+    // one met once is soon replaced. The bytes lie in the text being read, which outlives the reader.
+    struct SharedText {
+        QByteArrayView bytes;
+        QString text;
+    };
+    std::vector<SharedText> m_shared;
     QStringDecoder m_utf8{QStringDecoder::Utf8,
                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     // QJsonValue drops a byte order mark that starts a text value written without escapes.

@@ -11,11 +11,18 @@ constexpr qsizetype rememberedAtMost = 200'000;
 
 const QString& ShownDates::text(Date date)
 {
-    if (m_texts.size() > rememberedAtMost)
+    if (m_texts.size() > rememberedAtMost) {
         m_texts.clear();
+        m_days.clear();
+    }
     auto found = m_texts.find(date.seconds);
-    if (found == m_texts.end())
-        found = m_texts.insert(date.seconds, shortDate(date));
+    if (found == m_texts.end()) {
+        const QDate day = date.toDateTime().toLocalTime().date();
+        auto shared = m_days.find(day);
+        if (shared == m_days.end())
+            shared = m_days.insert(day, shortDate(date));
+        found = m_texts.insert(date.seconds, *shared);
+    }
     return *found;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/Date.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 
@@ -15,6 +16,8 @@ public:
 
 private:
     QHash<double, QString> m_texts;
+    // A date shows its local day only: the instants of one day share one text.
+    QHash<QDate, QString> m_days;
 };
 
 class ShownAmounts {
