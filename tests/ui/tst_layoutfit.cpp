@@ -30,6 +30,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <memory>
+
 using namespace nomira;
 
 namespace {
@@ -112,6 +114,16 @@ void selectFirst(MainView& window, const Profile& p)
         view->select(p.prospects.front().id);
 }
 
+// The main window on `module` at `size`, shown; none when it never came on screen.
+std::unique_ptr<MainView> openOn(AppState& state, Module module, QSize size)
+{
+    state.setSelected(module);
+    auto window = std::make_unique<MainView>(&state);
+    window->resize(size);
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get()) ? std::move(window) : nullptr;
+}
+
 bool isControl(const QWidget* widget)
 {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
@@ -157,30 +169,28 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         AppState state;
         state.setProfile(strained());
-        state.setSelected(module);
-        MainView window(&state);
-        window.resize(size);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        selectFirst(window, state.profile());
+        const std::unique_ptr<MainView> window = openOn(state, module, size);
+        QVERIFY(window);
+        selectFirst(*window, state.profile());
         QCoreApplication::processEvents();
-        QCOMPARE(window.size(), size);
+        QCOMPARE(window->size(), size);
 
         // Checked once the window has settled: a layout pass may still be queued after the selection.
-        for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
             if (area->isVisible() && area->widget())
                 QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(),
                              qPrintable(describe(area)));
         }
-        for (const QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>()) {
+        for (const QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
             if (area->isVisible())
                 QTRY_VERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(describe(area)));
         }
-        for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
             if (!widget->isVisible() || !isControl(widget))
                 continue;
-            QTRY_VERIFY2(widget->mapTo(&window, QPoint()).x() >= 0 &&
-                             widget->mapTo(&window, QPoint(widget->width() - 1, 0)).x() < window.width(),
+            QTRY_VERIFY2(widget->mapTo(window.get(), QPoint()).x() >= 0 &&
+                             widget->mapTo(window.get(), QPoint(widget->width() - 1, 0)).x() <
+                                 window->width(),
                          qPrintable(describe(widget)));
         }
     }
@@ -191,15 +201,12 @@ private Q_SLOTS:
     {
         AppState state;
         state.setProfile(strained());
-        state.setSelected(Module::invoicing);
-        MainView window(&state);
-        window.resize(1100, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.findChild<InvoicesView*>()->select(state.profile().invoices.front().id);
+        const std::unique_ptr<MainView> window = openOn(state, Module::invoicing, QSize(1100, 700));
+        QVERIFY(window);
+        window->findChild<InvoicesView*>()->select(state.profile().invoices.front().id);
         QCoreApplication::processEvents();
         ChoiceRow* client = nullptr;
-        for (ChoiceRow* picker : window.findChildren<ChoiceRow*>())
+        for (ChoiceRow* picker : window->findChildren<ChoiceRow*>())
             if (picker->menu()->accessibleName() == u"Client")
                 client = picker;
         QVERIFY(client);
@@ -213,12 +220,9 @@ private Q_SLOTS:
     {
         AppState state;
         state.setProfile(strained());
-        state.setSelected(Module::invoicing);
-        MainView window(&state);
-        window.resize(1100, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* table = test::part<QTableView>(*window.findChild<InvoicesView*>(), "table");
+        const std::unique_ptr<MainView> window = openOn(state, Module::invoicing, QSize(1100, 700));
+        QVERIFY(window);
+        auto* table = test::part<QTableView>(*window->findChild<InvoicesView*>(), "table");
         for (const int column : {InvoiceTableModel::number, InvoiceTableModel::client,
                                  InvoiceTableModel::status, InvoiceTableModel::total}) {
             QVERIFY(!table->isColumnHidden(column));
@@ -226,7 +230,7 @@ private Q_SLOTS:
             QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
         }
 
-        window.resize(1800, 900);
+        window->resize(1800, 900);
         QTRY_VERIFY(!table->isColumnHidden(InvoiceTableModel::issued));
         QVERIFY(!table->isColumnHidden(InvoiceTableModel::due));
     }
@@ -236,16 +240,13 @@ private Q_SLOTS:
     {
         AppState state;
         state.setProfile(strained());
-        state.setSelected(Module::invoicing);
-        MainView window(&state);
-        window.resize(1800, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* table = test::part<QTableView>(*window.findChild<InvoicesView*>(), "table");
+        const std::unique_ptr<MainView> window = openOn(state, Module::invoicing, QSize(1800, 900));
+        QVERIFY(window);
+        auto* table = test::part<QTableView>(*window->findChild<InvoicesView*>(), "table");
         QTRY_VERIFY(!table->isColumnHidden(InvoiceTableModel::due));
 
         state.setSelected(Module::home);
-        window.resize(1100, 700);
+        window->resize(1100, 700);
         QCoreApplication::processEvents();
         state.setSelected(Module::invoicing);
         QTRY_VERIFY(table->isColumnHidden(InvoiceTableModel::due));
@@ -276,12 +277,9 @@ private Q_SLOTS:
         AppState state;
         state.setProfile(profile);
         state.rebuildLedger();
-        state.setSelected(module);
-        MainView window(&state);
-        window.resize(1100, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* table = test::part<QTableView>(window.moduleView(), "table");
+        const std::unique_ptr<MainView> window = openOn(state, module, QSize(1100, 700));
+        QVERIFY(window);
+        auto* table = test::part<QTableView>(window->moduleView(), "table");
         const QAbstractItemModel* model = table->model();
         int column = 0;
         while (column < model->columnCount() && model->headerData(column, Qt::Horizontal).toString() != title)
