@@ -1,9 +1,11 @@
-// Start-up with a ~1 MB profile: from building the state and the window to the first painted frame of
-// the main view, and the memory the process then holds after a second of idling (VmRSS); beside it, the
-// floor: an empty Qt Widgets window started the same way, also in pairs with it. Each start-up
-// runs in a fresh process (the program starts itself with --once), so no caches carry over between runs.
+// Start-up with a ~1 MB profile: from starting the process to the first painted frame of the main view,
+// and the memory the process then holds after a second of idling (VmRSS); beside it, the floor: an empty
+// Qt Widgets window started the same way by the same binary, also in pairs with it. Each start-up runs in
+// a fresh process (the program starts itself with --once), so no caches carry over between runs. The part
+// after the toolkit is up (from building the state and the window on) is printed beside it.
 // The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_startup
+#include "Measures.h"
 #include "SyntheticProfile.h"
 
 #include "main/RootWindow.h"
@@ -22,11 +24,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 using namespace nomira;
+using bench::median;
 
 namespace {
 
@@ -44,44 +48,51 @@ qint64 residentKilobytes()
     return vmRss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-// Stops the clock once the paint pass that first painted the watched widget has finished: the zero timer
-// runs right after it, so the whole first frame is drawn and flushed.
+qint64 steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Notes when the paint pass that first painted the watched widget has finished: the zero timer runs right
+// after it, so the whole first frame is drawn and flushed.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QElapsedTimer& clock) : m_clock(clock) {}
-    qint64 nanoseconds = -1;
+    qint64 drawnAt = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && nanoseconds < 0 && !m_stopping) {
+        if (event->type() == QEvent::Paint && drawnAt < 0 && !m_stopping) {
             m_stopping = true;
-            QTimer::singleShot(0, this, [this] { nanoseconds = m_clock.nsecsElapsed(); });
+            QTimer::singleShot(0, this, [this] { drawnAt = steadyNanoseconds(); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QElapsedTimer& m_clock;
     bool m_stopping = false;
 };
 
-// One start-up as the app does it (or of an empty window); prints the time to the first frame (ns) and the
-// idle VmRSS (kB).
+// One start-up as the app does it (or of an empty window); prints the steady clock at the first frame and
+// the time from the toolkit being up to it (ns), and the idle VmRSS (kB).
 int startOnce(int argc, char** argv, bool empty)
 {
+    if (!empty)
+        SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);
     LocalZone::readOnce(&app);
     Theme::apply(app);
-    QElapsedTimer clock;
-    clock.start();
-    FirstPaint firstPaint(clock);
+    const qint64 toolkitUp = steadyNanoseconds();
+    FirstPaint firstPaint;
     const auto waitForFirstFrame = [&] {
-        while (firstPaint.nanoseconds < 0)
+        while (firstPaint.drawnAt < 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QTimer::singleShot(1000, &app, &QCoreApplication::quit);
         QApplication::exec();
-        std::printf("%lld %lld\n", firstPaint.nanoseconds, residentKilobytes());
+        std::printf("%lld %lld %lld\n", firstPaint.drawnAt, firstPaint.drawnAt - toolkitUp,
+                    residentKilobytes());
     };
     if (empty) {
         QWidget window;
@@ -91,7 +102,7 @@ int startOnce(int argc, char** argv, bool empty)
         waitForFirstFrame();
         return 0;
     }
-    AppState state;
+    AppState state(nullptr, AppState::Opening::deferredWhileLocked);
     RootWindow window(&state);
     window.centralWidget()->installEventFilter(&firstPaint);
     window.show();
@@ -100,7 +111,8 @@ int startOnce(int argc, char** argv, bool empty)
 }
 
 struct Figures {
-    double seconds = 0;
+    double seconds = 0;        // from starting the process
+    double toolkitSeconds = 0; // from the toolkit being up
     qint64 kilobytes = 0;
 };
 
@@ -108,12 +120,14 @@ std::optional<Figures> startUp(const QString& flag)
 {
     QProcess once;
     once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 launched = steadyNanoseconds();
     once.start(QCoreApplication::applicationFilePath(), {flag});
     const bool finished = once.waitForFinished(60'000);
     const QList<QByteArray> figures = once.readAllStandardOutput().simplified().split(' ');
-    if (!finished || once.exitCode() != 0 || figures.size() != 2)
+    if (!finished || once.exitCode() != 0 || figures.size() != 3)
         return std::nullopt;
-    return Figures{double(figures[0].toLongLong()) / 1e9, figures[1].toLongLong()};
+    return Figures{double(figures[0].toLongLong() - launched) / 1e9, double(figures[1].toLongLong()) / 1e9,
+                   figures[2].toLongLong()};
 }
 
 void startUps(benchmark::State& state, const QString& flag)
@@ -140,12 +154,15 @@ void BM_EmptyWindowToFirstFrame(benchmark::State& state)
     startUps(state, emptyFlag);
 }
 // The two in turn, so a busy machine slows both alike: the medians of each, and the median ratio of each
-// start-up to the empty window started right after it.
+// start-up to the empty window started right after it, from the process's start and from the toolkit's.
 void BM_StartUpOverEmptyWindow(benchmark::State& state)
 {
     std::vector<double> ratios;
     std::vector<double> apps;
     std::vector<double> empties;
+    std::vector<double> toolkitRatios;
+    std::vector<double> toolkitApps;
+    std::vector<double> toolkitEmpties;
     for (auto _ : state) {
         const std::optional<Figures> app = startUp(onceFlag);
         const std::optional<Figures> empty = startUp(emptyFlag);
@@ -157,14 +174,16 @@ void BM_StartUpOverEmptyWindow(benchmark::State& state)
         ratios.push_back(app->seconds / empty->seconds);
         apps.push_back(app->seconds * 1000);
         empties.push_back(empty->seconds * 1000);
+        toolkitRatios.push_back(app->toolkitSeconds / empty->toolkitSeconds);
+        toolkitApps.push_back(app->toolkitSeconds * 1000);
+        toolkitEmpties.push_back(empty->toolkitSeconds * 1000);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
     state.counters["median_ms"] = median(apps);
     state.counters["empty_median_ms"] = median(empties);
     state.counters["ratio_to_empty"] = median(ratios);
+    state.counters["toolkit_up_median_ms"] = median(toolkitApps);
+    state.counters["toolkit_up_empty_ms"] = median(toolkitEmpties);
+    state.counters["toolkit_up_ratio"] = median(toolkitRatios);
 }
 BENCHMARK(BM_StartUpToFirstFrame)
     ->Unit(benchmark::kMillisecond)

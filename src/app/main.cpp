@@ -10,6 +10,8 @@
 
 int main(int argc, char* argv[])
 {
+    // The keyring answers over D-Bus in tens of milliseconds: ask it while the toolkit comes up.
+    nomira::SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);
     nomira::LocalZone::readOnce(&app);
     QApplication::setOrganizationName(QStringLiteral("Nomira"));

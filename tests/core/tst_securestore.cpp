@@ -358,6 +358,40 @@ private Q_SLOTS:
     }
 
     // Runs last: the keyring stays locked for the rest of this process.
+    // The key read ahead at start-up serves the first load only: a keyring locked then still takes the
+    // ordinary path, and a key replaced before the first load is not sealed over or read with the old one.
+    void keyReadAheadServesTheFirstLoadOnly_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("keyring locked") << QStringLiteral("lock");
+        QTest::newRow("key replaced") << QStringLiteral("erase");
+    }
+    void keyReadAheadServesTheFirstLoadOnly()
+    {
+        QFETCH(QString, before);
+        QVERIFY(SecureStore::save(sampleProfile()));
+        const QByteArray stored = readFile(profilePath());
+        if (before == u"lock")
+            QVERIFY(lockDefaultCollection());
+        SecureStore::readMasterKeyAhead();
+        QCOMPARE(SecureStore::masterKeyReadAhead(), before != u"lock");
+        if (before == u"erase") {
+            QVERIFY(SecureStore::eraseAll().complete());
+            QVERIFY(SecureStore::save(sampleProfile()));
+        }
+
+        if (before == u"lock") {
+            QCOMPARE(SecureStore::read().outcome, LoadOutcome::keyUnavailable);
+            QCOMPARE(readFile(profilePath()), stored);
+            QVERIFY(unlockDefaultCollection());
+        }
+        const SecureStore::LoadResult loaded = SecureStore::read();
+        QCOMPARE(loaded.outcome, LoadOutcome::loaded);
+        QCOMPARE(loaded.profile->userName, sampleProfile().userName);
+        QVERIFY(asideCopies().isEmpty());
+    }
+
     void lockedKeyringNeverMakesAKeyNorLosesTheFile()
     {
         QVERIFY(SecureStore::save(sampleProfile()));

@@ -41,7 +41,7 @@ AppState::AppState(QObject* parent, Opening opening)
     connect(m_saveRetry, &QTimer::timeout, this, &AppState::retrySave);
     if (opening == Opening::deferredWhileLocked &&
         QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)) &&
-        Keyring::defaultCollectionLocked())
+        !SecureStore::masterKeyReadAhead() && Keyring::defaultCollectionLocked())
         m_storeLocked = true;
     else
         loadProfile();

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+// For the D-Bus path calls: a lookup by paths costs two round trips, where item objects cost one per item.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 #include <memory>
@@ -39,7 +41,12 @@ struct SecretValueUnref {
     void operator()(SecretValue* v) const { secret_value_unref(v); }
 };
 
+struct StrvFree {
+    void operator()(gchar** v) const { g_strfreev(v); }
+};
+
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using PathsPtr = std::unique_ptr<gchar*, StrvFree>;
 using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
 
 // Where a store of ours lands, and whether reading an absent item there means "not stored".
@@ -72,45 +79,46 @@ AttributesPtr accountAttributes(const QByteArray& accountUtf8)
 }
 
 // The application's items (one account's, or all with a null account) in every collection, locked ones
-// included; the secrets of unlocked ones loaded. Never unlocks anything, so never prompts.
-GList* searchItems(SecretService* service, const QByteArray& accountUtf8, bool loadSecrets, GError** error)
+// included. Without the unlock flag the search never unlocks anything, so never prompts. The schema name is
+// stored with every item and matched here, so only the application's items are found.
+GList* searchItems(SecretService* service, const QByteArray& accountUtf8, GError** error)
 {
     const AttributesPtr attributes = accountAttributes(accountUtf8);
-    const auto flags =
-        SecretSearchFlags(int(SECRET_SEARCH_ALL) | (loadSecrets ? int(SECRET_SEARCH_LOAD_SECRETS) : 0));
-    return secret_service_search_sync(service, schema(), attributes.get(), flags, nullptr, error);
+    return secret_service_search_sync(service, schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, error);
 }
 
 Keyring::Lookup readWithoutPrompt(const QByteArray& accountUtf8)
 {
+    const Keyring::Lookup unavailable{Keyring::Status::unavailable, {}};
     GError* rawError = nullptr;
     ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
     ErrorPtr error(rawError);
     if (!service)
-        return {Keyring::Status::unavailable, {}};
-    GList* items = searchItems(service.get(), accountUtf8, true, &rawError);
+        return unavailable;
+    const AttributesPtr attributes = accountAttributes(accountUtf8);
+    gchar** unlockedRaw = nullptr;
+    gchar** lockedRaw = nullptr;
+    secret_service_search_for_dbus_paths_sync(service.get(), schema(), attributes.get(), nullptr,
+                                              &unlockedRaw, &lockedRaw, &rawError);
+    const PathsPtr unlocked(unlockedRaw);
+    const PathsPtr locked(lockedRaw);
     error.reset(rawError);
-    std::optional<Keyring::Lookup> found;
-    bool locked = false;
-    for (GList* item = items; item && !found; item = item->next) {
-        if (secret_item_get_locked(SECRET_ITEM(item->data))) {
-            locked = true;
-            continue;
-        }
-        if (SecretValue* value = secret_item_get_secret(SECRET_ITEM(item->data))) {
+    if (error)
+        return unavailable;
+    for (gchar** path = unlocked.get(); path && *path; ++path) {
+        std::unique_ptr<SecretValue, SecretValueUnref> value(
+            secret_service_get_secret_for_dbus_path_sync(service.get(), *path, nullptr, &rawError));
+        error.reset(rawError);
+        if (error)
+            return unavailable;
+        if (value) {
             gsize length = 0;
-            const gchar* bytes = secret_value_get(value, &length);
-            found = Keyring::Lookup{Keyring::Status::found, QByteArray(bytes, qsizetype(length))};
-            secret_value_unref(value);
+            const gchar* bytes = secret_value_get(value.get(), &length);
+            return {Keyring::Status::found, QByteArray(bytes, qsizetype(length))};
         }
     }
-    g_list_free_full(items, g_object_unref);
-    if (error)
-        return {Keyring::Status::unavailable, {}};
-    if (found)
-        return *found;
-    if (locked)
-        return {Keyring::Status::unavailable, {}};
+    if (locked && *locked)
+        return unavailable;
     return {defaultCollectionStatus(), {}};
 }
 
@@ -118,7 +126,7 @@ Keyring::Lookup readWithoutPrompt(const QByteArray& accountUtf8)
 // locked and holds none of them. Empty when nothing is locked.
 GList* lockedObjects(SecretService* service)
 {
-    GList* items = searchItems(service, QByteArray(), false, nullptr);
+    GList* items = searchItems(service, QByteArray(), nullptr);
     GList* locked = nullptr;
     for (GList* item = items; item; item = item->next) {
         if (secret_item_get_locked(SECRET_ITEM(item->data)))
@@ -210,13 +218,7 @@ Keyring::Presence Keyring::presence(const QString& account)
     ErrorPtr error(rawError);
     if (!service)
         return Presence::unknown;
-    const QByteArray accountUtf8 = account.toUtf8();
-    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
-        g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
-    g_hash_table_insert(attributes.get(), gpointer("account"), gpointer(accountUtf8.constData()));
-    // Without the unlock flag the search lists locked items too and never prompts.
-    GList* items = secret_service_search_sync(service.get(), schema(), attributes.get(), SECRET_SEARCH_ALL,
-                                              nullptr, &rawError);
+    GList* items = searchItems(service.get(), account.toUtf8(), &rawError);
     error.reset(rawError);
     const bool any = items != nullptr;
     g_list_free_full(items, g_object_unref);
@@ -255,11 +257,7 @@ bool Keyring::removeAll()
     ErrorPtr error(rawError);
     if (!service)
         return false;
-    // The schema name is stored with every item and matched here, so only the application's items are found.
-    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> anyAccount(
-        g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
-    GList* items = secret_service_search_sync(service.get(), schema(), anyAccount.get(), SECRET_SEARCH_ALL,
-                                              nullptr, &rawError);
+    GList* items = searchItems(service.get(), QByteArray(), &rawError);
     error.reset(rawError);
     bool allRemoved = !error;
     for (GList* item = items; item; item = item->next) {

@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <future>
+#include <utility>
+
 #include <sys/stat.h>
 
 namespace nomira {
@@ -53,6 +56,32 @@ QSet<QString>& unopenedFiles()
 
 const QString keyringLocked = QStringLiteral("the system keyring is locked or not available");
 
+// The master key as read at start-up on a thread of its own, while the toolkit comes up; settled when
+// first needed, and used by the first lookup only.
+struct KeyReadAhead {
+    std::future<Keyring::Lookup> pending;
+    std::optional<Keyring::Lookup> answer;
+
+    std::optional<Keyring::Lookup>& settled()
+    {
+        if (pending.valid())
+            answer = pending.get();
+        return answer;
+    }
+};
+
+KeyReadAhead& keyReadAhead()
+{
+    static KeyReadAhead ahead;
+    return ahead;
+}
+
+// What was read ahead, taken once: a later lookup asks the keyring again, which may have changed since.
+std::optional<Keyring::Lookup> takeKeyReadAhead()
+{
+    return std::exchange(keyReadAhead().settled(), std::nullopt);
+}
+
 // Which items are stored, as far as this process knows; filled by asking the keyring once per item.
 QHash<QString, bool>& storedSecrets()
 {
@@ -77,8 +106,22 @@ QString SecureStore::documentPath(const QString& name)
     return directory() + u'/' + name + QStringLiteral(".enc");
 }
 
+void SecureStore::readMasterKeyAhead()
+{
+    keyReadAhead().pending = std::async(std::launch::async, [account = masterKeyAccount] {
+        return Keyring::read(account, Keyring::Unlocking::never);
+    });
+}
+
+bool SecureStore::masterKeyReadAhead()
+{
+    const std::optional<Keyring::Lookup>& ahead = keyReadAhead().settled();
+    return ahead && ahead->status == Keyring::Status::found;
+}
+
 std::optional<QByteArray> SecureStore::masterKey(const QString& documentPath, Keyring::Unlocking unlocking)
 {
+    takeKeyReadAhead();
     const Keyring::Lookup stored = Keyring::read(masterKeyAccount, unlocking);
     if (stored.status == Keyring::Status::found) {
         if (stored.value.size() != Crypto::keyLength)
@@ -184,7 +227,12 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     sealed.truncate(length);
     if (sealed.size() < Crypto::nonceLength + Crypto::tagLength)
         return unreadable;
-    const auto key = masterKey(path, Keyring::Unlocking::mayPrompt);
+    // The first load may use the key read ahead; anything but the key found there is asked again now.
+    const std::optional<Keyring::Lookup> ahead = takeKeyReadAhead();
+    const bool foundAhead = ahead && ahead->status == Keyring::Status::found;
+    const auto key = foundAhead && ahead->value.size() == Crypto::keyLength
+                         ? std::optional<QByteArray>(ahead->value)
+                         : masterKey(path, Keyring::Unlocking::mayPrompt);
     if (!key) {
         unopenedFiles().insert(path);
         return {LoadOutcome::keyUnavailable, std::nullopt};

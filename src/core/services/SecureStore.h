@@ -69,6 +69,11 @@ public:
     };
     static SealingKey sealingKey(const QString& name = profileName);
     static SaveResult writeSealed(const QByteArray& sealed, const QString& name = profileName);
+    // Starts reading the master key on a thread of its own, never prompting, so that the first load finds
+    // it at hand; called once, first thing at start-up.
+    static void readMasterKeyAhead();
+    // Whether that read found the key (waiting for it to finish); false when nothing was read ahead.
+    static bool masterKeyReadAhead();
     // Also removes the temporary files that interrupted saves left behind.
     static LoadResult read(const QString& name = profileName);
     static std::optional<Profile> load(const QString& name = profileName) { return read(name).profile; }
