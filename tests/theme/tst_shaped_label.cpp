@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QTest>
 
 using namespace nomira;
@@ -120,6 +121,12 @@ private Q_SLOTS:
 
         label.setEnabled(false);
         plain.setEnabled(false);
+        QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+
+        QPixmap picture(16, 16);
+        picture.fill(Theme::accent());
+        label.setPixmap(picture);
+        plain.setPixmap(picture);
         QCOMPARE(label.grab().toImage(), plain.grab().toImage());
     }
 };

@@ -1,20 +1,18 @@
 #include "theme/ShapedLabel.h"
 
-#include <QMovie>
 #include <QPainter>
-#include <QPicture>
 #include <QStyleOption>
 
 namespace nomira {
 
+// A label with a text shows no picture or movie: setting one clears the other.
 bool ShapedLabel::keepsLines() const
 {
     const Qt::TextInteractionFlags selectable =
         Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
     return textFormat() == Qt::PlainText && ShapedText::keepsLines(text(), font()) &&
            !(textInteractionFlags() & selectable) && !buddy() && margin() == 0 && indent() <= 0 &&
-           frameWidth() == 0 && pixmap().isNull() && !movie() && picture().isNull() &&
-           !(alignment() & Qt::AlignJustify) && layoutDirection() == Qt::LeftToRight;
+           frameWidth() == 0 && !(alignment() & Qt::AlignJustify) && layoutDirection() == Qt::LeftToRight;
 }
 
 void ShapedLabel::paintEvent(QPaintEvent* event)
