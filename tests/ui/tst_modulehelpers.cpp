@@ -1,8 +1,9 @@
-// What the money and growth screens share: the send permission gate, the result line, and the desktop
-// services (reveal through the file manager on the bus, clipboard).
+// What the money and growth screens share: the send permission gate, the result line, the table header,
+// and the desktop services (reveal through the file manager on the bus, clipboard).
 #include "FileManagerService.h"
 #include "model/AppState.h"
 #include "modules/DesktopServices.h"
+#include "modules/FlatHeader.h"
 #include "modules/ResultLine.h"
 #include "modules/SendGate.h"
 #include "modules/ShownTexts.h"
@@ -15,6 +16,8 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -23,6 +26,27 @@ using namespace nomira;
 using namespace nomira::test;
 
 Q_DECLARE_METATYPE(nomira::Permission)
+
+namespace {
+
+// A table under a flat header with the titles and section widths given, drawn once on screen.
+struct HeaderedTable {
+    QStandardItemModel model{1, 2};
+    QTableView table;
+    FlatHeader* header = new FlatHeader(&table);
+
+    explicit HeaderedTable(const QStringList& titles, int firstWidth)
+    {
+        model.setHorizontalHeaderLabels(titles);
+        table.setModel(&model);
+        table.setHorizontalHeader(header);
+        table.resize(400, 120);
+        header->resizeSection(0, firstWidth);
+        table.show();
+    }
+};
+
+} // namespace
 
 class TestModuleHelpers : public QObject {
     Q_OBJECT
@@ -154,6 +178,8 @@ private Q_SLOTS:
         QCOMPARE(fileManager.shown()[0], QStringList{QUrl::fromLocalFile(file).toString()});
     }
 
+    void headerTitlesFollowTheirSections();
+
     void copyReplacesTheClipboardAndTellsTheUser()
     {
         AppState state;
@@ -200,6 +226,22 @@ private Q_SLOTS:
         QCOMPARE(dates.text(a), textA);
     }
 };
+
+// The header keeps each title fitted and shaped between paints: a narrower section or a new title draws as
+// a header that never drew before.
+void TestModuleHelpers::headerTitlesFollowTheirSections()
+{
+    const QStringList titles{QStringLiteral("Description"), QStringLiteral("Amount")};
+    HeaderedTable kept(titles, 220);
+    QVERIFY(QTest::qWaitForWindowExposed(&kept.table));
+    kept.header->grab();
+    kept.header->resizeSection(0, 70);
+    kept.model.setHeaderData(1, Qt::Horizontal, QStringLiteral("Total"));
+
+    HeaderedTable fresh({titles[0], QStringLiteral("Total")}, 70);
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.table));
+    QCOMPARE(kept.header->grab().toImage(), fresh.header->grab().toImage());
+}
 
 QTEST_MAIN(TestModuleHelpers)
 #include "tst_modulehelpers.moc"

@@ -47,8 +47,20 @@ void FlatHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->setPen(Theme::faint());
     const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     const QRect titleRect = rect.adjusted(paddingX, 0, -paddingX, 0);
-    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      fittedText(QFontMetrics(font()), title, titleRect.width()));
+    Title& kept = m_titles[logicalIndex];
+    if (kept.text != title || kept.room != titleRect.width() || kept.font != font()) {
+        kept.text = title;
+        kept.room = titleRect.width();
+        kept.font = font();
+        kept.shown = fittedText(QFontMetrics(font()), title, titleRect.width());
+    }
+    const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (ShapedText::keepsLines(kept.shown, font())) {
+        kept.shaped.fit(kept.shown, font(), painter->device(), titleRect.size(), false);
+        kept.shaped.draw(painter, titleRect, alignment);
+    } else {
+        painter->drawText(titleRect, alignment, kept.shown);
+    }
     painter->restore();
 }
 

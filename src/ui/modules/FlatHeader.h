@@ -1,6 +1,10 @@
 #pragma once
 
+#include "theme/ShapedText.h"
+
 #include <QHeaderView>
+
+#include <map>
 
 namespace nomira {
 
@@ -17,7 +21,17 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
+    // A section's title as last drawn: fitted to its width and shaped once, not at every paint.
+    struct Title {
+        QString text;
+        int room = -1;
+        QFont font;
+        QString shown;
+        ShapedText shaped;
+    };
+
     bool m_shownOnce = false;
+    mutable std::map<int, Title> m_titles;
 };
 
 } // namespace nomira

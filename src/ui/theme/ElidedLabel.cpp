@@ -4,7 +4,7 @@
 
 namespace nomira {
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : ShapedLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

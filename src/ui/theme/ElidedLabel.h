@@ -1,14 +1,13 @@
 #pragma once
 
+#include "theme/ShapedLabel.h"
 #include "theme/Theme.h"
-
-#include <QLabel>
 
 namespace nomira {
 
 // A one-line plain-text label that never asks for more width than it is given: a text that does not fit
 // ends in "…", and the whole text stays its tooltip and accessible name.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public ShapedLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "theme/Theme.h"
 
+#include "theme/ShapedLabel.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -30,6 +32,16 @@ QString css(const QColor& color)
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
+}
+
+// `over` painted on `under`, as one opaque colour. A translucent fill is blended row by row, and Qt
+// hands a tall one to worker threads; an opaque one is a plain rectangle fill.
+QColor composed(const QColor& over, const QColor& under)
+{
+    const float alpha = over.alphaF();
+    const auto mix = [alpha](float top, float bottom) { return top * alpha + bottom * (1.0f - alpha); };
+    return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
+                            mix(over.blueF(), under.blueF()));
 }
 
 const char* toneName(Tone tone)
@@ -193,7 +205,7 @@ int symbolSize(qreal fontPixelSize)
 
 QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone tone, QWidget* parent)
 {
-    auto* line = new QLabel(text, parent);
+    auto* line = new ShapedLabel(text, parent);
     line->setTextFormat(Qt::PlainText);
     line->setFont(font(pixelSize, weight));
     setTone(line, tone);
@@ -234,7 +246,7 @@ QString styleSheet()
     QString sheet = QStringLiteral(R"(
 QToolTip { color: %text; background: %panelAlt; border: 1px solid %line; padding: 4px 6px; }
 
-nomira--Card, nomira--StatTile { background: %panelAlt; border: 1px solid %line; border-radius: 10px; }
+nomira--Card, nomira--StatTile { background: %panelAlt; border: 1px solid %cardLine; border-radius: 10px; }
 nomira--Divider { background: %line; border: none; }
 #threePaneSide, #threePaneInspector { background: %panel; }
 #threePaneMain { background: %bg; }
@@ -288,7 +300,9 @@ QMenu::item:selected { background: %accentSoft; color: %accent; }
         sheet += QStringLiteral("*[tone=\"%1\"] { color: %2; }\n")
                      .arg(QString::fromLatin1(toneName(tone)), css(color(tone)));
 
+    const QColor cardLine = composed(line(), panelAlt());
     const std::pair<const char*, const QColor&> tokens[] = {
+        {"%cardLine", cardLine},
         {"%panelAlt", panelAlt()},
         {"%panel", panel()},
         {"%bg", bg()},

@@ -5,6 +5,11 @@
 
 namespace nomira {
 
+ClientTableModel::ClientTableModel(QObject* parent)
+    : RecordTableModel(Column::columns, parent), m_nameFont(Theme::font(12.5, QFont::Medium)),
+      m_companyFont(Theme::font(12.5)), m_billedFont(Theme::monoFont(12)), m_otherFont(Theme::font(12))
+{}
+
 QVariant ClientTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -30,13 +35,13 @@ QVariant ClientTableModel::data(const QModelIndex& index, int role) const
     case Qt::FontRole:
         switch (column) {
         case Column::name:
-            return Theme::font(12.5, QFont::Medium);
+            return m_nameFont;
         case Column::company:
-            return Theme::font(12.5);
+            return m_companyFont;
         case Column::billed:
-            return Theme::monoFont(12);
+            return m_billedFont;
         default:
-            return Theme::font(12);
+            return m_otherFont;
         }
     case Qt::ForegroundRole:
         return (column == Column::company || column == Column::email) ? Theme::muted() : Theme::text();

@@ -3,6 +3,8 @@
 #include "model/States.h"
 #include "modules/RecordTableModel.h"
 
+#include <QFont>
+
 namespace nomira {
 
 struct Contact;
@@ -28,10 +30,17 @@ public:
 
     using Row = ClientTableRow;
 
-    explicit ClientTableModel(QObject* parent = nullptr) : RecordTableModel(Column::columns, parent) {}
+    explicit ClientTableModel(QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    // Each cell's font is asked for at every paint: made once here.
+    QFont m_nameFont;
+    QFont m_companyFont;
+    QFont m_billedFont;
+    QFont m_otherFont;
 };
 
 } // namespace nomira
