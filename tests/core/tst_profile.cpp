@@ -356,6 +356,38 @@ private Q_SLOTS:
         QVERIFY(contacts[0].name.isSharedWith(contacts[1].name));
     }
 
+    void invoiceSharesItsClientsTextsWhileTheyAreEqual_data()
+    {
+        QTest::addColumn<bool>("ownClient");
+        QTest::addColumn<QString>("clientName");
+        QTest::newRow("same name") << true << QStringLiteral("Acme Ltd");
+        QTest::newRow("client renamed since") << true << QStringLiteral("Acme Limited");
+        QTest::newRow("another client's invoice") << false << QStringLiteral("Acme Ltd");
+    }
+
+    void invoiceSharesItsClientsTextsWhileTheyAreEqual()
+    {
+        QFETCH(bool, ownClient);
+        QFETCH(QString, clientName);
+        // Long texts, so the reader's own sharing of short ones plays no part.
+        const QString tail =
+            QStringLiteral(" and Sons, Makers of Fine Preserves since 1901, Northern Branch");
+        const QString email =
+            QStringLiteral("the-accounts-receivable-department-of-acme-and-sons@fine-preserves.example");
+        Profile written;
+        written.contacts = {Contact{.name = QStringLiteral("Acme Ltd") + tail, .email = email}};
+        written.invoices = {Invoice{.contactID = ownClient ? written.contacts[0].id : QUuid::createUuid(),
+                                    .clientName = clientName + tail,
+                                    .clientEmail = email}};
+        const auto profile = Profile::fromJson(*written.toJson());
+        QVERIFY(profile);
+        QCOMPARE(profile->invoices, written.invoices);
+        const Contact& contact = profile->contacts[0];
+        const Invoice& invoice = profile->invoices[0];
+        QCOMPARE(invoice.clientName.isSharedWith(contact.name), ownClient && clientName == u"Acme Ltd");
+        QCOMPARE(invoice.clientEmail.isSharedWith(contact.email), ownClient);
+    }
+
     void nonFiniteNumberFailsTheWrite()
     {
         Profile p;

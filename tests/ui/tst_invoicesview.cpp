@@ -514,7 +514,11 @@ private Q_SLOTS:
         m_view->select(one.id);
         InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
 
-        QCOMPARE(test::part<InvoiceTableModel>(*m_view, "tableModel")->rowAt(0).total, total);
+        QCOMPARE(test::part<InvoiceTableModel>(*m_view, "tableModel")
+                     ->index(0, InvoiceTableModel::total)
+                     .data()
+                     .toString(),
+                 total);
         QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total ") + total);
         QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), total);
         inspector->requestSend();

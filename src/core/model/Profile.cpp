@@ -1,5 +1,7 @@
 #include "model/Profile.h"
 
+#include <QHash>
+
 #include <array>
 
 namespace nomira {
@@ -79,6 +81,25 @@ template <class T> FieldRead readLeniently(JsonReader& r, Profile& profile, cons
     return ok ? FieldRead::read : FieldRead::failed;
 }
 
+// An invoice keeps its client's name and address as they were when it was made. While they still read the
+// same as the client's, the invoice holds the client's strings instead of copies of its own.
+void shareClientTexts(Profile& profile)
+{
+    QHash<QUuid, const Contact*> contacts;
+    contacts.reserve(qsizetype(profile.contacts.size()));
+    for (const Contact& contact : profile.contacts)
+        contacts.insert(contact.id, &contact);
+    for (Invoice& invoice : profile.invoices) {
+        const Contact* contact = invoice.contactID ? contacts.value(*invoice.contactID) : nullptr;
+        if (!contact)
+            continue;
+        if (!invoice.clientName.isEmpty() && invoice.clientName == contact->name)
+            invoice.clientName = contact->name;
+        if (!invoice.clientEmail.isEmpty() && invoice.clientEmail == contact->email)
+            invoice.clientEmail = contact->email;
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> Profile::toJson() const
@@ -105,6 +126,7 @@ std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellB
     }
     if (!reader.finish())
         return std::nullopt;
+    shareClientTexts(profile);
     if (fellBack) {
         fellBack->clear();
         [&]<size_t... I>(std::index_sequence<I...>)

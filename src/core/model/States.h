@@ -74,11 +74,12 @@ template <class E> constexpr std::span<const StateName<E>> all()
     return StateNames<E>::table;
 }
 
+// The text points into the table, which lives as long as the program: a record's state costs no copy.
 template <class E> QString rawValue(E value)
 {
     for (const StateName<E>& name : all<E>()) {
         if (name.value == value)
-            return name.raw.toString();
+            return QString::fromRawData(name.raw.data(), name.raw.size());
     }
     Q_UNREACHABLE();
 }

@@ -5,8 +5,8 @@
 namespace nomira {
 
 namespace {
-// Far above any real table; only keeps a screen left open for days from growing without end.
-constexpr qsizetype rememberedAtMost = 200'000;
+// More than a screenful and the rows a fitted column measures (up to a thousand).
+constexpr qsizetype rememberedAtMost = 2048;
 } // namespace
 
 const QString& ShownDates::text(Date date)

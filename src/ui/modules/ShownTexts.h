@@ -8,8 +8,9 @@
 
 namespace nomira {
 
-// The texts of the dates and amounts a table shows, remembered for the screen's life: a redraw of thousands
-// of rows formats only values it has not shown before. The locale and zone stay put while a screen lives.
+// The texts of the dates and amounts a table shows, remembered while the screen lives, so a repaint formats
+// only values it has not shown before. A few thousand at most: past that they start over, so a long list
+// scrolled through does not keep a text for every row. The locale and zone stay put while a screen lives.
 class ShownDates {
 public:
     const QString& text(Date date);

@@ -4,6 +4,15 @@
 
 namespace nomira {
 
+void InvoiceTableModel::setRows(std::vector<Row> rows, const QString& currency)
+{
+    if (currency == m_currency) {
+        RecordTableModel::setRows(std::move(rows));
+        return;
+    }
+    replaceRows(std::move(rows), [&] { m_currency = currency; });
+}
+
 QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -19,13 +28,13 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
         case Column::client:
             return row.client;
         case Column::issued:
-            return row.issued;
+            return m_dates.text(row.issued);
         case Column::due:
-            return row.due;
+            return m_dates.text(row.due);
         case Column::status:
             return row.status;
         case Column::total:
-            return row.total;
+            return m_totals.text(row.total, m_currency);
         }
         return {};
     case Qt::FontRole:

@@ -214,11 +214,12 @@ void InvoicesView::refreshList()
     rows.reserve(invoices.size());
     for (const Invoice* invoice : invoices) {
         const InvoiceList::StatusTag tag = InvoiceList::statusTag(*invoice, now);
-        rows.push_back({invoice->id, invoice->number, invoice->clientName, m_dates.text(invoice->issued),
-                        m_dates.text(invoice->due), InvoiceList::isOverdue(*invoice, now), tag.text,
-                        tag.color, m_totals.text(invoiceTotals(*invoice).total, profile.currency)});
+        rows.push_back({invoice->id, invoice->number, invoice->clientName, invoice->issued, invoice->due,
+                        InvoiceList::isOverdue(*invoice, now), tag.text, tag.color,
+                        invoiceTotals(*invoice).total});
     }
-    refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
+    refillKeepingSelection(m_table, m_model, m_selectedId,
+                           [&] { m_model->setRows(std::move(rows), profile.currency); });
     fitColumns();
     m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }

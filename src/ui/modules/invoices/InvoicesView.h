@@ -1,7 +1,6 @@
 #pragma once
 
 #include "modules/RecordPane.h"
-#include "modules/ShownTexts.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -60,8 +59,6 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     InvoiceTableModel* m_model = nullptr;
-    ShownDates m_dates;
-    ShownAmounts m_totals;
     ThreePane* m_panes = nullptr;
     RecordPane<InvoiceInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                  QStringLiteral("doc.text"),
