@@ -10,6 +10,8 @@ Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QFrame(parent)
     } else {
         setFixedWidth(1);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        // Stands between panes on the window's background, where the style draws it in one opaque colour.
+        setProperty("upright", true);
     }
 }
 

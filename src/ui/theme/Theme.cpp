@@ -248,6 +248,7 @@ QToolTip { color: %text; background: %panelAlt; border: 1px solid %line; padding
 
 nomira--Card, nomira--StatTile { background: %panelAlt; border: 1px solid %cardLine; border-radius: 10px; }
 nomira--Divider { background: %line; border: none; }
+nomira--Divider[upright="true"] { background: %paneLine; }
 #threePaneSide, #threePaneInspector { background: %panel; }
 #threePaneMain { background: %bg; }
 
@@ -301,8 +302,10 @@ QMenu::item:selected { background: %accentSoft; color: %accent; }
                      .arg(QString::fromLatin1(toneName(tone)), css(color(tone)));
 
     const QColor cardLine = composed(line(), panelAlt());
+    const QColor paneLine = composed(line(), bg());
     const std::pair<const char*, const QColor&> tokens[] = {
         {"%cardLine", cardLine},
+        {"%paneLine", paneLine},
         {"%panelAlt", panelAlt()},
         {"%panel", panel()},
         {"%bg", bg()},
