@@ -357,7 +357,6 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("Ada"));
     }
 
-    // Runs last: the keyring stays locked for the rest of this process.
     // The key read ahead at start-up serves the first load only: a keyring locked then still takes the
     // ordinary path, and a key replaced before the first load is not sealed over or read with the old one.
     void keyReadAheadServesTheFirstLoadOnly_data()
@@ -392,6 +391,7 @@ private Q_SLOTS:
         QVERIFY(asideCopies().isEmpty());
     }
 
+    // Runs last: the keyring stays locked for the rest of this process.
     void lockedKeyringNeverMakesAKeyNorLosesTheFile()
     {
         QVERIFY(SecureStore::save(sampleProfile()));

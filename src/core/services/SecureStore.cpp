@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 
 #include <future>
+#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
@@ -108,9 +109,13 @@ QString SecureStore::documentPath(const QString& name)
 
 void SecureStore::readMasterKeyAhead()
 {
-    keyReadAhead().pending = std::async(std::launch::async, [account = masterKeyAccount] {
-        return Keyring::read(account, Keyring::Unlocking::never);
-    });
+    // A thread of its own, left to finish alone: a copy that quits at once (another one is running) must not
+    // wait for the keyring on its way out.
+    std::promise<Keyring::Lookup> answer;
+    keyReadAhead().pending = answer.get_future();
+    std::thread([answer = std::move(answer), account = masterKeyAccount]() mutable {
+        answer.set_value(Keyring::read(account, Keyring::Unlocking::never));
+    }).detach();
 }
 
 bool SecureStore::masterKeyReadAhead()
