@@ -1,5 +1,7 @@
 #include "model/JsonReader.h"
 
+#include "util/Text.h"
+
 #include <QHashFunctions>
 
 #include <utility>
@@ -23,17 +25,6 @@ bool isSpace(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -375,7 +366,7 @@ bool JsonReader::scanString(QString* out, Text kind)
                 return fail();
             char16_t unit = 0;
             for (int i = 0; i < 4; ++i) {
-                const int digit = hexDigit(*m_at++);
+                const int digit = hexDigitValue(*m_at++);
                 if (digit < 0)
                     return fail();
                 unit = char16_t(unit << 4 | digit);

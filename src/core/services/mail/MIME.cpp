@@ -1,5 +1,7 @@
 #include "services/mail/MIME.h"
 
+#include "util/Text.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -16,17 +18,6 @@ namespace {
 
 // Nested multiparts deeper than this are not searched for text.
 constexpr int maxMultipartDepth = 6;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool isHorizontalSpace(QChar c)
 {
@@ -463,8 +454,8 @@ QByteArray decodeQP(const QByteArray& text)
             i += 1;
         } else if (next == '\r') {
             i += text[i + 2] == '\n' ? 2 : 1;
-        } else if (hexValue(next) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.append(char(hexValue(next) * 16 + hexValue(text[i + 2])));
+        } else if (hexDigitValue(next) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+            out.append(char(hexDigitValue(next) * 16 + hexDigitValue(text[i + 2])));
             i += 2;
         } else {
             out.append('=');
