@@ -183,7 +183,8 @@ void ClientsView::refreshList()
     std::vector<ClientTableModel::Row> rows;
     rows.reserve(clients.size());
     const QHash<QUuid, double> billed = ClientList::billedByContact(profile.invoices);
-    // Figures are formatted once and kept while listed: a keystroke formats only a figure it changed.
+    // Figures are formatted once and kept while listed: a keystroke formats only a figure it changed. Every
+    // listed figure is kept, however many clients there are, unlike the capped amount texts of other tables.
     QHash<double, QString> billedTexts;
     const bool sameCurrency = profile.currency == m_billedCurrency;
     const auto billedText = [&](double amount) {
