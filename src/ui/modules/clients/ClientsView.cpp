@@ -30,6 +30,9 @@ namespace nomira {
 
 namespace {
 
+// Figures no longer listed that are kept before they are let go (a few edits of a paid invoice's lines).
+constexpr qsizetype keptUnlistedFigures = 64;
+
 QString stageSymbol(ContactStage stage)
 {
     switch (stage) {
@@ -183,25 +186,33 @@ void ClientsView::refreshList()
     std::vector<ClientTableModel::Row> rows;
     rows.reserve(clients.size());
     const QHash<QUuid, double> billed = ClientList::billedByContact(profile.invoices);
-    // Figures are formatted once and kept while listed: a keystroke formats only a figure it changed. Every
-    // listed figure is kept, however many clients there are, unlike the capped amount texts of other tables.
-    QHash<double, QString> billedTexts;
-    const bool sameCurrency = profile.currency == m_billedCurrency;
+    // Figures are formatted once and kept: a keystroke formats only a figure it changed. Every listed figure
+    // is kept, however many clients there are, unlike the capped amount texts of other tables; figures no
+    // longer listed are let go once they outnumber the listed ones.
+    if (profile.currency != m_billedCurrency) {
+        m_billedTexts.clear();
+        m_billedCurrency = profile.currency;
+    }
     const auto billedText = [&](double amount) {
-        if (const auto known = billedTexts.constFind(amount); known != billedTexts.cend())
+        if (const auto known = m_billedTexts.constFind(amount); known != m_billedTexts.cend())
             return *known;
-        QString text = sameCurrency ? m_billedTexts.value(amount) : QString();
-        if (text.isNull())
-            text = money(amount, profile.currency);
+        QString text = money(amount, profile.currency);
         if (std::isfinite(amount))
-            billedTexts.insert(amount, text);
+            m_billedTexts.insert(amount, text);
         return text;
     };
     for (const Contact* contact : clients)
         rows.push_back({contact->id, contact->name, contact->company, contact->email, contact->stage,
                         billedText(billed.value(contact->id))});
-    m_billedTexts = std::move(billedTexts);
-    m_billedCurrency = profile.currency;
+    if (m_billedTexts.size() > 2 * qsizetype(rows.size()) + keptUnlistedFigures) {
+        QHash<double, QString> listed;
+        for (const Contact* contact : clients) {
+            const double amount = billed.value(contact->id);
+            if (const auto known = m_billedTexts.constFind(amount); known != m_billedTexts.cend())
+                listed.insert(amount, *known);
+        }
+        m_billedTexts = std::move(listed);
+    }
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
     m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
