@@ -1,5 +1,6 @@
 #include "modules/ShownTexts.h"
 
+#include "model/MoneyFigures.h"
 #include "util/Format.h"
 
 namespace nomira {
@@ -17,7 +18,7 @@ const QString& ShownDates::text(Date date)
     }
     auto found = m_texts.find(date.seconds);
     if (found == m_texts.end()) {
-        const QDate day = date.toDateTime().toLocalTime().date();
+        const QDate day = localDay(date);
         auto shared = m_days.find(day);
         if (shared == m_days.end())
             shared = m_days.insert(day, shortDate(date));

@@ -61,7 +61,7 @@ void TableRowDelegate::paintText(QPainter* painter, const QRect& area, const QSt
         QStaticText shaped(QFontMetrics(font).elidedText(line, Qt::ElideRight, area.width()));
         shaped.setTextFormat(Qt::PlainText);
         shaped.prepare(painter->transform(), font);
-        it = m_texts.insert(std::move(key), ShapedText{shaped, QFontMetricsF(font).height()});
+        it = m_texts.insert(std::move(key), ShapedCell{shaped, QFontMetricsF(font).height()});
     }
     painter->setFont(font);
     painter->drawStaticText(QPointF(area.left(), area.top() + (area.height() - it->height) / 2), it->text);

@@ -33,7 +33,7 @@ private:
             return qHashMulti(seed, key.text, key.font, key.width);
         }
     };
-    struct ShapedText {
+    struct ShapedCell {
         QStaticText text;
         qreal height;
     };
@@ -57,7 +57,7 @@ private:
     Tag* m_tag;
     // Shaping text is most of what painting a cell costs, and a table paints the same cells again at every
     // show and scroll: each text is elided and shaped once, each tag drawn once.
-    mutable QHash<TextKey, ShapedText> m_texts;
+    mutable QHash<TextKey, ShapedCell> m_texts;
     mutable QHash<TagKey, QPixmap> m_tags;
 };
 

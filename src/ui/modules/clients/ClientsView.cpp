@@ -187,9 +187,10 @@ void ClientsView::refreshList()
     rows.reserve(clients.size());
     const QHash<QUuid, double> billed = ClientList::billedByContact(profile.invoices);
     // Figures are formatted once and kept: a keystroke formats only a figure it changed. Every listed figure
-    // is kept, however many clients there are, unlike the capped amount texts of other tables; figures no
-    // longer listed are let go once they outnumber the listed ones.
-    if (profile.currency != m_billedCurrency) {
+    // is kept, however many clients there are, unlike the capped amount texts of other tables; all are let go
+    // once figures no longer listed outnumber the listed ones, and the listed ones formatted again.
+    if (profile.currency != m_billedCurrency ||
+        m_billedTexts.size() > 2 * qsizetype(clients.size()) + keptUnlistedFigures) {
         m_billedTexts.clear();
         m_billedCurrency = profile.currency;
     }
@@ -204,15 +205,6 @@ void ClientsView::refreshList()
     for (const Contact* contact : clients)
         rows.push_back({contact->id, contact->name, contact->company, contact->email, contact->stage,
                         billedText(billed.value(contact->id))});
-    if (m_billedTexts.size() > 2 * qsizetype(rows.size()) + keptUnlistedFigures) {
-        QHash<double, QString> listed;
-        for (const Contact* contact : clients) {
-            const double amount = billed.value(contact->id);
-            if (const auto known = m_billedTexts.constFind(amount); known != m_billedTexts.cend())
-                listed.insert(amount, *known);
-        }
-        m_billedTexts = std::move(listed);
-    }
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
     m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
