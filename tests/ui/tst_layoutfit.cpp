@@ -1,7 +1,7 @@
 // Every module in the main window at the smallest window and a common laptop size, over data that strains
-// the layout: a client name of 80 characters, a subject of 150 and a currency whose figures run wide.
-// Every control stays inside the window and inside its pane, nothing scrolls sideways, and texts cut
-// short say so with "…".
+// the layout: a client name of 80 characters, a subject of 150 and rupiah figures up to a trillion.
+// Every control stays inside the window and inside its pane, nothing scrolls sideways, texts cut short
+// say so with "…", no figure is ever cut, and a table's naming column keeps a readable width.
 #include "Parts.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
@@ -17,14 +17,18 @@
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
+#include "theme/ElidedLabel.h"
+#include "theme/FigureLabel.h"
 #include "theme/InspectorRows.h"
 #include "util/Clock.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -74,11 +78,13 @@ Profile strained()
                           .contactID = client.id,
                           .clientName = longName,
                           .clientEmail = client.email,
-                          .items = {LineItem{.desc = longSubject, .qty = 2, .unitPrice = 987'654'321.5}},
+                          .items = {LineItem{.desc = longSubject, .qty = 2, .unitPrice = 987'654'321.5},
+                                    LineItem{.desc = QStringLiteral("Licence"), .qty = 1, .unitPrice = 1e12}},
                           .status = InvoiceStatus::sent,
                           .taxRate = 11}};
-    p.expenses = {Expense{.vendor = longName, .amount = 412'345'678.9}};
-    p.budgets = {BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 500'000'000}};
+    p.expenses = {Expense{.vendor = longName, .amount = 412'345'678.9},
+                  Expense{.vendor = QStringLiteral("Ana"), .amount = 1'111'096'296'296.87}};
+    p.budgets = {BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 1'022'500'000'000}};
     p.docs = {CopyDoc{.title = longSubject, .brief = longSubject}};
     p.rooms = {CallRoom{.name = longName, .contactID = client.id}};
     p.campaigns = {Campaign{.name = longName, .subject = longSubject, .body = QStringLiteral("Hello")}};
@@ -122,6 +128,12 @@ std::unique_ptr<MainView> openOn(AppState& state, Module module, QSize size)
     window->resize(size);
     window->show();
     return QTest::qWaitForWindowExposed(window.get()) ? std::move(window) : nullptr;
+}
+
+// Whether a text is an amount of money as the strained profile shows it.
+bool isFigure(const QString& text)
+{
+    return text.contains(QStringLiteral("IDR")) && text.contains(QRegularExpression(QStringLiteral("\\d")));
 }
 
 bool isControl(const QWidget* widget)
@@ -192,6 +204,70 @@ private Q_SLOTS:
                              widget->mapTo(window.get(), QPoint(widget->width() - 1, 0)).x() <
                                  window->width(),
                          qPrintable(describe(widget)));
+        }
+    }
+
+    // Every amount on screen shows whole: a label as wide as its text or a figure at no less than it asks
+    // for, a number field as wide as its text, table figures inside the table and the column that names
+    // a row at least twelve characters wide.
+    void everyFigureShowsWhole_data() { everyControlStaysInItsPane_data(); }
+
+    void everyFigureShowsWhole()
+    {
+        QFETCH(Module, module);
+        QFETCH(QSize, size);
+        Profile profile = strained();
+        profile.invoices.front().status = InvoiceStatus::paid;
+        AppState state;
+        state.setProfile(profile);
+        state.rebuildLedger();
+        state.updateProfile([](Profile& p) { p.invoices.front().status = InvoiceStatus::sent; });
+        const std::unique_ptr<MainView> window = openOn(state, module, size);
+        QVERIFY(window);
+        selectFirst(*window, state.profile());
+        QCoreApplication::processEvents();
+
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !isFigure(label->text()))
+                continue;
+            if (const auto* figure = qobject_cast<const FigureLabel*>(label)) {
+                QTRY_VERIFY2(figure->width() >= figure->minimumSizeHint().width(), qPrintable(label->text()));
+            } else {
+                QVERIFY2(!qobject_cast<const ElidedLabel*>(label), qPrintable(label->text()));
+                QTRY_VERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                                 label->contentsRect().width(),
+                             qPrintable(label->text()));
+            }
+            const QRect onWindow(label->mapTo(window.get(), QPoint()), label->size());
+            QVERIFY2(window->rect().contains(onWindow), qPrintable(label->text()));
+        }
+        for (const QLineEdit* field : window->findChildren<QLineEdit*>()) {
+            if (field->isVisible() && !field->text().isEmpty() &&
+                field->text().contains(QRegularExpression(QStringLiteral("^[\\d,.]+$"))))
+                QTRY_VERIFY2(field->fontMetrics().horizontalAdvance(field->text()) < field->width(),
+                             qPrintable(field->text()));
+        }
+        for (const QTableView* table : window->findChildren<QTableView*>()) {
+            if (!table->isVisible())
+                continue;
+            const QAbstractItemModel* model = table->model();
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (table->isColumnHidden(column) || model->rowCount() == 0)
+                    continue;
+                const QString title = model->headerData(column, Qt::Horizontal).toString();
+                const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+                const QFontMetrics metrics(model->index(0, column).data(Qt::FontRole).value<QFont>());
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QString text = model->index(row, column).data().toString();
+                    if (isFigure(text))
+                        QTRY_VERIFY2(right <= table->viewport()->width() &&
+                                         table->columnWidth(column) > metrics.horizontalAdvance(text),
+                                     qPrintable(title + u' ' + text));
+                }
+                if (QStringList{"Client", "Vendor", "Name", "Description"}.contains(title))
+                    QTRY_VERIFY2(table->columnWidth(column) >= 12 * metrics.averageCharWidth(),
+                                 qPrintable(title));
+            }
         }
     }
 

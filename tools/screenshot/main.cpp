@@ -48,7 +48,8 @@ void settle(int milliseconds)
 
 int usage(QTextStream& err)
 {
-    err << "usage: nomira-screenshot <screen> <file.png>\n       nomira-screenshot --list\n";
+    err << "usage: nomira-screenshot <screen> <file.png>\n       nomira-screenshot --list\n"
+           "       nomira-screenshot --pdf <folder>\n";
     return 2;
 }
 
@@ -69,6 +70,8 @@ int main(int argc, char* argv[])
             out << screen.name << "\t" << screen.summary << "\n";
         return 0;
     }
+    if (args.size() == 2 && args[0] == QStringLiteral("--pdf"))
+        return nomira::writeInvoicePdfs(args[1], out) ? 0 : 1;
     if (args.size() != 2)
         return usage(err);
 

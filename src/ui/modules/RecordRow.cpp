@@ -1,5 +1,6 @@
 #include "modules/RecordRow.h"
 
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -82,13 +83,13 @@ void RecordRow::paintEvent(QPaintEvent*)
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_title);
     else
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         titleMetrics.elidedText(m_title, Qt::ElideRight, area.width()));
+                         fittedText(titleMetrics, m_title, area.width()));
     const QFontMetrics detailMetrics(m_detailFont);
     painter.setFont(m_detailFont);
     painter.setPen(Theme::muted());
     painter.drawText(QRect(area.left(), titleBottom + lineSpacing, area.width(), detailMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     detailMetrics.elidedText(m_detail, Qt::ElideRight, area.width()));
+                     fittedText(detailMetrics, m_detail, area.width()));
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);
 }

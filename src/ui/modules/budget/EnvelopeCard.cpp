@@ -2,6 +2,7 @@
 
 #include "model/MoneyFigures.h"
 #include "theme/SelectableAccessible.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -91,8 +92,7 @@ void EnvelopeCard::paintEvent(QPaintEvent*)
     painter.setFont(titleFont);
     painter.setPen(Theme::text());
     painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_look.category, Qt::ElideRight,
-                                             qMax(0, content.width() - figureWidth - 12)));
+                     fittedText(titleMetrics, m_look.category, qMax(0, content.width() - figureWidth - 12)));
 
     const QRectF track(content.left(), lineRect.bottom() + 1 + spacing, content.width(), barHeight);
     painter.setPen(Qt::NoPen);
