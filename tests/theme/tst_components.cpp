@@ -183,8 +183,9 @@ void tst_Components::rightToLeftTextEndsInEllipsisAtItsCut_data()
         << QStringLiteral("Re: عرض السعر للمرحلة الثانية من إعادة تصميم العلامة");
 }
 
-// Text cut inside a right-to-left run keeps its logical start and ends in "…" where it was cut: on the
-// run's left, not beside its first word on the right.
+// Text cut inside a run keeps its logical start and ends in "…" where it was cut, whatever the direction
+// the line is laid out in: on the left of a right-to-left run, not beside its first word on the right,
+// and on the right of a left-to-right run that ends a right-to-left line.
 void tst_Components::rightToLeftTextEndsInEllipsisAtItsCut()
 {
     QFETCH(QString, text);
@@ -194,21 +195,28 @@ void tst_Components::rightToLeftTextEndsInEllipsisAtItsCut()
     const qsizetype ellipsis = shown.indexOf(u'…');
     QVERIFY2(ellipsis > 0, qPrintable(shown));
     QVERIFY(text.startsWith(shown.left(ellipsis)));
+    qsizetype lastLetter = ellipsis - 1;
+    while (lastLetter > 0 && !shown.at(lastLetter).isLetter())
+        --lastLetter;
+    const QChar::Direction cutDirection = shown.at(lastLetter).direction();
+    const bool cutRightToLeft = cutDirection == QChar::DirR || cutDirection == QChar::DirAL;
 
-    // Laid out as the labels and cells of the left-to-right interface lay it out.
-    QTextLayout layout(shown, font);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    // A right-to-left character spans from the cursor after it (its left edge) to the one before it.
-    const qreal ellipsisRight = line.cursorToX(ellipsis);
-    for (qsizetype i = 0; i < ellipsis; ++i) {
-        const QChar::Direction direction = shown.at(i).direction();
-        if (direction == QChar::DirR || direction == QChar::DirAL)
-            QVERIFY2(ellipsisRight <= line.cursorToX(i + 1) + 0.5, qPrintable(QString::number(i)));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QTextLayout layout(shown, font);
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        // A character lies between the cursor positions before and after it.
+        const qreal ellipsisCentre = (line.cursorToX(ellipsis) + line.cursorToX(ellipsis + 1)) / 2;
+        const qreal lastLetterCentre = (line.cursorToX(lastLetter) + line.cursorToX(lastLetter + 1)) / 2;
+        // The "…" sits right next to the last letter kept, on the side the cut run reads towards.
+        QVERIFY2(cutRightToLeft ? ellipsisCentre < lastLetterCentre : ellipsisCentre > lastLetterCentre,
+                 qPrintable(QStringLiteral("%1 direction %2").arg(shown).arg(int(direction))));
+        QVERIFY2(qAbs(ellipsisCentre - lastLetterCentre) < 2 * metrics.horizontalAdvance(u'…'),
+                 qPrintable(QStringLiteral("%1 direction %2").arg(shown).arg(int(direction))));
     }
 }
 

@@ -14,12 +14,16 @@
 #include "modules/expenses/ExpensesView.h"
 #include "modules/invoices/InvoiceTableModel.h"
 #include "modules/invoices/InvoicesView.h"
+#include "modules/RecordRow.h"
+#include "modules/RecordSideList.h"
+#include "modules/TableRowDelegate.h"
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
 #include "theme/ElidedLabel.h"
 #include "theme/FigureLabel.h"
 #include "theme/InspectorRows.h"
+#include "theme/Theme.h"
 #include "util/Clock.h"
 
 #include <QAbstractButton>
@@ -85,8 +89,10 @@ Profile strained()
     p.expenses = {Expense{.vendor = longName, .amount = 412'345'678.9},
                   Expense{.vendor = QStringLiteral("Ana"), .amount = 1'111'096'296'296.87}};
     p.budgets = {BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 1'022'500'000'000}};
-    p.docs = {CopyDoc{.title = longSubject, .brief = longSubject}};
-    p.rooms = {CallRoom{.name = longName, .contactID = client.id}};
+    p.docs = {CopyDoc{.title = longSubject, .brief = longSubject},
+              CopyDoc{.title = longSubject + QStringLiteral(" (second draft)")}};
+    p.rooms = {CallRoom{.name = longName, .contactID = client.id},
+               CallRoom{.name = QStringLiteral("عرض السعر للمرحلة الثانية من إعادة تصميم العلامة (3 نسخ) قبل يوم الخميس")}};
     p.campaigns = {Campaign{.name = longName, .subject = longSubject, .body = QStringLiteral("Hello")}};
     p.prospects = {Prospect{.name = longName,
                             .company = longName,
@@ -130,6 +136,19 @@ std::unique_ptr<MainView> openOn(AppState& state, Module module, QSize size)
     return QTest::qWaitForWindowExposed(window.get()) ? std::move(window) : nullptr;
 }
 
+// Whether a table cell shows `text` whole in `width`: the delegate draws a figure in its font where it fits,
+// else in smaller type down to its smallest and then on two lines, so each word must fit at that size.
+bool figureFits(const QString& text, QFont font, int width)
+{
+    font.setPointSizeF(TableRowDelegate::smallestFigurePixels * 72.0 / 96.0);
+    const QFontMetrics metrics(font);
+    const int room = width - 2 * TableRowDelegate::cellPadding;
+    static const QRegularExpression spaces(QStringLiteral("[\\s\\x{a0}\\x{202f}]+"));
+    const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
+    return std::all_of(words.begin(), words.end(),
+                       [&](const QString& word) { return metrics.horizontalAdvance(word) <= room; });
+}
+
 // Whether a text is an amount of money as the strained profile shows it.
 bool isFigure(const QString& text)
 {
@@ -161,6 +180,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
+        // Figures with grouping separators, as most users see them: wider than the C locale's.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY(SecureStore::eraseAll().complete());
         SecureStore::setSecret(QStringLiteral("secret"), SecureStore::mailPasswordAccount);
     }
@@ -256,19 +277,65 @@ private Q_SLOTS:
                     continue;
                 const QString title = model->headerData(column, Qt::Horizontal).toString();
                 const int right = table->columnViewportPosition(column) + table->columnWidth(column);
-                const QFontMetrics metrics(model->index(0, column).data(Qt::FontRole).value<QFont>());
+                const QFont font = model->index(0, column).data(Qt::FontRole).value<QFont>();
+                const QFontMetrics metrics(font);
                 for (int row = 0; row < model->rowCount(); ++row) {
                     const QString text = model->index(row, column).data().toString();
                     if (isFigure(text))
                         QTRY_VERIFY2(right <= table->viewport()->width() &&
-                                         table->columnWidth(column) > metrics.horizontalAdvance(text),
+                                         figureFits(text, font, table->columnWidth(column)),
                                      qPrintable(title + u' ' + text));
                 }
                 if (QStringList{"Client", "Vendor", "Name", "Description"}.contains(title))
-                    QTRY_VERIFY2(table->columnWidth(column) >= 12 * metrics.averageCharWidth(),
+                    QTRY_VERIFY2(table->columnWidth(column) >= 12 * metrics.horizontalAdvance(u'n'),
                                  qPrintable(title));
             }
         }
+    }
+
+    // Rows of the side lists show what tells them apart: a wrapped room name leaves its code and date line
+    // in view, and two document titles that differ only at their end do not read the same.
+    void sideListRowsStayRecognisable()
+    {
+        AppState state;
+        state.setProfile(strained());
+        for (const Module module : {Module::calls, Module::copywriting}) {
+            const std::unique_ptr<MainView> window = openOn(state, module, QSize(1100, 700));
+            QVERIFY(window);
+            auto* list = test::part<RecordSideList>(window->moduleView(), "list");
+            QTRY_COMPARE(list->rowCount(), 2);
+            QImage titles[2];
+            for (int index = 0; index < 2; ++index) {
+                RecordRow* row = list->row(index);
+                QTRY_VERIFY2(row->height() >= row->heightForWidth(row->width()), qPrintable(row->title()));
+                QTRY_VERIFY(row->geometry().bottom() < (index == 0 ? list->row(1)->geometry().top() : 10000));
+                // The title line, from under the row's top padding to the detail line.
+                titles[index] = row->grab(QRect(0, 6, row->width(), QFontMetrics(Theme::font(12.5)).height()))
+                                    .toImage();
+            }
+            if (module == Module::copywriting)
+                QVERIFY(titles[0] != titles[1]);
+        }
+    }
+
+    // The booking preview's days keep their weekday and date in one line, with slots or without.
+    void bookingDaysLineUp()
+    {
+        AppState state;
+        state.setProfile(strained());
+        const std::unique_ptr<MainView> window = openOn(state, Module::scheduler, QSize(1100, 700));
+        QVERIFY(window);
+        // The sample day falls on a Thursday: the five days shown take in a Saturday and a Sunday.
+        QList<int> weekdayTops;
+        for (const QLabel* label : window->moduleView()->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (label->isVisible() &&
+                QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}.contains(text))
+                weekdayTops.append(label->mapTo(window.get(), QPoint()).y());
+        }
+        QCOMPARE(weekdayTops.size(), 5);
+        QVERIFY2(std::all_of(weekdayTops.begin(), weekdayTops.end(), [&](int top) { return top == weekdayTops[0]; }),
+                 qPrintable(QString::number(weekdayTops[0])));
     }
 
     // The client picker is as wide as its pane allows, not as its longest name; the name it cannot show
@@ -333,7 +400,8 @@ private Q_SLOTS:
         }
     }
 
-    // Money columns are as wide as their widest figure in the narrow window: a cut amount misleads.
+    // Money columns show their widest figure whole in the narrow window, in smaller type or on two lines
+    // where the room is short: a cut amount misleads.
     void figuresShowWhole_data()
     {
         QTest::addColumn<Module>("module");
@@ -364,8 +432,9 @@ private Q_SLOTS:
         QVERIFY(model->rowCount() > 0);
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, column);
-            const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
-            QTRY_VERIFY2(table->columnWidth(column) >= metrics.horizontalAdvance(index.data().toString()),
+            QVERIFY(index.data(TableRowDelegate::FigureRole).toBool());
+            QTRY_VERIFY2(figureFits(index.data().toString(), index.data(Qt::FontRole).value<QFont>(),
+                                    table->columnWidth(column)),
                          qPrintable(index.data().toString()));
         }
     }

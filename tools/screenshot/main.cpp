@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTextStream>
 #include <QTimer>
 
@@ -61,6 +62,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Nomira"));
     QApplication::setApplicationName(QStringLiteral("Nomira"));
     nomira::Theme::apply(app);
+    // The pictures show what a user in the United States sees, grouping separators in every figure,
+    // whatever the machine's own locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QTextStream out(stdout);
     QTextStream err(stderr);
 

@@ -129,7 +129,7 @@ private:
             int& least = m_least[column];
             if (m_stale) {
                 natural = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
-                least = header->sectionSizeHint(column);
+                least = 0;
                 for (int row = 0; row < rows; ++row)
                     least = std::max(least, leastWidth(row, column));
             } else {
@@ -150,7 +150,8 @@ private:
         QFont font = m_table->model()->index(0, column).data(Qt::FontRole).value<QFont>();
         if (m_table->model()->rowCount() == 0)
             font = m_table->font();
-        return namingCharacters * QFontMetrics(font).averageCharWidth() + 2 * TableRowDelegate::cellPadding;
+        // Characters of a lowercase letter's width each.
+        return namingCharacters * QFontMetrics(font).horizontalAdvance(u'n') + 2 * TableRowDelegate::cellPadding;
     }
 
     // Every column its usual width where the room allows; else the columns that give way are hidden in
@@ -170,9 +171,9 @@ private:
         const auto least = [&](int column) {
             if (isFitted(column))
                 return std::min(m_least.value(column, usual(column)), usual(column));
+            // The header's title ends in "…" where it must; the cells' texts set the least.
             const QAbstractItemView* view = m_table;
-            const int content = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
-            return std::min(content, usual(column));
+            return std::min(view->sizeHintForColumn(column), usual(column));
         };
         std::vector<bool> hidden(size_t(columns), false);
         for (int column = 0; column < columns; ++column)

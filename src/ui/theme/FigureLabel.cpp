@@ -13,11 +13,10 @@ FigureLabel::FigureLabel(qreal pixelSize, QFont::Weight weight, Theme::Tone tone
     : QLabel(parent), m_smallestPixels(smallestPixels)
 {
     setTextFormat(Qt::PlainText);
+    // QLabel asks its layout for a height for its width only while it wraps; the lines are this class's.
+    setWordWrap(true);
     setFont(Theme::font(pixelSize, weight));
     Theme::setTone(this, tone);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 }
 
 FittedFigure FigureLabel::fit(int width) const

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace nomira {
 
 namespace {
 
-// Whether the last strongly directional character before `end` reads right to left.
-bool endsRightToLeft(const QString& text, qsizetype end)
+// The direction of the last strongly directional character before `end`: right to left, left to right, or
+// none.
+std::optional<bool> endsRightToLeft(const QString& text, qsizetype end)
 {
     for (qsizetype i = end; i-- > 0;) {
         switch (text.at(i).direction()) {
@@ -24,7 +27,7 @@ bool endsRightToLeft(const QString& text, qsizetype end)
             break;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 // Sizes are tried in steps of a quarter point (a third of a pixel).
@@ -42,13 +45,34 @@ QFontMetricsF metricsOf(const QFont& font, const QPaintDevice* device)
     return device ? QFontMetricsF(font, device) : QFontMetricsF(font);
 }
 
+// The words of `text` and the space before each (none before the first): currency formats put a no-break
+// space between the code and the digits, where a figure may still go on a second line.
+QList<std::pair<QString, QString>> spacedWords(const QString& text)
+{
+    QList<std::pair<QString, QString>> words;
+    QString space;
+    QString word;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            if (!word.isEmpty())
+                words.append({std::exchange(space, QString()), std::exchange(word, QString())});
+            space += c;
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        words.append({words.isEmpty() ? QString() : space, word});
+    return words;
+}
+
 // The words of `text` put on lines of at most `width`, each line as long as fits.
 QStringList brokenAtSpaces(const QString& text, const QFontMetricsF& metrics, qreal width)
 {
     QStringList lines;
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + u' ' + word) <= width)
-            lines.last() += u' ' + word;
+    for (const auto& [space, word] : spacedWords(text)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + space + word) <= width)
+            lines.last() += space + word;
         else
             lines.append(word);
     }
@@ -97,9 +121,22 @@ FittedFigure fittedFigure(const QString& text, const QFont& font, qreal smallest
 qreal leastFigureWidth(const QString& text, const QFont& font, qreal smallestPixels,
                        const QPaintDevice* device)
 {
-    return widest(text.split(u' ', Qt::SkipEmptyParts),
-                  metricsOf(sized(font, smallestPoints(font, smallestPixels)), device));
+    QStringList words;
+    for (const auto& [space, word] : spacedWords(text))
+        words.append(word);
+    return widest(words, metricsOf(sized(font, smallestPoints(font, smallestPixels)), device));
 }
+
+namespace {
+
+bool containsRightToLeft(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
+} // namespace
 
 QString fittedText(const QFontMetrics& metrics, const QString& text, int room)
 {
@@ -107,10 +144,12 @@ QString fittedText(const QFontMetrics& metrics, const QString& text, int room)
         return text;
     QString shown = metrics.elidedText(text, Qt::ElideRight, qMax(room, 0));
     const qsizetype ellipsis = shown.lastIndexOf(QChar(0x2026));
-    // A right-to-left mark after the "…" makes it part of the right-to-left run it ends; left alone, a
-    // neutral "…" after that run takes the direction of the line around it and stands on the run's far side.
-    if (ellipsis >= 0 && ellipsis == shown.size() - 1 && endsRightToLeft(shown, ellipsis))
-        shown += QChar(0x200F);
+    if (ellipsis < 0 || ellipsis != shown.size() - 1 || !containsRightToLeft(text))
+        return shown;
+    // A mark of the cut text's direction after the "…" makes it part of the run it ends; left alone, a
+    // neutral "…" takes the direction of the line around it and may stand on the run's far side.
+    if (const std::optional<bool> rightToLeft = endsRightToLeft(shown, ellipsis))
+        shown += QChar(*rightToLeft ? 0x200F : 0x200E);
     return shown;
 }
 

@@ -11,8 +11,9 @@ namespace nomira {
 
 // The text as it is drawn in `room` pixels: whole when its width, rounded the way size hints round it,
 // fits; otherwise cut at its logical end with "…". elidedText alone measures the unrounded width and
-// would cut a text laid out at exactly its hint. Where the cut falls in right-to-left text, the "…" reads
-// with that text, so it stands at the cut (its left) and not beside the first word.
+// would cut a text laid out at exactly its hint. In text that mixes directions the "…" reads in the
+// direction of the run it ends, so it stands at the cut (the left of a right-to-left run) and not beside
+// the run's first word.
 QString fittedText(const QFontMetrics& metrics, const QString& text, int room);
 
 // A figure (an amount, a count) as it shows whole in `room` pixels: in `font` where it fits, else in the
