@@ -162,7 +162,7 @@ ModuleCard::ModuleCard(Module module, QWidget* parent) : QAbstractButton(parent)
     layout->addWidget(title);
     layout->addWidget(blurb);
     if (info.needsOnline) {
-        auto* tag = new Tag(QStringLiteral("needs service"), Theme::warn(), this);
+        Tag* tag = SetupWidgets::needsServiceTag(this);
         tag->setObjectName(QStringLiteral("needsService"));
         layout->addWidget(tag, 0, Qt::AlignLeft);
     }
@@ -221,6 +221,7 @@ ModulesStep::ModulesStep(AppState* state, QWidget* parent) : QWidget(parent), m_
         m_cards.append(card);
     }
     layout->addLayout(m_grid);
+    layout->addWidget(SetupWidgets::textLine(SetupWidgets::needsServiceNote(), 11.5, Theme::Tone::muted, this));
 
     auto* buttons = new QHBoxLayout;
     auto* all = new GhostButton(QStringLiteral("Select all"), QString(), Theme::text(), this);
