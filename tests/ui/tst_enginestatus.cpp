@@ -219,10 +219,12 @@ void tst_EngineStatus::noEngineTitleFollowsOllama_data()
     QTest::addColumn<bool>("ollamaRunning");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("Ollama has the model") << QStringList{"llama3:8b", "nomira:latest"} << true
-                                          << "Using Ollama (developer build)" << "✓ Ollama answered";
-    QTest::newRow("Ollama without the model") << QStringList{"llama3:8b", "nomirax"} << true
-                                              << "No engine in this build" << "Ollama did not answer";
+    QTest::newRow("Ollama has the model")
+        << QStringList{"llama3:8b", "nomira:latest"} << true << "Using Ollama (developer build)"
+        << "✓ Ollama answered";
+    QTest::newRow("Ollama without the model")
+        << QStringList{"llama3:8b", "nomirax"} << true << "No engine in this build"
+        << "Ollama did not answer";
     QTest::newRow("no Ollama") << QStringList{} << false << "No engine in this build"
                                << "Ollama did not answer";
 }

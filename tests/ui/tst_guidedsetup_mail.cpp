@@ -344,10 +344,11 @@ void tst_GuidedSetupMail::lookupThatFindsNothingLeadsOnWithTheGuess()
     QVERIFY(press(&flow(), QStringLiteral("test")));
     QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("test")), waitTimeout);
     QCOMPARE(lineTone(&flow(), "result"), QStringLiteral("bad"));
-    QCOMPARE(labelText(&flow(), "guessedServers"),
-             QStringLiteral("Nomira guessed the servers from your address: 127.0.0.1 and smtp.nowhere.test. If "
-                            "your provider uses others, enter them in Settings (the gear at the top right), "
-                            "under Mail account; you can go on without mail until then."));
+    QCOMPARE(
+        labelText(&flow(), "guessedServers"),
+        QStringLiteral("Nomira guessed the servers from your address: 127.0.0.1 and smtp.nowhere.test. If "
+                       "your provider uses others, enter them in Settings (the gear at the top right), "
+                       "under Mail account; you can go on without mail until then."));
 }
 
 void tst_GuidedSetupMail::knownProviderOffersItsPasswordPage()

@@ -5,6 +5,9 @@
 #include "Parts.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
+#include "modules/RecordRow.h"
+#include "modules/RecordSideList.h"
+#include "modules/TableRowDelegate.h"
 #include "modules/acquisition/AcquisitionView.h"
 #include "modules/budget/BudgetView.h"
 #include "modules/calendar/CalendarView.h"
@@ -14,9 +17,6 @@
 #include "modules/expenses/ExpensesView.h"
 #include "modules/invoices/InvoiceTableModel.h"
 #include "modules/invoices/InvoicesView.h"
-#include "modules/RecordRow.h"
-#include "modules/RecordSideList.h"
-#include "modules/TableRowDelegate.h"
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
@@ -92,7 +92,8 @@ Profile strained()
     p.docs = {CopyDoc{.title = longSubject, .brief = longSubject},
               CopyDoc{.title = longSubject + QStringLiteral(" (second draft)")}};
     p.rooms = {CallRoom{.name = longName, .contactID = client.id},
-               CallRoom{.name = QStringLiteral("عرض السعر للمرحلة الثانية من إعادة تصميم العلامة (3 نسخ) قبل يوم الخميس")}};
+               CallRoom{.name = QStringLiteral(
+                            "عرض السعر للمرحلة الثانية من إعادة تصميم العلامة (3 نسخ) قبل يوم الخميس")}};
     p.campaigns = {Campaign{.name = longName, .subject = longSubject, .body = QStringLiteral("Hello")}};
     p.prospects = {Prospect{.name = longName,
                             .company = longName,
@@ -310,8 +311,8 @@ private Q_SLOTS:
                 QTRY_VERIFY2(row->height() >= row->heightForWidth(row->width()), qPrintable(row->title()));
                 QTRY_VERIFY(row->geometry().bottom() < (index == 0 ? list->row(1)->geometry().top() : 10000));
                 // The title line, from under the row's top padding to the detail line.
-                titles[index] = row->grab(QRect(0, 6, row->width(), QFontMetrics(Theme::font(12.5)).height()))
-                                    .toImage();
+                titles[index] =
+                    row->grab(QRect(0, 6, row->width(), QFontMetrics(Theme::font(12.5)).height())).toImage();
             }
             if (module == Module::copywriting)
                 QVERIFY(titles[0] != titles[1]);
@@ -334,7 +335,8 @@ private Q_SLOTS:
                 weekdayTops.append(label->mapTo(window.get(), QPoint()).y());
         }
         QCOMPARE(weekdayTops.size(), 5);
-        QVERIFY2(std::all_of(weekdayTops.begin(), weekdayTops.end(), [&](int top) { return top == weekdayTops[0]; }),
+        QVERIFY2(std::all_of(weekdayTops.begin(), weekdayTops.end(),
+                             [&](int top) { return top == weekdayTops[0]; }),
                  qPrintable(QString::number(weekdayTops[0])));
     }
 

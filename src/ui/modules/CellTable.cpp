@@ -151,7 +151,8 @@ private:
         if (m_table->model()->rowCount() == 0)
             font = m_table->font();
         // Characters of a lowercase letter's width each.
-        return namingCharacters * QFontMetrics(font).horizontalAdvance(u'n') + 2 * TableRowDelegate::cellPadding;
+        return namingCharacters * QFontMetrics(font).horizontalAdvance(u'n') +
+               2 * TableRowDelegate::cellPadding;
     }
 
     // Every column its usual width where the room allows; else the columns that give way are hidden in

@@ -220,8 +220,10 @@ ModulesStep::ModulesStep(AppState* state, QWidget* parent) : QWidget(parent), m_
         connect(card, &QAbstractButton::clicked, this, [this, module] { m_state->toggle(module); });
         m_cards.append(card);
     }
+    // Said before the cards, where it is read before the tag is met.
+    layout->addWidget(
+        SetupWidgets::textLine(SetupWidgets::needsServiceNote(), 11.5, Theme::Tone::muted, this));
     layout->addLayout(m_grid);
-    layout->addWidget(SetupWidgets::textLine(SetupWidgets::needsServiceNote(), 11.5, Theme::Tone::muted, this));
 
     auto* buttons = new QHBoxLayout;
     auto* all = new GhostButton(QStringLiteral("Select all"), QString(), Theme::text(), this);

@@ -316,15 +316,17 @@ void EngineStatusView::refresh()
     // Each press answers, either way: the title alone changes only when Ollama has the model.
     m_ollamaLine->setVisible(kind == Kind::noEngine);
     const auto [ollamaText, ollamaTone] =
-        !m_ollamaFound ? std::pair(QStringLiteral("To use it, start Ollama on this computer with a model named "
-                                                  "\"nomira\", then press Check Ollama."),
-                                   Theme::Tone::muted)
+        !m_ollamaFound
+            ? std::pair(QStringLiteral("To use it, start Ollama on this computer with a model named "
+                                       "\"nomira\", then press Check Ollama."),
+                        Theme::Tone::muted)
         : *m_ollamaFound
             ? std::pair(QStringLiteral("✓ Ollama answered with the model \"nomira\"."), Theme::Tone::good)
-            : std::pair(QStringLiteral("Ollama did not answer with a model named \"nomira\": it is not running "
-                                       "on this computer, or it lacks that model. Start it with the model, then "
-                                       "check again."),
-                        Theme::Tone::warn);
+            : std::pair(
+                  QStringLiteral("Ollama did not answer with a model named \"nomira\": it is not running "
+                                 "on this computer, or it lacks that model. Start it with the model, then "
+                                 "check again."),
+                  Theme::Tone::warn);
     if (m_ollamaLine->text() != ollamaText) {
         m_ollamaLine->setText(ollamaText);
         Theme::setTone(m_ollamaLine, ollamaTone);

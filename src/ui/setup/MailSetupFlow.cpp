@@ -334,11 +334,12 @@ void MailSetupFlow::refresh()
     // A failed test over guessed servers says where the guess can be put right.
     const MailAccount& account = m_state->profile().mail;
     m_guessedLine->setVisible(m_lookupFailed && m_testResult && !m_testResult->startsWith(u'✓'));
-    m_guessedLine->setText(QStringLiteral("Nomira guessed the servers from your address: ") + account.imapHost +
-                           QStringLiteral(" and ") + account.smtpHost +
-                           QStringLiteral(". If your provider uses others, enter them in Settings (the gear at "
-                                          "the top right), under Mail account; you can go on without mail "
-                                          "until then."));
+    m_guessedLine->setText(
+        QStringLiteral("Nomira guessed the servers from your address: ") + account.imapHost +
+        QStringLiteral(" and ") + account.smtpHost +
+        QStringLiteral(". If your provider uses others, enter them in Settings (the gear at "
+                       "the top right), under Mail account; you can go on without mail "
+                       "until then."));
     m_testButton->setText(m_testing ? QStringLiteral("Connecting…") : QStringLiteral("Test connection"));
     m_testButton->setDisabled(m_testing);
     m_doneButton->setVisible(m_testResult && m_testResult->startsWith(u'✓'));

@@ -172,9 +172,10 @@ Tag* needsServiceTag(QWidget* parent)
 
 QString needsServiceNote()
 {
-    return QStringLiteral("\u201CNeeds service\u201D: Booking and Video calls work through Nomira's web service, so "
-                          "clients can book and join while your computer sleeps. They need an account with that "
-                          "service; everything else works on this computer alone.");
+    return QStringLiteral(
+        "\u201CNeeds service\u201D: Booking and Video calls work through Nomira's web service, so "
+        "clients can book and join while your computer sleeps. They need an account with that "
+        "service; everything else works on this computer alone.");
 }
 
 } // namespace nomira::SetupWidgets

@@ -93,7 +93,8 @@ void EnvelopeCard::paintEvent(QPaintEvent*)
     const int titleWanted = qMin(titleMetrics.horizontalAdvance(m_look.category), content.width() / 2);
     const int figureSpace = qMax(0, content.width() - titleWanted - 12);
     const FittedFigure figure = fittedFigure(m_look.figure, figureFont, smallestFigurePixels, figureSpace);
-    const QFont shownFont = figure.lines.size() == 1 ? figure.font : sizedToPixels(figureFont, smallestFigurePixels);
+    const QFont shownFont =
+        figure.lines.size() == 1 ? figure.font : sizedToPixels(figureFont, smallestFigurePixels);
     const int figureWidth = QFontMetrics(shownFont).horizontalAdvance(m_look.figure);
     painter.setFont(shownFont);
     painter.setPen(figureColor());
