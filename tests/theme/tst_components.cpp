@@ -1,5 +1,6 @@
 #include "theme/Card.h"
 #include "theme/EmptyState.h"
+#include "theme/FigureLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/PaneHeader.h"
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -74,6 +76,10 @@ private Q_SLOTS:
     void ghostButtonIconAddsItsColumnOnly();
     void fittedTextShowsWhatFitsWhole_data();
     void fittedTextShowsWhatFitsWhole();
+    void rightToLeftTextEndsInEllipsisAtItsCut_data();
+    void rightToLeftTextEndsInEllipsisAtItsCut();
+    void figureShrinksThenWrapsButIsNeverCut_data();
+    void figureShrinksThenWrapsButIsNeverCut();
     void toolButtonHasFixedSizeAndItsHelpAsName();
     void tagDrawsCapitalsAndKeepsText();
     void cardAndTileAddTheirPaddingOnly();
@@ -94,6 +100,7 @@ private Q_SLOTS:
     void everyControlHasAnAccessibleName();
     void controlsStandOutFromTheirCard_data();
     void controlsStandOutFromTheirCard();
+    void textTonesReadOverEveryPane();
 };
 
 void tst_Components::initTestCase()
@@ -161,8 +168,103 @@ void tst_Components::fittedTextShowsWhatFitsWhole()
     QCOMPARE(fittedText(metrics, text, width), text);
     QCOMPARE(fittedText(metrics, text, width + 40), text);
     const QString cut = fittedText(metrics, text, width - 1);
-    QVERIFY2(cut != text && cut.endsWith(u'…'), qPrintable(cut));
+    // Right-to-left text ends in a right-to-left mark after the "…" (see
+    // rightToLeftTextEndsInEllipsisAtItsCut).
+    QVERIFY2(cut != text && QString(cut).remove(QChar(0x200F)).endsWith(u'…'), qPrintable(cut));
     QVERIFY(fittedText(metrics, text, -5).size() <= 1);
+}
+
+void tst_Components::rightToLeftTextEndsInEllipsisAtItsCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Arabic") << QStringLiteral("عرض السعر للمرحلة الثانية من إعادة تصميم العلامة التجارية");
+    QTest::newRow("Hebrew") << QStringLiteral("הצעת מחיר לשלב השני של המיתוג מחדש של כל החנויות");
+    QTest::newRow("Arabic after Latin")
+        << QStringLiteral("Re: عرض السعر للمرحلة الثانية من إعادة تصميم العلامة");
+}
+
+// Text cut inside a run keeps its logical start and ends in "…" where it was cut, whatever the direction
+// the line is laid out in: on the left of a right-to-left run, not beside its first word on the right,
+// and on the right of a left-to-right run that ends a right-to-left line.
+void tst_Components::rightToLeftTextEndsInEllipsisAtItsCut()
+{
+    QFETCH(QString, text);
+    const QFont font = Theme::font(13);
+    const QFontMetrics metrics(font);
+    const QString shown = fittedText(metrics, text, metrics.horizontalAdvance(text) / 2);
+    const qsizetype ellipsis = shown.indexOf(u'…');
+    QVERIFY2(ellipsis > 0, qPrintable(shown));
+    QVERIFY(text.startsWith(shown.left(ellipsis)));
+    qsizetype lastLetter = ellipsis - 1;
+    while (lastLetter > 0 && !shown.at(lastLetter).isLetter())
+        --lastLetter;
+    const QChar::Direction cutDirection = shown.at(lastLetter).direction();
+    const bool cutRightToLeft = cutDirection == QChar::DirR || cutDirection == QChar::DirAL;
+
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QTextLayout layout(shown, font);
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        // A character lies between the cursor positions before and after it.
+        const qreal ellipsisCentre = (line.cursorToX(ellipsis) + line.cursorToX(ellipsis + 1)) / 2;
+        const qreal lastLetterCentre = (line.cursorToX(lastLetter) + line.cursorToX(lastLetter + 1)) / 2;
+        // The "…" sits right next to the last letter kept, on the side the cut run reads towards.
+        QVERIFY2(cutRightToLeft ? ellipsisCentre < lastLetterCentre : ellipsisCentre > lastLetterCentre,
+                 qPrintable(QStringLiteral("%1 direction %2").arg(shown).arg(int(direction))));
+        QVERIFY2(qAbs(ellipsisCentre - lastLetterCentre) < 2 * metrics.horizontalAdvance(u'…'),
+                 qPrintable(QStringLiteral("%1 direction %2").arg(shown).arg(int(direction))));
+    }
+}
+
+void tst_Components::figureShrinksThenWrapsButIsNeverCut_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("fullSize");
+    QTest::addColumn<int>("lines");
+    const QString figure = QStringLiteral("IDR 1,242,688,705,810.66");
+    const QFontMetrics full(Theme::font(18, QFont::DemiBold));
+    const int natural = full.horizontalAdvance(figure);
+    QTest::newRow("room for it") << natural + 2 << true << 1;
+    QTest::newRow("a little short") << natural * 9 / 10 << false << 1;
+    QTest::newRow("half") << natural / 2 << false << 2;
+    QTest::newRow("less than it asks for") << 10 << false << 2;
+}
+
+// A figure short of room takes smaller type, then a second line at its space; its layout never gives it
+// less than its widest word at the smallest size, and it never ends in "…".
+void tst_Components::figureShrinksThenWrapsButIsNeverCut()
+{
+    QFETCH(int, width);
+    QFETCH(bool, fullSize);
+    QFETCH(int, lines);
+    QWidget box;
+    auto* layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new FigureLabel(18, QFont::DemiBold, Theme::Tone::text);
+    label->setText(QStringLiteral("IDR 1,242,688,705,810.66"));
+    layout->addWidget(label);
+    box.resize(width, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    QVERIFY(label->width() >= label->minimumSizeHint().width());
+    const QFont shown = label->shownFont();
+    QCOMPARE(shown.pointSizeF() == label->font().pointSizeF(), fullSize);
+    QVERIFY(shown.pointSizeF() >= 11 * 72.0 / 96.0);
+    const QFontMetricsF metrics(shown);
+    const QStringList words = label->text().split(u' ');
+    if (lines == 1) {
+        QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
+    } else {
+        for (const QString& word : words)
+            QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
+        QVERIFY(label->height() >= 2 * metrics.height());
+    }
+    QCOMPARE(label->text(), QStringLiteral("IDR 1,242,688,705,810.66"));
 }
 
 void tst_Components::toolButtonHasFixedSizeAndItsHelpAsName()
@@ -489,6 +591,32 @@ void tst_Components::controlsStandOutFromTheirCard()
         area = QRect(selected->mapTo(&card, QPoint(3, 3)), QSize(3, selected->height() - 6));
     }
     QVERIFY2(strongestContrast(image, area, behind) >= 3.0, qPrintable(control));
+}
+
+// Text in every tone reads at 4.5:1 over every pane fill, the level for body text; the faint token itself
+// stays for icons and disabled controls.
+void tst_Components::textTonesReadOverEveryPane()
+{
+    const auto over = [](const QColor& top, const QColor& bottom) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                                float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                                float(top.blueF() * a + bottom.blueF() * (1 - a)));
+    };
+    for (const QColor& fill : {Theme::bg(), Theme::panel(), Theme::panelAlt()}) {
+        for (const Theme::Tone tone :
+             {Theme::Tone::text, Theme::Tone::muted, Theme::Tone::faint, Theme::Tone::accent,
+              Theme::Tone::good, Theme::Tone::warn, Theme::Tone::bad}) {
+            QLabel label(QStringLiteral("Step 2 of 7"));
+            Theme::setTone(&label, tone);
+            label.ensurePolished();
+            const QColor shown = label.palette().color(QPalette::WindowText);
+            QVERIFY2(contrast(over(shown, fill), fill) >= 4.5,
+                     qPrintable(QStringLiteral("%1 over %2").arg(shown.name(QColor::HexArgb), fill.name())));
+        }
+        const QColor placeholder = Theme::palette().color(QPalette::PlaceholderText);
+        QVERIFY2(contrast(over(placeholder, fill), fill) >= 4.5, qPrintable(fill.name()));
+    }
 }
 
 QTEST_MAIN(tst_Components)

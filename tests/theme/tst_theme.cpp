@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace nomira;
 
@@ -23,6 +27,8 @@ private Q_SLOTS:
     void interfaceFontResolves_data();
     void interfaceFontResolves();
     void monospacedFontResolves();
+    void everyScriptDrawsFromTheThemesFaces_data();
+    void everyScriptDrawsFromTheThemesFaces();
     void everySymbolDrawsInTheAskedColour();
     void everyModuleSymbolIsInTheTable();
     void unknownSymbolDrawsNothing();
@@ -107,6 +113,56 @@ void tst_Theme::monospacedFontResolves()
     const QFontMetrics metrics(Theme::monoFont(12));
     QCOMPARE(metrics.horizontalAdvance(QStringLiteral("1111")),
              metrics.horizontalAdvance(QStringLiteral("8888")));
+}
+
+void tst_Theme::everyScriptDrawsFromTheThemesFaces_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("outlined");
+    const QList<std::pair<const char*, QString>> texts = {
+        {"Japanese", QStringLiteral("請求書の送付 カタカナ ひらがな")},
+        {"Chinese", QStringLiteral("发票已发送 請款單")},
+        {"Korean", QStringLiteral("청구서를 보냈습니다")},
+        {"Thai", QStringLiteral("ใบแจ้งหนี้ที่ส่งแล้ว")},
+        {"Arabic", QStringLiteral("المرحلة الثانية (3 نسخ)")},
+        {"Hebrew", QStringLiteral("חשבונית נשלחה")},
+        {"Devanagari", QStringLiteral("क्षत्रिय नमस्ते")},
+        {"emoji and symbols", QStringLiteral("☕ ✔ 😀 🎉 ★")},
+    };
+    for (const auto& [name, text] : texts) {
+        // A weight a face lacks is emboldened from the regular outlines, which QRawFont does not return.
+        QTest::addRow("%s, interface", name) << Theme::font(13) << text << true;
+        QTest::addRow("%s, bold", name) << Theme::font(13, QFont::Bold) << text << false;
+        QTest::addRow("%s, monospaced", name) << Theme::monoFont(12) << text << true;
+    }
+}
+
+// Each script is drawn by one of the faces the theme names, never by the system's own pick, with real
+// glyphs that have outlines: no box, no blank, and nothing a PDF could not embed.
+void tst_Theme::everyScriptDrawsFromTheThemesFaces()
+{
+    QFETCH(QFont, font);
+    QFETCH(QString, text);
+    QFETCH(bool, outlined);
+    const QStringList themeFaces =
+        QStringList{QStringLiteral("Inter"), QStringLiteral("DejaVu Sans Mono")} + Theme::fallbackFamilies();
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QVERIFY(!runs.isEmpty());
+    for (const QGlyphRun& run : runs) {
+        const QRawFont face = run.rawFont();
+        QVERIFY2(themeFaces.contains(face.familyName()), qPrintable(face.familyName()));
+        for (const quint32 glyph : run.glyphIndexes()) {
+            QVERIFY2(glyph != 0, qPrintable(face.familyName()));
+            if (outlined && face.advancesForGlyphIndexes({glyph}).value(0).x() > 0 &&
+                face.boundingRect(glyph).width() > 0)
+                QVERIFY2(!face.pathForGlyph(glyph).isEmpty(), qPrintable(face.familyName()));
+        }
+    }
 }
 
 void tst_Theme::everySymbolDrawsInTheAskedColour()

@@ -218,11 +218,15 @@ void tst_EngineStatus::noEngineTitleFollowsOllama_data()
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<bool>("ollamaRunning");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("answer");
     QTest::newRow("Ollama has the model")
-        << QStringList{"llama3:8b", "nomira:latest"} << true << "Using Ollama (developer build)";
+        << QStringList{"llama3:8b", "nomira:latest"} << true << "Using Ollama (developer build)"
+        << "✓ Ollama answered";
     QTest::newRow("Ollama without the model")
-        << QStringList{"llama3:8b", "nomirax"} << true << "No engine in this build";
-    QTest::newRow("no Ollama") << QStringList{} << false << "No engine in this build";
+        << QStringList{"llama3:8b", "nomirax"} << true << "No engine in this build"
+        << "Ollama did not answer";
+    QTest::newRow("no Ollama") << QStringList{} << false << "No engine in this build"
+                               << "Ollama did not answer";
 }
 
 void tst_EngineStatus::noEngineTitleFollowsOllama()
@@ -230,17 +234,22 @@ void tst_EngineStatus::noEngineTitleFollowsOllama()
     QFETCH(QStringList, installed);
     QFETCH(bool, ollamaRunning);
     QFETCH(QString, title);
+    QFETCH(QString, answer);
 
     bringTo(Setup::noExecutable);
     QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), EngineState::noEngine(), waitTimeout);
     QCOMPARE(labelText(&panel(), "engineTitle"), QStringLiteral("No engine in this build"));
+    // Before a check the panel says what to do; after it, what the check found, either way.
+    QVERIFY(labelText(&panel(), "ollamaLine").contains(QStringLiteral("Check Ollama")));
 
     m_ollamaModels = installed;
     if (!ollamaRunning)
         LocalAI::Config::current().ollamaBase =
             QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(nomira::test::freeLoopbackPort()));
     QVERIFY(nomira::test::press(&panel(), QStringLiteral("checkOllama")));
-    QTRY_COMPARE(labelText(&panel(), "engineTitle"), title);
+    QTRY_VERIFY2(labelText(&panel(), "ollamaLine").startsWith(answer),
+                 qPrintable(labelText(&panel(), "ollamaLine")));
+    QCOMPARE(labelText(&panel(), "engineTitle"), title);
     QCOMPARE(m_state->aiOnline(), title.startsWith(QStringLiteral("Using")));
 }
 

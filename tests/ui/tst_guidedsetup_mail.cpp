@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace nomira;
@@ -326,6 +327,28 @@ void tst_GuidedSetupMail::lookupThatFindsNothingLeadsOnWithTheGuess()
     QVERIFY(!buttonTitled(&flow(), QStringLiteral("Open the page")));
     // No password, no way on.
     QVERIFY(!canPress(&flow(), QStringLiteral("next")));
+
+    // A guess that does not answer: the failed test says where the servers can be put right. (The guessed
+    // host is swapped for a closed local port, which refuses at once instead of waiting on a name lookup.)
+    visibleChild<QLineEdit>(&flow(), QStringLiteral("password"))->setText(QStringLiteral("secret"));
+    QVERIFY(press(&flow(), QStringLiteral("next")));
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    m_state->updateProfile([port](Profile& p) {
+        p.mail.imapHost = QStringLiteral("127.0.0.1");
+        p.mail.imapPort = port;
+    });
+    QVERIFY(labelText(&flow(), "guessedServers").isEmpty());
+    QVERIFY(press(&flow(), QStringLiteral("test")));
+    QTRY_VERIFY_WITH_TIMEOUT(canPress(&flow(), QStringLiteral("test")), waitTimeout);
+    QCOMPARE(lineTone(&flow(), "result"), QStringLiteral("bad"));
+    QCOMPARE(
+        labelText(&flow(), "guessedServers"),
+        QStringLiteral("Nomira guessed the servers from your address: 127.0.0.1 and smtp.nowhere.test. If "
+                       "your provider uses others, enter them in Settings (the gear at the top right), "
+                       "under Mail account; you can go on without mail until then."));
 }
 
 void tst_GuidedSetupMail::knownProviderOffersItsPasswordPage()

@@ -1,6 +1,8 @@
 // The invoice PDF read back with poppler's word boxes: every figure and name whole, inside its column and
-// on the page, in Latin, Arabic, Hebrew and Devanagari; figures copy out as typed; the totals never stand
-// alone on a page.
+// on the page, in Latin, Arabic, Hebrew and Devanagari; brackets in right-to-left text face as on screen;
+// Japanese, Chinese, Korean, Thai and emoji drawn from embedded faces with outlines and copied as typed; a
+// character no face has printed as a visible replacement; figures copy out as typed; the totals never
+// stand alone on a page.
 #include "model/Profile.h"
 #include "modules/invoices/InvoicePDF.h"
 #include "util/Format.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRectF>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -42,8 +45,9 @@ QString runTool(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The words of every page with their boxes, as `pdftotext -bbox` reads them.
-QList<Page> readPages(const QByteArray& pdf)
+// The output of a poppler tool over the PDF, given after `options` and followed by `after`.
+QString readWith(const QString& program, const QStringList& options, const QByteArray& pdf,
+                 const QStringList& after = {})
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("invoice.pdf"));
@@ -52,8 +56,14 @@ QList<Page> readPages(const QByteArray& pdf)
         return {};
     file.write(pdf);
     file.close();
+    return runTool(program, options + QStringList{path} + after);
+}
+
+// The words of every page with their boxes, as `pdftotext -bbox` reads them.
+QList<Page> readPages(const QByteArray& pdf)
+{
     QXmlStreamReader xml(
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+        readWith(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, pdf, {QStringLiteral("-")}));
     QList<Page> pages;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -159,6 +169,23 @@ Invoice invoiceWith(const QString& clientName, const QString& description, doubl
     invoice.due = Date::fromDateTime(QDateTime(QDate(2027, 1, 1), QTime(10, 0), Qt::UTC));
     invoice.items = {LineItem{.desc = description, .qty = qty, .unitPrice = price}};
     return invoice;
+}
+
+// The words of the one item row: below the table's headings, above the totals, left of the figures.
+QList<Word> descriptionWords(const QList<Word>& words)
+{
+    const QList<Word> headings = findRun(words, QStringLiteral("Description"));
+    const QList<Word> qty = findRun(words, QStringLiteral("Qty"));
+    const QList<Word> subtotal = findRun(words, QStringLiteral("Subtotal"));
+    if (headings.isEmpty() || qty.isEmpty() || subtotal.isEmpty())
+        return {};
+    QList<Word> row;
+    for (const Word& word : words) {
+        if (word.box.top() >= headings[0].box.bottom() && word.box.bottom() <= subtotal[0].box.top() &&
+            word.box.right() < qty[0].box.left())
+            row.append(word);
+    }
+    return row;
 }
 
 Profile profileWith(const QString& userName, const QString& currency)
@@ -341,6 +368,114 @@ private Q_SLOTS:
         // Lam-alef with hamza above, final form, in "الأمل"; initial and medial lam in "للتجارة".
         QVERIFY2(text.contains(QChar(0xFEF8)) || text.contains(QChar(0xFEF7)), qPrintable(text));
         QVERIFY2(text.contains(QChar(0xFEDF)) && text.contains(QChar(0xFEE0)), qPrintable(text));
+    }
+
+    void bracketsFaceTheirTextAsOnScreen_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("Arabic") << QStringLiteral("المرحلة 2 (3 نسخ)");
+        QTest::newRow("Hebrew") << QStringLiteral("שלב 2 (3 עותקים)");
+        QTest::newRow("Latin in Arabic") << QStringLiteral("طباعة Print run (3 copies) للمؤسسة");
+        QTest::newRow("Latin") << QStringLiteral("Print run 2 (3 copies)");
+    }
+
+    // In right-to-left text the opening bracket stands on the right and is drawn mirrored, as the screen
+    // draws it: read left to right the page shows "(", then the 3, then ")", whatever the direction.
+    void bracketsFaceTheirTextAsOnScreen()
+    {
+        QFETCH(QString, description);
+        const Invoice invoice = invoiceWith(QStringLiteral("Ada King"), description, 1, 10);
+        const QList<Page> pages =
+            readPages(*InvoicePDF::render(invoice, profileWith(QStringLiteral("Mira"), "USD")));
+        QCOMPARE(pages.size(), 1);
+        const QList<Word> row = descriptionWords(pages[0].words);
+        const auto boxOf = [&](QChar c) {
+            for (const Word& word : row) {
+                if (word.text.contains(c))
+                    return word.box;
+            }
+            return QRectF();
+        };
+        const QRectF opening = boxOf(u'(');
+        const QRectF three = boxOf(u'3');
+        const QRectF closing = boxOf(u')');
+        QVERIFY(!opening.isNull() && !three.isNull() && !closing.isNull());
+        QVERIFY2(opening.left() <= three.left() && three.right() <= closing.right() &&
+                     opening.left() < closing.left(),
+                 qPrintable(QStringLiteral("( at %1, 3 at %2, ) at %3")
+                                .arg(opening.left())
+                                .arg(three.left())
+                                .arg(closing.left())));
+    }
+
+    void scriptsPrintFromEmbeddedOutlines_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("Japanese") << QStringLiteral("請求書の送付 カタカナ ひらがな") << "IPAGothic";
+        QTest::newRow("Chinese") << QStringLiteral("品牌设计与包装 发票") << "WenQuanYiMicroHei";
+        QTest::newRow("Korean") << QStringLiteral("브랜드 디자인 컨설팅") << "IPAGothic|WenQuanYiMicroHei";
+        QTest::newRow("Thai") << QStringLiteral("ออกแบบ ที่นี่ แบบ") << "Loma";
+        QTest::newRow("emoji and symbols") << QStringLiteral("Coffee ☕ ✔ ★") << "Symbola|DejaVuSans";
+    }
+
+    // Each script is drawn from an embedded TrueType face (outlines, never a colour bitmap face that prints
+    // blank) and its words copy out as typed.
+    void scriptsPrintFromEmbeddedOutlines()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, face);
+        const Invoice invoice = invoiceWith(QStringLiteral("Ada King"), description, 1, 10);
+        const QByteArray pdf = *InvoicePDF::render(invoice, profileWith(QStringLiteral("Mira"), "USD"));
+        const QList<Page> pages = readPages(pdf);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(readsInOrder(descriptionWords(pages[0].words), description), qPrintable(description));
+        for (const Word& word : descriptionWords(pages[0].words))
+            QVERIFY2(insideContent(word), qPrintable(describe(word)));
+
+        const QStringList fonts =
+            readWith(QStringLiteral("pdffonts"), {}, pdf).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString& line : fonts)
+            QVERIFY2(line.contains(QStringLiteral("CID TrueType")) &&
+                         line.contains(QRegularExpression(QStringLiteral("\\byes\\b"))),
+                     qPrintable(line));
+        QVERIFY2(fonts.join(u'\n').contains(QRegularExpression(face)), qPrintable(fonts.join(u'\n')));
+    }
+
+    // Thai sits in a taller line than the figures' face: the row still puts every cell's first line on one
+    // baseline. The figure "2" in the description and the quantity "3", in the same face and size, share
+    // their box's bottom.
+    void thaiSharesTheFiguresBaseline()
+    {
+        const Invoice invoice =
+            invoiceWith(QStringLiteral("Ada King"), QStringLiteral("ออกแบบบรรจุภัณฑ์ 2 แบบ"), 3, 10);
+        const QList<Page> pages =
+            readPages(*InvoicePDF::render(invoice, profileWith(QStringLiteral("Mira"), "USD")));
+        QCOMPARE(pages.size(), 1);
+        const QList<Word> two = findRun(descriptionWords(pages[0].words), QStringLiteral("2"));
+        QList<Word> three;
+        for (const Word& word : pages[0].words) {
+            if (word.text == u"3" &&
+                word.box.top() > findRun(pages[0].words, QStringLiteral("Qty"))[0].box.bottom())
+                three.append(word);
+        }
+        QVERIFY(!two.isEmpty() && three.size() == 1);
+        QVERIFY2(qAbs(two[0].box.bottom() - three[0].box.bottom()) < 0.5,
+                 qPrintable(describe(two[0]) + u' ' + describe(three[0])));
+    }
+
+    // A character none of the theme's faces draws prints as U+FFFD, which shows and copies, instead of a
+    // blank or an empty box.
+    void uncoveredCharactersPrintAReplacement()
+    {
+        const Invoice invoice = invoiceWith(
+            QStringLiteral("Ada King"), QStringLiteral("Hieroglyph \U00013000 and \U0001FAE0 done"), 1, 10);
+        const QList<Page> pages =
+            readPages(*InvoicePDF::render(invoice, profileWith(QStringLiteral("Mira"), "USD")));
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(readsInOrder(descriptionWords(pages[0].words),
+                             QStringLiteral("Hieroglyph \uFFFD and \uFFFD done")));
     }
 
     void totalsKeepWithTheLastLine_data()

@@ -1,10 +1,13 @@
 // Every module in the main window at the smallest window and a common laptop size, over data that strains
-// the layout: a client name of 80 characters, a subject of 150 and a currency whose figures run wide.
-// Every control stays inside the window and inside its pane, nothing scrolls sideways, and texts cut
-// short say so with "…".
+// the layout: a client name of 80 characters, a subject of 150 and rupiah figures up to a trillion.
+// Every control stays inside the window and inside its pane, nothing scrolls sideways, texts cut short
+// say so with "…", no figure is ever cut, and a table's naming column keeps a readable width.
 #include "Parts.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
+#include "modules/RecordRow.h"
+#include "modules/RecordSideList.h"
+#include "modules/TableRowDelegate.h"
 #include "modules/acquisition/AcquisitionView.h"
 #include "modules/budget/BudgetView.h"
 #include "modules/calendar/CalendarView.h"
@@ -17,14 +20,19 @@
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
+#include "theme/ElidedLabel.h"
+#include "theme/FigureLabel.h"
 #include "theme/InspectorRows.h"
+#include "theme/Theme.h"
 #include "util/Clock.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -74,13 +82,18 @@ Profile strained()
                           .contactID = client.id,
                           .clientName = longName,
                           .clientEmail = client.email,
-                          .items = {LineItem{.desc = longSubject, .qty = 2, .unitPrice = 987'654'321.5}},
+                          .items = {LineItem{.desc = longSubject, .qty = 2, .unitPrice = 987'654'321.5},
+                                    LineItem{.desc = QStringLiteral("Licence"), .qty = 1, .unitPrice = 1e12}},
                           .status = InvoiceStatus::sent,
                           .taxRate = 11}};
-    p.expenses = {Expense{.vendor = longName, .amount = 412'345'678.9}};
-    p.budgets = {BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 500'000'000}};
-    p.docs = {CopyDoc{.title = longSubject, .brief = longSubject}};
-    p.rooms = {CallRoom{.name = longName, .contactID = client.id}};
+    p.expenses = {Expense{.vendor = longName, .amount = 412'345'678.9},
+                  Expense{.vendor = QStringLiteral("Ana"), .amount = 1'111'096'296'296.87}};
+    p.budgets = {BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 1'022'500'000'000}};
+    p.docs = {CopyDoc{.title = longSubject, .brief = longSubject},
+              CopyDoc{.title = longSubject + QStringLiteral(" (second draft)")}};
+    p.rooms = {CallRoom{.name = longName, .contactID = client.id},
+               CallRoom{.name = QStringLiteral(
+                            "عرض السعر للمرحلة الثانية من إعادة تصميم العلامة (3 نسخ) قبل يوم الخميس")}};
     p.campaigns = {Campaign{.name = longName, .subject = longSubject, .body = QStringLiteral("Hello")}};
     p.prospects = {Prospect{.name = longName,
                             .company = longName,
@@ -124,6 +137,25 @@ std::unique_ptr<MainView> openOn(AppState& state, Module module, QSize size)
     return QTest::qWaitForWindowExposed(window.get()) ? std::move(window) : nullptr;
 }
 
+// Whether a table cell shows `text` whole in `width`: the delegate draws a figure in its font where it fits,
+// else in smaller type down to its smallest and then on two lines, so each word must fit at that size.
+bool figureFits(const QString& text, QFont font, int width)
+{
+    font.setPointSizeF(TableRowDelegate::smallestFigurePixels * 72.0 / 96.0);
+    const QFontMetrics metrics(font);
+    const int room = width - 2 * TableRowDelegate::cellPadding;
+    static const QRegularExpression spaces(QStringLiteral("[\\s\\x{a0}\\x{202f}]+"));
+    const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
+    return std::all_of(words.begin(), words.end(),
+                       [&](const QString& word) { return metrics.horizontalAdvance(word) <= room; });
+}
+
+// Whether a text is an amount of money as the strained profile shows it.
+bool isFigure(const QString& text)
+{
+    return text.contains(QStringLiteral("IDR")) && text.contains(QRegularExpression(QStringLiteral("\\d")));
+}
+
 bool isControl(const QWidget* widget)
 {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
@@ -149,6 +181,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
+        // Figures with grouping separators, as most users see them: wider than the C locale's.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY(SecureStore::eraseAll().complete());
         SecureStore::setSecret(QStringLiteral("secret"), SecureStore::mailPasswordAccount);
     }
@@ -193,6 +227,117 @@ private Q_SLOTS:
                                  window->width(),
                          qPrintable(describe(widget)));
         }
+    }
+
+    // Every amount on screen shows whole: a label as wide as its text or a figure at no less than it asks
+    // for, a number field as wide as its text, table figures inside the table and the column that names
+    // a row at least twelve characters wide.
+    void everyFigureShowsWhole_data() { everyControlStaysInItsPane_data(); }
+
+    void everyFigureShowsWhole()
+    {
+        QFETCH(Module, module);
+        QFETCH(QSize, size);
+        Profile profile = strained();
+        profile.invoices.front().status = InvoiceStatus::paid;
+        AppState state;
+        state.setProfile(profile);
+        state.rebuildLedger();
+        state.updateProfile([](Profile& p) { p.invoices.front().status = InvoiceStatus::sent; });
+        const std::unique_ptr<MainView> window = openOn(state, module, size);
+        QVERIFY(window);
+        selectFirst(*window, state.profile());
+        QCoreApplication::processEvents();
+
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !isFigure(label->text()))
+                continue;
+            if (const auto* figure = qobject_cast<const FigureLabel*>(label)) {
+                QTRY_VERIFY2(figure->width() >= figure->minimumSizeHint().width(), qPrintable(label->text()));
+            } else {
+                QVERIFY2(!qobject_cast<const ElidedLabel*>(label), qPrintable(label->text()));
+                QTRY_VERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                                 label->contentsRect().width(),
+                             qPrintable(label->text()));
+            }
+            const QRect onWindow(label->mapTo(window.get(), QPoint()), label->size());
+            QVERIFY2(window->rect().contains(onWindow), qPrintable(label->text()));
+        }
+        for (const QLineEdit* field : window->findChildren<QLineEdit*>()) {
+            if (field->isVisible() && !field->text().isEmpty() &&
+                field->text().contains(QRegularExpression(QStringLiteral("^[\\d,.]+$"))))
+                QTRY_VERIFY2(field->fontMetrics().horizontalAdvance(field->text()) < field->width(),
+                             qPrintable(field->text()));
+        }
+        for (const QTableView* table : window->findChildren<QTableView*>()) {
+            if (!table->isVisible())
+                continue;
+            const QAbstractItemModel* model = table->model();
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (table->isColumnHidden(column) || model->rowCount() == 0)
+                    continue;
+                const QString title = model->headerData(column, Qt::Horizontal).toString();
+                const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+                const QFont font = model->index(0, column).data(Qt::FontRole).value<QFont>();
+                const QFontMetrics metrics(font);
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QString text = model->index(row, column).data().toString();
+                    if (isFigure(text))
+                        QTRY_VERIFY2(right <= table->viewport()->width() &&
+                                         figureFits(text, font, table->columnWidth(column)),
+                                     qPrintable(title + u' ' + text));
+                }
+                if (QStringList{"Client", "Vendor", "Name", "Description"}.contains(title))
+                    QTRY_VERIFY2(table->columnWidth(column) >= 12 * metrics.horizontalAdvance(u'n'),
+                                 qPrintable(title));
+            }
+        }
+    }
+
+    // Rows of the side lists show what tells them apart: a wrapped room name leaves its code and date line
+    // in view, and two document titles that differ only at their end do not read the same.
+    void sideListRowsStayRecognisable()
+    {
+        AppState state;
+        state.setProfile(strained());
+        for (const Module module : {Module::calls, Module::copywriting}) {
+            const std::unique_ptr<MainView> window = openOn(state, module, QSize(1100, 700));
+            QVERIFY(window);
+            auto* list = test::part<RecordSideList>(window->moduleView(), "list");
+            QTRY_COMPARE(list->rowCount(), 2);
+            QImage titles[2];
+            for (int index = 0; index < 2; ++index) {
+                RecordRow* row = list->row(index);
+                QTRY_VERIFY2(row->height() >= row->heightForWidth(row->width()), qPrintable(row->title()));
+                QTRY_VERIFY(row->geometry().bottom() < (index == 0 ? list->row(1)->geometry().top() : 10000));
+                // The title line, from under the row's top padding to the detail line.
+                titles[index] =
+                    row->grab(QRect(0, 6, row->width(), QFontMetrics(Theme::font(12.5)).height())).toImage();
+            }
+            if (module == Module::copywriting)
+                QVERIFY(titles[0] != titles[1]);
+        }
+    }
+
+    // The booking preview's days keep their weekday and date in one line, with slots or without.
+    void bookingDaysLineUp()
+    {
+        AppState state;
+        state.setProfile(strained());
+        const std::unique_ptr<MainView> window = openOn(state, Module::scheduler, QSize(1100, 700));
+        QVERIFY(window);
+        // The sample day falls on a Thursday: the five days shown take in a Saturday and a Sunday.
+        QList<int> weekdayTops;
+        for (const QLabel* label : window->moduleView()->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (label->isVisible() &&
+                QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}.contains(text))
+                weekdayTops.append(label->mapTo(window.get(), QPoint()).y());
+        }
+        QCOMPARE(weekdayTops.size(), 5);
+        QVERIFY2(std::all_of(weekdayTops.begin(), weekdayTops.end(),
+                             [&](int top) { return top == weekdayTops[0]; }),
+                 qPrintable(QString::number(weekdayTops[0])));
     }
 
     // The client picker is as wide as its pane allows, not as its longest name; the name it cannot show
@@ -257,7 +402,8 @@ private Q_SLOTS:
         }
     }
 
-    // Money columns are as wide as their widest figure in the narrow window: a cut amount misleads.
+    // Money columns show their widest figure whole in the narrow window, in smaller type or on two lines
+    // where the room is short: a cut amount misleads.
     void figuresShowWhole_data()
     {
         QTest::addColumn<Module>("module");
@@ -288,8 +434,9 @@ private Q_SLOTS:
         QVERIFY(model->rowCount() > 0);
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, column);
-            const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
-            QTRY_VERIFY2(table->columnWidth(column) >= metrics.horizontalAdvance(index.data().toString()),
+            QVERIFY(index.data(TableRowDelegate::FigureRole).toBool());
+            QTRY_VERIFY2(figureFits(index.data().toString(), index.data(Qt::FontRole).value<QFont>(),
+                                    table->columnWidth(column)),
                          qPrintable(index.data().toString()));
         }
     }

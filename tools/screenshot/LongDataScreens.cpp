@@ -1,6 +1,7 @@
 // Every module in the main window with all tabs on, at the smallest window (1100x700) and a common laptop
-// (1440x900), over data that strains the layout: an 80-character client name, a 150-character subject,
-// and amounts in a currency whose figures run wide. Each screen opens one record.
+// (1440x900), over a profile as heavy as a real one: 60 clients, 40 mails, 9 events today, 200 invoices in
+// rupiah up to a trillion, 300 expenses, names of 80 characters and texts in Arabic and Japanese. Each
+// screen opens one record, so its inspector shows.
 #include "Screens.h"
 
 #include "main/MainView.h"
@@ -18,6 +19,8 @@
 #include "services/SecureStore.h"
 #include "util/Clock.h"
 
+#include <cmath>
+
 namespace nomira {
 
 namespace {
@@ -27,10 +30,211 @@ const QString longClient =
 const QString longSubject = QStringLiteral(
     "Re: Phase two of the rebrand for all forty-two shops: cups, loyalty cards, menu boards, window "
     "decals, the delivery bags and a revised timeline and quote");
+const QString arabicClient = QStringLiteral("شركة الأمل للتجارة والمقاولات العامة");
+const QString arabicSubject =
+    QStringLiteral("عرض السعر للمرحلة الثانية من إعادة تصميم العلامة (3 نسخ) قبل يوم الخميس");
+const QString japaneseClient = QStringLiteral("株式会社さくらデザイン事務所 東京本社");
+const QString japaneseSubject =
+    QStringLiteral("来週の打ち合わせについて：新しいパッケージデザインの見積もりと納期のご相談");
 
+Date inMonth(int month, int day, int hour)
+{
+    return Date::fromDateTime(QDateTime(QDate(2026, month, day), QTime(hour, 0), Qt::LocalTime));
+}
+
+// A moment in March, the month the pictures are taken in.
 Date on(int day, int hour, int minute = 0)
 {
     return Date::fromDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::LocalTime));
+}
+
+// The i-th of a list, round and round.
+QString pick(const QStringList& list, int i)
+{
+    return list.at(i % list.size());
+}
+
+std::vector<Contact> clients()
+{
+    const QStringList first = {"Ana",   "Jonas",  "Priya",  "Kwame", "Lena", "Mateo",  "Sofia", "Hiro",
+                               "Amara", "Tomasz", "Ingrid", "Luca",  "Yara", "Dmitri", "Chloe", "Rafael"};
+    const QStringList last = {"Ruiz",   "Berg",   "Natarajan", "Mensah", "Vogel", "Silva",
+                              "Rossi",  "Tanaka", "Okafor",    "Nowak",  "Lund",  "Moreau",
+                              "Haddad", "Petrov", "Dubois",    "Costa"};
+    const QStringList companies = {"Fernway Coffee Roasters",
+                                   "Nordlys Studio",
+                                   "Lumen Health",
+                                   "Tidepool Studio",
+                                   "Harbour & Pine Architects",
+                                   "Kiln Ceramics",
+                                   "Brightwater Dental Group",
+                                   "Atlas Freight Forwarding"};
+    const QStringList stages = {"lead", "active", "past"};
+    std::vector<Contact> all;
+    all.push_back({.name = longClient,
+                   .company = QStringLiteral("Casa do Rio Boutique Hotel & Wine Estate"),
+                   .email = QStringLiteral("maria.vasconcelos@casadorio-winehotel.example"),
+                   .phone = QStringLiteral("+351 22 555 0134"),
+                   .stage = ContactStage::active,
+                   .notes = QStringLiteral("Prefers calls before noon.")});
+    all.push_back({.name = arabicClient,
+                   .company = QStringLiteral("مؤسسة الأمل"),
+                   .email = QStringLiteral("info@alamal-trading.example"),
+                   .phone = QStringLiteral("+971 4 555 0199"),
+                   .stage = ContactStage::active,
+                   .notes = QStringLiteral("المرحلة 2 (3 نسخ) قبل نهاية الشهر")});
+    all.push_back({.name = japaneseClient,
+                   .company = QStringLiteral("さくらデザイン"),
+                   .email = QStringLiteral("yamada@sakura-design.example"),
+                   .phone = QStringLiteral("+81 3 5555 0123"),
+                   .stage = ContactStage::lead,
+                   .notes = QStringLiteral("山田花子さん：午前中の連絡を希望")});
+    for (int i = 3; i < 60; ++i) {
+        const QString name = pick(first, i) + u' ' + pick(last, i * 7);
+        const QString company = pick(companies, i);
+        all.push_back({.name = i % 9 == 4 ? name + QStringLiteral(" and partners of ") + company : name,
+                       .company = company,
+                       .email = QStringLiteral("%1.%2@example.com").arg(pick(first, i).toLower()).arg(i),
+                       .phone = QStringLiteral("+1 415 555 %1").arg(1000 + i),
+                       .stage = Stored<ContactStage>::fromRawValue(pick(stages, i))});
+    }
+    return all;
+}
+
+std::vector<MailMessage> mails(const std::vector<Contact>& clients)
+{
+    std::vector<MailMessage> all;
+    const QStringList subjects = {"Lunch Thursday?",
+                                  "Invoice INV-0187 received, thank you",
+                                  "Quick question about the menu boards",
+                                  "Your subscription renews on 1 April",
+                                  "Photos from the workshop",
+                                  "Can we move Friday's call to Monday morning?",
+                                  "New brief: autumn range"};
+    for (int i = 0; i < 40; ++i) {
+        const Contact& from = clients[size_t(i % 12)];
+        QString subject = pick(subjects, i);
+        if (i == 0)
+            subject = longSubject;
+        else if (i == 1 || i == 9)
+            subject = arabicSubject;
+        else if (i == 2 || i == 10)
+            subject = japaneseSubject;
+        const int importance = 5 - i % 5;
+        all.push_back(MailMessage{
+            .uid = 400 - i,
+            .from = QStringLiteral("\"%1\" <%2>").arg(from.name, from.email),
+            .subject = subject,
+            .date = QDateTime(QDate(2026, 3, 12).addDays(-i / 4), QTime(8, 0).addSecs(-i * 1700))
+                        .toString(Qt::RFC2822Date),
+            .body = QStringLiteral("Hi Mira,\n\nCould you send a quote and a rough timeline by Friday?\n\n") +
+                    from.name,
+            .triage =
+                LocalAI::Triage{importance, QStringLiteral("client"),
+                                i == 1 ? arabicSubject
+                                       : QStringLiteral("%1 asks for a quote and a timeline for the next "
+                                                        "phase, including cups, cards and bags.")
+                                             .arg(from.name),
+                                importance >= 4},
+            .draft = i == 0 ? QStringLiteral("Hi Maria,\n\nThank you! The quote follows by Friday.\n\nMira")
+                            : QString()});
+    }
+    return all;
+}
+
+std::vector<CalEvent> events(const std::vector<Contact>& clients)
+{
+    std::vector<CalEvent> all;
+    const QStringList titles = {"Standup with the print shop",
+                                longSubject,
+                                arabicSubject,
+                                "Lunch with Ana",
+                                japaneseSubject,
+                                "Review packaging proofs",
+                                "Call with Jonas",
+                                "Portfolio photography",
+                                "Invoice run and bookkeeping"};
+    for (int i = 0; i < 9; ++i) {
+        all.push_back(CalEvent{
+            .title = titles[i],
+            .start = on(12, 8 + i, i % 2 * 30),
+            .end = on(12, 9 + i),
+            .location = i == 1 ? QStringLiteral("Casa do Rio, terrace room on the second floor") : QString(),
+            .contactID = clients[size_t(i % 3)].id});
+    }
+    for (int day = 1; day <= 31; day += 2) {
+        if (day == 12)
+            continue;
+        all.push_back(CalEvent{.title = day % 3 == 0 ? arabicSubject : pick(titles, day),
+                               .start = on(day, 10),
+                               .end = on(day, 11)});
+        all.push_back(CalEvent{.title = day % 5 == 0 ? japaneseSubject : QStringLiteral("Client call"),
+                               .start = on(day, 15),
+                               .end = on(day, 16)});
+    }
+    return all;
+}
+
+std::vector<Invoice> invoices(const std::vector<Contact>& clients)
+{
+    std::vector<Invoice> all;
+    const QStringList statuses = {"paid", "sent", "draft", "sent", "paid"};
+    for (int i = 0; i < 200; ++i) {
+        const Contact& client = clients[size_t(i % 60)];
+        // From a million rupiah up to a trillion, with cents.
+        const double price = std::round(1.5e6 * std::pow(666'666.0, i / 199.0)) + 0.87;
+        const Date issued = inMonth(1 + i % 3, 1 + i % 27, 9);
+        Invoice invoice{.number = QStringLiteral("INV-%1").arg(200 - i, 4, 10, QChar(u'0')),
+                        .contactID = client.id,
+                        .clientName = client.name,
+                        .clientEmail = client.email,
+                        .items = {LineItem{.desc = i % 7 == 1   ? arabicSubject
+                                                   : i % 7 == 2 ? japaneseSubject
+                                                                : QStringLiteral("Brand identity workshop"),
+                                           .qty = double(1 + i % 3),
+                                           .unitPrice = price}},
+                        .issued = issued,
+                        .due = issued.addingSeconds(30 * 86400),
+                        .status = Stored<InvoiceStatus>::fromRawValue(pick(statuses, i)),
+                        .taxRate = i % 2 ? 11.0 : 0.0,
+                        .notes = QStringLiteral("Payable by bank transfer within 30 days.")};
+        if (invoice.status == InvoiceStatus::paid)
+            invoice.paidAt = issued.addingSeconds(10 * 86400);
+        all.push_back(invoice);
+    }
+    all.front().clientName = longClient;
+    all.front().items = {LineItem{.desc = QStringLiteral("Brand identity workshop (two days, on site)"),
+                                  .qty = 2,
+                                  .unitPrice = 145'000'000},
+                         LineItem{.desc = arabicSubject, .qty = 1, .unitPrice = 1e12},
+                         LineItem{.desc = japaneseSubject, .qty = 1000, .unitPrice = 987'654'321.5}};
+    all.front().status = InvoiceStatus::sent;
+    all.front().paidAt.reset();
+    return all;
+}
+
+std::vector<Expense> expenses()
+{
+    const QStringList vendors = {"Gotham Press and Bindery Company of Lower Manhattan",
+                                 "Figma",
+                                 "Adobe Creative Cloud",
+                                 "مطبعة النور للطباعة والنشر",
+                                 "東京印刷株式会社",
+                                 "Garuda Indonesia",
+                                 "WeWork",
+                                 "Blue Bird Taxi"};
+    const QStringList categories = {"Marketing", "Software", "Travel", "Rent", "Meals", "Equipment"};
+    std::vector<Expense> all;
+    for (int i = 0; i < 300; ++i) {
+        all.push_back(Expense{.date = inMonth(1 + i % 3, 1 + i % 28, 12),
+                              .vendor = pick(vendors, i),
+                              .amount = i == 0 ? 412'345'678.9 : std::round(25'000 * std::pow(1.05, i % 120)),
+                              .category = pick(categories, i),
+                              .note = i % 4 == 0
+                                          ? QStringLiteral("Portfolio books, twenty copies, foil stamping")
+                                          : QString()});
+    }
+    return all;
 }
 
 Profile longProfile()
@@ -48,118 +252,64 @@ Profile longProfile()
     p.mail.username = p.mail.email;
     p.lastMailSync = on(12, 9, 56);
 
-    const Contact client{.name = longClient,
-                         .company = QStringLiteral("Casa do Rio Boutique Hotel & Wine Estate"),
-                         .email = QStringLiteral("maria.vasconcelos@casadorio-winehotel.example"),
-                         .phone = QStringLiteral("+351 22 555 0134"),
-                         .stage = ContactStage::active,
-                         .notes = QStringLiteral("Prefers calls before noon.")};
-    const Contact ana{.name = QStringLiteral("Ana Ruiz"),
-                      .company = QStringLiteral("Fernway Coffee"),
-                      .email = QStringLiteral("ana@fernway.example"),
-                      .stage = ContactStage::lead};
-    p.contacts = {client, ana};
+    p.contacts = clients();
+    p.messages = mails(p.contacts);
+    p.events = events(p.contacts);
+    p.invoices = invoices(p.contacts);
+    p.invoiceSeq = 201;
+    p.expenses = expenses();
+    p.budgets = {
+        BudgetEnvelope{.category = QStringLiteral("Marketing"), .monthlyLimit = 1'000'000'000'000},
+        BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 22'500'000'000},
+        BudgetEnvelope{.category = QStringLiteral("Travel"), .monthlyLimit = 2'500'000},
+        BudgetEnvelope{.category = QStringLiteral("مصاريف الطباعة والتغليف"), .monthlyLimit = 90'000'000},
+        BudgetEnvelope{.category = QStringLiteral("交通費と出張費"), .monthlyLimit = 15'000'000}};
 
-    p.messages = {
-        MailMessage{.uid = 48,
-                    .from = QStringLiteral("\"%1\" <%2>").arg(client.name, client.email),
-                    .subject = longSubject,
-                    .date = QStringLiteral("Thu, 12 Mar 2026 08:12:00 +0100"),
-                    .body = QStringLiteral("Hi Mira,\n\nThe board loved the new bags. Could you send a "
-                                           "quote and a rough timeline by Friday?\n\nMaria"),
-                    .triage =
-                        LocalAI::Triage{5, QStringLiteral("client"),
-                                        QStringLiteral("Maria wants a quote and a timeline for phase two "
-                                                       "of the rebrand across all forty-two shops by "
-                                                       "Friday, including cups, loyalty cards, menu "
-                                                       "boards and the delivery bags."),
-                                        true},
-                    .draft = QStringLiteral("Hi Maria,\n\nThank you! The quote follows by Friday.\n\nMira")},
-        MailMessage{.uid = 47,
-                    .from = QStringLiteral("Ana Ruiz <ana@fernway.example>"),
-                    .subject = QStringLiteral("Lunch Thursday?"),
-                    .date = QStringLiteral("Thu, 12 Mar 2026 07:40:00 +0100"),
-                    .body = QStringLiteral("12:30 at Marlow & Sons?"),
-                    .triage = LocalAI::Triage{3, QStringLiteral("client"),
-                                              QStringLiteral("Ana proposes lunch Thursday."), false}}};
-
-    p.events = {CalEvent{.title = QStringLiteral("New event"), .start = on(12, 9), .end = on(12, 10)},
-                CalEvent{.title = longSubject,
-                         .start = on(12, 11),
-                         .end = on(12, 12),
-                         .location = QStringLiteral("Casa do Rio, terrace room on the second floor"),
-                         .contactID = client.id},
-                CalEvent{.title = QStringLiteral("Lunch with Ana"),
-                         .start = on(12, 12, 30),
-                         .end = on(12, 13, 30),
-                         .location = QStringLiteral("Marlow & Sons"),
-                         .contactID = ana.id}};
-
-    p.invoices = {
-        Invoice{.number = QStringLiteral("INV-0012"),
-                .contactID = client.id,
-                .clientName = client.name,
-                .clientEmail = client.email,
-                .items = {LineItem{.desc = QStringLiteral("Brand identity workshop (two days, on site)"),
-                                   .qty = 2,
-                                   .unitPrice = 145'000'000},
-                          LineItem{.desc = QStringLiteral("Packaging system, forty-two shops"),
-                                   .qty = 1,
-                                   .unitPrice = 987'654'321.5}},
-                .issued = on(2, 9),
-                .due = on(30, 9),
-                .status = InvoiceStatus::sent,
-                .taxRate = 11,
-                .notes = QStringLiteral("Payable by bank transfer within 30 days.")},
-        Invoice{
-            .number = QStringLiteral("INV-0011"),
-            .contactID = ana.id,
-            .clientName = ana.name,
-            .clientEmail = ana.email,
-            .items = {LineItem{.desc = QStringLiteral("Logo refinements"), .qty = 3, .unitPrice = 9'500'000}},
-            .issued = on(1, 9),
-            .due = on(8, 9),
-            .status = InvoiceStatus::paid,
-            .paidAt = on(6, 9)}};
-    p.invoiceSeq = 13;
-
-    p.expenses = {Expense{.date = on(10, 12),
-                          .vendor = QStringLiteral("Gotham Press and Bindery Company of Lower Manhattan"),
-                          .amount = 412'345'678.9,
-                          .category = QStringLiteral("Marketing"),
-                          .note = QStringLiteral("Portfolio books, twenty copies, foil stamping")},
-                  Expense{.date = on(3, 12),
-                          .vendor = QStringLiteral("Figma"),
-                          .amount = 750'000,
-                          .category = QStringLiteral("Software")}};
-    p.budgets = {BudgetEnvelope{.category = QStringLiteral("Marketing"), .monthlyLimit = 500'000'000},
-                 BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = 2'500'000}};
-
+    const QString docTitle =
+        QStringLiteral("Packaging redesign for speciality coffee roasters — %1 landing page");
     p.docs = {
-        CopyDoc{.title = QStringLiteral("Packaging redesign for speciality coffee roasters — spring "
-                                        "landing page"),
+        CopyDoc{.title = docTitle.arg(QStringLiteral("spring")),
                 .brief = QStringLiteral("Speciality coffee roasters with 2-10 staff. Calm, confident "
                                         "tone. About 300 words."),
                 .content = QStringLiteral("# Coffee packaging design that sells the roast\n\nYour beans "
                                           "are exceptional. Your bags should say so."),
-                .updatedAt = on(12, 9)}};
+                .updatedAt = on(12, 9)},
+        CopyDoc{.title = docTitle.arg(QStringLiteral("summer")), .updatedAt = on(11, 9)},
+        CopyDoc{.title = japaneseSubject, .kind = QStringLiteral("Email"), .updatedAt = on(10, 9)},
+        CopyDoc{.title = arabicSubject, .kind = QStringLiteral("Email"), .updatedAt = on(9, 9)}};
     p.booking.slug = QStringLiteral("mira-studio");
     p.booking.title = QStringLiteral("Book a 30-minute discovery call with Studio Nomad");
     p.rooms = {CallRoom{.name = QStringLiteral("Phase two kickoff with ") + longClient,
                         .createdAt = on(12, 8),
-                        .contactID = client.id}};
+                        .contactID = p.contacts[0].id},
+               CallRoom{.name = arabicSubject, .createdAt = on(11, 8), .contactID = p.contacts[1].id},
+               CallRoom{.name = japaneseSubject, .createdAt = on(10, 8), .contactID = p.contacts[2].id},
+               CallRoom{.name = QStringLiteral("Weekly studio review"), .createdAt = inMonth(2, 20, 8)}};
     p.campaigns = {Campaign{.name = QStringLiteral("Spring collection for hotels and wine estates"),
                             .subject = longSubject,
                             .body = QStringLiteral("Hello {name},\n\nOur spring collection is here."),
-                            .status = CampaignStatus::draft}};
-    p.prospects = {Prospect{.name = longClient,
-                            .title = QStringLiteral("Owner and Managing Director"),
-                            .company = QStringLiteral("Casa do Rio Boutique Hotel & Wine Estate"),
-                            .email = QStringLiteral("maria@casadorio-winehotel.example"),
-                            .location = QStringLiteral("Porto, Portugal"),
-                            .draft = QStringLiteral("Subject: ") + longSubject +
-                                     QStringLiteral("\n\nHi Maria,\n\nI photograph boutique hotels."),
-                            .status = ProspectStatus::drafted}};
+                            .status = CampaignStatus::draft},
+                   Campaign{.name = arabicSubject,
+                            .subject = arabicSubject,
+                            .status = CampaignStatus::sent,
+                            .sentCount = 58,
+                            .sentAt = inMonth(2, 14, 10)},
+                   Campaign{.name = japaneseSubject, .subject = japaneseSubject}};
+    for (int i = 0; i < 30; ++i) {
+        p.prospects.push_back(
+            Prospect{.name = i == 0   ? longClient
+                             : i == 1 ? arabicClient
+                             : i == 2 ? japaneseClient
+                                      : QStringLiteral("Prospect %1 Lindqvist").arg(i),
+                     .title = QStringLiteral("Owner and Managing Director"),
+                     .company = QStringLiteral("Casa do Rio Boutique Hotel & Wine Estate"),
+                     .email = QStringLiteral("owner%1@casadorio-winehotel.example").arg(i),
+                     .location = QStringLiteral("Porto, Portugal"),
+                     .draft = i == 0 ? QStringLiteral("Subject: ") + longSubject +
+                                           QStringLiteral("\n\nHi Maria,\n\nI photograph boutique hotels.")
+                                     : QString(),
+                     .status = i == 0 ? ProspectStatus::drafted : ProspectStatus::found});
+    }
     return p;
 }
 
@@ -177,7 +327,7 @@ QWidget* longWindow(AppState& state, Module module, QSize size)
     if (auto* view = window->findChild<MailView*>())
         view->select(p.messages.front().uid);
     if (auto* view = window->findChild<CalendarView*>())
-        view->select(p.events[1].id);
+        view->select(p.events[2].id);
     if (auto* view = window->findChild<ClientsView*>())
         view->select(p.contacts.front().id);
     if (auto* view = window->findChild<ExpensesView*>())
@@ -204,8 +354,8 @@ QList<Screen> everyModule()
         for (const Module module : Modules::all()) {
             const QString name =
                 QStringLiteral("long-%1-%2").arg(Modules::rawValue(module)).arg(size.width());
-            const QString summary = QStringLiteral("%1 at %2x%3 with long names, a long subject and a wide "
-                                                   "currency")
+            const QString summary = QStringLiteral("%1 at %2x%3 over a heavy profile: long, Arabic and "
+                                                   "Japanese names, rupiah up to a trillion")
                                         .arg(Modules::info(module).title)
                                         .arg(size.width())
                                         .arg(size.height());

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QTextStream>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,10 @@ QList<Screen>& screens();
 struct ScreenRegistration {
     ScreenRegistration(std::initializer_list<Screen> added);
 };
+
+// Writes the invoice PDF of each sample case into `folder` as invoice-pdf-<case>.pdf, naming each file on
+// `out`; false when one could not be made or written.
+bool writeInvoicePdfs(const QString& folder, QTextStream& out);
 
 // Clicks the visible, enabled button with this object name under `root`; false when there is none.
 bool clickButton(QWidget* root, const QString& objectName);

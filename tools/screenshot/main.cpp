@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTextStream>
 #include <QTimer>
 
@@ -48,7 +49,8 @@ void settle(int milliseconds)
 
 int usage(QTextStream& err)
 {
-    err << "usage: nomira-screenshot <screen> <file.png>\n       nomira-screenshot --list\n";
+    err << "usage: nomira-screenshot <screen> <file.png>\n       nomira-screenshot --list\n"
+           "       nomira-screenshot --pdf <folder>\n";
     return 2;
 }
 
@@ -60,6 +62,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Nomira"));
     QApplication::setApplicationName(QStringLiteral("Nomira"));
     nomira::Theme::apply(app);
+    // The pictures show what a user in the United States sees, grouping separators in every figure,
+    // whatever the machine's own locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -69,6 +74,8 @@ int main(int argc, char* argv[])
             out << screen.name << "\t" << screen.summary << "\n";
         return 0;
     }
+    if (args.size() == 2 && args[0] == QStringLiteral("--pdf"))
+        return nomira::writeInvoicePdfs(args[1], out) ? 0 : 1;
     if (args.size() != 2)
         return usage(err);
 

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -15,12 +16,14 @@ namespace nomira {
 
 namespace {
 
-// What a header's "resize to contents" does, but only when the rows changed since the last fit: that mode
-// measures every fitted column again each time the table is shown.
+// Fits columns to their texts and shares the table's width. What a header's "resize to contents" does for
+// the fitted columns, but only when the rows changed since the last fit: that mode measures every fitted
+// column again each time the table is shown. Then, when the table is too narrow for its columns' usual
+// widths, the naming column keeps twelve characters and the others give way (see ColumnRoles).
 class ColumnFit : public QObject {
 public:
-    ColumnFit(QTableView* table, std::vector<int> columns)
-        : QObject(table), m_table(table), m_columns(std::move(columns))
+    ColumnFit(QTableView* table, ColumnRoles roles)
+        : QObject(table), m_table(table), m_roles(std::move(roles))
     {
         QAbstractItemModel* model = table->model();
         connect(model, &QAbstractItemModel::modelReset, this, &ColumnFit::changed);
@@ -28,15 +31,27 @@ public:
         connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFit::changed);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFit::changed);
         connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFit::rowsChanged);
-        for (int column : m_columns)
-            table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        QHeaderView* header = table->horizontalHeader();
+        for (int column : m_roles.fitted)
+            header->setSectionResizeMode(column, QHeaderView::Fixed);
+        // The usual widths of the other fixed columns, which they narrow from when the room runs short.
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (header->sectionResizeMode(column) == QHeaderView::Fixed && !isFitted(column))
+                m_usual[column] = header->sectionSize(column);
+        }
         table->installEventFilter(this);
+        table->viewport()->installEventFilter(this);
         changed();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == m_table->viewport()) {
+            if (event->type() == QEvent::Resize)
+                share();
+            return false;
+        }
         if (watched != m_table)
             return false;
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
@@ -47,6 +62,11 @@ protected:
     }
 
 private:
+    bool isFitted(int column) const
+    {
+        return std::find(m_roles.fitted.begin(), m_roles.fitted.end(), column) != m_roles.fitted.end();
+    }
+
     void changed()
     {
         m_stale = true;
@@ -58,7 +78,7 @@ private:
     // set again.
     void rowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
     {
-        const bool fitted = std::any_of(m_columns.begin(), m_columns.end(), [&](int column) {
+        const bool fitted = std::any_of(m_roles.fitted.begin(), m_roles.fitted.end(), [&](int column) {
             return column >= topLeft.column() && column <= bottomRight.column();
         });
         if (!fitted)
@@ -83,36 +103,133 @@ private:
             Qt::QueuedConnection);
     }
 
+    // The width a cell's text takes whole: a figure's widest word in the smallest figure type, any other
+    // text all of it.
+    int leastWidth(int row, int column) const
+    {
+        const QModelIndex index = m_table->model()->index(row, column);
+        if (!index.data(TableRowDelegate::FigureRole).toBool())
+            return static_cast<const QAbstractItemView*>(m_table)->sizeHintForIndex(index).width();
+        return int(std::ceil(leastFigureWidth(index.data().toString(),
+                                              index.data(Qt::FontRole).value<QFont>(),
+                                              TableRowDelegate::smallestFigurePixels))) +
+               2 * TableRowDelegate::cellPadding;
+    }
+
     void fitWhenShown()
     {
         // A hidden table is measured when it is next shown (see eventFilter).
         if ((!m_stale && !m_edited) || !m_table->isVisible())
             return;
-        QHeaderView* header = m_table->horizontalHeader();
+        const QHeaderView* header = m_table->horizontalHeader();
         const QAbstractItemView* view = m_table;
-        for (int column : m_columns) {
-            int width = 0;
+        const int rows = m_table->model()->rowCount();
+        for (int column : m_roles.fitted) {
+            int& natural = m_natural[column];
+            int& least = m_least[column];
             if (m_stale) {
-                width = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+                natural = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+                least = 0;
+                for (int row = 0; row < rows; ++row)
+                    least = std::max(least, leastWidth(row, column));
             } else {
-                width = header->sectionSize(column);
-                for (int row = m_edited->first; row <= m_edited->second; ++row)
-                    width =
-                        std::max(width, view->sizeHintForIndex(m_table->model()->index(row, column)).width());
+                for (int row = m_edited->first; row <= m_edited->second; ++row) {
+                    natural = std::max(natural,
+                                       view->sizeHintForIndex(m_table->model()->index(row, column)).width());
+                    least = std::max(least, leastWidth(row, column));
+                }
             }
-            header->resizeSection(
-                column, std::clamp(width, header->minimumSectionSize(), header->maximumSectionSize()));
         }
         m_stale = false;
         m_edited.reset();
+        share();
     }
 
+    int stretchLeast(int column) const
+    {
+        QFont font = m_table->model()->index(0, column).data(Qt::FontRole).value<QFont>();
+        if (m_table->model()->rowCount() == 0)
+            font = m_table->font();
+        // Characters of a lowercase letter's width each.
+        return namingCharacters * QFontMetrics(font).horizontalAdvance(u'n') +
+               2 * TableRowDelegate::cellPadding;
+    }
+
+    // Every column its usual width where the room allows; else the columns that give way are hidden in
+    // turn, then the fixed and fitted ones narrow toward the least their texts need whole, so that each
+    // stretching column, the naming one first, keeps its twelve characters as long as anything can give.
+    void share()
+    {
+        if (m_sharing)
+            return;
+        m_sharing = true;
+        QHeaderView* header = m_table->horizontalHeader();
+        const int columns = m_table->model()->columnCount();
+        const auto usual = [&](int column) {
+            return isFitted(column) ? m_natural.value(column, header->sectionSize(column))
+                                    : m_usual.value(column, header->sectionSize(column));
+        };
+        const auto least = [&](int column) {
+            if (isFitted(column))
+                return std::min(m_least.value(column, usual(column)), usual(column));
+            // The header's title ends in "…" where it must; the cells' texts set the least.
+            const QAbstractItemView* view = m_table;
+            return std::min(view->sizeHintForColumn(column), usual(column));
+        };
+        std::vector<bool> hidden(size_t(columns), false);
+        for (int column = 0; column < columns; ++column)
+            hidden[size_t(column)] =
+                m_table->isColumnHidden(column) &&
+                std::find(m_roles.giveWay.begin(), m_roles.giveWay.end(), column) == m_roles.giveWay.end();
+        const auto need = [&](bool narrowed) {
+            int total = 0;
+            for (int column = 0; column < columns; ++column) {
+                if (hidden[size_t(column)])
+                    continue;
+                if (header->sectionResizeMode(column) == QHeaderView::Stretch)
+                    total += stretchLeast(column);
+                else
+                    total += narrowed ? least(column) : usual(column);
+            }
+            return total;
+        };
+        const int room = m_table->viewport()->width();
+        if (m_roles.naming >= 0) {
+            for (int column : m_roles.giveWay) {
+                if (need(false) <= room)
+                    break;
+                hidden[size_t(column)] = true;
+            }
+        }
+        // How far each narrowing column goes from its usual width toward its least: all the same share.
+        const int deficit = m_roles.naming >= 0 ? need(false) - room : 0;
+        const int slack = need(false) - need(true);
+        const double share = deficit <= 0 || slack <= 0 ? 0.0 : std::min(1.0, double(deficit) / slack);
+        for (int column = 0; column < columns; ++column) {
+            if (std::find(m_roles.giveWay.begin(), m_roles.giveWay.end(), column) != m_roles.giveWay.end())
+                m_table->setColumnHidden(column, hidden[size_t(column)]);
+            if (hidden[size_t(column)] || header->sectionResizeMode(column) == QHeaderView::Stretch)
+                continue;
+            const int width = usual(column) - int(std::ceil(share * (usual(column) - least(column))));
+            if (header->sectionSize(column) != width)
+                header->resizeSection(
+                    column, std::clamp(width, header->minimumSectionSize(), header->maximumSectionSize()));
+        }
+        m_sharing = false;
+    }
+
+    static constexpr int namingCharacters = 12;
+
     QTableView* m_table;
-    std::vector<int> m_columns;
+    ColumnRoles m_roles;
+    QHash<int, int> m_usual;
+    QHash<int, int> m_natural;
+    QHash<int, int> m_least;
     bool m_stale = false;
     // The first and last row edited in place since the last fit.
     std::optional<std::pair<int, int>> m_edited;
     bool m_queued = false;
+    bool m_sharing = false;
 };
 
 } // namespace
@@ -158,6 +275,8 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
         return idAt(index.row());
     if (role == Qt::FontRole)
         return m_columns[index.column()].font;
+    if (role == TableRowDelegate::FigureRole)
+        return m_columns[index.column()].figure;
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ForegroundRole &&
         role != TagColorRole)
         return {};
@@ -209,12 +328,13 @@ QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QStri
     return table;
 }
 
-void fitColumnsToTexts(QTableView* table, std::vector<int> columns)
+void fitColumns(QTableView* table, ColumnRoles roles)
 {
-    new ColumnFit(table, std::move(columns));
+    new ColumnFit(table, std::move(roles));
 }
 
-QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, QWidget* parent)
+QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, int naming,
+                      std::vector<int> giveWay, QWidget* parent)
 {
     QTableView* table = recordTable(model, CellTableModel::TagColorRole, accessibleName, selectable, parent);
     QHeaderView* header = table->horizontalHeader();
@@ -229,8 +349,7 @@ QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool
         if (width > 0)
             header->resizeSection(column, width);
     }
-    if (!fitted.empty())
-        fitColumnsToTexts(table, std::move(fitted));
+    fitColumns(table, {std::move(fitted), naming, std::move(giveWay)});
     return table;
 }
 

@@ -27,6 +27,8 @@ public:
         QString title;
         int width = 0; // 0: shares the remaining width; fitsTexts: as wide as its widest text
         QFont font;
+        // Its texts are figures: never cut (TableRowDelegate::FigureRole).
+        bool figure = false;
     };
     struct Cell {
         QString text;
@@ -62,12 +64,25 @@ private:
 QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QString& accessibleName,
                         bool selectable, QWidget* parent = nullptr);
 
-// Keeps `columns` of `table` as wide as their widest text, header title included. The widths are measured
-// once after each change of the rows, when the table is next on screen, not at every show.
-void fitColumnsToTexts(QTableView* table, std::vector<int> columns);
+// How a table's columns share its width.
+struct ColumnRoles {
+    // As wide as their widest text, header title included; measured once after each change of the rows,
+    // when the table is next on screen, not at every show.
+    std::vector<int> fitted;
+    // The column that tells rows apart (a name, a vendor): it stretches and, with every other stretching
+    // column, keeps twelve characters before the rest of the table does. None: the columns keep their
+    // widths whatever the room.
+    int naming = -1;
+    // Hidden in this order while the naming column would get less.
+    std::vector<int> giveWay;
+};
+// When the room runs short even so, fixed columns narrow toward their content and fitted ones toward their
+// least (a figure's widest word in the smallest figure type, drawn by the delegate on two lines).
+void fitColumns(QTableView* table, ColumnRoles roles);
 
-// The themed table over a CellTableModel, its column widths as the model gives them.
-QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable,
-                      QWidget* parent = nullptr);
+// The themed table over a CellTableModel, its column widths as the model gives them, shared as
+// fitColumns shares them with `naming` and `giveWay`.
+QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, int naming,
+                      std::vector<int> giveWay, QWidget* parent = nullptr);
 
 } // namespace nomira

@@ -44,7 +44,7 @@ void FlatHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->fillRect(rect, Theme::bg());
     painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Theme::line());
     painter->setFont(font());
-    painter->setPen(Theme::faint());
+    painter->setPen(Theme::faintText());
     const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     const QRect titleRect = rect.adjusted(paddingX, 0, -paddingX, 0);
     Title& kept = m_titles[logicalIndex];

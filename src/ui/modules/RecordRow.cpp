@@ -1,8 +1,10 @@
 #include "modules/RecordRow.h"
 
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace nomira {
 
@@ -66,6 +68,16 @@ QSize RecordRow::sizeHint() const
     return {200, heightForWidth(width() > 0 ? width() : 220)};
 }
 
+// The height the row asks for follows its width (see sizeHint): a layout that placed it at another width
+// is told to ask again, or a wrapped title would run over the detail line.
+void RecordRow::resizeEvent(QResizeEvent* event)
+{
+    PlainButton::resizeEvent(event);
+    if (m_wrapTitle && event->size().width() != event->oldSize().width() &&
+        heightForWidth(event->size().width()) != event->size().height())
+        updateGeometry();
+}
+
 void RecordRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -81,14 +93,18 @@ void RecordRow::paintEvent(QPaintEvent*)
     if (m_wrapTitle)
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_title);
     else
+        // Cut in the middle: titles of one series ("… spring landing page", "… summer landing page")
+        // differ at their end, which an end cut would hide.
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         titleMetrics.elidedText(m_title, Qt::ElideRight, area.width()));
+                         titleMetrics.horizontalAdvance(m_title) <= area.width()
+                             ? m_title
+                             : titleMetrics.elidedText(m_title, Qt::ElideMiddle, area.width()));
     const QFontMetrics detailMetrics(m_detailFont);
     painter.setFont(m_detailFont);
     painter.setPen(Theme::muted());
     painter.drawText(QRect(area.left(), titleBottom + lineSpacing, area.width(), detailMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     detailMetrics.elidedText(m_detail, Qt::ElideRight, area.width()));
+                     fittedText(detailMetrics, m_detail, area.width()));
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);
 }

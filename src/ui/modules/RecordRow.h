@@ -8,7 +8,8 @@
 namespace nomira {
 
 // One record in a side list: its name over a detail line, the whole row clickable, the soft accent fill
-// when selected. Long names wrap when the list allows it; the detail stays on one line.
+// when selected. Long names wrap when the list allows it, else they are cut in the middle, keeping their
+// start and their end; the detail stays on one line.
 class RecordRow : public PlainButton {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int titleHeight(int width) const;

@@ -1,6 +1,7 @@
 #include "modules/TableRowDelegate.h"
 
 #include "theme/Tag.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -8,7 +9,7 @@
 namespace nomira {
 
 namespace {
-constexpr int cellPaddingX = 8;
+constexpr int cellPaddingX = TableRowDelegate::cellPadding;
 constexpr int rowHeight = 32;
 // A table shows a few hundred cells at most; past this many the kept ones are dropped and made anew.
 constexpr qsizetype keptCells = 1024;
@@ -43,7 +44,11 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         paintTag(painter, area, text, color.value<QColor>());
     } else {
         painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
-        paintText(painter, area, text, index.data(Qt::FontRole).value<QFont>());
+        const QFont font = index.data(Qt::FontRole).value<QFont>();
+        if (index.data(FigureRole).toBool())
+            paintFigure(painter, area, text, font);
+        else
+            paintText(painter, area, text, font);
     }
     painter->restore();
 }
@@ -58,13 +63,36 @@ void TableRowDelegate::paintText(QPainter* painter, const QRect& area, const QSt
         keepBounded(m_texts);
         QString line = text;
         line.replace(u'\n', u' ');
-        QStaticText shaped(QFontMetrics(font).elidedText(line, Qt::ElideRight, area.width()));
+        QStaticText shaped(fittedText(QFontMetrics(font), line, area.width()));
         shaped.setTextFormat(Qt::PlainText);
         shaped.prepare(painter->transform(), font);
         it = m_texts.insert(std::move(key), ShapedCell{shaped, QFontMetricsF(font).height()});
     }
     painter->setFont(font);
     painter->drawStaticText(QPointF(area.left(), area.top() + (area.height() - it->height) / 2), it->text);
+}
+
+// The figure whole: in its font where it fits, else in smaller type, else on two lines, centred vertically.
+void TableRowDelegate::paintFigure(QPainter* painter, const QRect& area, const QString& text,
+                                   const QFont& font) const
+{
+    TextKey key{text, font, area.width()};
+    auto it = m_figures.find(key);
+    if (it == m_figures.end()) {
+        keepBounded(m_figures);
+        it = m_figures.insert(std::move(key), fittedFigure(text, font, smallestFigurePixels, area.width()));
+    }
+    if (it->lines.size() == 1 && it->font == font) {
+        paintText(painter, area, text, font);
+        return;
+    }
+    const QFontMetricsF metrics(it->font);
+    painter->setFont(it->font);
+    qreal top = area.top() + (area.height() - it->lines.size() * metrics.height()) / 2;
+    for (const QString& line : it->lines) {
+        painter->drawText(QPointF(area.left(), top + metrics.ascent()), line);
+        top += metrics.height();
+    }
 }
 
 void TableRowDelegate::paintTag(QPainter* painter, const QRect& area, const QString& text,
@@ -91,6 +119,10 @@ void TableRowDelegate::paintTag(QPainter* painter, const QRect& area, const QStr
 
 QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (index.data(m_tagColorRole).isValid()) {
+        m_tag->setText(index.data(Qt::DisplayRole).toString());
+        return {m_tag->sizeHint().width() + 2 * cellPaddingX, rowHeight};
+    }
     return {QStyledItemDelegate::sizeHint(option, index).width() + 2 * cellPaddingX, rowHeight};
 }
 

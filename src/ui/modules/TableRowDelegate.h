@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/TextFit.h"
+
 #include <QFont>
 #include <QHash>
 #include <QPixmap>
@@ -11,10 +13,19 @@ namespace nomira {
 class Tag;
 
 // Paints the cells of a themed table: the selected row on the soft accent fill, text in the font and
-// colour the model gives, and cells that carry a tag colour (the model's TagColorRole) as a Tag.
+// colour the model gives, and cells that carry a tag colour (the model's TagColorRole) as a Tag. Text
+// wider than its cell ends in "…", except a figure (a cell true in FigureRole): it takes smaller type and
+// then a second line, and is never cut.
 class TableRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
+    // True for a cell whose text is a figure; a model's own roles stay below this one.
+    static constexpr int FigureRole = Qt::UserRole + 64;
+    // The smallest type a figure takes in a narrow column.
+    static constexpr qreal smallestFigurePixels = 10;
+    // Space left and right of a cell's text.
+    static constexpr int cellPadding = 8;
+
     TableRowDelegate(int tagColorRole, QObject* parent = nullptr);
     ~TableRowDelegate() override;
 
@@ -50,6 +61,7 @@ private:
     };
 
     void paintText(QPainter* painter, const QRect& area, const QString& text, const QFont& font) const;
+    void paintFigure(QPainter* painter, const QRect& area, const QString& text, const QFont& font) const;
     void paintTag(QPainter* painter, const QRect& area, const QString& text, const QColor& color) const;
 
     int m_tagColorRole;
@@ -58,6 +70,7 @@ private:
     // Shaping text is most of what painting a cell costs, and a table paints the same cells again at every
     // show and scroll: each text is elided and shaped once, each tag drawn once.
     mutable QHash<TextKey, ShapedCell> m_texts;
+    mutable QHash<TextKey, FittedFigure> m_figures;
     mutable QHash<TagKey, QPixmap> m_tags;
 };
 

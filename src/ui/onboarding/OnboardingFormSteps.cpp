@@ -162,7 +162,7 @@ ModuleCard::ModuleCard(Module module, QWidget* parent) : QAbstractButton(parent)
     layout->addWidget(title);
     layout->addWidget(blurb);
     if (info.needsOnline) {
-        auto* tag = new Tag(QStringLiteral("needs service"), Theme::warn(), this);
+        Tag* tag = SetupWidgets::needsServiceTag(this);
         tag->setObjectName(QStringLiteral("needsService"));
         layout->addWidget(tag, 0, Qt::AlignLeft);
     }
@@ -220,6 +220,9 @@ ModulesStep::ModulesStep(AppState* state, QWidget* parent) : QWidget(parent), m_
         connect(card, &QAbstractButton::clicked, this, [this, module] { m_state->toggle(module); });
         m_cards.append(card);
     }
+    // Said before the cards, where it is read before the tag is met.
+    layout->addWidget(
+        SetupWidgets::textLine(SetupWidgets::needsServiceNote(), 11.5, Theme::Tone::muted, this));
     layout->addLayout(m_grid);
 
     auto* buttons = new QHBoxLayout;

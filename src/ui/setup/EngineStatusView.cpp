@@ -213,6 +213,12 @@ EngineStatusView::EngineStatusView(AppState* state, Engine* engine, QWidget* par
         actions->addWidget(button);
     actions->addStretch(1);
 
+    m_ollamaLine = new QLabel(this);
+    m_ollamaLine->setObjectName(QStringLiteral("ollamaLine"));
+    m_ollamaLine->setTextFormat(Qt::PlainText);
+    m_ollamaLine->setWordWrap(true);
+    m_ollamaLine->setFont(Theme::font(11.5));
+
     auto* path = new MiddleElidedLabel(this);
     path->setObjectName(QStringLiteral("modelPath"));
     path->setFont(Theme::monoFont(10.5));
@@ -225,6 +231,7 @@ EngineStatusView::EngineStatusView(AppState* state, Engine* engine, QWidget* par
     layout->addLayout(header);
     layout->addWidget(m_downloadRow);
     layout->addLayout(actions);
+    layout->addWidget(m_ollamaLine);
     layout->addWidget(m_path);
 
     connect(cancel, &QAbstractButton::clicked, this, [this] {
@@ -252,12 +259,21 @@ EngineStatusView::EngineStatusView(AppState* state, Engine* engine, QWidget* par
 void EngineStatusView::checkOllama()
 {
     // The answer lands in the state even when the panel is gone by then; the later of two answers stays.
-    [](QPointer<AppState> state) -> QCoro::Task<> {
+    const QPointer<EngineStatusView> self(this);
+    [](QPointer<AppState> state, QPointer<EngineStatusView> self) -> QCoro::Task<> {
         const QString model = QStringLiteral("nomira");
         const bool online = co_await LocalAI::hasModel(model);
         if (state)
             state->setAiOnline(online);
-    }(m_state);
+        if (self)
+            self->showOllamaAnswer(online);
+    }(m_state, self);
+}
+
+void EngineStatusView::showOllamaAnswer(bool found)
+{
+    m_ollamaFound = found;
+    refresh();
 }
 
 void EngineStatusView::chooseModelFile()
@@ -296,6 +312,25 @@ void EngineStatusView::refresh()
     m_retry->setVisible(kind == Kind::failed);
     m_checkOllama->setVisible(kind == Kind::noEngine);
     m_restart->setVisible(kind == Kind::ready);
+
+    // Each press answers, either way: the title alone changes only when Ollama has the model.
+    m_ollamaLine->setVisible(kind == Kind::noEngine);
+    const auto [ollamaText, ollamaTone] =
+        !m_ollamaFound
+            ? std::pair(QStringLiteral("To use it, start Ollama on this computer with a model named "
+                                       "\"nomira\", then press Check Ollama."),
+                        Theme::Tone::muted)
+        : *m_ollamaFound
+            ? std::pair(QStringLiteral("✓ Ollama answered with the model \"nomira\"."), Theme::Tone::good)
+            : std::pair(
+                  QStringLiteral("Ollama did not answer with a model named \"nomira\": it is not running "
+                                 "on this computer, or it lacks that model. Start it with the model, then "
+                                 "check again."),
+                  Theme::Tone::warn);
+    if (m_ollamaLine->text() != ollamaText) {
+        m_ollamaLine->setText(ollamaText);
+        Theme::setTone(m_ollamaLine, ollamaTone);
+    }
 
     const std::optional<QString> file = m_engine->modelFile();
     static_cast<MiddleElidedLabel*>(m_path)->setFullText(file.value_or(QString()));

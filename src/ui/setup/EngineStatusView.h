@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QProgressBar;
 
@@ -39,6 +41,7 @@ public:
 
 private:
     void refresh();
+    void showOllamaAnswer(bool found);
 
     AppState* m_state;
     QPointer<Engine> m_engine;
@@ -54,6 +57,9 @@ private:
     GhostButton* m_retry;
     GhostButton* m_checkOllama;
     GhostButton* m_restart;
+    // Without the engine: what to do to use Ollama, then what the last check found.
+    QLabel* m_ollamaLine;
+    std::optional<bool> m_ollamaFound;
     QLabel* m_path;
 };
 

@@ -129,6 +129,9 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
     m_resultLine = SetupWidgets::textLine(QString(), 12.5, Theme::Tone::text, testContent);
     m_resultLine->setObjectName(QStringLiteral("result"));
     testLayout->addWidget(m_resultLine);
+    m_guessedLine = SetupWidgets::textLine(QString(), 12, Theme::Tone::muted, testContent);
+    m_guessedLine->setObjectName(QStringLiteral("guessedServers"));
+    testLayout->addWidget(m_guessedLine);
     m_testButton = SetupWidgets::primaryButton(QStringLiteral("Test connection"), "test", testContent);
     m_doneButton = SetupWidgets::primaryButton(QStringLiteral("Done"), "done", testContent);
     auto* testBack = SetupWidgets::backButton(testContent);
@@ -328,6 +331,15 @@ void MailSetupFlow::refresh()
     m_resultLine->setVisible(m_testResult.has_value());
     if (m_testResult)
         SetupWidgets::showResult(m_resultLine, *m_testResult);
+    // A failed test over guessed servers says where the guess can be put right.
+    const MailAccount& account = m_state->profile().mail;
+    m_guessedLine->setVisible(m_lookupFailed && m_testResult && !m_testResult->startsWith(u'✓'));
+    m_guessedLine->setText(
+        QStringLiteral("Nomira guessed the servers from your address: ") + account.imapHost +
+        QStringLiteral(" and ") + account.smtpHost +
+        QStringLiteral(". If your provider uses others, enter them in Settings (the gear at "
+                       "the top right), under Mail account; you can go on without mail "
+                       "until then."));
     m_testButton->setText(m_testing ? QStringLiteral("Connecting…") : QStringLiteral("Test connection"));
     m_testButton->setDisabled(m_testing);
     m_doneButton->setVisible(m_testResult && m_testResult->startsWith(u'✓'));

@@ -77,6 +77,7 @@ private:
     QLineEdit* m_password;
     PrimaryButton* m_passwordNext;
     QLabel* m_resultLine;
+    QLabel* m_guessedLine;
     PrimaryButton* m_testButton;
     PrimaryButton* m_doneButton;
 };

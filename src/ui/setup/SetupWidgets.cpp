@@ -2,6 +2,7 @@
 
 #include "theme/GhostButton.h"
 #include "theme/PrimaryButton.h"
+#include "theme/Tag.h"
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -159,6 +160,22 @@ void showResult(QLabel* label, const QString& text)
 {
     label->setText(text);
     Theme::setTone(label, text.startsWith(u'✓') ? Theme::Tone::good : Theme::Tone::bad);
+}
+
+Tag* needsServiceTag(QWidget* parent)
+{
+    auto* tag = new Tag(QStringLiteral("needs service"), Theme::warn(), parent);
+    tag->setToolTip(needsServiceNote());
+    tag->setAccessibleDescription(needsServiceNote());
+    return tag;
+}
+
+QString needsServiceNote()
+{
+    return QStringLiteral(
+        "\u201CNeeds service\u201D: Booking and Video calls work through Nomira's web service, so "
+        "clients can book and join while your computer sleeps. They need an account with that "
+        "service; everything else works on this computer alone.");
 }
 
 } // namespace nomira::SetupWidgets

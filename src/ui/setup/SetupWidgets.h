@@ -16,6 +16,7 @@ class QWidget;
 namespace nomira {
 class GhostButton;
 class PrimaryButton;
+class Tag;
 } // namespace nomira
 
 namespace nomira::SetupWidgets {
@@ -59,5 +60,10 @@ QLineEdit* inputField(const QString& placeholder, const char* name, QWidget* par
 
 // A result line: texts that begin with "✓" in the good colour, others in the bad colour.
 void showResult(QLabel* label, const QString& text);
+
+// The "needs service" tag of a module that works through Nomira's web service, its meaning as its tooltip.
+Tag* needsServiceTag(QWidget* parent);
+// What "needs service" means, for the line under a list of modules that carries the tag.
+QString needsServiceNote();
 
 } // namespace nomira::SetupWidgets

@@ -52,7 +52,7 @@ protected:
             painter.drawPixmap((width() - size) / 2, (height() - size) / 2, mark);
             return;
         }
-        painter.setPen(m_state == State::current ? QColor(Qt::black) : Theme::faint());
+        painter.setPen(m_state == State::current ? QColor(Qt::black) : Theme::muted());
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_n));
     }

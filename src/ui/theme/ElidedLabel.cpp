@@ -1,5 +1,7 @@
 #include "theme/ElidedLabel.h"
 
+#include "theme/TextFit.h"
+
 #include <QEvent>
 
 namespace nomira {
@@ -46,7 +48,7 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
+    const QString shown = fittedText(fontMetrics(), m_fullText, contentsRect().width());
     setText(shown);
     setToolTip(shown == m_fullText ? QString() : m_fullText);
 }

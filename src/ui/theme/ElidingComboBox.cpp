@@ -1,5 +1,7 @@
 #include "theme/ElidingComboBox.h"
 
+#include "theme/TextFit.h"
+
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -43,7 +45,7 @@ void ElidingComboBox::paintEvent(QPaintEvent*)
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, textRect().width());
+    option.currentText = fittedText(fontMetrics(), option.currentText, textRect().width());
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 

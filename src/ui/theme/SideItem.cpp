@@ -3,6 +3,7 @@
 #include "theme/SelectableAccessible.h"
 
 #include "theme/Icons.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -98,14 +99,14 @@ void SideItem::paintEvent(QPaintEvent*)
     if (m_count) {
         const QString number = QString::number(*m_count);
         painter.setFont(countFont());
-        painter.setPen(Theme::faint());
+        painter.setPen(Theme::faintText());
         const int width = QFontMetrics(countFont()).horizontalAdvance(number);
         painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, number);
         area.setRight(area.right() - width - spacing);
     }
     painter.setFont(titleFont());
     painter.setPen(color);
-    const QString title = QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, area.width());
+    const QString title = fittedText(QFontMetrics(titleFont()), text(), area.width());
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);

@@ -1,5 +1,6 @@
 #include "theme/StatTile.h"
 
+#include "theme/FigureLabel.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 
@@ -17,14 +18,14 @@ constexpr int padding = 14 - 1;
 
 StatTile::StatTile(const QString& title, const QString& value, const QString& symbol, const QColor& tint,
                    QWidget* parent)
-    : QFrame(parent), m_symbol(new QLabel(this)), m_title(new QLabel(this)), m_value(new QLabel(this))
+    : QFrame(parent), m_symbol(new QLabel(this)), m_title(new QLabel(this)),
+      // A wide figure takes smaller type, then a second line, before it is cut.
+      m_value(new FigureLabel(26, QFont::DemiBold, Theme::Tone::text, 15, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_symbol->setPixmap(Icons::pixmap(symbol, Theme::symbolSize(13), tint, devicePixelRatioF()));
     m_title->setFont(Theme::font(11.5));
     Theme::setTone(m_title, Theme::Tone::muted);
-    m_value->setFont(Theme::font(26, QFont::DemiBold));
-    Theme::setTone(m_value, Theme::Tone::text);
 
     auto* caption = new QHBoxLayout;
     caption->addWidget(m_symbol);

@@ -10,6 +10,9 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace nomira::Theme {
 
 namespace {
@@ -32,6 +35,23 @@ QString css(const QColor& color)
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
+}
+
+// The relative luminance of an opaque sRGB colour.
+double luminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// The contrast ratio of two opaque colours as WCAG 2 defines it, from 1 to 21.
+double contrast(const QColor& a, const QColor& b)
+{
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
 }
 
 // `over` painted on `under`, as one opaque colour. A translucent fill is blended row by row, and Qt
@@ -118,6 +138,17 @@ const QColor& faint()
     static const QColor c = white(0.34);
     return c;
 }
+const QColor& faintText()
+{
+    static const QColor c = [] {
+        // The lightest fill text sits on is the card's; over it the ratio is lowest.
+        qreal opacity = faint().alphaF();
+        while (opacity < 1 && contrast(composed(white(opacity), panelAlt()), panelAlt()) < 4.5)
+            opacity += 0.01;
+        return white(opacity);
+    }();
+    return c;
+}
 const QColor& good()
 {
     static const QColor c = srgb(0.49f, 0.83f, 0.56f);
@@ -142,7 +173,7 @@ const QColor& color(Tone tone)
     case Tone::muted:
         return muted();
     case Tone::faint:
-        return faint();
+        return faintText();
     case Tone::accent:
         return accent();
     case Tone::good:
@@ -171,9 +202,21 @@ void setTone(QWidget* widget, Tone tone)
         widget->setFont(font);
 }
 
+const QStringList& fallbackFamilies()
+{
+    // Installed by scripts/setup. Japanese comes before Chinese: a Han character both faces have takes
+    // the Japanese form.
+    static const QStringList families = {
+        QStringLiteral("DejaVu Sans"), QStringLiteral("Lohit Devanagari"),    QStringLiteral("Loma"),
+        QStringLiteral("IPAGothic"),   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Symbola"),
+    };
+    return families;
+}
+
 QFont font(qreal pixelSize, QFont::Weight weight)
 {
     QFont f(QStringLiteral("Inter"));
+    f.setFamilies(QStringList{QStringLiteral("Inter")} + fallbackFamilies());
     f.setStyleHint(QFont::SansSerif);
     // Point sizes keep fractional pixel sizes (10.5, 12.5); 72 points are 96 logical pixels.
     f.setPointSizeF(pixelSize * 72.0 / 96.0);
@@ -192,6 +235,7 @@ QFont capsFont(qreal pixelSize, QFont::Weight weight, qreal tracking)
 QFont monoFont(qreal pixelSize)
 {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setFamilies(QStringList{QStringLiteral("DejaVu Sans Mono")} + fallbackFamilies());
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
     f.setPointSizeF(pixelSize * 72.0 / 96.0);
@@ -220,7 +264,7 @@ QPalette palette()
     p.setColor(QPalette::Base, bg());
     p.setColor(QPalette::AlternateBase, panel());
     p.setColor(QPalette::Text, text());
-    p.setColor(QPalette::PlaceholderText, faint());
+    p.setColor(QPalette::PlaceholderText, faintText());
     p.setColor(QPalette::Button, raised());
     p.setColor(QPalette::ButtonText, text());
     p.setColor(QPalette::BrightText, bad());

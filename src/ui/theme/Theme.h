@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QLabel;
@@ -26,7 +27,10 @@ const QColor& accent();     // primary buttons, selected items, the application'
 const QColor& accentSoft(); // behind selected items and active tool buttons
 const QColor& text();       // primary text
 const QColor& muted();      // secondary text and labels
-const QColor& faint();      // tertiary text, pane and section titles, counts
+const QColor& faint();      // icons of the third rank, disabled text
+// Tertiary text, pane and section titles, counts, placeholders: white at the least opacity, from faint's
+// up, that reads at 4.5:1 over every pane fill (WCAG's level for body text); faint itself reads at 3:1.
+const QColor& faintText();
 const QColor& good();
 const QColor& warn();
 const QColor& bad();
@@ -36,11 +40,15 @@ enum class Tone { text, muted, faint, accent, good, warn, bad };
 const QColor& color(Tone tone);
 void setTone(QWidget* widget, Tone tone);
 
-// The interface font (Inter) at a size in pixels, fractions kept.
+// The faces that draw what Inter and DejaVu Sans Mono lack, in the order they are tried, before any face
+// the system would pick: Arabic and Hebrew, Devanagari, Thai, Japanese, Chinese and Korean, then symbols
+// and emoji. All have outlines, so a PDF embeds them (a colour emoji face has bitmaps only).
+const QStringList& fallbackFamilies();
+// The interface font (Inter) at a size in pixels, fractions kept, falling back to fallbackFamilies().
 QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // A caption shown in capitals with extra letter spacing; the text itself is not changed.
 QFont capsFont(qreal pixelSize, QFont::Weight weight, qreal tracking);
-// The monospaced font (DejaVu Sans Mono) for figures that should line up.
+// The monospaced font (DejaVu Sans Mono) for figures that should line up, falling back as font() does.
 QFont monoFont(qreal pixelSize);
 // Pixel size of a symbol drawn beside text of the given size.
 int symbolSize(qreal fontPixelSize);

@@ -2,6 +2,7 @@
 
 #include "main/settings/SettingsLayout.h"
 #include "model/AppState.h"
+#include "setup/SetupWidgets.h"
 #include "theme/Card.h"
 #include "theme/Icons.h"
 #include "theme/Switch.h"
@@ -39,7 +40,7 @@ SettingsModulesPane::SettingsModulesPane(AppState* state, QWidget* parent) : QWi
         title->setWordWrap(false);
         row->addWidget(title);
         if (info.needsOnline)
-            row->addWidget(new Tag(QStringLiteral("needs service"), Theme::warn(), card));
+            row->addWidget(SetupWidgets::needsServiceTag(card));
         row->addStretch(1);
         auto* toggle = new Switch(card);
         toggle->setObjectName(QStringLiteral("module-") + info.id);
@@ -56,6 +57,7 @@ SettingsModulesPane::SettingsModulesPane(AppState* state, QWidget* parent) : QWi
         row->addWidget(toggle);
         card->contentLayout()->addLayout(row);
     }
+    card->contentLayout()->addWidget(note(SetupWidgets::needsServiceNote(), 11.5, Theme::Tone::muted, card));
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }

@@ -142,7 +142,7 @@ QWidget* AcquisitionView::buildSide()
     stored->setContentsMargins(0, 0, 0, 0);
     m_keyStored =
         Theme::label(QStringLiteral("Key stored in the keyring"), 12, QFont::Normal, Theme::Tone::good);
-    m_removeKey = new TextButton(QStringLiteral("Remove"), Theme::font(11), Theme::faint());
+    m_removeKey = new TextButton(QStringLiteral("Remove"), Theme::font(11), Theme::faintText());
     stored->addWidget(m_keyStored);
     stored->addStretch();
     stored->addWidget(m_removeKey);
@@ -254,6 +254,11 @@ QWidget* AcquisitionView::buildMain()
         header->setSectionResizeMode(column, QHeaderView::Stretch);
     header->setSectionResizeMode(ProspectTableModel::status, QHeaderView::Fixed);
     header->resizeSection(ProspectTableModel::status, 90);
+    // The name keeps a readable width; the e-mail, the title and then the company give way.
+    fitColumns(m_table,
+               {{},
+                ProspectTableModel::name,
+                {ProspectTableModel::email, ProspectTableModel::title, ProspectTableModel::company}});
 
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);

@@ -64,7 +64,7 @@ QVariant ProspectTableModel::data(const QModelIndex& index, int role) const
         if (column == Column::title)
             return Theme::muted();
         if (column == Column::email && row.email.isEmpty())
-            return Theme::faint();
+            return Theme::faintText();
         return Theme::text();
     case TagColorRole:
         return column == Column::status ? QVariant(statusColor(row.status)) : QVariant();

@@ -100,7 +100,8 @@ void BookingPreview::refresh()
         auto* holder = new QWidget;
         holder->setLayout(dayColumn);
         dayColumn->setContentsMargins(0, 0, 0, 0);
-        m_days->addWidget(holder, 1, Qt::AlignVCenter);
+        // Top-aligned, so a day without slots keeps its weekday and date in line with the others.
+        m_days->addWidget(holder, 1, Qt::AlignTop);
     }
 
     m_address->setText(ServiceLinks::shown(

@@ -48,7 +48,7 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
     painter.setOpacity(contentOpacity());
     painter.setFont(chipFont());
-    painter.setPen(m_on ? Theme::accent() : Theme::faint());
+    painter.setPen(m_on ? Theme::accent() : Theme::faintText());
     painter.drawText(rect(), Qt::AlignCenter, text());
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);

@@ -166,13 +166,15 @@ QWidget* BooksView::buildMain()
 
     m_empty = new EmptyState(QStringLiteral("book.closed"), QString(),
                              QStringLiteral("Paid invoices and expenses post here automatically."));
-    m_model = new CellTableModel({{QStringLiteral("Date"), 100, Theme::font(12)},
-                                  {QStringLiteral("Account"), 130, Theme::font(12)},
-                                  {QStringLiteral("Description"), 0, Theme::font(12.5)},
-                                  {QStringLiteral("Source"), 80, Theme::font(11.5)},
-                                  {QStringLiteral("Amount"), CellTableModel::fitsTexts, Theme::monoFont(12)}},
-                                 this);
-    m_table = cellTable(m_model, QStringLiteral("Ledger"), false);
+    m_model =
+        new CellTableModel({{QStringLiteral("Date"), 100, Theme::font(12)},
+                            {QStringLiteral("Account"), 130, Theme::font(12)},
+                            {QStringLiteral("Description"), 0, Theme::font(12.5)},
+                            {QStringLiteral("Source"), 80, Theme::font(11.5)},
+                            {QStringLiteral("Amount"), CellTableModel::fitsTexts, Theme::monoFont(12), true}},
+                           this);
+    // The description tells entries apart: the source, then the account give way before it would.
+    m_table = cellTable(m_model, QStringLiteral("Ledger"), false, 2, {3, 1});
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);
     m_listStack->addWidget(m_table);
@@ -290,7 +292,7 @@ void BooksView::refresh()
         case 2:
             return {entry.description, Theme::text()};
         case 3:
-            return {entry.source.rawValue(), Theme::faint()};
+            return {entry.source.rawValue(), Theme::faintText()};
         default:
             return {money(entry.amount, currency), entry.amount >= 0 ? Theme::good() : Theme::bad()};
         }

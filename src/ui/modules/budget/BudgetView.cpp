@@ -6,6 +6,7 @@
 #include "modules/budget/EnvelopeInspector.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
+#include "theme/FigureLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
@@ -50,9 +51,9 @@ QWidget* BudgetView::buildSide()
     const auto addRow = [&](const QString& title) {
         auto* row = new QHBoxLayout;
         row->addWidget(Theme::label(title, 12, QFont::Normal, Theme::Tone::muted));
-        row->addStretch();
-        QLabel* value = Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text);
-        row->addWidget(value);
+        auto* value = new FigureLabel(13, QFont::DemiBold, Theme::Tone::text);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(value, 1);
         rows->addLayout(row);
         return value;
     };

@@ -2,6 +2,7 @@
 
 #include "model/MoneyFigures.h"
 #include "theme/SelectableAccessible.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -15,6 +16,14 @@ namespace {
 constexpr int padding = 14;
 constexpr int spacing = 8;
 constexpr int barHeight = 8;
+// The figure's smallest type, before the title gives way.
+constexpr qreal smallestFigurePixels = 9;
+
+QFont sizedToPixels(QFont font, qreal pixels)
+{
+    font.setPointSizeF(pixels * 72.0 / 96.0);
+    return font;
+}
 } // namespace
 
 EnvelopeCard::EnvelopeCard(QWidget* parent) : PlainButton(parent)
@@ -78,21 +87,22 @@ void EnvelopeCard::paintEvent(QPaintEvent*)
     const QFont figureFont = Theme::monoFont(12);
     const int line = sizeHint().height() - 2 * padding - spacing - barHeight;
     const QRect lineRect(content.left(), content.top(), content.width(), line);
-    // The figure keeps its full width unless the title would get less than half the card.
-    const QFontMetrics figureMetrics(figureFont);
+    // The figure keeps its full width unless the title would get less than half the card; then it takes
+    // smaller type, and it is never cut: the title gives way.
     const QFontMetrics titleMetrics(titleFont);
     const int titleWanted = qMin(titleMetrics.horizontalAdvance(m_look.category), content.width() / 2);
     const int figureSpace = qMax(0, content.width() - titleWanted - 12);
-    const QString figure = figureMetrics.elidedText(m_look.figure, Qt::ElideLeft, figureSpace);
-    const int figureWidth = figureMetrics.horizontalAdvance(figure);
-    painter.setFont(figureFont);
+    const FittedFigure figure = fittedFigure(m_look.figure, figureFont, smallestFigurePixels, figureSpace);
+    const QFont shownFont =
+        figure.lines.size() == 1 ? figure.font : sizedToPixels(figureFont, smallestFigurePixels);
+    const int figureWidth = QFontMetrics(shownFont).horizontalAdvance(m_look.figure);
+    painter.setFont(shownFont);
     painter.setPen(figureColor());
-    painter.drawText(lineRect, Qt::AlignRight | Qt::AlignVCenter, figure);
+    painter.drawText(lineRect, Qt::AlignRight | Qt::AlignVCenter, m_look.figure);
     painter.setFont(titleFont);
     painter.setPen(Theme::text());
     painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_look.category, Qt::ElideRight,
-                                             qMax(0, content.width() - figureWidth - 12)));
+                     fittedText(titleMetrics, m_look.category, qMax(0, content.width() - figureWidth - 12)));
 
     const QRectF track(content.left(), lineRect.bottom() + 1 + spacing, content.width(), barHeight);
     painter.setPen(Qt::NoPen);

@@ -1,5 +1,6 @@
 #include "modules/calendar/DayCell.h"
 
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QLocale>
@@ -126,7 +127,7 @@ void DayCell::paintEvent(QPaintEvent*)
         int textWidth = chipMetrics.horizontalAdvance(title);
         QString shown = title;
         if (textWidth > room) {
-            shown = chipMetrics.elidedText(title, Qt::ElideRight, room);
+            shown = fittedText(chipMetrics, title, room);
             textWidth = chipMetrics.horizontalAdvance(shown);
         }
         const QRectF chip(padding, y, qMin(width, textWidth + 2 * chipPaddingX), chipHeight);
@@ -138,7 +139,7 @@ void DayCell::paintEvent(QPaintEvent*)
     if (const QString more = moreText(); !more.isEmpty()) {
         y += spacing;
         painter.setFont(moreFont());
-        painter.setPen(Theme::faint());
+        painter.setPen(Theme::faintText());
         painter.drawText(QPointF(padding, y + QFontMetrics(moreFont()).ascent()), more);
     }
     painter.setOpacity(1.0);

@@ -111,13 +111,13 @@ void EventRow::paintEvent(QPaintEvent*)
         painter.setPen(Theme::text());
         const QRect titleRect(area.left(), area.top(), area.width(), titleMetrics.height());
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         titleMetrics.elidedText(m_title, Qt::ElideRight, area.width()));
+                         fittedText(titleMetrics, m_title, area.width()));
         painter.setFont(whenFont());
         painter.setPen(Theme::muted());
         const QRect whenRect(area.left(), titleRect.bottom() + 1 + 2, area.width(),
                              QFontMetrics(whenFont()).height());
         painter.drawText(whenRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetrics(whenFont()).elidedText(m_when, Qt::ElideRight, area.width()));
+                         fittedText(QFontMetrics(whenFont()), m_when, area.width()));
     } else {
         int x = area.left();
         painter.setFont(rangeFont());
@@ -140,10 +140,9 @@ void EventRow::paintEvent(QPaintEvent*)
         if (!m_location.isEmpty() && x < area.right()) {
             painter.setFont(locationFont());
             painter.setPen(Theme::muted());
-            painter.drawText(
-                QRect(x, area.top(), area.right() - x, area.height()),
-                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                QFontMetrics(locationFont()).elidedText(m_location, Qt::ElideRight, area.right() - x));
+            painter.drawText(QRect(x, area.top(), area.right() - x, area.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             fittedText(QFontMetrics(locationFont()), m_location, area.right() - x));
         }
     }
     painter.setOpacity(1.0);

@@ -3,6 +3,7 @@
 #include "model/Records.h"
 #include "theme/SelectableAccessible.h"
 #include "theme/Tag.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
 
@@ -64,7 +65,7 @@ void CampaignRow::resizeEvent(QResizeEvent* event)
 
 void CampaignRow::elideName()
 {
-    const QString shown = m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, m_name->width());
+    const QString shown = fittedText(m_name->fontMetrics(), m_fullName, m_name->width());
     if (m_name->text() != shown)
         m_name->setText(shown);
 }

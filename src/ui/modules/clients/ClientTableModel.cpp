@@ -1,5 +1,6 @@
 #include "modules/clients/ClientTableModel.h"
 
+#include "modules/TableRowDelegate.h"
 #include "modules/clients/ClientList.h"
 #include "theme/Theme.h"
 
@@ -32,6 +33,8 @@ QVariant ClientTableModel::data(const QModelIndex& index, int role) const
             return row.billed;
         }
         return {};
+    case TableRowDelegate::FigureRole:
+        return column == Column::billed;
     case Qt::FontRole:
         switch (column) {
         case Column::name:

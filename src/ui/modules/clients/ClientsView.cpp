@@ -118,8 +118,11 @@ QWidget* ClientsView::buildMain()
         header->setSectionResizeMode(column, QHeaderView::Stretch);
     header->setSectionResizeMode(ClientTableModel::stage, QHeaderView::Fixed);
     header->resizeSection(ClientTableModel::stage, 110);
-    // The billed figure shows whole, whatever the currency; the name, company and e-mail give way.
-    fitColumnsToTexts(m_table, {ClientTableModel::billed});
+    // The billed figure shows whole, whatever the currency; the name keeps a readable width, the e-mail
+    // and then the company give way.
+    fitColumns(m_table, {{ClientTableModel::billed},
+                         ClientTableModel::name,
+                         {ClientTableModel::email, ClientTableModel::company}});
 
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);

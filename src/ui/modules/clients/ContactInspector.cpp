@@ -12,6 +12,7 @@
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
 #include "theme/Tag.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
 
@@ -88,7 +89,7 @@ private:
             line.setLineWidth(qMax(width, 1));
             if (shown.size() == 1) {
                 const QString rest = m_fullText.mid(line.textStart()).simplified();
-                const QString last = fontMetrics().elidedText(rest, Qt::ElideRight, width);
+                const QString last = fittedText(fontMetrics(), rest, width);
                 if (cut)
                     *cut = last != rest;
                 shown.append(last);

@@ -100,13 +100,15 @@ QWidget* ExpensesView::buildMain()
     m_empty = new EmptyState(QStringLiteral("creditcard"), QStringLiteral("No expenses"),
                              QStringLiteral("Type one in plain words above. Nomira fills in vendor, amount, "
                                             "category and date."));
-    m_model = new CellTableModel({{QStringLiteral("Date"), 100, Theme::font(12)},
-                                  {QStringLiteral("Vendor"), 0, Theme::font(12.5, QFont::Medium)},
-                                  {QStringLiteral("Category"), 130, Theme::font(12)},
-                                  {QStringLiteral("Note"), 0, Theme::font(12)},
-                                  {QStringLiteral("Amount"), CellTableModel::fitsTexts, Theme::monoFont(12)}},
-                                 this);
-    m_table = cellTable(m_model, QStringLiteral("Expenses"), true);
+    m_model =
+        new CellTableModel({{QStringLiteral("Date"), 100, Theme::font(12)},
+                            {QStringLiteral("Vendor"), 0, Theme::font(12.5, QFont::Medium)},
+                            {QStringLiteral("Category"), 130, Theme::font(12)},
+                            {QStringLiteral("Note"), 0, Theme::font(12)},
+                            {QStringLiteral("Amount"), CellTableModel::fitsTexts, Theme::monoFont(12), true}},
+                           this);
+    // The vendor tells expenses apart: the note, then the category give way before it would.
+    m_table = cellTable(m_model, QStringLiteral("Expenses"), true, 1, {3, 2});
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);
     m_listStack->addWidget(m_table);

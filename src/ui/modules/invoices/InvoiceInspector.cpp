@@ -12,6 +12,7 @@
 #include "services/Documents.h"
 #include "services/Error.h"
 #include "theme/FieldText.h"
+#include "theme/FigureLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -58,7 +59,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
       m_issued(new DateRow(QStringLiteral("Issued"), false)),
       m_due(new DateRow(QStringLiteral("Due"), false)), m_linesLayout(new QVBoxLayout),
       m_addLine(new GhostButton(QStringLiteral("Add line"), QStringLiteral("plus"), Theme::text())),
-      m_tax(new QLineEdit), m_total(Theme::label(QString(), 13, QFont::DemiBold, Theme::Tone::text)),
+      m_tax(new QLineEdit), m_total(new FigureLabel(13, QFont::DemiBold, Theme::Tone::text)),
       m_notes(new TextRow(QStringLiteral("Notes"), true)),
       m_savePdf(new GhostButton(QStringLiteral("Save PDF"), QStringLiteral("arrow.down.doc"), Theme::text())),
       m_send(new GhostButton(QStringLiteral("Send"), QStringLiteral("paperplane"), Theme::accent())),
@@ -94,8 +95,8 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     m_tax->setFixedWidth(50);
     m_tax->setAccessibleName(QStringLiteral("Tax %"));
     taxRow->addWidget(m_tax);
-    taxRow->addStretch(1);
-    taxRow->addWidget(m_total);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    taxRow->addWidget(m_total, 1);
     lines->rowsLayout()->addLayout(taxRow);
     layout->addWidget(lines);
 

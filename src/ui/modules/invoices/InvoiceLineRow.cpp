@@ -1,11 +1,12 @@
 #include "modules/invoices/InvoiceLineRow.h"
 
 #include "theme/FieldText.h"
+#include "theme/FigureLabel.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "util/TypedInput.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -21,7 +22,10 @@ namespace {
 constexpr int qtyWidth = 40;
 constexpr int priceWidth = 70;
 constexpr int amountWidth = 80;
-constexpr int figureWidthAtMost = 130;
+constexpr int spacing = 6;
+// The description keeps room for this many characters beside the figures; with less, it takes a line of
+// its own above them.
+constexpr int descriptionCharacters = 12;
 
 QLineEdit* plainField(const QString& placeholder, const QFont& font, int width)
 {
@@ -35,12 +39,12 @@ QLineEdit* plainField(const QString& placeholder, const QFont& font, int width)
     return field;
 }
 
-// Figures get the width their text needs within bounds, so a wide currency shows whole where it can and the
-// description gives way; past the bound a field scrolls and the line total ends in "…" (whole as tooltip).
-void fitWidth(QWidget* widget, const QString& text, int least, int most)
+// A number field as wide as its text needs, at least its usual width: a figure is never scrolled out of
+// sight.
+void fitWidth(QLineEdit* field, int least)
 {
-    const int needed = widget->fontMetrics().horizontalAdvance(text) + 14;
-    widget->setFixedWidth(std::clamp(needed, least, most));
+    const int needed = field->fontMetrics().horizontalAdvance(field->text()) + 14;
+    field->setFixedWidth(std::max(needed, least));
 }
 
 } // namespace
@@ -50,10 +54,11 @@ InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
       m_desc(plainField(QStringLiteral("Description"), Theme::font(12), 0)),
       m_qty(plainField(QStringLiteral("Qty"), Theme::monoFont(12), qtyWidth)),
       m_price(plainField(QStringLiteral("Price"), Theme::monoFont(12), priceWidth)),
-      m_amount(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::muted)), m_remove(new QToolButton)
+      // The amount never shrinks: past its room it goes on a second line ("IDR" above the digits).
+      m_amount(new FigureLabel(12, QFont::Normal, Theme::Tone::muted, 12)), m_remove(new QToolButton)
 {
     m_amount->setFont(Theme::monoFont(12));
-    m_amount->setFixedWidth(amountWidth);
+    m_amount->setMinimumWidth(amountWidth);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_qty->setAlignment(Qt::AlignRight);
     m_price->setAlignment(Qt::AlignRight);
@@ -63,14 +68,10 @@ InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
     m_remove->setToolTip(QStringLiteral("Remove line"));
     m_remove->setCursor(Qt::PointingHandCursor);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
-    layout->addWidget(m_desc, 1);
-    layout->addWidget(m_qty);
-    layout->addWidget(m_price);
-    layout->addWidget(m_amount);
-    layout->addWidget(m_remove);
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(6, 6, 6, 6);
+    m_layout->setSpacing(spacing);
+    arrange(true);
 
     connect(m_desc, &QLineEdit::textEdited, this, &InvoiceLineRow::descEdited);
     const auto number = [this](QLineEdit* field, double InvoiceLineRow::*stored,
@@ -96,12 +97,47 @@ void InvoiceLineRow::show(const LineItem& line, const QString& amount)
     showStoredText(m_desc, line.desc);
     showStoredText(m_qty, qtyText());
     showStoredText(m_price, priceText());
-    fitWidth(m_qty, m_qty->text(), qtyWidth, figureWidthAtMost);
-    fitWidth(m_price, m_price->text(), priceWidth, figureWidthAtMost);
-    fitWidth(m_amount, amount, amountWidth, figureWidthAtMost);
-    const QString shown = m_amount->fontMetrics().elidedText(amount, Qt::ElideRight, m_amount->width() - 2);
-    m_amount->setText(shown);
-    m_amount->setToolTip(shown == amount ? QString() : amount);
+    fitWidth(m_qty, qtyWidth);
+    fitWidth(m_price, priceWidth);
+    m_amount->setText(amount);
+    arrange(fitsOneLine(width()));
+}
+
+// Whether the description keeps its room beside the figures at its whole text width.
+bool InvoiceLineRow::fitsOneLine(int rowWidth) const
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int figures = m_qty->width() + m_price->width() + m_amount->sizeHint().width() +
+                        m_remove->sizeHint().width() + 4 * spacing;
+    const int description = m_desc->fontMetrics().averageCharWidth() * descriptionCharacters;
+    return rowWidth - margins.left() - margins.right() - figures >= description;
+}
+
+// One line (description, figures, remove), or, where that leaves the description too little, the
+// description and the remove button above the figures.
+void InvoiceLineRow::arrange(bool oneLine)
+{
+    if (m_layout->count() > 0 && oneLine == m_oneLine)
+        return;
+    m_oneLine = oneLine;
+    for (QWidget* part :
+         {static_cast<QWidget*>(m_desc), static_cast<QWidget*>(m_qty), static_cast<QWidget*>(m_price),
+          static_cast<QWidget*>(m_amount), static_cast<QWidget*>(m_remove)})
+        m_layout->removeWidget(part);
+    const int figuresRow = oneLine ? 0 : 1;
+    m_layout->addWidget(m_desc, 0, 0, 1, oneLine ? 1 : 4);
+    m_layout->addWidget(m_qty, figuresRow, 1);
+    m_layout->addWidget(m_price, figuresRow, 2);
+    m_layout->addWidget(m_amount, figuresRow, 3);
+    m_layout->addWidget(m_remove, 0, 4);
+    m_layout->setColumnStretch(0, oneLine ? 1 : 0);
+    m_layout->setColumnStretch(3, oneLine ? 0 : 1);
+}
+
+void InvoiceLineRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(fitsOneLine(width()));
 }
 
 QString InvoiceLineRow::qtyText() const

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -11,9 +12,10 @@ class QToolButton;
 namespace nomira {
 
 // One line of an invoice in the inspector: description, quantity, unit price (numbers in the current
-// locale), the line's amount and a remove button, on a rounded fill. It reports edits; the inspector
-// writes them. A field with the focus is not rewritten while it is edited; a quantity or price that is
-// not a number when the user leaves it shows the value it could not replace.
+// locale), the line's amount and a remove button, on a rounded fill. Figures always show whole: where they
+// leave the description too little room, it takes a line of its own above them. It reports edits; the
+// inspector writes them. A field with the focus is not rewritten while it is edited; a quantity or price that
+// is not a number when the user leaves it shows the value it could not replace.
 class InvoiceLineRow : public QWidget {
     Q_OBJECT
 public:
@@ -37,8 +39,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool fitsOneLine(int rowWidth) const;
+    void arrange(bool oneLine);
     QString qtyText() const;
     QString priceText() const;
     void showStoredNumbers();
@@ -49,6 +54,8 @@ private:
     QLineEdit* m_price;
     QLabel* m_amount;
     QToolButton* m_remove;
+    QGridLayout* m_layout = nullptr;
+    bool m_oneLine = true;
     double m_qtyValue = 0;
     double m_priceValue = 0;
 };

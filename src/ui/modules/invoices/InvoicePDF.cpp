@@ -10,9 +10,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTextLayout>
 
+#include <unicode/ubidi.h>
+
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace nomira::InvoicePDF {
@@ -78,13 +83,37 @@ bool needsShaping(char32_t c, bool previous)
     }
 }
 
-// The runs drawn without shaping: everything outside scripts that need it. The interface face swaps in
-// contextual forms (a hyphen between figures or capitals, "->" as an arrow, brackets around capitals) whose
-// glyphs have no character of their own, so shaped they would copy out of the PDF changed or as spaces.
+// The bidirectional level of each UTF-16 unit of `text`, its paragraph's direction taken from its first
+// strong character as the layout takes it; none when the text has no right-to-left character at all.
+std::vector<UBiDiLevel> bidiLevels(const QString& text)
+{
+    const bool rightToLeft = std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction direction = c.direction();
+        return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirRLE ||
+               direction == QChar::DirRLO || direction == QChar::DirRLI;
+    });
+    if (!rightToLeft)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_open(), &ubidi_close);
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
+                  UBIDI_DEFAULT_LTR, nullptr, &status);
+    const UBiDiLevel* levels = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+    if (!levels || U_FAILURE(status))
+        return {};
+    return {levels, levels + text.size()};
+}
+
+// The runs drawn without shaping: everything outside scripts that need it and outside right-to-left
+// runs. The interface face swaps in contextual forms (a hyphen between figures or capitals, "->" as an
+// arrow, brackets around capitals) whose glyphs have no character of their own, so shaped they would copy
+// out of the PDF changed or as spaces. A run that reads right to left stays shaped: shaping mirrors its
+// brackets, so "(3)" in Arabic text opens on the right as on screen.
 QList<QTextLayout::FormatRange> unshapedRuns(const QString& text)
 {
     QTextCharFormat unshaped;
     unshaped.setFontStyleStrategy(QFont::PreferNoShaping);
+    const std::vector<UBiDiLevel> levels = bidiLevels(text);
     QList<QTextLayout::FormatRange> runs;
     bool shaped = false;
     for (qsizetype i = 0; i < text.size();) {
@@ -95,7 +124,7 @@ QList<QTextLayout::FormatRange> unshapedRuns(const QString& text)
             ++i;
         }
         ++i;
-        shaped = needsShaping(c, shaped);
+        shaped = needsShaping(c, shaped) || (!levels.empty() && levels[size_t(start)] % 2 == 1);
         if (shaped)
             continue;
         if (!runs.isEmpty() && runs.last().start + runs.last().length == start)
@@ -106,6 +135,58 @@ QList<QTextLayout::FormatRange> unshapedRuns(const QString& text)
     return runs;
 }
 
+// Whether one of the theme's faces draws `c` with outlines. Only those faces are asked, not the system's
+// own fallback, which may pick a colour emoji face whose bitmaps a PDF cannot hold.
+bool drawnByTheme(char32_t c)
+{
+    static const std::vector<QRawFont> faces = [] {
+        std::vector<QRawFont> found;
+        for (const QString& family :
+             QStringList{QStringLiteral("Inter"), QStringLiteral("DejaVu Sans Mono")} +
+                 Theme::fallbackFamilies()) {
+            QRawFont face = QRawFont::fromFont(QFont(family));
+            if (face.isValid() && face.familyName() == family)
+                found.push_back(face);
+        }
+        return found;
+    }();
+    return std::any_of(faces.begin(), faces.end(),
+                       [c](const QRawFont& face) { return face.supportsCharacter(c); });
+}
+
+// Whether `c` shows as a glyph of its own: not a space, a control, a format character or a variation
+// selector, which take no glyph or change their neighbour's.
+bool printsAGlyph(char32_t c)
+{
+    if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The text with every character that no face of the theme draws replaced by U+FFFD, so the reader sees
+// that something is missing where the page would otherwise show a blank or a box.
+QString printable(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (printsAGlyph(c) && !drawnByTheme(c))
+            shown += QChar(QChar::ReplacementCharacter);
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
+
 // A text broken into lines of at most `width`, aligned within it, keeping its own line breaks; a word
 // wider than the line breaks anywhere, so nothing reaches past the width.
 class Paragraph {
@@ -114,7 +195,7 @@ public:
     Paragraph(const QString& text, const QFont& font, qreal width, Qt::Alignment align, QPaintDevice* page)
         : m_layout(QString(), font, page)
     {
-        QString shown = text;
+        QString shown = printable(text);
         shown.replace(u'\n', QChar::LineSeparator);
         m_layout.setText(shown);
         m_layout.setFormats(unshapedRuns(shown));
@@ -129,8 +210,14 @@ public:
             y += line.height();
         }
         m_layout.endLayout();
-        m_lineHeight = QFontMetricsF(font, page).height();
+        const QFontMetricsF metrics(font, page);
+        m_lineHeight = metrics.height();
+        m_ascent = metrics.ascent();
     }
+
+    // How far the first line's baseline lies below its top: more than the font's own where a taller face
+    // (Thai, with room for stacked marks) draws part of it.
+    qreal firstAscent() const { return m_layout.lineCount() == 0 ? m_ascent : m_layout.lineAt(0).ascent(); }
 
     // An empty text still takes one line, so its row keeps its height.
     int lineCount() const { return std::max(1, m_layout.lineCount()); }
@@ -166,6 +253,7 @@ public:
 private:
     QTextLayout m_layout;
     qreal m_lineHeight = 0;
+    qreal m_ascent = 0;
 };
 
 class PageWriter {
@@ -323,7 +411,7 @@ TableColumns tableColumns(PageWriter& page, const std::vector<RowTexts>& rows)
     return columns;
 }
 
-// The cells of one row, laid out in their columns.
+// The cells of one row, laid out in their columns, their first lines on one baseline.
 class TableRow {
 public:
     TableRow(PageWriter& page, const TableColumns& columns, const RowTexts& texts, const QFont& font)
@@ -337,26 +425,34 @@ public:
             m_figureLeft.push_back(x);
             x += width + cellGap;
         }
+        m_baseline = m_description.firstAscent();
+        for (const Paragraph& figure : m_figures)
+            m_baseline = std::max(m_baseline, figure.firstAscent());
     }
 
     const Paragraph& description() const { return m_description; }
+    // How far the description's first line is moved down to sit on the row's baseline.
+    qreal descriptionDrop() const { return m_baseline - m_description.firstAscent(); }
     qreal figuresHeight() const
     {
         qreal height = 0;
         for (const Paragraph& figure : m_figures)
-            height = std::max(height, figure.height());
+            height = std::max(height, drop(figure) + figure.height());
         return height;
     }
     void drawFigures(QPainter& painter, const QColor& color, qreal top) const
     {
         for (size_t i = 0; i < m_figures.size(); ++i)
-            m_figures[i].draw(painter, color, QPointF(m_figureLeft[i], top));
+            m_figures[i].draw(painter, color, QPointF(m_figureLeft[i], top + drop(m_figures[i])));
     }
 
 private:
+    qreal drop(const Paragraph& cell) const { return m_baseline - cell.firstAscent(); }
+
     Paragraph m_description;
     std::deque<Paragraph> m_figures;
     std::vector<qreal> m_figureLeft;
+    qreal m_baseline = 0;
 };
 
 void tableHeader(PageWriter& page, const TableColumns& columns)
@@ -366,9 +462,10 @@ void tableHeader(PageWriter& page, const TableColumns& columns)
                            QStringLiteral("Amount")},
                           headerFont());
     const qreal top = page.y() + cellPadding;
-    header.description().draw(page.painter(), secondary, QPointF(margin, top));
+    header.description().draw(page.painter(), secondary, QPointF(margin, top + header.descriptionDrop()));
     header.drawFigures(page.painter(), secondary, top);
-    page.advance(std::max(header.description().height(), header.figuresHeight()) + 2 * cellPadding);
+    page.advance(std::max(header.descriptionDrop() + header.description().height(), header.figuresHeight()) +
+                 2 * cellPadding);
     page.horizontalRule();
 }
 
@@ -384,7 +481,8 @@ void itemRow(PageWriter& page, const TableColumns& columns, const TableRow& row,
     while (from < lines) {
         const auto partHeight = [&](int to) {
             const qreal height = description.height(from, to);
-            return 2 * cellPadding + (from == 0 ? std::max(height, row.figuresHeight()) : height);
+            return 2 * cellPadding +
+                   (from == 0 ? std::max(row.descriptionDrop() + height, row.figuresHeight()) : height);
         };
         // Lines that fit the room left; at least one on a fresh page.
         int to = from;
@@ -403,7 +501,8 @@ void itemRow(PageWriter& page, const TableColumns& columns, const TableRow& row,
         }
         freshPage = false;
         const qreal top = page.y() + cellPadding;
-        description.draw(page.painter(), ink, QPointF(margin, top), from, to);
+        description.draw(page.painter(), ink, QPointF(margin, top + (from == 0 ? row.descriptionDrop() : 0)),
+                         from, to);
         if (from == 0)
             row.drawFigures(page.painter(), ink, top);
         page.advance(partHeight(to));

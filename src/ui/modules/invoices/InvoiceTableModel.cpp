@@ -1,5 +1,6 @@
 #include "modules/invoices/InvoiceTableModel.h"
 
+#include "modules/TableRowDelegate.h"
 #include "theme/Theme.h"
 
 namespace nomira {
@@ -37,6 +38,8 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
             return m_totals.text(row.total, m_currency);
         }
         return {};
+    case TableRowDelegate::FigureRole:
+        return column == Column::total;
     case Qt::FontRole:
         switch (column) {
         case Column::number:

@@ -10,6 +10,7 @@
 #include "modules/invoices/InvoiceTableModel.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
+#include "theme/FigureLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/PaneHeader.h"
 #include "theme/SideItem.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int numberWidth = 90;
 constexpr int dateWidth = 100;
 constexpr int statusWidth = 100;
-constexpr int clientMinimum = 120;
 } // namespace
 
 InvoicesView::InvoicesView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
@@ -78,7 +78,7 @@ QWidget* InvoicesView::buildSide()
     footer->setContentsMargins(14, 14, 14, 14);
     footer->setSpacing(4);
     footer->addWidget(Theme::label(QStringLiteral("Outstanding"), 11, QFont::Normal, Theme::Tone::faint));
-    m_outstanding = Theme::label(QString(), 18, QFont::DemiBold, Theme::Tone::text);
+    m_outstanding = new FigureLabel(18, QFont::DemiBold, Theme::Tone::text);
     m_outstanding->setAccessibleName(QStringLiteral("Outstanding"));
     footer->addWidget(m_outstanding);
     layout->addLayout(footer);
@@ -115,16 +115,13 @@ QWidget* InvoicesView::buildMain()
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, width);
     }
-    // The total is as wide as its longest figure, whatever the currency.
-    fitColumnsToTexts(m_table, {InvoiceTableModel::total});
-    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
-        if (column == InvoiceTableModel::total)
-            fitColumns();
-    });
     header->setSectionResizeMode(InvoiceTableModel::client, QHeaderView::Stretch);
-    // Columns give way rather than hide behind a scroll bar (fitColumns).
+    // The total is as wide as its longest figure, whatever the currency; the client keeps a readable width
+    // and the dates give way, rather than hide behind a scroll bar.
+    fitColumns(m_table, {{InvoiceTableModel::total},
+                         InvoiceTableModel::client,
+                         {InvoiceTableModel::due, InvoiceTableModel::issued}});
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->viewport()->installEventFilter(this);
 
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);
@@ -143,23 +140,6 @@ QWidget* InvoicesView::buildMain()
             select(std::nullopt);
     });
     return main;
-}
-
-bool InvoicesView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
-        fitColumns();
-    return QWidget::eventFilter(watched, event);
-}
-
-// Status and total always show. Where the table is narrow the client column shrinks to a readable
-// minimum, then the issue date goes, then the due date.
-void InvoicesView::fitColumns()
-{
-    const int total = m_table->horizontalHeader()->sectionSize(InvoiceTableModel::total);
-    const int room = m_table->viewport()->width() - numberWidth - statusWidth - total - clientMinimum;
-    m_table->setColumnHidden(InvoiceTableModel::due, room < dateWidth);
-    m_table->setColumnHidden(InvoiceTableModel::issued, room < 2 * dateWidth);
 }
 
 void InvoicesView::setFilter(const QString& filter)
@@ -220,7 +200,6 @@ void InvoicesView::refreshList()
     }
     refillKeepingSelection(m_table, m_model, m_selectedId,
                            [&] { m_model->setRows(std::move(rows), profile.currency); });
-    fitColumns();
     m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 

@@ -36,9 +36,6 @@ public:
     void select(const std::optional<QUuid>& id);
     void addInvoice();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* buildSide();
     QWidget* buildMain();
@@ -46,7 +43,6 @@ private:
     void refreshSide();
     void refreshList();
     void refreshInspector();
-    void fitColumns();
 
     AppState* m_state;
     QString m_filter = QStringLiteral("all");

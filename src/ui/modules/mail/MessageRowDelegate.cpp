@@ -2,6 +2,7 @@
 
 #include "modules/mail/MessageListModel.h"
 #include "theme/Tag.h"
+#include "theme/TextFit.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -49,7 +50,7 @@ int drawWrapped(QPainter* painter, const QString& text, const QFont& font, const
         const bool last = shown == lines - 1;
         QString piece = text.mid(line.textStart(), last ? -1 : line.textLength());
         if (last)
-            piece = metrics.elidedText(piece.simplified(), Qt::ElideRight, area.width());
+            piece = fittedText(metrics, piece.simplified(), area.width());
         painter->drawText(QRect(area.left(), y, area.width(), metrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece.trimmed());
         y += metrics.height();
@@ -120,18 +121,17 @@ void MessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     painter->setFont(senderFont());
     painter->setPen(Theme::text());
-    painter->drawText(QRect(left, y, senderWidth, senderMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      senderMetrics.elidedText(index.data(MessageListModel::SenderRole).toString(),
-                                               Qt::ElideRight, senderWidth));
+    painter->drawText(
+        QRect(left, y, senderWidth, senderMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        fittedText(senderMetrics, index.data(MessageListModel::SenderRole).toString(), senderWidth));
     y += senderMetrics.height() + lineSpacing;
 
     const QFontMetrics subjectMetrics(subjectFont());
     painter->setFont(subjectFont());
-    painter->drawText(QRect(left, y, width, subjectMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      subjectMetrics.elidedText(index.data(MessageListModel::SubjectRole).toString(),
-                                                Qt::ElideRight, width));
+    painter->drawText(
+        QRect(left, y, width, subjectMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        fittedText(subjectMetrics, index.data(MessageListModel::SubjectRole).toString(), width));
     y += subjectMetrics.height() + lineSpacing;
 
     painter->setFont(summaryFont());
