@@ -1,8 +1,8 @@
 // Mail reading: MIME decoding throughput over a realistic mix of fetched bodies and over the bodies that cost
-// the search for text the most; the time to fetch the
-// newest 40 messages from a local Dovecot (started here from the test peers' scripts, so run as root),
-// directly and through a proxy that adds 10 ms of round-trip time, one command at a time, pipelined and as
-// one command over the set; and reading a response of chained 1-byte literals, which must grow linearly.
+// the search for text the most; the time to fetch the newest 40 messages from a local Dovecot (started here
+// from the test peers' scripts, so run as root), directly and through a proxy that adds 10 ms of round-trip
+// time, one command at a time, pipelined and as one command over the set; and reading a response of chained
+// 1-byte literals, which must grow linearly.
 //   build/bench/bench_mail --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "AsyncTest.h"
 #include "LocalDovecot.h"

@@ -212,18 +212,31 @@ QString parameter(const QString& headerValue, const QString& name)
     return plain ? plain->value : QString();
 }
 
-// One field of a part's header block, its name in any letter case, folded lines joined.
-QString headerValue(QString headers, const QString& name)
+// One field of a part's header block, its name in any letter case, folded lines joined; the first of the
+// name wins. Read line by line: a message of many small parts has as many header blocks.
+QString headerValue(QStringView headers, QStringView name)
 {
-    static const QRegularExpression fold(QStringLiteral("\\r?\\n(?=[ \\t])"));
-    headers.replace(fold, QString());
-    const QStringList lines =
-        headers.split(QRegularExpression(QStringLiteral("[\\r\\n]")), Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        if (line.startsWith(name + u':', Qt::CaseInsensitive))
-            return stripHorizontalSpace(line.mid(name.size() + 1));
+    QString value;
+    bool found = false;
+    for (qsizetype at = 0; at < headers.size();) {
+        qsizetype end = headers.indexOf(u'\n', at);
+        if (end < 0)
+            end = headers.size();
+        QStringView line = headers.sliced(at, end - at);
+        at = end + 1;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (found) {
+            if (line.isEmpty() || (line[0] != u' ' && line[0] != u'\t'))
+                break;
+            value += line; // a folded line goes on after its white space
+        } else if (line.size() > name.size() && line[name.size()] == u':' &&
+                   line.startsWith(name, Qt::CaseInsensitive)) {
+            value = line.sliced(name.size() + 1).toString();
+            found = true;
+        }
     }
-    return QString();
+    return stripHorizontalSpace(value);
 }
 
 // A body and what its header block says of it: the message itself, a part of a multipart, or a message
