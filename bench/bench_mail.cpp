@@ -1,7 +1,8 @@
-// Mail reading: MIME decoding throughput over a realistic mix of fetched bodies; the time to fetch the
-// newest 40 messages from a local Dovecot (started here from the test peers' scripts, so run as root),
-// directly and through a proxy that adds 10 ms of round-trip time, one command at a time, pipelined and as
-// one command over the set; and reading a response of chained 1-byte literals, which must grow linearly.
+// Mail reading: MIME decoding throughput over a realistic mix of fetched bodies and over the bodies that cost
+// the search for text the most; the time to fetch the newest 40 messages from a local Dovecot (started here
+// from the test peers' scripts, so run as root), directly and through a proxy that adds 10 ms of round-trip
+// time, one command at a time, pipelined and as one command over the set; and reading a response of chained
+// 1-byte literals, which must grow linearly.
 //   build/bench/bench_mail --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "AsyncTest.h"
 #include "LocalDovecot.h"
@@ -126,6 +127,34 @@ void BM_ReadableText(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1 bodies, %2 KB").arg(bodyMix().size()).arg(bytes / 1024).toStdString());
 }
 BENCHMARK(BM_ReadableText);
+
+// The fetched 6000 bytes built to cost the search for text the most: multiparts nested as deep as the bytes
+// allow (each level scans what lies inside it), or as many parts as they hold. Neither has any text.
+const Body& worstBody(int which)
+{
+    static const std::vector<Body> bodies = [] {
+        QByteArray nested;
+        for (int level = 1; nested.size() < 6000; ++level)
+            nested += "--b" + QByteArray::number(level - 1) +
+                      "\r\nContent-Type: multipart/mixed; boundary=b" + QByteArray::number(level) +
+                      "\r\n\r\n";
+        const QByteArray manyParts = QByteArray("--m\n\nx\n").repeated(900);
+        return std::vector<Body>{
+            {nested.left(6000), QStringLiteral("multipart/mixed; boundary=b0"), QString()},
+            {manyParts.left(6000), QStringLiteral("multipart/digest; boundary=m"), QString()}};
+    }();
+    return bodies[size_t(which)];
+}
+
+void BM_ReadableTextWorst(benchmark::State& state)
+{
+    const Body& body = worstBody(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MIME::readableText(body.raw, body.contentType, body.encoding));
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.raw.size());
+    state.SetLabel(state.range(0) == 0 ? "deepest nesting" : "most parts");
+}
+BENCHMARK(BM_ReadableTextWorst)->Arg(0)->Arg(1);
 
 // One mailbox of 40 messages of the mix above, in a Dovecot started here.
 test::DovecotMailbox fortyMessages()

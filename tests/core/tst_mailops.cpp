@@ -355,12 +355,12 @@ private Q_SLOTS:
         QTest::newRow("message gone")
             << "a@example.com" << qint64(6) << true << true
             << "This message is no longer in your inbox, so the reply was not sent.";
-        QTest::newRow("two addresses")
-            << "a@example.com, b@example.com" << qint64(5) << true << true
+        QTest::newRow("two addresses without a comma")
+            << "a@example.com b@example.com" << qint64(5) << true << true
             << "The sender's address could not be read, so the reply was not sent.";
         QTest::newRow("line break")
             << "<a@example.com\r\nBcc: x@example.com>" << qint64(5) << true << true
-            << "\u201Ca@example.com<U+000D><U+000A>Bcc: x@example.com\u201D contains "
+            << "\u201Ca@example.com<U+000D><U+000A>Bcc:x@example.com\u201D contains "
                "hidden or non-ASCII characters (shown as <U+\u2026>), so nothing was "
                "sent. An address may hold only plain letters, digits and punctuation.";
     }
@@ -408,6 +408,10 @@ private Q_SLOTS:
                                                   << "eve@evil.example";
         QTest::newRow("only a quoted address") << "\"<boss@corp.example>\""
                                                << "";
+        QTest::newRow("the first of a list") << "Jo <jo@example.com>, Eve <eve@evil.example>"
+                                             << "jo@example.com";
+        QTest::newRow("name in a comment") << "jo@example.com (Jo Baker)"
+                                           << "jo@example.com";
     }
     void replyAddressing()
     {

@@ -99,6 +99,28 @@ void TestImap::fetchesMessagesOfEachShape_data()
                "Rendez-vous \xe0 9h, caf\xe9 offert.\r\n")
         << QStringLiteral("José Muñoz <jose@example.test>") << QStringLiteral("Réunion d'équipe— judi")
         << QStringLiteral("Rendez-vous à 9h, café offert.");
+    QTest::newRow("a PDF attachment only: no text")
+        << message("Subject: Invoice\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n",
+                   "--m\r\nContent-Type: application/pdf; name=\"invoice.pdf\"\r\n"
+                   "Content-Disposition: attachment; filename=\"invoice.pdf\"\r\n"
+                   "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQKJcfsj6IKNSAwIG9iago=\r\n--m--\r\n")
+        << "Ana Lima <ana@example.test>"
+        << "Invoice"
+        << "";
+    QTest::newRow("a forwarded message as the only part")
+        << message(
+               "Subject: Fwd: Devis\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n",
+               "--m\r\nContent-Type: message/rfc822\r\n\r\nFrom: Bea <bea@example.test>\r\n"
+               "Subject: Devis\r\nContent-Type: text/plain; charset=utf-8\r\n"
+               "Content-Transfer-Encoding: quoted-printable\r\n\r\nLe devis d=C3=A9taill=C3=A9.\r\n--m--\r\n")
+        << "Ana Lima <ana@example.test>"
+        << "Fwd: Devis" << QStringLiteral("Le devis détaillé.");
+    QTest::newRow("a sender name encoded with its quotes and comma")
+        << QByteArray(
+               "From: =?utf-8?q?=22M=C3=BCller=2C_J=C3=B6rg=22_=28B=C3=BCro=29?= <joerg@example.test>\r\n"
+               "Date: Tue, 5 Mar 2024 09:30:00 +0100\r\nSubject: Termin\r\n\r\nBis morgen.\r\n")
+        << QStringLiteral("\"Müller, Jörg (Büro)\" <joerg@example.test>") << "Termin"
+        << "Bis morgen.";
     QTest::newRow("folded subject, lower-case field names")
         << QByteArray("from: ana@example.test\r\ndate: Tue, 5 Mar 2024 09:30:00 +0100\r\nsubject: A subject "
                       "that was\r\n"

@@ -372,7 +372,22 @@ void TestImapScripted::filesEachAnswerUnderTheUidItNames_data()
         << QStringList{"Seven", "Five"} << QStringList{"seven", "five"} << QList<qint64>{};
     QTest::newRow("UID after a quoted text that holds another")
         << "* 2 FETCH (" + headerItem("Seven") + " BODY[TEXT]<0> \"see UID 5\" UID 7)\r\n" + five + done
+        << QStringList{"Seven", "Five"} << QStringList{"see UID 5", "five"} << QList<qint64>{};
+    QTest::newRow("text before the header, names in lower case")
+        << "* 2 FETCH (uid 7 FLAGS (\\Seen) " + textItem("seven").toLower() + " " +
+               headerItem("Seven").replace("BODY[HEADER", "body[header") + ")\r\n" + five + done
+        << QStringList{"Seven", "Five"} << QStringList{"seven", "five"} << QList<qint64>{};
+    QTest::newRow("header as a quoted string, text NIL")
+        << "* 2 FETCH (UID 7 BODY[TEXT]<0> NIL BODY[HEADER.FIELDS (SUBJECT)] \"Subject: Seven\")\r\n" + five +
+               done
         << QStringList{"Seven", "Five"} << QStringList{"", "five"} << QList<qint64>{};
+    QTest::newRow("a FETCH without a UID is dropped")
+        << "* 3 FETCH (" + headerItem("Stray") + " " + textItem("stray") +
+               ")\r\n* 4 FETCH (FLAGS (\\Seen))\r\n" + seven + five + done
+        << QStringList{"Seven", "Five"} << QStringList{"seven", "five"} << QList<qint64>{};
+    QTest::newRow("a message no answer names is left out")
+        << "* 1 FETCH (" + headerItem("Five") + " " + textItem("five") + ")\r\n" + seven + done
+        << QStringList{"Seven"} << QStringList{"seven"} << QList<qint64>{};
     QTest::newRow("answer split over two responses")
         << "* 2 FETCH (UID 7 " + headerItem("Seven") + ")\r\n* 2 FETCH (UID 7 " + textItem("seven") +
                ")\r\n" + five + done
@@ -386,7 +401,8 @@ void TestImapScripted::filesEachAnswerUnderTheUidItNames_data()
         << QStringList{"Seven"} << QStringList{"seven"} << QList<qint64>{5};
 }
 
-// Pipelined answers name their UID anywhere among their data items (RFC 3501 §7.4.2).
+// Pipelined answers name their UID anywhere among their data items, which come in any order and with
+// values of any form (RFC 3501 §7.4.2); one that names no UID is never filed under a guess.
 void TestImapScripted::filesEachAnswerUnderTheUidItNames()
 {
     QFETCH(QByteArray, answers);

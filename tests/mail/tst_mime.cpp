@@ -8,6 +8,22 @@
 
 using namespace nomira;
 
+namespace {
+
+// Text nested `levels` multiparts deep, each level a multipart/mixed of its own boundary.
+QByteArray nestedText(int levels, const QByteArray& text)
+{
+    QByteArray body = "Content-Type: text/plain\r\n\r\n" + text + "\r\n";
+    for (int level = levels - 1; level >= 1; --level) {
+        const QByteArray boundary = "b" + QByteArray::number(level);
+        body = "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n" +
+               body + "--" + boundary + "--\r\n";
+    }
+    return "--b0\r\n" + body + "--b0--\r\n";
+}
+
+} // namespace
+
 class TestMime : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -184,6 +200,73 @@ void TestMime::findsReadableText_data()
         << "multipart/digest; boundary=d"
         << ""
         << "Note";
+    QTest::newRow("a PDF attachment only: no text")
+        << QByteArray("--m\r\nContent-Type: application/pdf; name=\"a.pdf\"\r\n"
+                      "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQKJcfsj6IK\r\n--m--\r\n")
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "";
+    QTest::newRow("a whole body that is a PDF: no text")
+        << QByteArray("JVBERi0xLjQKJcfsj6IK") << "application/pdf"
+        << "base64"
+        << "";
+    QTest::newRow("a boundary the body never uses: no text")
+        << QByteArray("--other\r\nContent-Type: text/plain\r\n\r\nHidden\r\n--other--\r\n")
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "";
+    QTest::newRow("a forwarded message as the only part")
+        << QByteArray(
+               "--m\r\nContent-Type: message/rfc822\r\nContent-Disposition: attachment\r\n\r\n"
+               "From: Ana <ana@example.test>\r\nSubject: Quote\r\n"
+               "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+               "\r\nLe devis d=C3=A9taill=C3=A9.\r\n--m--\r\n")
+        << "multipart/mixed; boundary=m"
+        << "" << QStringLiteral("Le devis détaillé.");
+    QTest::newRow("a digest: the first message's text")
+        << QByteArray("--d\r\n\r\nSubject: one\r\nContent-Type: multipart/alternative; boundary=a\r\n\r\n"
+                      "--a\r\nContent-Type: text/html\r\n\r\n<p>First</p>\r\n--a--\r\n"
+                      "--d\r\n\r\nSubject: two\r\n\r\nSecond\r\n--d--\r\n")
+        << "multipart/digest; boundary=d"
+        << ""
+        << "First";
+    QTest::newRow("the message's own HTML before a forwarded message's plain text")
+        << QByteArray("--m\r\nContent-Type: message/rfc822\r\n\r\nSubject: old\r\n\r\nForwarded\r\n"
+                      "--m\r\nContent-Type: text/html\r\n\r\n<p>My note</p>\r\n--m--\r\n")
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "My note";
+    QTest::newRow("the boundary inside a line, or longer, is no delimiter")
+        << QByteArray("--m\r\nContent-Type: text/plain\r\n\r\nUse code --m or\r\n--m2 and call.\r\n--m--\r\n")
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "Use code --m or\r\n--m2 and call.";
+    QTest::newRow("text 8 levels deep") << nestedText(8, "Deep") << "multipart/mixed; boundary=b0"
+                                        << ""
+                                        << "Deep";
+    QTest::newRow("text 200 levels deep") << nestedText(200, "Deeper") << "multipart/mixed; boundary=b0"
+                                          << ""
+                                          << "Deeper";
+    QTest::newRow("text past the nesting bound: no text")
+        << nestedText(257, "Too deep") << "multipart/mixed; boundary=b0"
+        << ""
+        << "";
+    QTest::newRow("text past the parts bound: no text")
+        << QByteArray("--m\r\nContent-Type: image/png\r\n\r\nx\r\n").repeated(2000) +
+               "--m\r\n\r\nToo late\r\n--m--\r\n"
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "";
+    QTest::newRow("charset in RFC 2231's form")
+        << QByteArray("caf\xe9") << "text/plain; charset*=us-ascii'en'iso-8859-1"
+        << "8bit" << QStringLiteral("café");
+    QTest::newRow("a file name in RFC 2231 sections marks an attachment")
+        << QByteArray("--m\r\nContent-Type: text/plain\r\n"
+                      "Content-Disposition: inline; filename*0*=utf-8''caf%C3%A9; filename*1=\".txt\"\r\n\r\n"
+                      "Notes\r\n--m\r\nContent-Type: text/html\r\n\r\n<p>Letter</p>\r\n--m--\r\n")
+        << "multipart/mixed; boundary=m"
+        << ""
+        << "Letter";
     QTest::newRow("multipart without a boundary keeps the raw body")
         << QByteArray("just text") << "multipart/mixed"
         << ""
@@ -325,26 +408,71 @@ void TestMime::readsSenders_data()
         << "Boss <boss@corp.example>"
         << "eve@evil.example";
     QTest::newRow("encoded name holding quotes") << "=?utf-8?B?IkEiIDx4QHkuZXhhbXBsZT4=?= <a@example.test>"
-                                                 << "\"\\\"A\\\" <x@y.example>\" <a@example.test>"
-                                                 << "\"A\" <x@y.example>"
+                                                 << "\"A <x@y.example>\" <a@example.test>"
+                                                 << "A <x@y.example>"
                                                  << "a@example.test";
     QTest::newRow("only an encoded word holding an address") << "=?utf-8?Q?<boss@corp.example>?="
                                                              << "\"<boss@corp.example>\""
-                                                             << ""
-                                                             << "\"<boss@corp.example>\"";
+                                                             << "<boss@corp.example>"
+                                                             << "";
     QTest::newRow("quoted name holding an address") << "\"Boss <boss@corp.example>\" <eve@evil.example>"
                                                     << "\"Boss <boss@corp.example>\" <eve@evil.example>"
                                                     << "Boss <boss@corp.example>"
                                                     << "eve@evil.example";
     QTest::newRow("address in a comment after the address")
         << "Eve <eve@evil.example> (=?utf-8?q?<boss@corp.example>?=)"
-        << "Eve <eve@evil.example> (<boss@corp.example>)"
+        << "Eve <eve@evil.example>"
         << "Eve"
         << "eve@evil.example";
     QTest::newRow("bare address") << "ops@example.test"
                                   << "ops@example.test"
                                   << ""
                                   << "ops@example.test";
+    QTest::newRow("bare address with the name in a comment") << "ana@example.org (Ana Lima)"
+                                                             << "Ana Lima <ana@example.org>"
+                                                             << "Ana Lima"
+                                                             << "ana@example.org";
+    QTest::newRow("comment inside the name") << "Ana (Accounts) Lima <ana@example.org>"
+                                             << "Ana Lima <ana@example.org>"
+                                             << "Ana Lima"
+                                             << "ana@example.org";
+    QTest::newRow("the first mailbox of a list") << "Ana Lima <ana@example.org>, Bob <b@example.org>"
+                                                 << "Ana Lima <ana@example.org>"
+                                                 << "Ana Lima"
+                                                 << "ana@example.org";
+    QTest::newRow("the first bare address of a list") << "ana@example.org, b@example.org"
+                                                      << "ana@example.org"
+                                                      << ""
+                                                      << "ana@example.org";
+    QTest::newRow("encoded word beside a quoted string")
+        << "=?utf-8?q?Jos=C3=A9?= \"Pepe\" Lima <jose@example.org>"
+        << QStringLiteral("José Pepe Lima <jose@example.org>") << QStringLiteral("José Pepe Lima")
+        << "jose@example.org";
+    QTest::newRow("quoted comma") << "\"Lima, Ana\" <ana@example.org>"
+                                  << "\"Lima, Ana\" <ana@example.org>"
+                                  << "Lima, Ana"
+                                  << "ana@example.org";
+    QTest::newRow("unquoted comma before the address") << "Lima, Ana <ana@example.org>"
+                                                       << "\"Lima, Ana\" <ana@example.org>"
+                                                       << "Lima, Ana"
+                                                       << "ana@example.org";
+    QTest::newRow("quotes and comma encoded with the name")
+        << "=?utf-8?q?=22M=C3=BCller=2C_J=C3=B6rg=22_=28B=C3=BCro=29?= <joerg@example.de>"
+        << QStringLiteral("\"Müller, Jörg (Büro)\" <joerg@example.de>")
+        << QStringLiteral("Müller, Jörg (Büro)") << "joerg@example.de";
+    QTest::newRow("encoded words in a quoted string and a comment")
+        << "\"=?utf-8?q?M=C3=BCller=2C_J=C3=B6rg?=\" (=?utf-8?q?B=C3=BCro?=) <joerg@example.de>"
+        << QStringLiteral("\"Müller, Jörg\" <joerg@example.de>") << QStringLiteral("Müller, Jörg")
+        << "joerg@example.de";
+    QTest::newRow("spaces, comment and route in the angle address")
+        << "Ana < @relay.example:ana (work) @ example.org >"
+        << "Ana <ana@example.org>"
+        << "Ana"
+        << "ana@example.org";
+    QTest::newRow("a \"<\" that never closes") << "Jo <jo@example.com"
+                                               << "Jo <jo@example.com"
+                                               << "Jo"
+                                               << "";
 }
 
 // What the inbox stores for a From header, and the name and the address read back from that.

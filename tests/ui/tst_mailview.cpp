@@ -139,23 +139,36 @@ private Q_SLOTS:
     void senderNames_data()
     {
         QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("name"); // in the list
+        QTest::addColumn<QString>("line"); // in the reading pane
         QTest::newRow("quoted name") << "\"Ana Ruiz\" <ana@x.example>"
-                                     << "Ana Ruiz";
+                                     << "Ana Ruiz"
+                                     << "Ana Ruiz <ana@x.example>";
         QTest::newRow("plain name") << "Sam <sam@x.example>"
-                                    << "Sam";
+                                    << "Sam"
+                                    << "Sam <sam@x.example>";
+        QTest::newRow("quoted name with a comma")
+            << QStringLiteral("\"Müller, Jörg (Büro)\" <joerg@x.example>")
+            << QStringLiteral("Müller, Jörg (Büro)")
+            << QStringLiteral("Müller, Jörg (Büro) <joerg@x.example>");
         QTest::newRow("no name") << "<cal@x.example>"
-                                 << "<cal@x.example>";
+                                 << "<cal@x.example>"
+                                 << "cal@x.example";
         QTest::newRow("bare address") << "ops@x.example"
+                                      << "ops@x.example"
                                       << "ops@x.example";
         QTest::newRow("only quotes before the address") << "\"\" <q@x.example>"
-                                                        << "\"\" <q@x.example>";
+                                                        << "\"\" <q@x.example>"
+                                                        << "q@x.example";
+        QTest::newRow("a list stored whole by earlier versions") << "a@x.example, b@x.example"
+                                                                 << "a@x.example, b@x.example"
+                                                                 << "a@x.example";
     }
     void senderNames()
     {
         QFETCH(QString, from);
-        QFETCH(QString, name);
-        QCOMPARE(MailList::senderName(from), name);
+        QTEST(MailList::senderName(from), "name");
+        QTEST(MailList::senderLine(from), "line");
     }
 
     void importanceDots_data()
@@ -563,6 +576,20 @@ private Q_SLOTS:
         QVERIFY(test::part<QLabel>(*detail, "noticeLabel")->isHidden());
     }
 
+    void aMessageWithoutTextSaysSo()
+    {
+        connectForReplies({message(8, "Ana <ana@x.example>", "Invoice", QString())});
+        MailView view(m_state.get());
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(0)
+                     .data(MessageListModel::SummaryRole)
+                     .toString(),
+                 QStringLiteral("(no text)"));
+        view.select(8);
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        QCOMPARE(test::part<QLabel>(*detail, "bodyLabel")->text(), QStringLiteral("(no text)"));
+    }
+
     void mailTextIsPlain()
     {
         connectForReplies(
@@ -578,12 +605,12 @@ private Q_SLOTS:
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QVERIFY(label->text().contains(u'<'));
         }
-        // The name would start at the first "<": nothing is before it, so the whole text is shown.
+        // Markup before the address is the name, shown as it is.
         QCOMPARE(test::part<MessageListModel>(view, "listModel")
                      ->index(0)
                      .data(MessageListModel::SenderRole)
                      .toString(),
-                 QStringLiteral("<b>Eve</b> <eve@x.example>"));
+                 QStringLiteral("<b>Eve</b>"));
     }
 };
 

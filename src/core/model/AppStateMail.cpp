@@ -115,8 +115,8 @@ QCoro::Task<void> AppState::syncMail()
         co_return;
     for (MailMessage& message : fetched.messages)
         known.emplace(message.uid, std::move(message));
-    // A message too large to show is left out; the others are kept.
-    uids.removeIf([&](qint64 uid) { return fetched.tooLarge.contains(uid); });
+    // A message too large to show, or one the server sent no answer for, is left out; the others are kept.
+    uids.removeIf([&](qint64 uid) { return !known.contains(uid); });
     m_mailTooLarge = int(fetched.tooLarge.size());
 
     // Messages stored meanwhile win over the fetched copies, so edits made during the sync survive.

@@ -138,10 +138,31 @@ qsizetype itemEnd(QByteArrayView line, qsizetype at)
     return at;
 }
 
-// The UID a FETCH response names ("* 3 FETCH (BODY[TEXT] {5} UID 7)"), if it names one. Its data items
-// come in any order (RFC 3501 §7.4.2), so the whole response is read, its literals already cut out; text
-// inside strings, sections and nested lists is never taken for the item.
-std::optional<qint64> fetchedUid(QByteArrayView line)
+// What a FETCH response brings of the items the reader asks for, each found by its name: data items come
+// in any order (RFC 3501 §7.4.2), and a value may be a literal, a quoted string or NIL.
+struct FetchAnswer {
+    std::optional<qint64> uid;
+    std::optional<QByteArray> header;
+    std::optional<QByteArray> text;
+};
+
+// The bytes of a quoted string, its escapes removed.
+QByteArray unquoted(QByteArrayView quoted)
+{
+    QByteArray bytes;
+    for (qsizetype at = 1; at < quoted.size() && quoted[at] != '"'; ++at) {
+        if (quoted[at] == '\\' && at + 1 < quoted.size())
+            ++at;
+        bytes += quoted[at];
+    }
+    return bytes;
+}
+
+// The items of a FETCH response line ("* 3 FETCH (UID 7 BODY[TEXT]<0> {5} …)") whose literals were cut out
+// and stood at `literalAt`; none when the line is no FETCH response. Text inside strings, sections and nested
+// lists is never taken for an item.
+std::optional<FetchAnswer> fetchAnswer(QByteArrayView line, const QList<QByteArray>& literals,
+                                       const QList<qsizetype>& literalAt)
 {
     if (!line.startsWith("* "))
         return std::nullopt;
@@ -152,34 +173,66 @@ std::optional<qint64> fetchedUid(QByteArrayView line)
     if (at == 2 || line.size() - at < fetch.size() ||
         line.sliced(at, fetch.size()).compare(fetch, Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    bool afterUidName = false;
-    for (at += fetch.size(); at < line.size() && line[at] != ')';) {
-        if (line[at] == ' ') {
+    FetchAnswer items;
+    const auto skipSpaces = [&] {
+        while (at < line.size() && line[at] == ' ')
             ++at;
-            continue;
-        }
-        const qsizetype start = at;
+    };
+    for (at += fetch.size(); at < line.size();) {
+        skipSpaces();
+        if (at >= line.size() || line[at] == ')')
+            break;
+        const qsizetype nameStart = at;
         at = itemEnd(line, at);
-        const QByteArrayView item = line.sliced(start, at - start);
-        bool ok = false;
-        const qint64 number = item.toLongLong(&ok);
-        if (afterUidName && ok && number > 0)
-            return number;
-        afterUidName = item.compare("UID", Qt::CaseInsensitive) == 0;
+        const QByteArrayView name = line.sliced(nameStart, at - nameStart);
+        const qsizetype nameEnd = at;
+        skipSpaces();
+        const auto literal = std::find_if(literalAt.begin(), literalAt.end(),
+                                          [&](qsizetype place) { return place >= nameEnd && place <= at; });
+        // The value: a literal where one stood (it takes no room in the line), else a string, list or atom.
+        std::optional<QByteArray> value;
+        if (literal != literalAt.end()) {
+            value = literals.value(literal - literalAt.begin());
+        } else if (at < line.size() && line[at] != ')') {
+            const qsizetype valueStart = at;
+            at = itemEnd(line, at);
+            const QByteArrayView written = line.sliced(valueStart, at - valueStart);
+            if (written.startsWith('"'))
+                value = unquoted(written);
+            else if (written.compare("NIL", Qt::CaseInsensitive) == 0)
+                value = QByteArray();
+            else if (!written.startsWith('('))
+                value = written.toByteArray();
+        }
+        if (!value)
+            continue;
+        if (name.compare("UID", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 uid = value->toLongLong(&ok);
+            if (ok && uid > 0 && !items.uid)
+                items.uid = uid;
+        } else if (name.size() >= 11 && name.first(11).compare("BODY[HEADER", Qt::CaseInsensitive) == 0) {
+            if (!items.header)
+                items.header = std::move(value);
+        } else if (name.size() >= 10 && name.first(10).compare("BODY[TEXT]", Qt::CaseInsensitive) == 0) {
+            if (!items.text)
+                items.text = std::move(value);
+        }
     }
-    return std::nullopt;
+    return items;
 }
 
-// The header fields come first and the text second, as asked; later literals are not ours.
-MailMessage messageFrom(qint64 uid, const QList<QByteArray>& literals)
+// A message from the items its answers brought.
+MailMessage messageFrom(qint64 uid, const FetchAnswer& items)
 {
-    const QString header = QString::fromUtf8(literals.value(0));
+    const QString header = QString::fromUtf8(items.header.value_or(QByteArray()));
     MailMessage message;
     message.uid = uid;
     message.from = MIME::decodeMailbox(rawHeaderField(header, QStringLiteral("From")));
     message.subject = headerField(header, QStringLiteral("Subject"));
     message.date = headerField(header, QStringLiteral("Date"));
-    message.body = MIME::readableText(literals.value(1), headerField(header, QStringLiteral("Content-Type")),
+    message.body = MIME::readableText(items.text.value_or(QByteArray()),
+                                      headerField(header, QStringLiteral("Content-Type")),
                                       headerField(header, QStringLiteral("Content-Transfer-Encoding")));
     return message;
 }
@@ -290,9 +343,9 @@ QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
     co_await m_line.send(commands);
 
     // Answers are matched by the UID they name, wherever in the response it stands, so each is read whole
-    // first; one that names none belongs to the oldest open command, one naming a UID not asked for is
-    // dropped. An answer may come in several responses: their literals are kept in order of arrival.
-    std::map<qint64, QList<QByteArray>> literals;
+    // first. One that names no UID, or a UID not asked for, is dropped: filing it under a command would be a
+    // guess. An answer may come in several responses; each item is taken from the first that brings it.
+    std::map<qint64, FetchAnswer> answers;
     std::map<qint64, qint64> bytesFor; // each message's response bytes so far
     std::set<qint64> tooLarge;
     std::vector<bool> completed(size_t(tags.size()), false);
@@ -314,16 +367,22 @@ QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
         }
         if (++untagged > maxUntaggedLines)
             throw tooManyLines();
-        ResponseLine line = co_await readLiterals(std::move(first), maxResponseBytes);
-        const qint64 uid = fetchedUid(line.line).value_or(uids[open]);
-        if (!uids.contains(uid))
+        const ResponseLine line = co_await readLiterals(std::move(first), maxResponseBytes);
+        const std::optional<FetchAnswer> items = fetchAnswer(line.line, line.literals, line.literalAt);
+        if (!items || !items->uid || !uids.contains(*items->uid))
             continue;
+        const qint64 uid = *items->uid;
         bytesFor[uid] += line.bytes;
         if (line.overBudget || bytesFor[uid] > maxResponseBytes) {
             tooLarge.insert(uid);
-            literals.erase(uid);
+            answers.erase(uid);
         } else if (!tooLarge.contains(uid)) {
-            literals[uid].append(std::move(line.literals));
+            FetchAnswer& answer = answers[uid];
+            answer.uid = uid;
+            if (!answer.header)
+                answer.header = items->header;
+            if (!answer.text)
+                answer.text = items->text;
         }
     }
 
@@ -331,8 +390,8 @@ QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
     for (const qint64 uid : uids) {
         if (tooLarge.contains(uid))
             fetched.tooLarge.append(uid);
-        else
-            fetched.messages.append(messageFrom(uid, literals[uid]));
+        else if (const auto answer = answers.find(uid); answer != answers.end())
+            fetched.messages.append(messageFrom(uid, answer->second));
     }
     co_return fetched;
 }
@@ -342,8 +401,11 @@ QCoro::Task<MailMessage> IMAPClient::fetch(qint64 uid)
     QList<qint64> one;
     one.append(uid);
     const Fetched fetched = co_await fetchAll(std::move(one));
-    if (fetched.messages.isEmpty())
+    if (!fetched.tooLarge.isEmpty())
         throw tooLargeMessage();
+    if (fetched.messages.isEmpty())
+        throw MailError::make(MailError::NoSuchMessage,
+                              QStringLiteral("The mail server sent no message with UID %1.").arg(uid));
     co_return fetched.messages.first();
 }
 
@@ -384,10 +446,14 @@ QCoro::Task<IMAPClient::ResponseLine> IMAPClient::readLiterals(QByteArray first,
         read.line.truncate(read.line.lastIndexOf('{'));
         read.bytes += count;
         read.overBudget = read.overBudget || read.bytes > budget;
-        if (read.overBudget)
+        // A literal skipped past the budget still holds its place, as empty.
+        read.literalAt.append(read.line.size());
+        if (read.overBudget) {
             co_await m_line.skipBytes(count);
-        else
+            read.literals.append(QByteArray());
+        } else {
             read.literals.append(co_await m_line.readBytes(count));
+        }
         const QByteArray rest = co_await m_line.readRawLine();
         read.bytes += rest.size() + 2;
         read.overBudget = read.overBudget || read.bytes > budget;

@@ -21,7 +21,7 @@ public:
     static constexpr int maxUntaggedLines = 10'000;
 
     // The messages of one fetch, in the order asked for, and the UIDs left out because their response
-    // passed `maxResponseBytes`.
+    // passed `maxResponseBytes`. A UID that no answer named (deleted meanwhile) is in neither.
     struct Fetched {
         QList<MailMessage> messages;
         QList<qint64> tooLarge;
@@ -34,7 +34,7 @@ public:
     QCoro::Task<QList<qint64>> latestUIDs(int count);
     // One command per message, all written at once; the answers are read back as they come.
     QCoro::Task<Fetched> fetchAll(QList<qint64> uids);
-    // One message; a response past `maxResponseBytes` fails.
+    // One message; a response past `maxResponseBytes`, or none naming the UID, fails.
     QCoro::Task<MailMessage> fetch(qint64 uid);
     void close();
 
@@ -47,11 +47,13 @@ private:
         QByteArray bytes;
         bool literal = false;
     };
-    // One response line with each literal cut out of it, the literals in order, and the bytes it took.
-    // Past the byte budget it was read to its end but its literals were dropped.
+    // One response line with each literal cut out of it, the literals in order with the places in the line
+    // where they stood, and the bytes it took. Past the byte budget it was read to its end, its literals
+    // left empty.
     struct ResponseLine {
         QByteArray line;
         QList<QByteArray> literals;
+        QList<qsizetype> literalAt;
         qint64 bytes = 0;
         bool overBudget = false;
     };

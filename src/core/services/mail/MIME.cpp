@@ -2,22 +2,31 @@
 
 #include "util/Text.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace nomira::MIME {
 
 namespace {
 
-// Nested multiparts deeper than this are not searched for text.
-constexpr int maxMultipartDepth = 6;
+// How far the search for a message's text goes. Each level of nesting (a multipart, or a message enclosed
+// in a part) costs one scan of the bytes inside it, so the work stays within maxNesting scans of the input.
+// The 6000 bytes a sync fetches hold fewer levels (each takes a header line of some 30 bytes) and fewer
+// parts (each takes at least 5 bytes) than these bounds.
+constexpr int maxNesting = 256;
+constexpr qsizetype maxParts = 2000;
 
 bool isHorizontalSpace(QChar c)
 {
@@ -91,24 +100,28 @@ bool isStateful(const QString& charset)
     return type == UCNV_ISO_2022 || type == UCNV_HZ || type == UCNV_UTF7;
 }
 
-// The value of a parameter (charset, boundary, name) in a header value: white space allowed around "=",
-// quotes and their escapes removed; the first of the name wins. The value before the first ";" is no
-// parameter.
-QString parameter(const QString& headerValue, const QString& name)
+struct Parameter {
+    QString attribute; // lower-cased
+    QString value;     // quotes and their escapes removed
+};
+
+// The parameters of a header value, in order: white space allowed around "=", quotes and their escapes
+// removed. The value before the first ";" is no parameter.
+std::vector<Parameter> parameters(const QString& headerValue)
 {
+    std::vector<Parameter> found;
     qsizetype at = headerValue.indexOf(u';');
     while (at >= 0 && at < headerValue.size()) {
         ++at; // past the ";"
         const qsizetype equals = headerValue.indexOf(u'=', at);
         const qsizetype semicolon = headerValue.indexOf(u';', at);
         if (equals < 0)
-            return QString();
+            break;
         if (semicolon >= 0 && semicolon < equals) {
             at = semicolon;
             continue;
         }
-        const bool wanted =
-            headerValue.mid(at, equals - at).trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        const QString attribute = headerValue.mid(at, equals - at).trimmed().toLower();
         qsizetype i = equals + 1;
         while (i < headerValue.size() && isHorizontalSpace(headerValue[i]))
             ++i;
@@ -125,103 +138,272 @@ QString parameter(const QString& headerValue, const QString& name)
             value = headerValue.mid(i, end < 0 ? -1 : end - i).trimmed();
             at = end;
         }
-        if (wanted)
-            return value;
+        found.push_back(Parameter{attribute, value});
     }
-    return QString();
+    return found;
 }
 
-// One field of a part's header block, its name in any letter case, folded lines joined.
-QString headerValue(QString headers, const QString& name)
+// The charset and the text of an RFC 2231 value ("charset'language'text"); without both quotes, all of it
+// is text.
+std::pair<QString, QString> charsetAndText(const QString& value)
 {
-    static const QRegularExpression fold(QStringLiteral("\\r?\\n(?=[ \\t])"));
-    headers.replace(fold, QString());
-    const QStringList lines =
-        headers.split(QRegularExpression(QStringLiteral("[\\r\\n]")), Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        if (line.startsWith(name + u':', Qt::CaseInsensitive))
-            return stripHorizontalSpace(line.mid(name.size() + 1));
-    }
-    return QString();
+    const qsizetype first = value.indexOf(u'\'');
+    const qsizetype second = first < 0 ? -1 : value.indexOf(u'\'', first + 1);
+    if (second < 0)
+        return {QString(), value};
+    return {value.left(first), value.mid(second + 1)};
 }
 
-struct Part {
-    QByteArray body;
+QByteArray percentDecoded(const QString& text)
+{
+    return QByteArray::fromPercentEncoding(text.toUtf8());
+}
+
+// A parameter's value (charset, boundary, name, filename). RFC 2231's forms count as the same parameter:
+// "name*=charset'language'%XX…" and the sections "name*0", "name*1*", … put together in order, the marked
+// ones percent-decoded in the charset the first names. Either wins over the plain "name="; otherwise the
+// first of a name wins.
+QString parameter(const QString& headerValue, const QString& name)
+{
+    const std::vector<Parameter> all = parameters(headerValue);
+    const QString plainName = name.toLower();
+    const QString extendedName = plainName + u'*';
+    const Parameter* plain = nullptr;
+    const Parameter* extended = nullptr;
+    std::map<int, const Parameter*> sections;
+    for (const Parameter& candidate : all) {
+        if (candidate.attribute == plainName) {
+            plain = plain ? plain : &candidate;
+        } else if (candidate.attribute == extendedName) {
+            extended = extended ? extended : &candidate;
+        } else if (candidate.attribute.startsWith(extendedName)) {
+            QStringView number = QStringView(candidate.attribute).sliced(extendedName.size());
+            if (number.endsWith(u'*'))
+                number.chop(1);
+            if (!number.isEmpty() && number.size() <= 3 &&
+                std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+                sections.try_emplace(number.toInt(), &candidate);
+        }
+    }
+    if (extended) {
+        const auto [charset, text] = charsetAndText(extended->value);
+        return *decodeCharset(percentDecoded(text), charset);
+    }
+    if (!sections.empty() && sections.begin()->first == 0) {
+        QString charset;
+        QString value;
+        QByteArray encoded; // marked sections in a row, decoded together
+        int expected = 0;
+        for (const auto& [number, section] : sections) {
+            if (number != expected++)
+                break; // a missing section ends the value
+            if (!section->attribute.endsWith(u'*')) {
+                value += *decodeCharset(encoded, charset) + section->value;
+                encoded.clear();
+                continue;
+            }
+            QString text = section->value;
+            if (number == 0)
+                std::tie(charset, text) = charsetAndText(text);
+            encoded += percentDecoded(text);
+        }
+        return value + *decodeCharset(encoded, charset);
+    }
+    return plain ? plain->value : QString();
+}
+
+// One field of a part's header block, its name in any letter case, folded lines joined; the first of the
+// name wins. Read line by line: a message of many small parts has as many header blocks.
+QString headerValue(QStringView headers, QStringView name)
+{
+    QString value;
+    bool found = false;
+    for (qsizetype at = 0; at < headers.size();) {
+        qsizetype end = headers.indexOf(u'\n', at);
+        if (end < 0)
+            end = headers.size();
+        QStringView line = headers.sliced(at, end - at);
+        at = end + 1;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (found) {
+            if (line.isEmpty() || (line[0] != u' ' && line[0] != u'\t'))
+                break;
+            value += line; // a folded line goes on after its white space
+        } else if (line.size() > name.size() && line[name.size()] == u':' &&
+                   line.startsWith(name, Qt::CaseInsensitive)) {
+            value = line.sliced(name.size() + 1).toString();
+            found = true;
+        }
+    }
+    return stripHorizontalSpace(value);
+}
+
+// A body and what its header block says of it: the message itself, a part of a multipart, or a message
+// enclosed in a part.
+struct Entity {
+    QByteArrayView body;
     QString contentType; // as written: a nested boundary keeps its letter case
     QString encoding;    // lower-cased
     QString disposition;
-    QString type() const { return contentType.toLower(); }
+
+    // The media type alone, lower-cased ("text/plain").
+    QString mediaType() const { return contentType.section(u';', 0, 0).trimmed().toLower(); }
     // A file sent along, which is never the message's text while a text part exists.
     bool isAttachment() const
     {
         return disposition.trimmed().startsWith(u"attachment", Qt::CaseInsensitive) ||
                !parameter(disposition, QStringLiteral("filename")).isEmpty() ||
-               !parameter(disposition, QStringLiteral("filename*")).isEmpty() ||
-               !parameter(disposition, QStringLiteral("filename*0*")).isEmpty() ||
-               !parameter(contentType, QStringLiteral("name")).isEmpty() ||
-               !parameter(contentType, QStringLiteral("name*")).isEmpty() ||
-               !parameter(contentType, QStringLiteral("name*0*")).isEmpty();
+               !parameter(contentType, QStringLiteral("name")).isEmpty();
     }
 };
 
-// The parts between the delimiters of a multipart body; the preamble and what follows the close are skipped.
-// A part without a Content-Type has the default of its multipart (RFC 2045 §5.2, RFC 2046 §5.1.5).
-std::vector<Part> splitParts(const QByteArray& raw, const QByteArray& boundary, const QString& multipartType)
+// A part or an enclosed message: its header block up to the first empty line, the body after it. None
+// without an empty line (a part cut short by the fetch, or malformed). A missing Content-Type is
+// `defaultType`.
+std::optional<Entity> readEntity(QByteArrayView bytes, const QString& defaultType)
 {
-    const QString defaultType = multipartType.trimmed().startsWith(u"multipart/digest", Qt::CaseInsensitive)
+    for (qsizetype line = 0; line < bytes.size();) {
+        const QByteArrayView rest = bytes.sliced(line);
+        const qsizetype blank = rest.startsWith("\r\n") ? 2 : rest.startsWith('\n') ? 1 : 0;
+        if (blank > 0) {
+            const QString headers = QString::fromUtf8(bytes.first(line));
+            const QString contentType = headerValue(headers, QStringLiteral("content-type"));
+            return Entity{rest.sliced(blank), contentType.isEmpty() ? defaultType : contentType,
+                          headerValue(headers, QStringLiteral("content-transfer-encoding")).toLower(),
+                          headerValue(headers, QStringLiteral("content-disposition"))};
+        }
+        const qsizetype lineFeed = bytes.indexOf('\n', line);
+        if (lineFeed < 0)
+            break;
+        line = lineFeed + 1;
+    }
+    return std::nullopt;
+}
+
+// The parts of a multipart body, at most `limit`. A delimiter is a line of "--" and the boundary with only
+// white space after it, or "--" to close the body; the line break before it is its own. The preamble and
+// what follows the close are no parts, and a body cut short by the fetch ends its last part. A part without
+// a Content-Type has the default of its multipart (RFC 2045 §5.2, RFC 2046 §5.1.5).
+std::vector<Entity> splitParts(const Entity& multipart, const QString& boundary, qsizetype limit)
+{
+    const QString defaultType = multipart.mediaType() == u"multipart/digest"
                                     ? QStringLiteral("message/rfc822")
                                     : QStringLiteral("text/plain; charset=us-ascii");
-    std::vector<Part> parts;
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype at = raw.indexOf(delimiter);
-    while (at >= 0) {
-        const qsizetype start = at + delimiter.size();
-        if (raw.mid(start, 2) == "--")
-            break;
-        const qsizetype next = raw.indexOf(delimiter, start);
-        const QByteArray piece = raw.mid(start, next < 0 ? -1 : next - start);
-        at = next;
-        qsizetype separator = piece.indexOf("\r\n\r\n");
-        qsizetype separatorLength = 4;
-        if (separator < 0) {
-            separator = piece.indexOf("\n\n");
-            separatorLength = 2;
-        }
-        if (separator < 0)
+    const QByteArray delimiter = "--" + boundary.toUtf8();
+    const QByteArrayView raw = multipart.body;
+    std::vector<Entity> parts;
+    const auto addPart = [&](QByteArrayView bytes) {
+        if (std::optional<Entity> part = readEntity(bytes, defaultType))
+            parts.push_back(std::move(*part));
+    };
+    qsizetype partStart = -1; // where the part after the last delimiter begins
+    for (qsizetype at = raw.indexOf(delimiter); at >= 0 && qsizetype(parts.size()) < limit;
+         at = raw.indexOf(delimiter, at + 1)) {
+        if (at > 0 && raw[at - 1] != '\n')
             continue;
-        const QString headers = QString::fromUtf8(piece.left(separator));
-        const QString contentType = headerValue(headers, QStringLiteral("content-type"));
-        parts.push_back(Part{piece.mid(separator + separatorLength),
-                             contentType.isEmpty() ? defaultType : contentType,
-                             headerValue(headers, QStringLiteral("content-transfer-encoding")).toLower(),
-                             headerValue(headers, QStringLiteral("content-disposition"))});
+        qsizetype after = at + delimiter.size();
+        const bool closing = raw.sliced(after).startsWith("--");
+        if (!closing) {
+            while (after < raw.size() && (raw[after] == ' ' || raw[after] == '\t'))
+                ++after;
+            if (after < raw.size() && raw[after] != '\r' && raw[after] != '\n')
+                continue; // a longer boundary, or text that starts like one
+        }
+        if (partStart >= 0) {
+            qsizetype end = at;
+            if (end > partStart && raw[end - 1] == '\n')
+                --end;
+            if (end > partStart && raw[end - 1] == '\r')
+                --end;
+            addPart(raw.sliced(partStart, end - partStart));
+        }
+        const qsizetype lineEnd = raw.indexOf('\n', after);
+        if (closing || lineEnd < 0)
+            return parts;
+        partStart = lineEnd + 1;
+        at = lineEnd;
     }
+    if (partStart >= 0 && qsizetype(parts.size()) < limit)
+        addPart(raw.sliced(partStart));
     return parts;
 }
 
-// The first plain-text part, searched depth-first; the first HTML part met on the way is kept as fallback.
-// Attachments are passed over unless `attachments` allows them.
-std::optional<Part> findPlainText(const QByteArray& raw, const QString& contentType, int depth,
-                                  bool attachments, std::optional<Part>& firstHtml)
+enum class TextKind { none, plain, html };
+
+// Whether an entity is text. A part counts as plain text or HTML only; the whole body of a message counts
+// with any text type (it is all there is). A Content-Type that names no type is plain text (RFC 2045 §5.2).
+TextKind textKind(const Entity& entity, bool wholeBody)
 {
-    const QString boundary = parameter(contentType, QStringLiteral("boundary"));
-    if (boundary.isEmpty())
-        return std::nullopt;
-    for (Part& part : splitParts(raw, boundary.toUtf8(), contentType)) {
-        const QString type = part.type();
-        if (!attachments && part.isAttachment())
+    const QString type = entity.mediaType();
+    if (type == u"text/html")
+        return TextKind::html;
+    if (type == u"text/plain" || !type.contains(u'/') || (wholeBody && type.startsWith(u"text/")))
+        return TextKind::plain;
+    return TextKind::none;
+}
+
+// The entity that holds a message's text, searched depth first in the order written: the message's own
+// text first, then that of each message it encloses (forwarded, or in a digest) in turn, plain text before
+// HTML within each, and text sent as a file last. Multiparts and enclosed messages are looked into down to
+// `maxNesting` levels, and at most `maxParts` parts in all. None when the message holds no text.
+std::optional<Entity> findText(const Entity& message)
+{
+    struct Pending {
+        Entity entity;
+        int depth = 0;
+        bool wholeBody = false; // the body of the message or of an enclosed one, not a part
+        int enclosedNo = 0;     // 0 for the message's own entities, then 1, 2, … for each enclosed message
+        bool attached = false;  // inside a file sent along
+    };
+    // Lower is better: attached, enclosing message, HTML.
+    using Rank = std::tuple<bool, int, bool>;
+    std::vector<Pending> pending{Pending{message, 0, true, 0, false}};
+    std::optional<Entity> best;
+    std::optional<Rank> bestRank;
+    qsizetype partsLeft = maxParts;
+    int enclosedMessages = 0;
+    while (!pending.empty()) {
+        const Pending next = std::move(pending.back());
+        pending.pop_back();
+        const QString type = next.entity.mediaType();
+        const bool attached = next.attached || next.entity.isAttachment();
+        const bool multipart = type.startsWith(u"multipart/");
+        const QString boundary =
+            multipart ? parameter(next.entity.contentType, QStringLiteral("boundary")) : QString();
+        if (!boundary.isEmpty()) {
+            if (next.depth >= maxNesting)
+                continue;
+            std::vector<Entity> parts = splitParts(next.entity, boundary, partsLeft);
+            partsLeft -= qsizetype(parts.size());
+            // Last pushed is taken first: the parts come out in the order written.
+            for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+                pending.push_back(
+                    Pending{std::move(*part), next.depth + 1, false, next.enclosedNo, attached});
             continue;
-        if (type.contains(u"text/plain"))
-            return std::move(part);
-        if (type.contains(u"text/html")) {
-            if (!firstHtml)
-                firstHtml = std::move(part);
-        } else if (type.contains(u"multipart") && depth < maxMultipartDepth) {
-            if (auto found = findPlainText(part.body, part.contentType, depth + 1, attachments, firstHtml))
-                return found;
+        }
+        if (type == u"message/rfc822") {
+            if (next.depth >= maxNesting)
+                continue;
+            if (std::optional<Entity> inner = readEntity(next.entity.body, QStringLiteral("text/plain")))
+                pending.push_back(
+                    Pending{std::move(*inner), next.depth + 1, true, ++enclosedMessages, attached});
+            continue;
+        }
+        // A multipart without a boundary can't be split: its body is read as it is.
+        const TextKind kind =
+            multipart && next.wholeBody ? TextKind::plain : textKind(next.entity, next.wholeBody);
+        if (kind == TextKind::none)
+            continue;
+        const Rank rank{attached, next.enclosedNo, kind == TextKind::html};
+        if (!bestRank || rank < *bestRank) {
+            best = next.entity;
+            bestRank = rank;
+            if (rank == Rank{false, 0, false})
+                break;
         }
     }
-    return std::nullopt;
+    return best;
 }
 
 QByteArray undoTransferEncoding(const QByteArray& body, const QString& encoding)
@@ -349,39 +531,223 @@ QString tidyWhitespace(const QString& text)
     return tidy.trimmed();
 }
 
-// The "<" and ">" of the last angle address outside quoted strings, comments and (when asked) encoded words.
-std::optional<std::pair<qsizetype, qsizetype>> angleAddress(const QString& value, bool skipEncodedWords)
+// White space between the tokens of an unfolded header value. A line break left in one is no white space: it
+// stays in the text, where the address checks see it.
+bool isBlank(QChar c)
 {
-    static const QRegularExpression encodedWord(QStringLiteral("=\\?[^?]+\\?[BbQq]\\?[^?]*\\?="));
-    std::optional<std::pair<qsizetype, qsizetype>> found;
-    qsizetype open = -1;
-    int comment = 0;
-    bool inQuotes = false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if ((inQuotes || comment > 0) && c == u'\\') {
-            ++i;
-        } else if (inQuotes) {
-            inQuotes = c != u'"';
-        } else if (comment > 0) {
-            comment += c == u'(' ? 1 : c == u')' ? -1 : 0;
+    return c == u' ' || c == u'\t';
+}
+
+// The content of the comment or quoted string that opens at `at`, its escapes removed; `at` moves past its
+// close, or to the end when it never closes. Comments nest.
+QString delimited(const QString& value, qsizetype& at, bool* closed = nullptr)
+{
+    const bool comment = value[at] == u'(';
+    const QChar close = comment ? u')' : u'"';
+    int depth = 1;
+    QString text;
+    for (++at; at < value.size(); ++at) {
+        const QChar c = value[at];
+        if (c == u'\\' && at + 1 < value.size()) {
+            text += value[++at];
+            continue;
+        }
+        if (comment && c == u'(') {
+            ++depth;
+        } else if (c == close && --depth == 0) {
+            ++at;
+            if (closed)
+                *closed = true;
+            return text;
+        }
+        text += c;
+    }
+    if (closed)
+        *closed = false;
+    return text;
+}
+
+// The address between "<" (at `at`) and ">": white space and comments dropped, quoted strings kept as
+// written, an obsolete route ("@relay:") dropped. `at` moves past the ">"; none when it never comes.
+std::optional<QString> angleAddress(const QString& value, qsizetype& at)
+{
+    QString address;
+    for (++at; at < value.size();) {
+        const QChar c = value[at];
+        if (c == u'>') {
+            ++at;
+            return address;
+        }
+        if (c == u'(') {
+            delimited(value, at);
         } else if (c == u'"') {
-            inQuotes = true;
-        } else if (c == u'(') {
-            comment = 1;
-        } else if (skipEncodedWords && c == u'=' && value.mid(i, 2) == u"=?") {
-            const QRegularExpressionMatch word = encodedWord.match(
-                value, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-            if (word.hasMatch())
-                i = word.capturedEnd() - 1;
-        } else if (c == u'<') {
-            open = i;
-        } else if (c == u'>' && open >= 0) {
-            found = std::pair{open, i};
-            open = -1;
+            const qsizetype start = at;
+            delimited(value, at);
+            address += QStringView(value).mid(start, at - start);
+        } else {
+            if (c == u':' && address.startsWith(u'@'))
+                address.clear();
+            else if (!isBlank(c))
+                address += c;
+            ++at;
         }
     }
-    return found;
+    return std::nullopt;
+}
+
+// One word of a phrase: an atom (which may hold encoded words), the content of a quoted string, or an angle
+// address; and whether white space or a comment stood before it.
+struct Word {
+    QString text;
+    bool quoted = false;
+    std::optional<QString> address; // of an angle address; its text is the address in angle brackets
+    bool spaceBefore = false;
+};
+
+// The first mailbox of an address list, in RFC 5322's terms.
+struct MailboxTokens {
+    std::vector<Word> words;
+    QStringList comments; // outside angle addresses
+    QString unclosed;     // the rest of the value from a "<" that never closes
+    bool bareAt = false;  // an "@" outside quoted strings, comments, angle addresses and encoded words
+};
+
+// Reads the first mailbox of `value` up to the comma after its address. With `decode` (a header as
+// received), encoded words are whole atoms, so what they hold never reads as structure.
+MailboxTokens readMailboxTokens(const QString& value, bool decode)
+{
+    static const QRegularExpression encodedWord(QStringLiteral("=\\?[^?]+\\?[BbQq]\\?[^?]*\\?="));
+    MailboxTokens tokens;
+    QString atom;
+    bool space = false; // white space or a comment since the last word
+    bool hasAddress = false;
+    const auto addWord = [&](Word word) {
+        word.spaceBefore = space;
+        tokens.words.push_back(std::move(word));
+        space = false;
+    };
+    const auto endAtom = [&] {
+        if (!atom.isEmpty())
+            addWord(Word{atom, false, std::nullopt, false});
+        atom.clear();
+    };
+    for (qsizetype at = 0; at < value.size();) {
+        const QChar c = value[at];
+        if (decode && c == u'=' && value.mid(at, 2) == u"=?") {
+            const QRegularExpressionMatch word = encodedWord.match(
+                value, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (word.hasMatch()) {
+                atom += word.captured();
+                at = word.capturedEnd();
+                continue;
+            }
+        }
+        if (isBlank(c) || c == u'(') {
+            endAtom();
+            space = true;
+            if (c == u'(')
+                tokens.comments.append(delimited(value, at));
+            else
+                ++at;
+        } else if (c == u'"') {
+            endAtom();
+            QString content = delimited(value, at);
+            addWord(Word{std::move(content), true, std::nullopt, false});
+        } else if (c == u'<') {
+            endAtom();
+            const qsizetype start = at;
+            const std::optional<QString> address = angleAddress(value, at);
+            if (!address) {
+                tokens.unclosed = value.mid(start);
+                break;
+            }
+            addWord(Word{u'<' + *address + u'>', false, address, false});
+            hasAddress = true;
+        } else if (c == u',' && (hasAddress || tokens.bareAt)) {
+            break; // the end of the first mailbox
+        } else if (c == u',' && atom.isEmpty() && tokens.words.empty()) {
+            ++at; // an empty member of the list
+        } else {
+            // Any other character, and a comma before any address: senders leave commas in names unquoted.
+            tokens.bareAt = tokens.bareAt || c == u'@';
+            atom += c;
+            ++at;
+        }
+    }
+    endAtom();
+    return tokens;
+}
+
+// The text with each quoted string in it replaced by its content; a quote that never closes stays.
+QString withoutQuotes(const QString& text)
+{
+    QString plain;
+    for (qsizetype at = 0; at < text.size();) {
+        if (text[at] == u'"') {
+            qsizetype end = at;
+            bool closed = false;
+            const QString content = delimited(text, end, &closed);
+            if (closed) {
+                plain += content;
+                at = end;
+                continue;
+            }
+        }
+        plain += text[at++];
+    }
+    return plain;
+}
+
+// Text of a header as received has its encoded words decoded. Some senders encode a name together with
+// the quotes that set it off ("=?utf-8?q?=22M=C3=BCller=2C_J=C3=B6rg=22?="): those quotes go too.
+QString decodedText(const QString& text, bool decode)
+{
+    if (!decode)
+        return text;
+    const QString decoded = decodeWords(text);
+    return decoded == text ? text : withoutQuotes(decoded);
+}
+
+// The display name: its words as written, one space where white space or a comment stood, quoted strings
+// unquoted. Atoms in a row are decoded as one run, so the space between adjacent encoded words goes and a
+// character split between them is whole.
+QString displayName(const std::vector<Word>& words, bool decode)
+{
+    QString name;
+    QString atoms;
+    bool atomsSpaceBefore = false;
+    const auto append = [&](const QString& text, bool spaceBefore) {
+        if (text.isEmpty())
+            return;
+        if (spaceBefore && !name.isEmpty())
+            name += u' ';
+        name += text;
+    };
+    const auto endAtoms = [&] {
+        append(decodedText(atoms, decode), atomsSpaceBefore);
+        atoms.clear();
+    };
+    for (const Word& word : words) {
+        if (word.quoted) {
+            endAtoms();
+            append(decodedText(word.text, decode), word.spaceBefore);
+        } else if (atoms.isEmpty()) {
+            atoms = word.text;
+            atomsSpaceBefore = word.spaceBefore;
+        } else {
+            atoms += (word.spaceBefore ? QStringLiteral(" ") : QString()) + word.text;
+        }
+    }
+    endAtoms();
+    return name.trimmed();
+}
+
+QString quoted(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + escaped + u'"';
 }
 
 QString quotedIfSpecial(const QString& name)
@@ -389,49 +755,56 @@ QString quotedIfSpecial(const QString& name)
     static const QString specials = QStringLiteral("()<>[]:;@\\,\"");
     if (!std::any_of(name.begin(), name.end(), [](QChar c) { return specials.contains(c); }))
         return name;
-    QString escaped = name;
-    escaped.replace(u'\\', QStringLiteral("\\\\"));
-    escaped.replace(u'"', QStringLiteral("\\\""));
-    return u'"' + escaped + u'"';
+    return quoted(name);
 }
 
-QString unquoted(const QString& phrase)
+// A mailbox as read, and the text from a "<" that never closes (then the address is empty).
+struct ReadMailbox {
+    Mailbox mailbox;
+    QString unclosed;
+};
+
+ReadMailbox readMailbox(const QString& value, bool decode)
 {
-    if (phrase.size() < 2 || !phrase.startsWith(u'"') || !phrase.endsWith(u'"'))
-        return phrase;
-    QString text;
-    for (qsizetype i = 1; i + 1 < phrase.size(); ++i) {
-        if (phrase[i] == u'\\' && i + 2 < phrase.size())
-            ++i;
-        text += phrase[i];
+    MailboxTokens tokens = readMailboxTokens(value, decode);
+    // The last angle address is the address: one before it was written into the name unquoted, as stored
+    // From texts of earlier versions hold it. Nothing after the address belongs to the name.
+    const auto last = std::find_if(tokens.words.rbegin(), tokens.words.rend(),
+                                   [](const Word& word) { return word.address.has_value(); });
+    if (last != tokens.words.rend()) {
+        const QString address = *last->address;
+        tokens.words.erase(std::prev(last.base()), tokens.words.end());
+        return ReadMailbox{Mailbox{displayName(tokens.words, decode), address}, QString()};
     }
-    return text;
+    if (!tokens.unclosed.isEmpty() || !tokens.bareAt)
+        return ReadMailbox{Mailbox{displayName(tokens.words, decode), QString()}, tokens.unclosed};
+    // A bare address, white space and comments taken out; a comment beside it is the name, as in
+    // "ana@example.org (Ana Lima)".
+    QString address;
+    for (const Word& word : tokens.words)
+        address += word.quoted ? quoted(word.text) : word.text;
+    return ReadMailbox{Mailbox{decodedText(tokens.comments.join(u' '), decode).trimmed(), address},
+                       QString()};
 }
 
 } // namespace
 
 QString decodeMailbox(const QString& value)
 {
-    if (!value.contains(QStringLiteral("=?")))
-        return value;
-    const auto angle = angleAddress(value, true);
-    if (!angle) {
-        // No address outside the encoded words: whatever they hold stays a name, never an address.
-        const QString decoded = decodeWords(value);
-        return decoded.contains(u'<') || decoded.contains(u'>') ? quotedIfSpecial(decoded) : decoded;
-    }
-    const QString name = decodeWords(value.left(angle->first)).trimmed();
-    const QString rest = decodeWords(value.mid(angle->first));
-    return name.isEmpty() ? rest : quotedIfSpecial(name) + u' ' + rest;
+    const auto [mailbox, unclosed] = readMailbox(value, true);
+    // What can't be read as an address is kept as it came, so it still shows.
+    if (!unclosed.isEmpty())
+        return mailbox.name.isEmpty() ? unclosed : quotedIfSpecial(mailbox.name) + u' ' + unclosed;
+    if (mailbox.address.isEmpty())
+        return quotedIfSpecial(mailbox.name);
+    if (mailbox.name.isEmpty())
+        return mailbox.address;
+    return quotedIfSpecial(mailbox.name) + QStringLiteral(" <") + mailbox.address + u'>';
 }
 
 Mailbox splitMailbox(const QString& from)
 {
-    const auto angle = angleAddress(from, false);
-    if (!angle)
-        return Mailbox{QString(), from.trimmed()};
-    return Mailbox{unquoted(from.left(angle->first).trimmed()),
-                   from.mid(angle->first + 1, angle->second - angle->first - 1).trimmed()};
+    return readMailbox(from, false).mailbox;
 }
 
 QByteArray decodeQP(const QByteArray& text)
@@ -552,23 +925,15 @@ QString decodeWords(const QString& value)
 
 QString readableText(const QByteArray& raw, const QString& contentType, const QString& encoding)
 {
-    Part chosen{raw, contentType, encoding.toLower()};
-    // Text sent as a file is shown only when the message has no text part of its own.
-    for (const bool attachments : {false, true}) {
-        if (!chosen.type().contains(u"multipart"))
-            break;
-        std::optional<Part> firstHtml;
-        if (std::optional<Part> plain = findPlainText(raw, contentType, 0, attachments, firstHtml))
-            chosen = std::move(*plain);
-        else if (firstHtml)
-            chosen = std::move(*firstHtml);
-    }
-    const QByteArray bytes = undoTransferEncoding(chosen.body, chosen.encoding);
-    QString text = *decodeCharset(bytes, parameter(chosen.contentType, QStringLiteral("charset")));
-    if (chosen.type().contains(u"text/html") || text.contains(QStringLiteral("<html")) ||
-        text.contains(QStringLiteral("<div")))
-        text = reduceHtml(std::move(text));
-    return tidyWhitespace(text);
+    const std::optional<Entity> text = findText(Entity{raw, contentType, encoding.toLower(), QString()});
+    if (!text)
+        return QString();
+    const QByteArray bytes = undoTransferEncoding(text->body.toByteArray(), text->encoding);
+    QString readable = *decodeCharset(bytes, parameter(text->contentType, QStringLiteral("charset")));
+    if (text->mediaType() == u"text/html" || readable.contains(QStringLiteral("<html")) ||
+        readable.contains(QStringLiteral("<div")))
+        readable = reduceHtml(std::move(readable));
+    return tidyWhitespace(readable);
 }
 
 } // namespace nomira::MIME

@@ -14,21 +14,25 @@ QByteArray decodeQP(const QByteArray& text);
 // be decoded stays as its payload text; text outside encoded words is left exactly as it is.
 QString decodeWords(const QString& value);
 
-// A From value as it is stored: encoded words decoded, and a display name that holds quotes, angle brackets
-// or other specials once decoded put in quotes, so the address stays the one outside the name.
+// A From value as it is stored: the first mailbox of the header read by RFC 5322's grammar, encoded words
+// decoded, written as the display name and the address in angle brackets (the name in quotes when it holds
+// specials), or one of them alone. Comments are no part of the name; beside a bare address, a comment is the
+// name ("ana@example.org (Ana Lima)"). The text from a "<" that never closes is kept as it came.
 QString decodeMailbox(const QString& value);
 
-// A stored From value split into its display name (unquoted) and address: the address is the last angle
-// address outside quoted strings and comments; without one, the whole value is the address.
+// A stored From value split into its display name (unquoted) and address, read by the same grammar. A
+// second angle address before the comma makes the first one part of the name. The address is empty when
+// there is none, or when a "<" never closes.
 struct Mailbox {
     QString name;
     QString address;
 };
 Mailbox splitMailbox(const QString& from);
 
-// The readable text of a message body (raw bytes as fetched, possibly cut short): one text part is chosen
-// (plain before HTML, nested multiparts included), its transfer encoding undone, its charset honoured,
-// HTML reduced to text and white space tidied.
+// The readable text of a message body (raw bytes as fetched, possibly cut short): one text entity is
+// chosen, searched through nested multiparts and enclosed messages (plain before HTML, the message's own
+// text before an enclosed message's, attachments last), its transfer encoding undone, its charset honoured,
+// HTML reduced to text and white space tidied. Empty when the body holds no text.
 QString readableText(const QByteArray& raw, const QString& contentType, const QString& encoding);
 
 // Bytes in a named charset (any ICU knows; ISO-8859-1 read as its windows-1252 superset). An unknown or

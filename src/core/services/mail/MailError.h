@@ -19,6 +19,7 @@ enum Code {
     TooLong = 4,          // a line or literal beyond the size the client accepts
     InvalidPort = 5,      // a configured port that no connection can use
     UnsafeValue = 6,      // a value that would change a protocol line; refused before sending
+    NoSuchMessage = 7,    // a fetch that no answer of the server named (the message is gone)
 };
 
 // The server's own words, shown unchanged.

@@ -1,6 +1,7 @@
 #include "modules/mail/MailList.h"
 
 #include "services/SecureStore.h"
+#include "services/mail/MIME.h"
 #include "util/Text.h"
 
 #include <algorithm>
@@ -59,16 +60,18 @@ int count(const std::vector<MailMessage>& messages, const QString& filter)
 
 QString senderName(const QString& from)
 {
-    const qsizetype open = from.indexOf(u'<');
-    if (open < 0)
+    const QString name = MIME::splitMailbox(from).name;
+    return name.isEmpty() ? from : name;
+}
+
+QString senderLine(const QString& from)
+{
+    const MIME::Mailbox mailbox = MIME::splitMailbox(from);
+    if (mailbox.address.isEmpty())
         return from;
-    QStringView name = QStringView(from).left(open);
-    const auto trimmable = [](QChar c) { return c == u' ' || c == u'"'; };
-    while (!name.isEmpty() && trimmable(name.front()))
-        name = name.mid(1);
-    while (!name.isEmpty() && trimmable(name.back()))
-        name.chop(1);
-    return name.isEmpty() ? from : name.toString();
+    if (mailbox.name.isEmpty())
+        return mailbox.address;
+    return mailbox.name + QStringLiteral(" <") + mailbox.address + u'>';
 }
 
 QString summaryLine(const MailMessage& message, bool syncing)
@@ -77,7 +80,7 @@ QString summaryLine(const MailMessage& message, bool syncing)
         return message.triage->summary;
     if (syncing)
         return QStringLiteral("Analyzing…");
-    return leadingCodePoints(message.body, 120);
+    return message.body.isEmpty() ? noText : leadingCodePoints(message.body, 120);
 }
 
 QString subjectLine(const MailMessage& message)

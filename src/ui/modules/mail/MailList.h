@@ -29,9 +29,16 @@ std::vector<const MailMessage*> list(const std::vector<MailMessage>& messages, c
 // The filter's count over all stored messages, whatever the search.
 int count(const std::vector<MailMessage>& messages, const QString& filter);
 
-// The name before the address with spaces and double quotes trimmed, else the whole From text.
+// What the list and the reading pane show of a message without text (its body held none).
+inline const QString noText = QStringLiteral("(no text)");
+
+// The sender's display name, unquoted, else the whole From text.
 QString senderName(const QString& from);
-// The rating's summary; "Analyzing…" for an unrated message during a sync; else the body's start.
+// The display name, unquoted, and the address in angle brackets, or the address alone; the whole From text
+// when it holds no address.
+QString senderLine(const QString& from);
+// The rating's summary; "Analyzing…" for an unrated message during a sync; else the body's start, or
+// `noText`.
 QString summaryLine(const MailMessage& message, bool syncing);
 QString subjectLine(const MailMessage& message);
 

@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/SendGate.h"
+#include "modules/mail/MailList.h"
 #include "modules/mail/RatingCard.h"
 #include "services/Error.h"
 #include "theme/Divider.h"
@@ -138,12 +139,12 @@ void MessageDetail::setMessage(const MailMessage& message)
     m_storedDraft = message.draft;
 
     m_subject->setText(message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject);
-    m_from->setText(message.from);
+    m_from->setText(MailList::senderLine(message.from));
     m_date->setText(message.date);
     m_rating->setVisible(message.triage.has_value());
     if (message.triage)
         m_rating->setTriage(*message.triage);
-    m_body->setText(message.body);
+    m_body->setText(message.body.isEmpty() ? MailList::noText : message.body);
     refreshControls();
 }
 
