@@ -6,6 +6,7 @@
 #include "model/Prospects.h"
 #include "services/Apollo.h"
 #include "services/localai/Tasks.h"
+#include "util/Text.h"
 
 namespace nomira {
 
@@ -111,7 +112,7 @@ QCoro::Task<void> AppState::sendOutreach(QUuid prospectId, std::optional<SendGua
     Prospect sent = prospect->get();
     sent.status = ProspectStatus::sent;
     prospect->set(sent);
-    notify(QStringLiteral("Sent to ") + prospect->get().name + u'.');
+    notify(QStringLiteral("Sent to ") + withControlsShown(prospect->get().name) + u'.');
 }
 
 void AppState::addProspectToClients(const QUuid& prospectId)

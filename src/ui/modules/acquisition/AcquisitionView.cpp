@@ -22,6 +22,7 @@
 #include "theme/Tag.h"
 #include "theme/ThreePane.h"
 #include "theme/ViewRefresh.h"
+#include "util/Text.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -357,13 +358,14 @@ void AcquisitionView::requestSend(const QUuid& prospectId)
     if (!prospect)
         return;
     QWidget* parent = m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this;
-    nomira::requestSend(m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
-                        QStringLiteral("Send this email to %1?").arg(prospect->get().email),
-                        SendGuard::outreach(prospectId), parent,
-                        [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
-                            if (self)
-                                self->send(prospectId, seen);
-                        });
+    nomira::requestSend(
+        m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
+        QStringLiteral("Send this email to %1?").arg(withControlsShown(prospect->get().email)),
+        prospect->get().email, SendGuard::outreach(prospectId), parent,
+        [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
+            if (self)
+                self->send(prospectId, seen);
+        });
 }
 
 QCoro::Task<void> AcquisitionView::send(QUuid prospectId, SendGuard::Mark seen)
