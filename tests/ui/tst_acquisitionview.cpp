@@ -25,10 +25,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTest>
 
@@ -511,7 +513,9 @@ private Q_SLOTS:
         more->click();
         auto* all = view.window()->findChild<QDialog*>(QStringLiteral("allFilters"));
         QVERIFY(all);
-        const QString listed = all->findChild<QPlainTextEdit*>()->toPlainText();
+        const auto* model = qobject_cast<QStringListModel*>(all->findChild<QListView*>()->model());
+        QVERIFY(model);
+        const QString listed = model->stringList().join(u'\n');
         QVERIFY(listed.contains(QStringLiteral("\nTitle 79999\n")));
         QCOMPARE(listed.count(QStringLiteral("Lisbon")), 10);
     }

@@ -4,7 +4,9 @@
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/localai/Networks.h"
+#include "util/Worker.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -64,7 +66,9 @@ QCoro::Task<QString> chatEngine(QString system, QString user, double temperature
     request.setRawHeader("Authorization", "Bearer " + key);
     const std::optional<QByteArray> body = engineRequestBody(system, user, temperature);
     const QByteArray reply = co_await fetch(request, body);
-    co_return engineAnswer(reply);
+    // A model that runs on may write megabytes: the reply is read off the window's thread.
+    const QFuture<QString> reading = onWorker([reply] { return engineAnswer(reply); });
+    co_return co_await reading;
 }
 
 bool engineReady()
@@ -89,7 +93,8 @@ QCoro::Task<QString> chat(QString system, QString user, bool, double temperature
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const std::optional<QByteArray> body = ollamaRequestBody(system, user, temperature, model);
     const QByteArray reply = co_await fetch(request, body);
-    co_return ollamaAnswer(reply);
+    const QFuture<QString> reading = onWorker([reply] { return ollamaAnswer(reply); });
+    co_return co_await reading;
 }
 
 QCoro::Task<Status> status()
