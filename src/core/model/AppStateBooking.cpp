@@ -76,6 +76,11 @@ std::vector<ReadBooking> readBookings(const std::vector<Account::RemoteBooking>&
     return read;
 }
 
+QFuture<std::vector<ReadBooking>> readOnWorker(std::vector<Account::RemoteBooking> bookings)
+{
+    return onWorker([bookings = std::move(bookings)] { return readBookings(bookings); });
+}
+
 // Turns the reply's new bookings into events, and guests no contact has the address of into new leads, in
 // reply order; gives how many were imported. A booking without an id, with a start that is not an
 // internet date and time, with a length outside 1 to 1440 minutes, or imported before is skipped. `read`
@@ -195,9 +200,7 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     if (!self)
         co_return;
 
-    const std::vector<Account::RemoteBooking> bookings = reply.bookings;
-    const QFuture<std::vector<ReadBooking>> readingBookings =
-        onWorker([bookings] { return readBookings(bookings); });
+    const QFuture<std::vector<ReadBooking>> readingBookings = readOnWorker(reply.bookings);
     const std::vector<ReadBooking> read = co_await readingBookings;
     if (!self)
         co_return;

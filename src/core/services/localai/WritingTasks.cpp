@@ -105,6 +105,12 @@ Filters filtersFrom(const QString& reply)
                    keywords.isString() ? keywords.toString() : QString()};
 }
 
+// A model that runs on may list thousands of filters: they are read off the window's thread.
+QFuture<Filters> filtersOnWorker(QString reply)
+{
+    return onWorker([reply = std::move(reply)] { return filtersFrom(reply); });
+}
+
 } // namespace
 
 QCoro::Task<Filters> pickFilters(QString goal, QString userContext)
@@ -116,8 +122,7 @@ QCoro::Task<Filters> pickFilters(QString goal, QString userContext)
         QStringLiteral(
             R"(. Reply only in JSON: {"titles": [up to 6 job titles], "locations": [up to 4 "City, Country" or countries], "keywords": "company keywords"})");
     const QString reply = co_await textOrNothing(system, goal, true, 0.2);
-    // A model that runs on may list thousands of filters: they are read off the window's thread.
-    const QFuture<Filters> reading = onWorker([reply] { return filtersFrom(reply); });
+    const QFuture<Filters> reading = filtersOnWorker(reply);
     co_return co_await reading;
 }
 
