@@ -58,7 +58,11 @@ AppState::AppState(QObject* parent, Opening opening)
     connect(m_engine, &Engine::stateChanged, this, [this] { checkModel(); });
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // A save being written beside the file ends before the state does, so no file appears after it.
+    m_flushing.waitForFinished();
+}
 
 void AppState::loadProfile()
 {
@@ -165,6 +169,7 @@ QCoro::Task<void> AppState::commitInBackground()
     QPointer<AppState> self(this);
     const QString path = SecureStore::documentPath(SecureStore::profileName);
     const QFuture<std::shared_ptr<DurableFile::Flushed>> flushing = flushOnWorker(m_profile, *key.key, path);
+    m_flushing = flushing;
     Q_EMIT profileChanged();
     const std::shared_ptr<DurableFile::Flushed> flushed = co_await flushing;
     // A save since then stored this change with the later ones; a load since then replaced it. The file
@@ -372,6 +377,8 @@ Permission AppState::permission(QStringView capabilityId) const
 
 SecureStore::EraseResult AppState::eraseEverything()
 {
+    // A save being written beside the file would keep its folder from being removed.
+    m_flushing.waitForFinished();
     const SecureStore::EraseResult result = SecureStore::eraseAll();
     setStoreLocked(false);
     setProfile(Profile());
