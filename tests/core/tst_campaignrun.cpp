@@ -287,6 +287,55 @@ private Q_SLOTS:
         QCOMPARE(runner->progress(), progress);
     }
 
+    // A run confirmed for some recipients goes to exactly those. When the audience changed after the
+    // confirmation counted it, nothing is sent and the new number is given, so the user is asked again.
+    void sendsOnlyToTheConfirmedRecipients_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qsizetype>("recipientsNow");
+        QTest::newRow("unchanged") << "" << qsizetype(2);
+        QTest::newRow("leads added") << "add" << qsizetype(4);
+        QTest::newRow("one lead swapped for another") << "swap" << qsizetype(2);
+        QTest::newRow("an address changed") << "readdress" << qsizetype(2);
+    }
+
+    void sendsOnlyToTheConfirmedRecipients()
+    {
+        QFETCH(QString, change);
+        QFETCH(qsizetype, recipientsNow);
+        const QStringList emails{address("ana"), address("ben"), address("cy"), address("dee")};
+        const Campaign c = campaign({contact("Ana", emails[0]), contact("Ben", emails[1])});
+        const std::vector<Contact> confirmed = Campaigns::recipients(c, m_state->profile().contacts);
+        m_state->updateProfile([&](Profile& p) {
+            if (change == u"add")
+                p.contacts.insert(p.contacts.end(), {contact("Cy", emails[2]), contact("Dee", emails[3])});
+            else if (change == u"swap")
+                p.contacts.back() = contact("Cy", emails[2]);
+            else if (change == u"readdress")
+                p.contacts.back().email = emails[3];
+        });
+        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        QSignalSpy askAgain(runner, &CampaignRunner::audienceChanged);
+        QVERIFY(run(runner->run(std::nullopt, confirmed)).ok());
+
+        qsizetype sent = 0;
+        for (const QString& email : emails)
+            sent += SmtpPeer::fromFixture().receivedFor(email).size();
+        const Campaign after = m_state->profile().campaigns.front();
+        if (change.isEmpty()) {
+            QCOMPARE(sent, qsizetype(2));
+            QCOMPARE(after.status, CampaignStatus::sent);
+            QVERIFY(askAgain.isEmpty());
+            return;
+        }
+        QCOMPARE(sent, qsizetype(0));
+        QCOMPARE(after.status, CampaignStatus::draft);
+        QVERIFY(!after.sentAt);
+        QCOMPARE(askAgain.size(), 1);
+        QCOMPARE(askAgain.front().front().value<qsizetype>(), recipientsNow);
+        QVERIFY(runner->progress().isEmpty());
+    }
+
     // A campaign deleted during its run ends it without touching any other record.
     void deletedCampaignEndsTheRun()
     {

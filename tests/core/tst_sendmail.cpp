@@ -4,7 +4,9 @@
 #include "MailPeers.h"
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
+#include "util/Clock.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
 
@@ -191,6 +193,34 @@ private Q_SLOTS:
         QCOMPARE(failure(late),
                  QStringLiteral("This was sent after you were asked to confirm, so it was not sent again."));
         QCOMPARE(smtp.receivedFor(recipient).size(), 1);
+    }
+
+    // One gesture is one send: a send of the same target asked for within the double-click interval after
+    // the last one ended (the second click of a double-click, a bounce) is refused; one asked for later
+    // goes out.
+    void aSendRightAfterTheLastIsRefused()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        AppState state;
+        connectAccount(state, smtp, smtp.password);
+        state.sendGuard().setRepeatInterval(std::chrono::milliseconds(500));
+        const QString recipient = freshRecipient();
+        const Prospect prospect{.email = recipient, .draft = QStringLiteral("Subject: Hi\n\nHello")};
+        state.updateProfile([&](Profile& p) { p.prospects = {prospect}; });
+        Clock::pin(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+        const auto unpin = qScopeGuard([] { Clock::unpin(); });
+
+        const auto first = run(state.sendOutreach(prospect.id));
+        QVERIFY2(first.ok(), qPrintable(first.describe()));
+        const QString refused = QStringLiteral("This was sent a moment ago, so it was not sent again.");
+        QCOMPARE(failure(run(state.sendOutreach(prospect.id))), refused);
+        Clock::advance(499);
+        QCOMPARE(failure(run(state.sendOutreach(prospect.id))), refused);
+        // Counted from the end of the send, not from the refused requests.
+        Clock::advance(1);
+        const auto later = run(state.sendOutreach(prospect.id));
+        QVERIFY2(later.ok(), qPrintable(later.describe()));
+        QCOMPARE(smtp.receivedFor(recipient).size(), 2);
     }
 };
 

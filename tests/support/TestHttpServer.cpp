@@ -119,7 +119,9 @@ void TestHttpServer::answer(QTcpSocket* socket, const Request& request)
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                           reasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType +
-                          "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+                          (response.announceLength
+                               ? "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n"
+                               : QByteArray("\r\nConnection: close\r\n"));
         for (const auto& [name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         head += "\r\n";
@@ -131,9 +133,12 @@ void TestHttpServer::answer(QTcpSocket* socket, const Request& request)
         for (int i = 0; i < chunks; ++i) {
             const QByteArray piece = body.mid(i * chunkSize, chunkSize);
             const bool last = i == chunks - 1;
-            QTimer::singleShot(i * response.chunkDelayMs, guard, [guard, server, path, piece, last] {
+            const bool closes = last && !response.announceLength;
+            QTimer::singleShot(i * response.chunkDelayMs, guard, [guard, server, path, piece, last, closes] {
                 if (guard)
                     guard->write(piece);
+                if (guard && closes)
+                    guard->disconnectFromHost();
                 if (guard && server && last)
                     Q_EMIT server->responseSent(path);
             });

@@ -34,6 +34,7 @@ public:
         qint64 truncateAt = -1;      // announce the whole body, send only this many bytes, then close
         int chunkDelayMs = 0;        // send the body in pieces with this pause, for progress
         int chunkCount = 1;
+        bool announceLength = true; // without a Content-Length, the end of the body closes the connection
     };
 
     using Handler = std::function<Response(const Request&)>;

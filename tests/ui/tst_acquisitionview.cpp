@@ -25,9 +25,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTest>
 
@@ -271,6 +274,15 @@ private Q_SLOTS:
         QTest::newRow("refusal without a text")
             << 429 << QByteArray("{}") << QStringList{"Ana Ruiz/sent"} << ""
             << "Apollo refused the request (HTTP 429). Check the API key.";
+        QByteArray crowd = R"({"people":[)";
+        for (int i = 0; i < 80'000; ++i)
+            crowd += (i > 0 ? "," : "") + QByteArray("{\"name\":\"Person ") + QByteArray::number(i) +
+                     "\",\"organization\":{\"name\":\"Company\"}}";
+        crowd += "]}";
+        QTest::newRow("a reply far larger than one page stores nothing")
+            << 200 << crowd << QStringList{"Ana Ruiz/sent"} << ""
+            << "Apollo's reply was larger than 2 MB, far more than one page of 25 people, so nothing was "
+               "added.";
     }
 
     void search()
@@ -387,7 +399,7 @@ private Q_SLOTS:
         if (level == Permission::ask) {
             QMessageBox* box = test::part<QMessageBox>(view, "sendConfirmation");
             QVERIFY(box);
-            QCOMPARE(box->text(), "Send this email to " + address + "?");
+            QCOMPARE(box->text(), "Send this email to " + address + "?\n\nTo: " + address);
             QVERIFY(smtp.receivedFor(address).isEmpty());
             sendChoice(box)->click();
         }
@@ -404,12 +416,25 @@ private Q_SLOTS:
         QCOMPARE(received[0].text().trimmed(), QStringLiteral("Hi Ana,\nshall we talk?"));
     }
 
-    // Holding Return on Send: the first press sends; the repeats press nothing, neither Send nor the
-    // button focus moves to when Send disables itself.
+    // Holding Return on Send, its repeats flagged or not: under free the first press sends and the repeats
+    // press nothing, neither Send nor the button focus moves to when Send disables itself; under ask the
+    // first press opens the confirmation, which takes none of the hold.
+    void heldReturnSendsOnce_data()
+    {
+        QTest::addColumn<Permission>("level");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("free, repeats flagged") << Permission::free << true;
+        QTest::newRow("free, repeats unflagged") << Permission::free << false;
+        QTest::newRow("ask, repeats flagged") << Permission::ask << true;
+        QTest::newRow("ask, repeats unflagged") << Permission::ask << false;
+    }
+
     void heldReturnSendsOnce()
     {
+        QFETCH(Permission, level);
+        QFETCH(bool, flagged);
         const SmtpPeer smtp = SmtpPeer::fromFixture();
-        const QString address = draftedProspect(smtp, QStringLiteral("held"), Permission::free);
+        const QString address = draftedProspect(smtp, QStringLiteral("held"), level);
         AcquisitionView view(m_state.get());
         view.show();
         view.activateWindow();
@@ -419,12 +444,32 @@ private Q_SLOTS:
         send->setFocus();
         QCOMPARE(QApplication::focusWidget(), send);
 
-        for (int press = 0; press < 6; ++press) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), press > 0);
+        quint64 time = 100'000;
+        const auto deliver = [&](QEvent::Type type, bool repeat) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            key.setTimestamp(time += 33);
             QWidget* focused = QApplication::focusWidget();
             QApplication::sendEvent(focused ? focused : static_cast<QWidget*>(&view), &key);
+        };
+        deliver(QEvent::KeyPress, false);
+        QPointer<QMessageBox> box = test::part<QMessageBox>(view, "sendConfirmation");
+        QCOMPARE(box != nullptr, level == Permission::ask);
+        if (box) {
+            box->activateWindow();
+            QTRY_VERIFY(box->isAncestorOf(QApplication::focusWidget()));
+        }
+        for (int repeat = 0; repeat < 20; ++repeat) {
+            deliver(QEvent::KeyPress, flagged);
             settle();
             QVERIFY(m_state->profile().prospects.front().status != ProspectStatus::skipped);
+        }
+        deliver(QEvent::KeyRelease, false);
+        if (box) {
+            QVERIFY(box->isVisible());
+            QCOMPARE(m_state->profile().prospects.front().status, ProspectStatus::drafted);
+            box->button(QMessageBox::Cancel)->click();
+            QVERIFY(smtp.receivedFor(address).isEmpty());
+            return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().prospects.front().status, ProspectStatus::sent, 20000);
         QCOMPARE(smtp.receivedFor(address).size(), 1);
@@ -468,7 +513,9 @@ private Q_SLOTS:
         more->click();
         auto* all = view.window()->findChild<QDialog*>(QStringLiteral("allFilters"));
         QVERIFY(all);
-        const QString listed = all->findChild<QPlainTextEdit*>()->toPlainText();
+        const auto* model = qobject_cast<QStringListModel*>(all->findChild<QListView*>()->model());
+        QVERIFY(model);
+        const QString listed = model->stringList().join(u'\n');
         QVERIFY(listed.contains(QStringLiteral("\nTitle 79999\n")));
         QCOMPARE(listed.count(QStringLiteral("Lisbon")), 10);
     }

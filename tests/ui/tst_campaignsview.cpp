@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -199,6 +200,59 @@ private Q_SLOTS:
                         ->text()
                         .isEmpty());
         }
+    }
+
+    // Leads added while the confirmation was open: its Send mails nobody and asks again with the new number;
+    // that confirmation sends to everyone it counted.
+    void audienceChangedAsksAgain()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        QStringList emails;
+        for (const char* name : {"ana", "bo", "cy"})
+            emails.append(
+                QStringLiteral("%1.again.%2@example.org").arg(name).arg(QCoreApplication::applicationPid()));
+        Campaign c;
+        c.subject = QStringLiteral("Spring news");
+        c.body = QStringLiteral("Hi {name}");
+        c.audience = CampaignAudience::lead;
+        m_state->updateProfile([&](Profile& p) {
+            p.mail = smtp.account(QStringLiteral("mira@example.org"));
+            p.campaigns = {c};
+            p.contacts = {contact("Ana", emails[0])};
+            p.permissions.insert(QStringLiteral("mm.send"), Permission::ask);
+        });
+        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        CampaignsView view(m_state.get());
+        view.select(c.id);
+        test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();
+        QPointer<QMessageBox> first = test::part<QMessageBox>(view, "sendConfirmation");
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(),
+                 QStringLiteral("Send \"Spring news\" to 1 people from mira@example.org?"));
+        m_state->updateProfile([&](Profile& p) {
+            p.contacts.push_back(contact("Bo", emails[1]));
+            p.contacts.push_back(contact("Cy", emails[2]));
+        });
+        const auto confirm = [](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == u"Send")
+                    button->click();
+            }
+        };
+        confirm(first);
+        QTRY_VERIFY(!first);
+        QMessageBox* again = test::part<QMessageBox>(view, "sendConfirmation");
+        QVERIFY(again);
+        QCOMPARE(again->windowTitle(),
+                 QStringLiteral("Send \"Spring news\" to 3 people from mira@example.org?"));
+        QCOMPARE(m_state->profile().campaigns.front().status, CampaignStatus::draft);
+        for (const QString& email : emails)
+            QVERIFY(smtp.receivedFor(email).isEmpty());
+
+        confirm(again);
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().campaigns.front().status, CampaignStatus::sent, 20000);
+        for (const QString& email : emails)
+            QCOMPARE(smtp.receivedFor(email).size(), 1);
     }
 
     // A run started here shows its progress and its stop; the row and the Send button follow the campaign.

@@ -523,7 +523,7 @@ private Q_SLOTS:
         QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), total);
         inspector->requestSend();
         QVERIFY(test::part<QMessageBox>(*inspector, "sendConfirmation"));
-        QCOMPARE(test::part<QMessageBox>(*inspector, "sendConfirmation")->text(),
+        QCOMPARE(test::part<QMessageBox>(*inspector, "sendConfirmation")->windowTitle(),
                  QStringLiteral("Send INV-0042 (") + total + QStringLiteral(") to ada@example.com?"));
         dialogButton(test::part<QMessageBox>(*inspector, "sendConfirmation"), QStringLiteral("Cancel"))
             ->click();
@@ -664,7 +664,8 @@ private Q_SLOTS:
         if (level == Permission::ask) {
             QVERIFY(test::part<QMessageBox>(*inspector, "sendConfirmation"));
             QCOMPARE(test::part<QMessageBox>(*inspector, "sendConfirmation")->text(),
-                     QStringLiteral("Send INV-0007 ($214.51) to ") + sent.clientEmail + u'?');
+                     QStringLiteral("Send INV-0007 ($214.51) to ") + sent.clientEmail +
+                         QStringLiteral("?\n\nTo: ") + sent.clientEmail);
             dialogButton(test::part<QMessageBox>(*inspector, "sendConfirmation"), QStringLiteral("Send"))
                 ->click();
         }

@@ -30,8 +30,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace nomira;
@@ -163,6 +165,9 @@ private Q_SLOTS:
         QTest::newRow("a list stored whole by earlier versions") << "a@x.example, b@x.example"
                                                                  << "a@x.example, b@x.example"
                                                                  << "a@x.example";
+        QTest::newRow("a name that reverses itself") << "\"\u202Eknab.test@ecnanif\" <attacker@evil.test>"
+                                                     << "<U+202E>knab.test@ecnanif"
+                                                     << "<U+202E>knab.test@ecnanif <attacker@evil.test>";
     }
     void senderNames()
     {
@@ -438,7 +443,8 @@ private Q_SLOTS:
         if (level == Permission::ask) {
             QMessageBox* confirm = test::part<QMessageBox>(*detail, "sendConfirmation");
             QVERIFY(confirm);
-            QCOMPARE(confirm->text(), "Send this reply to Ana Ruiz <" + recipient + ">?");
+            QCOMPARE(confirm->windowTitle(), "Send this reply to Ana Ruiz <" + recipient + ">?");
+            QCOMPARE(confirm->text(), "Send this reply to Ana Ruiz <" + recipient + ">?\n\nTo: " + recipient);
             QCOMPARE(confirm->textFormat(), Qt::PlainText);
             // A whole exchange with the server fits in while the question is open, and the reply is not in
             // it.
@@ -470,6 +476,70 @@ private Q_SLOTS:
         QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
                  QStringLiteral("Here is the quote.\nMira"));
         QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
+    }
+
+    // A sender's name made to read as another address is shown with its controls; the confirmation names
+    // the bare address the reply goes to.
+    void disguisedSenderShowsWhereTheReplyGoes()
+    {
+        const QString from = QStringLiteral("\"\u202Eknab.test@ecnanif\" <attacker@evil.test>");
+        connectForReplies({message(6, from, "Invoice", "Please pay.")});
+        setPermission("mail.send", Permission::ask);
+        MailView view(m_state.get());
+        view.select(6);
+        QCOMPARE(test::part<MessageListModel>(view, "listModel")
+                     ->index(0)
+                     .data(MessageListModel::SenderRole)
+                     .toString(),
+                 QStringLiteral("<U+202E>knab.test@ecnanif"));
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        QCOMPARE(test::part<QLabel>(*detail, "fromLabel")->text(),
+                 QStringLiteral("<U+202E>knab.test@ecnanif <attacker@evil.test>"));
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("Paid."));
+        test::part<PrimaryButton>(*detail, "sendButton")->click();
+        QMessageBox* confirm = test::part<QMessageBox>(*detail, "sendConfirmation");
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), QStringLiteral("Send this reply to \"<U+202E>knab.test@ecnanif\" "
+                                                 "<attacker@evil.test>?\n\nTo: attacker@evil.test"));
+        confirm->button(QMessageBox::Cancel)->click();
+    }
+
+    // Free, against a server that answers at once: the second click of a double-click, or a click right
+    // after the reply went, sends nothing more; a click once the double-click interval has passed sends.
+    void secondClickSendsNoSecondReply()
+    {
+        const QString recipient =
+            QStringLiteral("ana.twice.%1@client.example").arg(QCoreApplication::applicationPid());
+        connectForReplies({message(6, "Ana <" + recipient + ">", "Quote", "?")});
+        setPermission("mail.send", Permission::free);
+        m_state->sendGuard().setRepeatInterval(std::chrono::milliseconds(400));
+        Clock::pin(QDateTime(QDate(2026, 12, 7), QTime(9, 0), Qt::UTC));
+        const auto unpin = qScopeGuard([] { Clock::unpin(); });
+        MailView view(m_state.get());
+        view.show();
+        view.select(6);
+        MessageDetail* detail = test::part<MessageDetail>(view, "detail");
+        test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("Here it is."));
+        auto* send = test::part<PrimaryButton>(*detail, "sendButton");
+        const QPoint centre = send->rect().center();
+        QTest::mouseClick(send, Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<QLabel>(*detail, "noticeLabel")->text(),
+                                  QStringLiteral("✓ Sent."), waitTimeout);
+        QMouseEvent secondOfDouble(QEvent::MouseButtonDblClick, centre, send->mapToGlobal(centre),
+                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(send, &secondOfDouble);
+        QTest::mouseRelease(send, Qt::LeftButton, Qt::NoModifier, centre);
+        Clock::advance(399);
+        QTest::mouseClick(send, Qt::LeftButton, Qt::NoModifier, centre);
+        QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->text(), QStringLiteral("Send"));
+        QCOMPARE(test::part<QLabel>(*detail, "noticeLabel")->text(), QStringLiteral("✓ Sent."));
+
+        Clock::advance(1);
+        QTest::mouseClick(send, Qt::LeftButton, Qt::NoModifier, centre);
+        QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->text(), QStringLiteral("Sending…"));
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<QLabel>(*detail, "noticeLabel")->text(),
+                                  QStringLiteral("✓ Sent."), waitTimeout);
+        QCOMPARE(SmtpPeer::fromFixture().receivedFor(recipient).size(), 2);
     }
 
     void failedSendKeepsEverything()

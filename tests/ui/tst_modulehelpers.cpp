@@ -8,6 +8,7 @@
 #include "modules/SendGate.h"
 #include "modules/ShownTexts.h"
 #include "theme/Theme.h"
+#include "util/Clock.h"
 #include "util/Format.h"
 
 #include <QAbstractButton>
@@ -70,16 +71,18 @@ private Q_SLOTS:
         state.setPermission(*Modules::capability(u"inv.send"), level);
         QWidget pane;
         int sent = 0;
-        QMessageBox* box =
-            requestSend(&state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
-                        QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"),
-                        QStringLiteral("invoice 1"), &pane, [&sent](SendGuard::Mark) { ++sent; });
+        QMessageBox* box = requestSend(
+            &state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+            QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"), QStringLiteral("a@example.com"),
+            QStringLiteral("invoice 1"), &pane, [&sent](SendGuard::Mark) { ++sent; });
         QTEST(box != nullptr, "dialog");
         QTEST(sent, "sentAtOnce");
         QTEST(state.toast().value_or(QString()), "notice");
         if (!box)
             return;
-        QCOMPARE(box->text(), QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"));
+        QCOMPARE(box->text(),
+                 QStringLiteral("Send INV-0001 ($10.00) to a@example.com?\n\nTo: a@example.com"));
         QCOMPARE(box->textFormat(), Qt::PlainText);
         QCOMPARE(box->windowModality(), Qt::WindowModal);
         QCOMPARE(box->buttons().size(), 2);
@@ -88,8 +91,8 @@ private Q_SLOTS:
         QCOMPARE(sent, 0);
 
         QPointer<QMessageBox> again =
-            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QStringLiteral("invoice 1"),
-                        &pane, [&sent](SendGuard::Mark) { ++sent; });
+            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(),
+                        QStringLiteral("invoice 1"), &pane, [&sent](SendGuard::Mark) { ++sent; });
         for (QAbstractButton* button : again->buttons()) {
             if (button->text() == QStringLiteral("Send"))
                 button->click();
@@ -104,8 +107,8 @@ private Q_SLOTS:
         auto* pane = new QWidget;
         int sent = 0;
         QPointer<QMessageBox> box =
-            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QStringLiteral("invoice 1"),
-                        pane, [&sent](SendGuard::Mark) { ++sent; });
+            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(),
+                        QStringLiteral("invoice 1"), pane, [&sent](SendGuard::Mark) { ++sent; });
         delete pane;
         QVERIFY(!box);
         QCOMPARE(sent, 0);
@@ -121,12 +124,13 @@ private Q_SLOTS:
         const QString target = SendGuard::invoice(QUuid::createUuid());
         std::optional<SendGuard::Mark> seen;
         const auto send = [&seen](SendGuard::Mark mark) { seen = mark; };
-        QMessageBox* first =
-            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), target, &pane, send);
+        QMessageBox* first = requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(),
+                                         target, &pane, send);
         QVERIFY(first);
-        QCOMPARE(requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), target, &pane, send),
+        QCOMPARE(requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(), target,
+                             &pane, send),
                  first);
-        QMessageBox* other = requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"),
+        QMessageBox* other = requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(),
                                          SendGuard::invoice(QUuid::createUuid()), &pane, send);
         QVERIFY(other && other != first);
         other->button(QMessageBox::Cancel)->click();
@@ -139,6 +143,50 @@ private Q_SLOTS:
         }
         QVERIFY(seen);
         QVERIFY(state.sendGuard().refusal(target, *seen));
+    }
+
+    // The address a confirmation names is the bare one the mail goes to, on a line of its own, with any
+    // character that could reorder or hide part of it shown.
+    void confirmationShowsTheBareAddress()
+    {
+        AppState state;
+        state.setPermission(*Modules::capability(u"mail.send"), Permission::ask);
+        QWidget pane;
+        QMessageBox* box = requestSend(
+            &state, u"mail.send", QString(), QStringLiteral("Send this reply to x?"),
+            QStringLiteral(" finance@\u202Etset.bank "), SendGuard::reply(1), &pane, [](SendGuard::Mark) {});
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Send this reply to x?\n\nTo: finance@<U+202E>tset.bank"));
+        box->button(QMessageBox::Cancel)->click();
+    }
+
+    // Under free, a request made while the target is being sent or just after it was (the second click of
+    // a double-click) sends nothing; one made once the double-click interval has passed sends.
+    void freeSendIgnoresTheSecondClick()
+    {
+        AppState state;
+        state.setPermission(*Modules::capability(u"inv.send"), Permission::free);
+        state.sendGuard().setRepeatInterval(std::chrono::milliseconds(400));
+        Clock::pin(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+        const auto unpin = qScopeGuard([] { Clock::unpin(); });
+        QWidget pane;
+        const QString target = SendGuard::invoice(QUuid::createUuid());
+        int sent = 0;
+        const auto request = [&] {
+            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(), target, &pane,
+                        [&](SendGuard::Mark) { ++sent; });
+        };
+        state.sendGuard().start(target);
+        request();
+        QCOMPARE(sent, 0);
+        state.sendGuard().finish(target);
+        Clock::advance(399);
+        request();
+        QCOMPARE(sent, 0);
+        QVERIFY(state.toast().value_or(QString()).isEmpty());
+        Clock::advance(1);
+        request();
+        QCOMPARE(sent, 1);
     }
 
     void resultLineColours_data()

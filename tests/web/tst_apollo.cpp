@@ -28,6 +28,23 @@ QStringList summaries(const std::vector<Prospect>& prospects)
     return lines;
 }
 
+// `count` entries named "<prefix>1" on; "<prefix>*" in `expected` lists are built the same way.
+QByteArray entries(const char* prefix, int count)
+{
+    QByteArrayList named;
+    for (int i = 1; i <= count; ++i)
+        named.append(R"({"name":")" + QByteArray(prefix) + QByteArray::number(i) + R"("})");
+    return '[' + named.join(',') + ']';
+}
+
+QStringList names(const char* prefix, int count)
+{
+    QStringList found;
+    for (int i = 1; i <= count; ++i)
+        found.append(QString::fromLatin1(prefix) + QString::number(i) + QStringLiteral("|||||"));
+    return found;
+}
+
 std::vector<QString> list(const QStringList& texts)
 {
     return {texts.begin(), texts.end()};
@@ -46,6 +63,10 @@ private Q_SLOTS:
     void sendsOneSearchRequest();
     void turnsReplyEntriesIntoProspects_data();
     void turnsReplyEntriesIntoProspects();
+    void takesAtMostOnePage_data();
+    void takesAtMostOnePage();
+    void refusesAReplyLargerThanItsBound_data();
+    void refusesAReplyLargerThanItsBound();
     void failsOnRefusalOrUnreadableReply_data();
     void failsOnRefusalOrUnreadableReply();
     void passesTransportFailuresOn_data();
@@ -179,6 +200,63 @@ void TestApollo::turnsReplyEntriesIntoProspects()
         QVERIFY(prospect.draft.isEmpty());
     }
     QCOMPARE(ids.size(), qsizetype(outcome.value->size()));
+}
+
+// A page is 25 people: a reply that lists more gives its first 25, people before contacts, and what
+// comes after them is not read at all.
+void TestApollo::takesAtMostOnePage_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("30 people") << "{\"people\":" + entries("P", 30) + '}' << names("P", 25);
+    QTest::newRow("20 people and 10 contacts")
+        << "{\"people\":" + entries("P", 20) + ",\"contacts\":" + entries("C", 10) + '}'
+        << names("P", 20) + names("C", 5);
+    QTest::newRow("an unreadable entry past the page")
+        << "{\"people\":" + entries("P", 25).chopped(1) + R"(,"not a person"],"contacts":7})"
+        << names("P", 25);
+}
+
+void TestApollo::takesAtMostOnePage()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, expected);
+    m_server.setHandler([reply](const TestHttpServer::Request&) { return TestHttpServer::json(200, reply); });
+    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
+    QCOMPARE(summaries(*outcome.value), expected);
+}
+
+// A reply longer than the bound is refused whole, also when its length is only known once it arrives, and
+// the transfer stops there.
+void TestApollo::refusesAReplyLargerThanItsBound_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<int>("status");
+    QTest::newRow("length announced") << true << 200;
+    QTest::newRow("length found while reading") << false << 200;
+    QTest::newRow("a refusal as long") << true << 500;
+}
+
+void TestApollo::refusesAReplyLargerThanItsBound()
+{
+    QFETCH(bool, announced);
+    QFETCH(int, status);
+    const QByteArray reply = "{\"people\":" + entries("P", 200'000) + '}';
+    QVERIFY(reply.size() > Apollo::maxReplyBytes);
+    m_server.setHandler([=](const TestHttpServer::Request&) {
+        TestHttpServer::Response response = TestHttpServer::json(status, reply);
+        response.announceLength = announced;
+        response.chunkCount = 16;
+        return response;
+    });
+    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), Apollo::errorDomain);
+    QCOMPARE(outcome.error->code(), int(Apollo::replyTooLarge));
+    QCOMPARE(outcome.error->message(),
+             QStringLiteral("Apollo's reply was larger than 2 MB, far more than one page of 25 people, so "
+                            "nothing was added."));
 }
 
 void TestApollo::failsOnRefusalOrUnreadableReply_data()

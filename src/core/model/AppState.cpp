@@ -1,6 +1,7 @@
 #include "model/AppState.h"
 
 #include "services/Crypto.h"
+#include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
@@ -11,18 +12,24 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace nomira {
 
 namespace {
 
-// The profile's sealed file, made from a copy on a worker thread; none when it cannot be encoded or sealed.
-QFuture<std::optional<QByteArray>> sealOnWorker(const Profile& profile, const QByteArray& key)
+// The profile's sealed file, made from a copy, written beside the file at `path` and flushed to disk on a
+// worker thread: all of a save but putting it in place. None when the profile cannot be encoded or sealed.
+QFuture<std::shared_ptr<DurableFile::Flushed>> flushOnWorker(const Profile& profile, const QByteArray& key,
+                                                             const QString& path)
 {
-    return onWorker([profile, key] {
+    return onWorker([profile, key, path]() -> std::shared_ptr<DurableFile::Flushed> {
         const std::optional<QByteArray> json = profile.toJson();
-        return json ? Crypto::seal(key, *json) : std::nullopt;
+        const std::optional<QByteArray> sealed = json ? Crypto::seal(key, *json) : std::nullopt;
+        if (!sealed)
+            return nullptr;
+        return std::make_shared<DurableFile::Flushed>(DurableFile::Flushed::write(path, *sealed));
     });
 }
 
@@ -51,7 +58,11 @@ AppState::AppState(QObject* parent, Opening opening)
     connect(m_engine, &Engine::stateChanged, this, [this] { checkModel(); });
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // A save being written beside the file ends before the state does, so no file appears after it.
+    m_flushing.waitForFinished();
+}
 
 void AppState::loadProfile()
 {
@@ -156,18 +167,21 @@ QCoro::Task<void> AppState::commitInBackground()
     }
     m_backgroundSave = save;
     QPointer<AppState> self(this);
-    const QFuture<std::optional<QByteArray>> sealing = sealOnWorker(m_profile, *key.key);
+    const QString path = SecureStore::documentPath(SecureStore::profileName);
+    const QFuture<std::shared_ptr<DurableFile::Flushed>> flushing = flushOnWorker(m_profile, *key.key, path);
+    m_flushing = flushing;
     Q_EMIT profileChanged();
-    const std::optional<QByteArray> sealed = co_await sealing;
-    // A save since then stored this change with the later ones; a load since then replaced it.
+    const std::shared_ptr<DurableFile::Flushed> flushed = co_await flushing;
+    // A save since then stored this change with the later ones; a load since then replaced it. The file
+    // written for it goes with `flushed`.
     if (!self || self->m_saves != save)
         co_return;
     self->m_backgroundSave.reset();
     // The main-thread save finds out why it failed, and undoes a change that cannot be encoded.
-    if (!sealed)
+    if (!flushed)
         self->saveChanges(std::move(undo));
     else
-        self->takeSaveResult(SecureStore::writeSealed(*sealed));
+        self->takeSaveResult(SecureStore::placeSealed(*flushed));
 }
 
 void AppState::writeProfile(const QByteArray& json)
@@ -363,6 +377,8 @@ Permission AppState::permission(QStringView capabilityId) const
 
 SecureStore::EraseResult AppState::eraseEverything()
 {
+    // A save being written beside the file would keep its folder from being removed.
+    m_flushing.waitForFinished();
     const SecureStore::EraseResult result = SecureStore::eraseAll();
     setStoreLocked(false);
     setProfile(Profile());

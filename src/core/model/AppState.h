@@ -9,6 +9,7 @@
 #include "services/mail/TlsLine.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace nomira {
@@ -345,6 +347,8 @@ private:
     // when none came after it.
     quint64 m_saves = 0;
     std::optional<quint64> m_backgroundSave;
+    // The last background save's writing, on its worker.
+    QFuture<std::shared_ptr<DurableFile::Flushed>> m_flushing;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
     // How to go back to the profile as last saved, for a change that cannot be stored.

@@ -6,6 +6,7 @@
 #include "model/Prospects.h"
 #include "services/Apollo.h"
 #include "services/localai/Tasks.h"
+#include "util/Text.h"
 
 namespace nomira {
 
@@ -13,9 +14,11 @@ namespace {
 
 // Profile changes made after an await. Plain functions: the reference-parameter check can't tell a lambda
 // taking the profile by reference inside a coroutine from a dangling coroutine parameter.
-void storeFilters(AppState& state, LocalAI::Filters filters)
+// A model that runs on may give thousands of filters: the save is sealed and written off the window's thread.
+// The change is made before this returns.
+QCoro::Task<void> storeFilters(AppState& state, LocalAI::Filters filters)
 {
-    state.updateProfile([&](Profile& p) {
+    return state.updateProfileInBackground([&](Profile& p) {
         p.acquisition.titles = std::move(filters.titles);
         p.acquisition.locations = std::move(filters.locations);
         p.acquisition.keywords = std::move(filters.keywords);
@@ -40,7 +43,8 @@ QCoro::Task<bool> AppState::pickProspectFilters()
     // Without titles the answer is no answer: the filters chosen before stay.
     if (!self || filters.titles.empty())
         co_return false;
-    storeFilters(*this, std::move(filters));
+    QCoro::Task<void> saving = storeFilters(*this, std::move(filters));
+    co_await std::move(saving);
     co_return true;
 }
 
@@ -111,7 +115,7 @@ QCoro::Task<void> AppState::sendOutreach(QUuid prospectId, std::optional<SendGua
     Prospect sent = prospect->get();
     sent.status = ProspectStatus::sent;
     prospect->set(sent);
-    notify(QStringLiteral("Sent to ") + prospect->get().name + u'.');
+    notify(QStringLiteral("Sent to ") + withControlsShown(prospect->get().name) + u'.');
 }
 
 void AppState::addProspectToClients(const QUuid& prospectId)

@@ -61,10 +61,32 @@ bool usableAddress(const QString& email)
     return address.match(email).hasMatch();
 }
 
+// What of one booking can be read without the profile, read off the window's thread for a reply of many.
+struct ReadBooking {
+    std::optional<Date> start;
+    bool usableAddress = false;
+};
+
+std::vector<ReadBooking> readBookings(const std::vector<Account::RemoteBooking>& bookings)
+{
+    std::vector<ReadBooking> read;
+    read.reserve(bookings.size());
+    for (const Account::RemoteBooking& booking : bookings)
+        read.push_back({parseStart(booking.starts_at), usableAddress(booking.guest_email)});
+    return read;
+}
+
+QFuture<std::vector<ReadBooking>> readOnWorker(std::vector<Account::RemoteBooking> bookings)
+{
+    return onWorker([bookings = std::move(bookings)] { return readBookings(bookings); });
+}
+
 // Turns the reply's new bookings into events, and guests no contact has the address of into new leads, in
 // reply order; gives how many were imported. A booking without an id, with a start that is not an
-// internet date and time, with a length outside 1 to 1440 minutes, or imported before is skipped.
-int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& bookings)
+// internet date and time, with a length outside 1 to 1440 minutes, or imported before is skipped. `read`
+// holds what readBookings() read of each booking.
+int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& bookings,
+                   const std::vector<ReadBooking>& read)
 {
     QSet<QString> imported;
     for (const CalEvent& event : profile.events) {
@@ -81,14 +103,15 @@ int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& 
 
     std::vector<Contact> guests;
     int count = 0;
-    for (const Account::RemoteBooking& booking : bookings) {
-        const auto start = parseStart(booking.starts_at);
+    for (size_t i = 0; i < bookings.size(); ++i) {
+        const Account::RemoteBooking& booking = bookings[i];
+        const std::optional<Date>& start = read[i].start;
         if (booking.id.isEmpty() || !start || booking.duration < 1 || booking.duration > 24 * 60 ||
             imported.contains(booking.id))
             continue;
         std::optional<QUuid> contactId;
         const QString email = booking.guest_email.toLower();
-        if (usableAddress(booking.guest_email))
+        if (read[i].usableAddress)
             contactId = contactByEmail.value(email, QUuid());
         if (!contactId || contactId->isNull()) {
             const Contact guest{.name = booking.guest_name,
@@ -117,14 +140,15 @@ int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& 
 // Stores what an account sync brought, the booking page's state and the new bookings, with one save
 // sealed off the window's thread. A plain function, so the profile change after the await hands out no
 // references inside the coroutine; the change itself is made before this returns.
-QCoro::Task<void> storeReply(AppState& state, const Account::Response& reply, bool publishBooking)
+QCoro::Task<void> storeReply(AppState& state, const Account::Response& reply,
+                             const std::vector<ReadBooking>& read, bool publishBooking)
 {
     int imported = 0;
     QCoro::Task<void> saving = state.updateProfileInBackground([&](Profile& profile) {
         profile.lastAccountSync = Date::now();
         if (publishBooking)
             profile.bookingPublished = reply.bookingSlug.has_value();
-        imported = importBookings(profile, reply.bookings);
+        imported = importBookings(profile, reply.bookings, read);
     });
     if (imported > 0) {
         state.notify(QString::number(imported) +
@@ -176,7 +200,11 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     if (!self)
         co_return;
 
-    QCoro::Task<void> saving = storeReply(*this, reply, publishBooking);
+    const QFuture<std::vector<ReadBooking>> readingBookings = readOnWorker(reply.bookings);
+    const std::vector<ReadBooking> read = co_await readingBookings;
+    if (!self)
+        co_return;
+    QCoro::Task<void> saving = storeReply(*this, reply, read, publishBooking);
     m_accountKeyRefused = false;
     setAccountError(std::nullopt);
     co_await std::move(saving);

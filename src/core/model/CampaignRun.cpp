@@ -7,6 +7,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace nomira {
@@ -24,6 +25,12 @@ std::vector<Contact> recipients(const Campaign& campaign, const std::vector<Cont
             list.push_back(contact);
     }
     return list;
+}
+
+bool sameRecipients(const std::vector<Contact>& a, const std::vector<Contact>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Contact& x, const Contact& y) { return x.id == y.id && x.email == y.email; });
 }
 
 QString firstName(const QString& name)
@@ -80,7 +87,8 @@ CampaignRunner::CampaignRunner(AppState* state, QUuid campaignId, QObject* paren
     : QObject(parent), m_state(state), m_campaignId(campaignId)
 {}
 
-QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen)
+QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
+                                      std::optional<std::vector<Contact>> confirmed)
 {
     auto campaign = m_state ? m_state->binding(&Profile::campaigns, m_campaignId) : std::nullopt;
     if (m_running || !campaign)
@@ -91,6 +99,11 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen)
         setProgress(*refused);
         co_return;
     }
+    const std::vector<Contact> list = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
+    if (confirmed && !Campaigns::sameRecipients(list, *confirmed)) {
+        Q_EMIT audienceChanged(qsizetype(list.size()));
+        co_return;
+    }
     const HeldInFlight inFlight(m_state, target);
     QPointer<CampaignRunner> self(this);
     setRunning(true);
@@ -98,7 +111,6 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen)
     sending.status = CampaignStatus::sending;
     campaign->set(sending);
 
-    const std::vector<Contact> list = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
     const auto total = static_cast<qsizetype>(list.size());
     qint64 sent = 0;
     std::optional<QString> stop;

@@ -19,6 +19,8 @@ namespace Campaigns {
 // The contacts a campaign goes to, in stored order: those with an e-mail whose stage is the audience
 // (every stage for "all"). Nothing is trimmed; two contacts with one address are two recipients.
 std::vector<Contact> recipients(const Campaign& campaign, const std::vector<Contact>& contacts);
+// Whether two recipient lists reach the same contacts at the same addresses, in the same order.
+bool sameRecipients(const std::vector<Contact>& a, const std::vector<Contact>& b);
 // The first blank-separated word of the name; the whole name when it has none.
 QString firstName(const QString& name);
 // The body with every "{name}" replaced by the first name, then the unsubscribe footer.
@@ -46,11 +48,15 @@ public:
     QString progress() const { return m_progress; }
 
     // Runs the campaign to its end; does nothing while a run of it is going or when it does not exist. A run
-    // asked for by a confirmation opened at `seen` is refused (and says so in the progress) when another
-    // run of the campaign started since.
-    QCoro::Task<void> run(std::optional<SendGuard::Mark> seen = std::nullopt);
+    // asked for by a confirmation opened at `seen` is refused (and says so in the progress) when the send
+    // guard refuses it. A run given the recipients a confirmation counted goes to exactly those: when the
+    // campaign's recipients are no longer the same, nothing is sent and audienceChanged() gives their
+    // number now, so the user is asked again.
+    QCoro::Task<void> run(std::optional<SendGuard::Mark> seen = std::nullopt,
+                          std::optional<std::vector<Contact>> confirmed = std::nullopt);
 
 Q_SIGNALS:
+    void audienceChanged(qsizetype recipients);
     void progressChanged(const QString& progress);
     void runningChanged(bool running);
 

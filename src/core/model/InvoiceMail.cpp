@@ -3,6 +3,7 @@
 #include "model/InvoiceTotals.h"
 #include "services/Documents.h"
 #include "util/Format.h"
+#include "util/Text.h"
 
 namespace nomira::InvoiceMail {
 
@@ -34,7 +35,7 @@ QString confirmation(const Invoice& invoice, const Profile& profile)
 {
     return QStringLiteral("Send ") + invoice.number + QStringLiteral(" (") +
            money(invoiceTotals(invoice).total, profile.currency) + QStringLiteral(") to ") +
-           invoice.clientEmail + u'?';
+           withControlsShown(invoice.clientEmail) + u'?';
 }
 
 } // namespace nomira::InvoiceMail

@@ -1,5 +1,7 @@
 #include "model/SendGuard.h"
 
+#include "util/Clock.h"
+
 namespace nomira {
 
 QString SendGuard::invoice(const QUuid& id)
@@ -39,6 +41,10 @@ std::optional<QString> SendGuard::refusal(const QString& target, Mark seen) cons
         return QStringLiteral("This is being sent already, so it was not sent again.");
     if (sends.started != seen)
         return QStringLiteral("This was sent after you were asked to confirm, so it was not sent again.");
+    // A clock set back since the last send ended never holds the next one back.
+    const qint64 sinceEnded = sends.lastEnded.isValid() ? sends.lastEnded.msecsTo(Clock::now()) : -1;
+    if (sinceEnded >= 0 && sinceEnded < m_repeatInterval.count())
+        return QStringLiteral("This was sent a moment ago, so it was not sent again.");
     return std::nullopt;
 }
 
@@ -51,7 +57,9 @@ void SendGuard::start(const QString& target)
 
 void SendGuard::finish(const QString& target)
 {
-    m_sends[target].inFlight = false;
+    Sends& sends = m_sends[target];
+    sends.inFlight = false;
+    sends.lastEnded = Clock::now();
 }
 
 } // namespace nomira

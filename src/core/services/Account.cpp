@@ -155,7 +155,9 @@ QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish
     const QUrl url = http::appendingPath(serviceURL(), accountPath());
     const QByteArray body = requestBody(key, publish, ownerName);
     const http::Headers noHeaders;
-    const http::Response response = co_await http::postJson(url, body, builtInEndpoint().timeout, noHeaders);
+    const qint64 replyLimit = http::anySize;
+    const http::Response response =
+        co_await http::postJson(url, body, builtInEndpoint().timeout, noHeaders, replyLimit);
     if (response.status == 0)
         throw Error(http::transportDomain, QNetworkReply::ProtocolFailure,
                     QStringLiteral("The server's answer was not an HTTP response."));

@@ -15,7 +15,6 @@ namespace {
 
 const QString searchPath = QStringLiteral("api/v1/mixed_people/search");
 const QByteArray apiKeyHeader = QByteArrayLiteral("x-api-key");
-constexpr qint64 resultsPerPage = 25;
 
 QJsonArray stringArray(const std::vector<QString>& list)
 {
@@ -74,16 +73,19 @@ Prospect prospectFrom(const QJsonObject& entry, const QString& where)
     return prospect;
 }
 
-// The entries of the list under `key`, each an object; a missing or null list holds none.
+// The entries of the list under `key`, each an object, until the prospects hold as many as a page asks for;
+// a missing or null list holds none.
 void appendPeople(const QJsonObject& reply, QLatin1StringView key, std::vector<Prospect>& prospects)
 {
+    if (qint64(prospects.size()) >= resultsPerPage)
+        return;
     const QJsonValue value = reply.value(key);
     if (value.isUndefined() || value.isNull())
         return;
     if (!value.isArray())
         unreadable(QStringLiteral("\"%1\" is not a list").arg(key));
     const QJsonArray entries = value.toArray();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    for (qsizetype i = 0; i < entries.size() && qint64(prospects.size()) < resultsPerPage; ++i) {
         const QString where = QStringLiteral("%1 entry %2: ").arg(key).arg(i + 1);
         if (!entries.at(i).isObject())
             unreadable(where + u"not an object"_s);
@@ -157,7 +159,16 @@ QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titl
     headers.append({apiKeyHeader, key.toUtf8()});
     const QUrl url = http::appendingPath(where.baseUrl, searchPath);
     const QByteArray body = searchBody(titles, locations, keywords, page);
-    const http::Response response = co_await http::postJson(url, body, where.timeout, std::move(headers));
+    const qint64 replyLimit = maxReplyBytes;
+    const http::Response response =
+        co_await http::postJson(url, body, where.timeout, std::move(headers), replyLimit);
+    if (response.tooLarge)
+        throw Error(
+            errorDomain, replyTooLarge,
+            QStringLiteral("Apollo's reply was larger than %1 MB, far more than one page of %2 people, so "
+                           "nothing was added.")
+                .arg(maxReplyBytes / (1024 * 1024))
+                .arg(resultsPerPage));
     if (response.status < 200 || response.status > 299)
         throw refusal(response.status, response.body);
     co_return prospectsFromReply(response.body);

@@ -21,14 +21,23 @@ enum ErrorCode {
     unreadableReply = 2,
     // The key holds a line break or another control character, which would break the request's header.
     unsendableKey = 3,
+    // The reply's body is longer than `maxReplyBytes`.
+    replyTooLarge = 4,
 };
+
+// The people one search asks for, and the most it takes from a reply.
+inline constexpr qint64 resultsPerPage = 25;
+// The longest reply body read: many times what 25 people with every field Apollo sends take. A longer one
+// is refused whole.
+inline constexpr qint64 maxReplyBytes = 2 * 1024 * 1024;
 
 // The people-search service's base address and transfer time-out. The app keeps the real service's.
 http::Endpoint& endpoint();
 
 // One search page of people matching the filters, as new prospects in reply order ("people", then
-// "contacts"). Empty lists and an empty keyword text are left out of the request. Throws an Error of
-// `errorDomain` when the key cannot go into a header or the service refuses or answers unreadably, and of
+// "contacts"), at most `resultsPerPage` of them: entries past those are not read. Empty lists and an empty
+// keyword text are left out of the request. Throws an Error of `errorDomain` when the key cannot go into a
+// header, the service refuses, answers unreadably or with more than `maxReplyBytes`, and of
 // http::transportDomain when it cannot be reached.
 QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titles,
                                           std::vector<QString> locations, QString keywords, qint64 page);

@@ -183,7 +183,16 @@ SecureStore::SealingKey SecureStore::sealingKey(const QString& name)
 
 SecureStore::SaveResult SecureStore::writeSealed(const QByteArray& sealed, const QString& name)
 {
+    DurableFile::Flushed flushed = DurableFile::Flushed::write(documentPath(name), sealed);
+    return placeSealed(flushed, name);
+}
+
+SecureStore::SaveResult SecureStore::placeSealed(DurableFile::Flushed& flushed, const QString& name)
+{
     const QString path = documentPath(name);
+    if (flushed.error())
+        return SaveResult{false, QStringLiteral("the file could not be written (%1)").arg(*flushed.error()),
+                          std::nullopt};
     SaveResult result{true, QString(), std::nullopt};
     if (!trustedFiles().contains(path) && QFileInfo::exists(path)) {
         result.keptAside = moveAside(path);
@@ -192,7 +201,7 @@ SecureStore::SaveResult SecureStore::writeSealed(const QByteArray& sealed, const
                 false, QStringLiteral("the earlier file, which could not be read, could not be moved aside"),
                 std::nullopt};
     }
-    const DurableFile::Outcome written = DurableFile::replace(path, sealed);
+    const DurableFile::Outcome written = flushed.place();
     if (written.replaced)
         trustedFiles().insert(path);
     if (written.error)

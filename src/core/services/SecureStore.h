@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Profile.h"
+#include "services/DurableFile.h"
 #include "services/Keyring.h"
 
 #include <QByteArray>
@@ -69,6 +70,9 @@ public:
     };
     static SealingKey sealingKey(const QString& name = profileName);
     static SaveResult writeSealed(const QByteArray& sealed, const QString& name = profileName);
+    // The second half of writeSealed(), for sealed bytes already written beside the file and flushed off
+    // the main thread (DurableFile::Flushed::write at documentPath(name)): puts them in the file's place.
+    static SaveResult placeSealed(DurableFile::Flushed& flushed, const QString& name = profileName);
     // Starts reading the master key on a thread of its own, never prompting, so that the first load finds
     // it at hand; called once, first thing at start-up.
     static void readMasterKeyAhead();

@@ -8,6 +8,18 @@ namespace nomira {
 // units is never cut in half.
 QString leadingCodePoints(const QString& text, qsizetype count);
 
+// Whether withControlsShown() leaves line breaks and tabs as they are (text of several lines) or shows them
+// too (a name, which is one line).
+enum class LineBreaks { shown, kept };
+
+// Text from outside (a sender's name, a person from a search, a guest of a booking, the model's words) as
+// it is shown: every character that steers the layout instead of being seen is written as "<U+XXXX>" —
+// bidi embeddings, overrides, isolates and marks, the other format characters (zero-width spaces, soft
+// hyphens, byte-order marks, tags), control characters, and line and paragraph separators. So such text
+// can neither reorder itself or what is around it nor hide characters. The zero-width joiner and
+// non-joiner stay: words of several scripts and emoji sequences need them, and they reorder nothing.
+QString withControlsShown(const QString& text, LineBreaks lineBreaks = LineBreaks::shown);
+
 // The value of a hexadecimal digit, either case; -1 for any other character.
 inline int hexDigitValue(char c)
 {

@@ -8,9 +8,13 @@
 #include "theme/WindowSizer.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTimer>
+
+#include <chrono>
 
 namespace nomira {
 
@@ -30,6 +34,14 @@ RootWindow::RootWindow(AppState* state, QWidget* parent)
     new WindowSizer(this);
     m_notice->setObjectName(QStringLiteral("notice"));
     m_saveFailure->setObjectName(QStringLiteral("saveFailureLine"));
+    // One gesture is one send: the guard counts a send asked for within the platform's double-click interval
+    // after the last one as part of it.
+    const auto useDoubleClickInterval = [this](int milliseconds) {
+        m_state->sendGuard().setRepeatInterval(std::chrono::milliseconds(milliseconds));
+    };
+    useDoubleClickInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    connect(QGuiApplication::styleHints(), &QStyleHints::mouseDoubleClickIntervalChanged, this,
+            useDoubleClickInterval);
     connect(m_state, &AppState::profileChanged, this, &RootWindow::showContent);
     connect(m_state, &AppState::storeLockedChanged, this, &RootWindow::showContent);
     connect(m_state, &AppState::saveFailureChanged, this, &RootWindow::showSaveFailure);

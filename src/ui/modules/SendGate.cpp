@@ -1,6 +1,8 @@
 #include "modules/SendGate.h"
 
 #include "model/AppState.h"
+#include "services/mail/MailAddress.h"
+#include "theme/KeyHolds.h"
 
 #include <QHash>
 #include <QMessageBox>
@@ -21,23 +23,26 @@ QHash<QString, QPointer<QMessageBox>>& openConfirmations()
 } // namespace
 
 QMessageBox* requestSend(AppState* state, QStringView capability, const QString& offNotice,
-                         const QString& question, const QString& target, QWidget* parent, GuardedSend send)
+                         const QString& question, const QString& recipient, const QString& target,
+                         QWidget* parent, GuardedSend send)
 {
     switch (state->permission(capability)) {
     case Permission::off:
         state->notify(offNotice);
         return nullptr;
     case Permission::free:
-        send(state->sendGuard().mark(target));
+        if (const SendGuard::Mark mark = state->sendGuard().mark(target);
+            !state->sendGuard().refusal(target, mark))
+            send(mark);
         return nullptr;
     case Permission::ask:
         break;
     }
-    return confirmSend(state, question, target, parent, std::move(send));
+    return confirmSend(state, question, recipient, target, parent, std::move(send));
 }
 
-QMessageBox* confirmSend(AppState* state, const QString& question, const QString& target, QWidget* parent,
-                         GuardedSend send)
+QMessageBox* confirmSend(AppState* state, const QString& question, const QString& recipient,
+                         const QString& target, QWidget* parent, GuardedSend send)
 {
     if (QPointer<QMessageBox> open = openConfirmations().value(target); open && open->isVisible()) {
         open->raise();
@@ -49,13 +54,16 @@ QMessageBox* confirmSend(AppState* state, const QString& question, const QString
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setTextFormat(Qt::PlainText);
-    box->setText(question);
+    box->setText(recipient.isEmpty()
+                     ? question
+                     : question + QStringLiteral("\n\nTo: ") + revealHidden(recipient.trimmed()));
     box->setWindowTitle(question);
     QPushButton* confirm = box->addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(confirm);
     const SendGuard::Mark seen = state->sendGuard().mark(target);
     QObject::connect(confirm, &QPushButton::clicked, parent, [send = std::move(send), seen] { send(seen); });
+    KeyHolds::instance().keepOutHeldKeys(box);
     openConfirmations().insert(target, box);
     box->open();
     return box;

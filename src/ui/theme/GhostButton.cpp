@@ -22,6 +22,7 @@ GhostButton::GhostButton(const QString& title, const QString& symbol, const QCol
     setText(title);
     setFont(Theme::font(fontSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setActsOncePerGesture();
 }
 
 void GhostButton::setSymbol(const QString& symbol)

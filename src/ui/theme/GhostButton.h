@@ -8,7 +8,8 @@ namespace nomira {
 
 // Every labelled action that is not the main one: an optional symbol and the title in the tint colour,
 // on the raised fill with a hairline border. Short of room, the title keeps its first word and ends in "…"
-// (the whole title is then the tooltip), so a crowded toolbar never widens the window.
+// (the whole title is then the tooltip), so a crowded toolbar never widens the window. It acts once per
+// gesture: a double-click presses it once.
 class GhostButton : public PlainButton {
     Q_OBJECT
 public:

@@ -1,34 +1,40 @@
 #include "theme/PlainButton.h"
 
+#include "theme/KeyHolds.h"
 #include "theme/Theme.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace nomira {
 
 namespace {
 
-// Return and Enter press the focused button, as Space does; a held key presses it once.
-class ReturnPresses : public QObject {
+// Return, Enter and Space press the focused button once, on the press that began the key's hold there: a
+// held key's repeats, however the window system flags them, and a key held down since before the button
+// had the focus (the button that took the focus when another disabled itself) press nothing.
+class KeyPresses : public QObject {
 public:
-    explicit ReturnPresses(QAbstractButton* button) : QObject(button), m_button(button)
+    explicit KeyPresses(QAbstractButton* button) : QObject(button), m_button(button)
     {
+        // Watching from now on: the first key event must already find where its hold began.
+        KeyHolds::instance();
         button->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_button || event->type() != QEvent::KeyPress)
+        if (watched != m_button || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !plain || !m_button->isEnabled())
+        const bool presses =
+            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (!presses || !plain || !m_button->isEnabled())
             return false;
-        // A held key presses once: its repeats are swallowed, also by the button focus moves to when this
-        // one disables itself.
-        if (!key->isAutoRepeat())
+        if (event->type() == QEvent::KeyPress && KeyHolds::instance().beganIn(key, m_button))
             m_button->click();
         return true;
     }
@@ -43,7 +49,15 @@ PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent)
 {
     // Clicking does not take the focus from a field being edited; Tab still reaches the button.
     setFocusPolicy(Qt::TabFocus);
-    new ReturnPresses(this);
+    new KeyPresses(this);
+}
+
+void PlainButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_actsOncePerGesture)
+        event->accept();
+    else
+        QAbstractButton::mouseDoubleClickEvent(event);
 }
 
 qreal PlainButton::contentOpacity() const

@@ -5,16 +5,24 @@
 namespace nomira {
 
 // Base of the themed buttons: a borderless button that paints itself. It dims while pressed (the only
-// press feedback), never changes on hover, and shows a thin accent ring while it has keyboard focus.
+// press feedback), never changes on hover, and shows a thin accent ring while it has keyboard focus. A key
+// presses it only when its hold began on this button (KeyHolds), once.
 class PlainButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit PlainButton(QWidget* parent = nullptr);
 
 protected:
+    // An action button acts once per gesture: the second press of a double-click presses nothing.
+    void setActsOncePerGesture() { m_actsOncePerGesture = true; }
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
     // Opacity for the button's content: dimmed while pressed and, for disabled buttons, always.
     qreal contentOpacity() const;
     void paintFocusRing(QPainter& painter, qreal radius) const;
+
+private:
+    bool m_actsOncePerGesture = false;
 };
 
 } // namespace nomira

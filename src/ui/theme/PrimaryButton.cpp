@@ -22,6 +22,7 @@ PrimaryButton::PrimaryButton(const QString& title, bool disabled, QWidget* paren
     setFont(Theme::font(13, QFont::DemiBold));
     setDisabled(disabled);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setActsOncePerGesture();
 }
 
 QSize PrimaryButton::sizeHint() const

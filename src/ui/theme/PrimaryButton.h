@@ -5,7 +5,7 @@
 namespace nomira {
 
 // The one main action of a place: dark text on the accent fill, at least 148 wide. A disabled button
-// (setDisabled) shows faint text on the raised fill and ignores clicks.
+// (setDisabled) shows faint text on the raised fill and ignores clicks. A double-click presses it once.
 class PrimaryButton : public PlainButton {
     Q_OBJECT
 public:

@@ -68,6 +68,24 @@ std::shared_ptr<QList<QSslError>> keepCertificateErrors(QNetworkReply* reply)
     return errors;
 }
 
+// Stops the transfer once the body announced or received passes the limit, before it is all in memory.
+std::shared_ptr<bool> stopBeyond(QNetworkReply* reply, qint64 maxBytes)
+{
+    auto stopped = std::make_shared<bool>(false);
+    const auto check = [reply, maxBytes, stopped](qint64 received, qint64 announced) {
+        if (!*stopped && (received > maxBytes || announced > maxBytes)) {
+            *stopped = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        check(0, announced.isValid() ? announced.toLongLong() : -1);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, check);
+    return stopped;
+}
+
 } // namespace
 
 QNetworkAccessManager& manager()
@@ -86,7 +104,8 @@ QUrl appendingPath(const QUrl& base, const QString& path)
     return url;
 }
 
-QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers)
+QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers,
+                               qint64 maxReplyBytes)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeout.count()));
@@ -96,8 +115,15 @@ QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseco
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().post(request, body));
     const auto certificateErrors = keepCertificateErrors(reply.get());
+    const auto tooLarge = stopBeyond(reply.get(), maxReplyBytes);
     co_await reply.get();
 
+    if (*tooLarge) {
+        Response stopped;
+        stopped.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        stopped.tooLarge = true;
+        co_return stopped;
+    }
     if (isTransportFailure(reply->error()))
         throw Error(transportDomain, reply->error(), transportText(*reply, *certificateErrors));
     Response response;

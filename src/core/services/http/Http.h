@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <limits>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -34,7 +35,12 @@ QUrl appendingPath(const QUrl& base, const QString& path);
 struct Response {
     int status = 0; // 0 when the answer carried no HTTP status
     QByteArray body;
+    // The body was longer than the caller's limit: the transfer was stopped there and `body` is empty.
+    bool tooLarge = false;
 };
+
+// A reply body limit that holds any reply.
+inline constexpr qint64 anySize = std::numeric_limits<qint64>::max();
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
@@ -43,7 +49,9 @@ inline const QString transportDomain = QStringLiteral("Network");
 
 // One POST of a compact JSON body with "Content-Type: application/json" and the given extra headers. Every
 // HTTP status is a response for the caller to judge; a transport failure throws an Error of
-// `transportDomain` whose text says what went wrong.
-QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers);
+// `transportDomain` whose text says what went wrong. A reply announcing or bringing more than
+// `maxReplyBytes` of body is stopped as soon as it does, and answered as `tooLarge`.
+QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers,
+                               qint64 maxReplyBytes);
 
 } // namespace nomira::http

@@ -4,7 +4,9 @@
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/localai/Networks.h"
+#include "util/Worker.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -56,6 +58,12 @@ QCoro::Task<QByteArray> fetch(QNetworkRequest request, std::optional<QByteArray>
     co_return reply->readAll();
 }
 
+// A model that runs on may write megabytes: its reply is read off the window's thread.
+QFuture<QString> readOnWorker(QByteArray reply, QString (*read)(const QByteArray&))
+{
+    return onWorker([reply = std::move(reply), read] { return read(reply); });
+}
+
 QCoro::Task<QString> chatEngine(QString system, QString user, double temperature, QUrl base, QByteArray key)
 {
     QNetworkRequest request =
@@ -64,7 +72,8 @@ QCoro::Task<QString> chatEngine(QString system, QString user, double temperature
     request.setRawHeader("Authorization", "Bearer " + key);
     const std::optional<QByteArray> body = engineRequestBody(system, user, temperature);
     const QByteArray reply = co_await fetch(request, body);
-    co_return engineAnswer(reply);
+    const QFuture<QString> reading = readOnWorker(reply, engineAnswer);
+    co_return co_await reading;
 }
 
 bool engineReady()
@@ -89,7 +98,8 @@ QCoro::Task<QString> chat(QString system, QString user, bool, double temperature
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const std::optional<QByteArray> body = ollamaRequestBody(system, user, temperature, model);
     const QByteArray reply = co_await fetch(request, body);
-    co_return ollamaAnswer(reply);
+    const QFuture<QString> reading = readOnWorker(reply, ollamaAnswer);
+    co_return co_await reading;
 }
 
 QCoro::Task<Status> status()

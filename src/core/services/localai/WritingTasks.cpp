@@ -2,6 +2,9 @@
 #include "services/localai/Tasks.h"
 
 #include "services/localai/LocalAI.h"
+#include "util/Worker.h"
+
+#include <QCoroFuture>
 
 #include <QJsonArray>
 
@@ -89,6 +92,27 @@ QCoro::Task<QString> seoBrief(QString topic, QString userContext)
     co_return co_await textOrNothing(system, topic, false, 0.4);
 }
 
+namespace {
+
+Filters filtersFrom(const QString& reply)
+{
+    const auto object = jsonObject(reply);
+    if (!object)
+        return Filters{};
+    const QJsonValue keywords = object->value(QLatin1String("keywords"));
+    return Filters{textsOrNothing(object->value(QLatin1String("titles"))),
+                   textsOrNothing(object->value(QLatin1String("locations"))),
+                   keywords.isString() ? keywords.toString() : QString()};
+}
+
+// A model that runs on may list thousands of filters: they are read off the window's thread.
+QFuture<Filters> filtersOnWorker(QString reply)
+{
+    return onWorker([reply = std::move(reply)] { return filtersFrom(reply); });
+}
+
+} // namespace
+
 QCoro::Task<Filters> pickFilters(QString goal, QString userContext)
 {
     const QString system =
@@ -98,13 +122,8 @@ QCoro::Task<Filters> pickFilters(QString goal, QString userContext)
         QStringLiteral(
             R"(. Reply only in JSON: {"titles": [up to 6 job titles], "locations": [up to 4 "City, Country" or countries], "keywords": "company keywords"})");
     const QString reply = co_await textOrNothing(system, goal, true, 0.2);
-    const auto object = jsonObject(reply);
-    if (!object)
-        co_return Filters{};
-    const QJsonValue keywords = object->value(QLatin1String("keywords"));
-    co_return Filters{textsOrNothing(object->value(QLatin1String("titles"))),
-                      textsOrNothing(object->value(QLatin1String("locations"))),
-                      keywords.isString() ? keywords.toString() : QString()};
+    const QFuture<Filters> reading = filtersOnWorker(reply);
+    co_return co_await reading;
 }
 
 QCoro::Task<QString> outreach(Prospect prospect, QString goal, QString userName, QString userContext)

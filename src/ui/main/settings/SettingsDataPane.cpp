@@ -6,6 +6,7 @@
 #include "theme/Card.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
+#include "theme/KeyHolds.h"
 #include "theme/Theme.h"
 
 #include <QLabel>
@@ -57,6 +58,7 @@ void SettingsDataPane::confirmErase()
     box->setEscapeButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    KeyHolds::instance().keepOutHeldKeys(box);
     connect(confirm, &QPushButton::clicked, this, [this] {
         const SecureStore::EraseResult result = m_state->eraseEverything();
         if (result.complete()) {

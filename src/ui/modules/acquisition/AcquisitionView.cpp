@@ -22,6 +22,7 @@
 #include "theme/Tag.h"
 #include "theme/ThreePane.h"
 #include "theme/ViewRefresh.h"
+#include "util/Text.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -29,10 +30,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -357,13 +359,14 @@ void AcquisitionView::requestSend(const QUuid& prospectId)
     if (!prospect)
         return;
     QWidget* parent = m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this;
-    nomira::requestSend(m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
-                        QStringLiteral("Send this email to %1?").arg(prospect->get().email),
-                        SendGuard::outreach(prospectId), parent,
-                        [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
-                            if (self)
-                                self->send(prospectId, seen);
-                        });
+    nomira::requestSend(
+        m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
+        QStringLiteral("Send this email to %1?").arg(withControlsShown(prospect->get().email)),
+        prospect->get().email, SendGuard::outreach(prospectId), parent,
+        [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
+            if (self)
+                self->send(prospectId, seen);
+        });
 }
 
 QCoro::Task<void> AcquisitionView::send(QUuid prospectId, SendGuard::Mark seen)
@@ -503,21 +506,26 @@ void AcquisitionView::refreshSummary()
 void AcquisitionView::showAllFilters()
 {
     const AcquisitionSearch& search = m_state->profile().acquisition;
-    QString text =
-        QStringLiteral("Titles\n") + QStringList(search.titles.begin(), search.titles.end()).join(u'\n');
-    if (!search.locations.empty())
-        text += QStringLiteral("\n\nLocations\n") +
-                QStringList(search.locations.begin(), search.locations.end()).join(u'\n');
+    QStringList lines{QStringLiteral("Titles")};
+    lines.reserve(qsizetype(search.titles.size() + search.locations.size()) + 6);
+    lines.append(QStringList(search.titles.begin(), search.titles.end()));
+    if (!search.locations.empty()) {
+        lines << QString() << QStringLiteral("Locations");
+        lines.append(QStringList(search.locations.begin(), search.locations.end()));
+    }
     if (!search.keywords.isEmpty())
-        text += QStringLiteral("\n\nKeywords\n") + search.keywords;
+        lines << QString() << QStringLiteral("Keywords") << search.keywords;
     auto* dialog = new QDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("allFilters"));
     dialog->setWindowTitle(QStringLiteral("Search filters"));
     auto* layout = new QVBoxLayout(dialog);
-    // A plain text view lays out only the lines in sight, so any number of filters opens at once.
-    auto* list = new QPlainTextEdit(text);
-    list->setReadOnly(true);
+    // A list of rows of one height lays out and draws only the rows in sight, so any number of filters
+    // opens at once.
+    auto* list = new QListView;
+    list->setModel(new QStringListModel(lines, list));
+    list->setUniformItemSizes(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setAccessibleName(QStringLiteral("All search filters"));
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);

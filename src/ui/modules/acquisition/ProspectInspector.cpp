@@ -6,6 +6,7 @@
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
 #include "theme/Theme.h"
+#include "util/Text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,13 +88,13 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
 void ProspectInspector::refresh()
 {
     const Prospect& p = m_prospect.get();
-    m_header->setTitle(p.name);
-    m_title->setValue(p.title);
-    m_company->setValue(p.company);
-    m_where->setValue(p.location);
+    m_header->setTitle(withControlsShown(p.name));
+    m_title->setValue(withControlsShown(p.title));
+    m_company->setValue(withControlsShown(p.company));
+    m_where->setValue(withControlsShown(p.location));
     if (!m_email->editor()->hasFocus())
         m_email->setText(p.email);
-    m_linkedin->setValue(p.linkedin);
+    m_linkedin->setValue(withControlsShown(p.linkedin));
     m_linkedin->setVisible(!p.linkedin.isEmpty());
     if (m_draft->toPlainText() != p.draft) {
         const QSignalBlocker blocker(m_draft);

@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "theme/Theme.h"
+#include "util/Text.h"
 
 namespace nomira {
 
@@ -23,7 +24,8 @@ void ProspectTableModel::setProspects(const std::vector<const Prospect*>& prospe
     std::vector<Row> rows;
     rows.reserve(prospects.size());
     for (const Prospect* p : prospects)
-        rows.push_back({p->id, p->name, p->title, p->company, p->email, p->status});
+        rows.push_back({p->id, withControlsShown(p->name), withControlsShown(p->title),
+                        withControlsShown(p->company), withControlsShown(p->email), p->status});
     setRows(std::move(rows));
 }
 

@@ -7,6 +7,7 @@
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
 #include "theme/Theme.h"
+#include "util/Text.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -27,7 +28,7 @@ QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
 {
     QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("None")}};
     for (const Contact& contact : contacts)
-        options.append({QVariant::fromValue(contact.id), contact.name});
+        options.append({QVariant::fromValue(contact.id), withControlsShown(contact.name)});
     return options;
 }
 

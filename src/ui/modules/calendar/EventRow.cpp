@@ -4,6 +4,7 @@
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
+#include "util/Text.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -56,14 +57,14 @@ EventRow::EventRow(Look look, QWidget* parent) : PlainButton(parent), m_look(loo
 void EventRow::setEvent(const CalEvent& event, bool selected)
 {
     m_id = event.id;
-    m_title = event.title;
+    m_title = withControlsShown(event.title);
     m_selected = selected;
     if (m_look == Look::upcoming) {
         m_when = shortDate(event.start) + QStringLiteral(" · ") + shortTime(event.start);
         m_location.clear();
     } else {
         m_when = shortTime(event.start) + QStringLiteral(" – ") + shortTime(event.end);
-        m_location = event.location;
+        m_location = withControlsShown(event.location);
     }
     setText(m_title);
     QString name = m_title + QStringLiteral(", ") + m_when;

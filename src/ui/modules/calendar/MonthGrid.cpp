@@ -1,7 +1,8 @@
 #include "modules/calendar/MonthGrid.h"
 
-#include "modules/calendar/DayCell.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/calendar/DayCell.h"
+#include "util/Text.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -49,7 +50,7 @@ void MonthGrid::showMonth(QDate month, QDate selectedDay, QDate today, const std
             QStringList titles;
             titles.reserve(qsizetype(byDay[offset].size()));
             for (const CalEvent* event : byDay[offset])
-                titles.append(event->title);
+                titles.append(withControlsShown(event->title));
             cell->setDay(date, titles, date == today, date == selectedDay);
         }
         cell->setVisible(index < m_shape.cells());

@@ -88,28 +88,31 @@ void CampaignsView::requestSend()
     if (!campaign || m_state->campaignRunning(campaign->id()))
         return;
     const QUuid id = campaign->id();
+    std::vector<Contact> recipients = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
     const QString question =
         QStringLiteral("Send \"%1\" to %2 people from %3?")
-            .arg(campaign->get().subject,
-                 QString::number(Campaigns::recipients(campaign->get(), m_state->profile().contacts).size()),
-                 m_state->profile().mail.email);
-    nomira::requestSend(m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."),
-                        question, SendGuard::campaign(id),
-                        m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this,
-                        [self = QPointer<CampaignsView>(this), id](SendGuard::Mark seen) {
-                            if (self)
-                                self->startRun(id, seen);
-                        });
+            .arg(campaign->get().subject, QString::number(recipients.size()), m_state->profile().mail.email);
+    nomira::requestSend(
+        m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."), question, QString(),
+        SendGuard::campaign(id),
+        m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this,
+        [self = QPointer<CampaignsView>(this), id, recipients = std::move(recipients)](SendGuard::Mark seen) {
+            if (self)
+                self->startRun(id, seen, recipients);
+        });
 }
 
-void CampaignsView::startRun(const QUuid& campaignId, SendGuard::Mark seen)
+void CampaignsView::startRun(const QUuid& campaignId, SendGuard::Mark seen, std::vector<Contact> confirmed)
 {
     CampaignRunner* runner = m_state->campaignRunner(campaignId);
     if (runner->running())
         return;
     connect(runner, &CampaignRunner::progressChanged, this, &CampaignsView::setProgress,
             Qt::UniqueConnection);
-    runner->run(seen);
+    // Asked again once the confirmation that counted other recipients has closed.
+    connect(runner, &CampaignRunner::audienceChanged, this, &CampaignsView::requestSend,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    runner->run(seen, std::move(confirmed));
 }
 
 void CampaignsView::setProgress(const QString& progress)

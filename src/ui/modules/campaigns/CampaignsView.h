@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Records.h"
 #include "model/SendGuard.h"
 #include "modules/RecordPane.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -35,7 +37,8 @@ public:
     std::optional<QUuid> selectedId() const { return m_selectedId; }
     void select(std::optional<QUuid> id);
     void addCampaign();
-    // The send gate: off tells, ask confirms first, free starts the run at once.
+    // The send gate: off tells, ask confirms first, free starts the run at once. A confirmation sends to the
+    // recipients it counted; when they changed before Send was pressed, it asks again with the new number.
     void requestSend();
     QString progress() const { return m_progress; }
 
@@ -44,7 +47,7 @@ private:
     void refresh();
     void refreshList();
     void refreshPanes();
-    void startRun(const QUuid& campaignId, SendGuard::Mark seen);
+    void startRun(const QUuid& campaignId, SendGuard::Mark seen, std::vector<Contact> confirmed);
     void setProgress(const QString& progress);
 
     AppState* m_state;

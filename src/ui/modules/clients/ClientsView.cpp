@@ -16,6 +16,7 @@
 #include "theme/ThreePane.h"
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
+#include "util/Text.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -206,7 +207,8 @@ void ClientsView::refreshList()
         return text;
     };
     for (const Contact* contact : clients)
-        rows.push_back({contact->id, contact->name, contact->company, contact->email, contact->stage,
+        rows.push_back({contact->id, withControlsShown(contact->name), withControlsShown(contact->company),
+                        withControlsShown(contact->email), contact->stage,
                         billedText(billed.value(contact->id))});
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
     m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);

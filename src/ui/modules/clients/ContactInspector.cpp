@@ -15,6 +15,7 @@
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
+#include "util/Text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -276,7 +277,7 @@ void ContactInspector::refreshActivity()
     const auto mails = ClientList::mailsOf(profile.messages, contact.email);
     QStringList shown;
     for (size_t i = 0; i < events.size() && i < activityLimit; ++i)
-        shown << shortDate(events[i]->start) + QStringLiteral(" · ") + events[i]->title;
+        shown << shortDate(events[i]->start) + QStringLiteral(" · ") + withControlsShown(events[i]->title);
     shown << QString();
     for (size_t i = 0; i < mails.size() && i < activityLimit; ++i)
         shown << (mails[i]->triage ? mails[i]->triage->summary : mails[i]->subject);

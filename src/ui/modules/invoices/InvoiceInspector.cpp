@@ -19,6 +19,7 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
+#include "util/Text.h"
 #include "util/TypedInput.h"
 
 #include <QDateTimeEdit>
@@ -38,7 +39,7 @@ QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
 {
     QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("Custom")}};
     for (const Contact& contact : contacts)
-        options.append({QVariant::fromValue(contact.id), contact.name});
+        options.append({QVariant::fromValue(contact.id), withControlsShown(contact.name)});
     return options;
 }
 
@@ -275,9 +276,10 @@ void InvoiceInspector::requestSend()
     const QString target = SendGuard::invoice(m_invoice.id());
     if (m_state->sendGuard().inFlight(target))
         return;
+    const Invoice invoice = m_invoice.get();
     nomira::requestSend(m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
-                        InvoiceMail::confirmation(m_invoice.get(), m_state->profile()), target, this,
-                        [this](SendGuard::Mark seen) { send(seen); });
+                        InvoiceMail::confirmation(invoice, m_state->profile()), invoice.clientEmail, target,
+                        this, [this](SendGuard::Mark seen) { send(seen); });
 }
 
 void InvoiceInspector::markPaid()

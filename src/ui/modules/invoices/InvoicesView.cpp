@@ -17,6 +17,7 @@
 #include "theme/ThreePane.h"
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
+#include "util/Text.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -194,8 +195,8 @@ void InvoicesView::refreshList()
     rows.reserve(invoices.size());
     for (const Invoice* invoice : invoices) {
         const InvoiceList::StatusTag tag = InvoiceList::statusTag(*invoice, now);
-        rows.push_back({invoice->id, invoice->number, invoice->clientName, invoice->issued, invoice->due,
-                        InvoiceList::isOverdue(*invoice, now), tag.text, tag.color,
+        rows.push_back({invoice->id, invoice->number, withControlsShown(invoice->clientName), invoice->issued,
+                        invoice->due, InvoiceList::isOverdue(*invoice, now), tag.text, tag.color,
                         invoiceTotals(*invoice).total});
     }
     refillKeepingSelection(m_table, m_model, m_selectedId,

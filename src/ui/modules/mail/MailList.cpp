@@ -61,17 +61,17 @@ int count(const std::vector<MailMessage>& messages, const QString& filter)
 QString senderName(const QString& from)
 {
     const QString name = MIME::splitMailbox(from).name;
-    return name.isEmpty() ? from : name;
+    return withControlsShown(name.isEmpty() ? from : name);
 }
 
 QString senderLine(const QString& from)
 {
     const MIME::Mailbox mailbox = MIME::splitMailbox(from);
     if (mailbox.address.isEmpty())
-        return from;
+        return withControlsShown(from);
     if (mailbox.name.isEmpty())
-        return mailbox.address;
-    return mailbox.name + QStringLiteral(" <") + mailbox.address + u'>';
+        return withControlsShown(mailbox.address);
+    return withControlsShown(mailbox.name + QStringLiteral(" <") + mailbox.address + u'>');
 }
 
 QString summaryLine(const MailMessage& message, bool syncing)

@@ -32,10 +32,10 @@ int count(const std::vector<MailMessage>& messages, const QString& filter);
 // What the list and the reading pane show of a message without text (its body held none).
 inline const QString noText = QStringLiteral("(no text)");
 
-// The sender's display name, unquoted, else the whole From text.
+// The sender's display name, unquoted, else the whole From text; as shown (withControlsShown).
 QString senderName(const QString& from);
 // The display name, unquoted, and the address in angle brackets, or the address alone; the whole From text
-// when it holds no address.
+// when it holds no address; as shown (withControlsShown).
 QString senderLine(const QString& from);
 // The rating's summary; "Analyzing…" for an unrated message during a sync; else the body's start, or
 // `noText`.

@@ -6,10 +6,12 @@
 #include "modules/mail/MailList.h"
 #include "modules/mail/RatingCard.h"
 #include "services/Error.h"
+#include "services/mail/MIME.h"
 #include "theme/Divider.h"
 #include "theme/GhostButton.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
+#include "util/Text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,19 +202,17 @@ QCoro::Task<void> MessageDetail::requestDraft()
 
 void MessageDetail::onSendClicked()
 {
-    const Permission level = m_state->permission(u"mail.send");
-    if (level == Permission::off)
+    // Off shows no Send button; this stops a press that was on its way.
+    if (m_state->permission(u"mail.send") == Permission::off)
         return;
     const qint64 uid = m_uid;
-    const QString target = SendGuard::reply(uid);
-    if (level == Permission::free) {
-        send(m_state->sendGuard().mark(target));
-        return;
-    }
     const MailMessage* message = storedMessage(m_state, uid);
+    const QString from = message ? message->from : QString();
     // The reply goes to the message this dialog was opened for, with the text the editor holds then.
-    confirmSend(m_state, QStringLiteral("Send this reply to %1?").arg(message ? message->from : QString()),
-                target, this, [this, uid](SendGuard::Mark seen) {
+    requestSend(m_state, u"mail.send", QString(),
+                QStringLiteral("Send this reply to %1?").arg(withControlsShown(from)),
+                MIME::splitMailbox(from).address, SendGuard::reply(uid), this,
+                [this, uid](SendGuard::Mark seen) {
                     if (m_uid == uid)
                         send(seen);
                 });

@@ -1,0 +1,51 @@
+#include "util/Text.h"
+
+#include <QTest>
+
+using namespace nomira;
+
+// Text from outside as it is shown: nothing in it can reorder or hide what is seen.
+class tst_Text : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controlsAreShown_data();
+    void controlsAreShown();
+};
+
+void tst_Text::controlsAreShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("keepLineBreaks");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain name") << QStringLiteral("Ana Ruiz") << false << QStringLiteral("Ana Ruiz");
+    QTest::newRow("other scripts") << QStringLiteral("Zoë 山田 مريم") << false
+                                   << QStringLiteral("Zoë 山田 مريم");
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("\u202Eknab.test@ecnanif") << false << QStringLiteral("<U+202E>knab.test@ecnanif");
+    QTest::newRow("embeddings, isolates and marks")
+        << QStringLiteral("a\u202Ab\u202Cc\u2067d\u2069e\u200Ff\u061C") << false
+        << QStringLiteral("a<U+202A>b<U+202C>c<U+2067>d<U+2069>e<U+200F>f<U+061C>");
+    QTest::newRow("invisible format characters") << QStringLiteral("pay\u200Bpal\u00AD\uFEFF") << false
+                                                 << QStringLiteral("pay<U+200B>pal<U+00AD><U+FEFF>");
+    QTest::newRow("tag character outside the basic plane")
+        << QStringLiteral("x") + QString::fromUcs4(U"\U000E0041") << false << QStringLiteral("x<U+E0041>");
+    QTest::newRow("line breaks in a name")
+        << QStringLiteral("Ana\nRuiz\t\u2028") << false << QStringLiteral("Ana<U+000A>Ruiz<U+0009><U+2028>");
+    QTest::newRow("line breaks kept in a text")
+        << QStringLiteral("Ana\nRuiz\t\u2028") << true << QStringLiteral("Ana\nRuiz\t<U+2028>");
+    QTest::newRow("joiners stay")
+        << QStringLiteral("\U0001F469\u200D\U0001F4BB \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645")
+        << false
+        << QStringLiteral("\U0001F469\u200D\U0001F4BB \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645");
+}
+
+void tst_Text::controlsAreShown()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, keepLineBreaks);
+    QFETCH(QString, shown);
+    QCOMPARE(withControlsShown(text, keepLineBreaks ? LineBreaks::kept : LineBreaks::shown), shown);
+}
+
+QTEST_GUILESS_MAIN(tst_Text)
+#include "tst_text.moc"
