@@ -356,19 +356,19 @@ private Q_SLOTS:
         QTest::addColumn<Module>("module");
         QTest::addColumn<QString>("record");
         QTest::addColumn<int>("stops");
-        QTest::newRow("home") << Module::home << QString() << 99;
-        QTest::newRow("mail") << Module::mail << QString() << 99;
-        QTest::newRow("calendar") << Module::calendar << QStringLiteral("Packaging review") << 99;
-        QTest::newRow("clients") << Module::crm << QString() << 99;
-        QTest::newRow("expenses") << Module::expenses << QString() << 99;
-        QTest::newRow("budget") << Module::budget << QStringLiteral("Software") << 99;
-        QTest::newRow("books") << Module::books << QString() << 99;
-        QTest::newRow("invoices") << Module::invoicing << QString() << 99;
-        QTest::newRow("writing") << Module::copywriting << QStringLiteral("Spring landing page") << 99;
-        QTest::newRow("booking") << Module::scheduler << QString() << 99;
-        QTest::newRow("calls") << Module::calls << QStringLiteral("Weekly sync") << 99;
-        QTest::newRow("campaigns") << Module::massmail << QStringLiteral("Spring news") << 99;
-        QTest::newRow("acquisition") << Module::acquisition << QString() << 99;
+        QTest::newRow("home") << Module::home << QString() << 6;
+        QTest::newRow("mail") << Module::mail << QString() << 16;
+        QTest::newRow("calendar") << Module::calendar << QStringLiteral("Packaging review") << 28;
+        QTest::newRow("clients") << Module::crm << QString() << 19;
+        QTest::newRow("expenses") << Module::expenses << QString() << 25;
+        QTest::newRow("budget") << Module::budget << QStringLiteral("Software") << 8;
+        QTest::newRow("books") << Module::books << QString() << 15;
+        QTest::newRow("invoices") << Module::invoicing << QString() << 30;
+        QTest::newRow("writing") << Module::copywriting << QStringLiteral("Spring landing page") << 13;
+        QTest::newRow("booking") << Module::scheduler << QString() << 24;
+        QTest::newRow("calls") << Module::calls << QStringLiteral("Weekly sync") << 9;
+        QTest::newRow("campaigns") << Module::massmail << QStringLiteral("Spring news") << 11;
+        QTest::newRow("acquisition") << Module::acquisition << QString() << 20;
     }
 
     void everyStopShowsTheFocus()
