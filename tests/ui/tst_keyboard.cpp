@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace nomira;
 
@@ -358,12 +359,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("stops");
         QTest::newRow("home") << Module::home << QString() << 6;
         QTest::newRow("mail") << Module::mail << QString() << 16;
-        QTest::newRow("calendar") << Module::calendar << QStringLiteral("Packaging review") << 28;
+        QTest::newRow("calendar") << Module::calendar << QStringLiteral("Packaging review") << 18;
         QTest::newRow("clients") << Module::crm << QString() << 19;
-        QTest::newRow("expenses") << Module::expenses << QString() << 25;
+        QTest::newRow("expenses") << Module::expenses << QString() << 23;
         QTest::newRow("budget") << Module::budget << QStringLiteral("Software") << 8;
         QTest::newRow("books") << Module::books << QString() << 15;
-        QTest::newRow("invoices") << Module::invoicing << QString() << 30;
+        QTest::newRow("invoices") << Module::invoicing << QString() << 26;
         QTest::newRow("writing") << Module::copywriting << QStringLiteral("Spring landing page") << 13;
         QTest::newRow("booking") << Module::scheduler << QString() << 24;
         QTest::newRow("calls") << Module::calls << QStringLiteral("Weekly sync") << 9;
@@ -394,7 +395,12 @@ private Q_SLOTS:
                                   .arg(focusPixels(focused, left->grab().toImage()))
                                   .arg(focused.width() + focused.height()));
         };
+        QStringList repeated;
+        QWidget* last = nullptr;
         const QList<QPointer<QWidget>> lap = screen.lap([&](QWidget* focus) {
+            // Each control is one stop: Tab leaves a date field at once, not section by section.
+            if (focus == std::exchange(last, focus))
+                repeated.append(nameOf(focus));
             compareLeft();
             const QString name = nameOf(focus);
             if (focus->visibleRegion().isEmpty())
@@ -419,6 +425,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("named by the choice: ") + misnamed.join(u", ")));
         QVERIFY2(areas.isEmpty(), qPrintable(QStringLiteral("scroll areas: ") + areas.join(u", ")));
         QVERIFY2(outOfView.isEmpty(), qPrintable(QStringLiteral("out of view: ") + outOfView.join(u", ")));
+        QVERIFY2(repeated.isEmpty(), qPrintable(QStringLiteral("stopped again: ") + repeated.join(u", ")));
         QVERIFY2(lap.size() <= stops, qPrintable(names.join(u" | ")));
     }
 
