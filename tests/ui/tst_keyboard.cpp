@@ -1,17 +1,38 @@
-// Every module in the main window, walked by keyboard alone: from the tab bar, Tab moves through the screen
-// (the arrows pick a row in a list, Space opens a record), and each of the module's actions takes the focus
-// on the way.
+// Every module in the main window and the first run, walked by keyboard alone: from the tab bar, Tab moves
+// through the screen in reading order (the arrows pick a row in a list, Space opens a record), each of the
+// module's actions takes the focus on the way, every stop shows the focus, and a stop out of view is
+// scrolled into it.
+#include "Parts.h"
+#include "TestHttpServer.h"
+#include "ViewTestMain.h"
+#include "ViewWaits.h"
 #include "main/MainView.h"
+#include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "modules/calendar/DayCell.h"
+#include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
+#include "services/mail/Autoconfig.h"
+#include "theme/PermissionPicker.h"
 #include "util/Clock.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+#include <utility>
 
 using namespace nomira;
 
@@ -83,18 +104,12 @@ Profile sample()
     return p;
 }
 
-// The name a screen reader gives the control; a pop-up menu's is the name set on it (the stock one is its
-// current choice, with the label related to it).
+// The name a screen reader gives the control.
 QString nameOf(QWidget* widget)
 {
-    if (!widget->accessibleName().isEmpty())
-        return widget->accessibleName();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     const QString name = face ? face->text(QAccessible::Name) : QString();
-    if (!name.isEmpty())
-        return name;
-    auto* button = qobject_cast<QAbstractButton*>(widget);
-    return button ? button->text() : widget->objectName();
+    return name.isEmpty() ? widget->objectName() : name;
 }
 
 // One key press, then what the event loop does before the next one (a screen redraws once per turn).
@@ -102,6 +117,130 @@ void pressKey(QWidget* widget, Qt::Key key)
 {
     QTest::keyClick(widget, key);
     QCoreApplication::processEvents();
+}
+
+// The relative luminance of a pixel, and the contrast of two, as WCAG 2 defines them.
+double luminance(QRgb pixel)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The control's pixels that its focus changes by at least 3:1 against its look without the focus.
+int focusPixels(const QImage& focused, const QImage& unfocused)
+{
+    if (focused.size() != unfocused.size())
+        return -1;
+    const QImage a = focused.convertToFormat(QImage::Format_RGB32);
+    const QImage b = unfocused.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            count += contrast(rowA[x], rowB[x]) >= 3.0 ? 1 : 0;
+    }
+    return count;
+}
+
+// A visible focus: at least a line along half the control's edge changes by 3:1 (a ring all round changes
+// four times that; a text caret far less).
+bool showsFocus(const QImage& focused, const QImage& unfocused)
+{
+    return focusPixels(focused, unfocused) >= focused.width() + focused.height();
+}
+
+// The main window on one module, shown and active, the focus on the module's tab.
+class Screen {
+public:
+    explicit Screen(Module module, const Profile& profile = sample(), QSize size = {1440, 900})
+        : m_module(module)
+    {
+        m_state.setProfile(profile);
+        m_state.rebuildLedger();
+        m_state.setSelected(module);
+        m_window = std::make_unique<MainView>(&m_state);
+        m_window->resize(size);
+        m_window->show();
+        m_window->activateWindow();
+    }
+
+    bool ready()
+    {
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return false;
+        tab()->setFocus(Qt::TabFocusReason);
+        return QApplication::focusWidget() == tab();
+    }
+
+    MainView& window() { return *m_window; }
+    QWidget* tab() const
+    {
+        return m_window->findChild<QWidget*>(QStringLiteral("tab-") + Modules::rawValue(m_module));
+    }
+
+    // Tabs from the tab bar to the list (Down picks its first row) or the record's row (Space opens it); the
+    // focus goes back to the tab. Empty `record`: the list is a table.
+    bool openRecord(const QString& record)
+    {
+        for (int press = 0; press < 200; ++press) {
+            QWidget* focus = QApplication::focusWidget();
+            if (auto* list = qobject_cast<QAbstractItemView*>(focus);
+                list && list->model() && list->model()->rowCount() > 0) {
+                pressKey(focus, Qt::Key_Down);
+                break;
+            }
+            if (!record.isEmpty() && nameOf(focus).startsWith(record) &&
+                qobject_cast<QAbstractButton*>(focus)) {
+                pressKey(focus, Qt::Key_Space);
+                break;
+            }
+            pressKey(focus, Qt::Key_Tab);
+        }
+        test::settle();
+        tab()->setFocus(Qt::TabFocusReason);
+        return QApplication::focusWidget() == tab();
+    }
+
+    // Each stop Tab visits from the tab round to the tab bar; `atStop` sees each before Tab leaves it.
+    QList<QPointer<QWidget>> lap(const std::function<void(QWidget*)>& atStop = {})
+    {
+        QList<QPointer<QWidget>> stops;
+        QWidget* bar = tab()->parentWidget();
+        for (int press = 0; press < 400; ++press) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || (press > 0 && (focus == bar || bar->isAncestorOf(focus))))
+                break;
+            stops.append(focus);
+            if (atStop)
+                atStop(focus);
+            pressKey(focus, Qt::Key_Tab);
+        }
+        return stops;
+    }
+
+private:
+    Module m_module;
+    AppState m_state;
+    std::unique_ptr<MainView> m_window;
+};
+
+QStringList namesOf(const QList<QPointer<QWidget>>& stops)
+{
+    QStringList names;
+    for (QWidget* stop : stops)
+        names.append(stop ? nameOf(stop) : QStringLiteral("(gone)"));
+    return names;
 }
 
 } // namespace
@@ -210,6 +349,354 @@ private Q_SLOTS:
                                                QStringLiteral("\nwalked: ") + walked.join(u" | ")));
     }
 
+    // Every stop of every module shows that it has the focus, by 3:1 against its look without it; a pop-up
+    // menu is heard by its label, not its choice; no stop is a scroll area that only holds content; and the
+    // lap from the tab bar round to it takes at most `stops` presses.
+    void everyStopShowsTheFocus_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("stops");
+        QTest::newRow("home") << Module::home << QString() << 6;
+        QTest::newRow("mail") << Module::mail << QString() << 16;
+        QTest::newRow("calendar") << Module::calendar << QStringLiteral("Packaging review") << 18;
+        QTest::newRow("clients") << Module::crm << QString() << 19;
+        QTest::newRow("expenses") << Module::expenses << QString() << 23;
+        QTest::newRow("budget") << Module::budget << QStringLiteral("Software") << 8;
+        QTest::newRow("books") << Module::books << QString() << 15;
+        QTest::newRow("invoices") << Module::invoicing << QString() << 26;
+        QTest::newRow("writing") << Module::copywriting << QStringLiteral("Spring landing page") << 13;
+        QTest::newRow("booking") << Module::scheduler << QString() << 24;
+        QTest::newRow("calls") << Module::calls << QStringLiteral("Weekly sync") << 9;
+        QTest::newRow("campaigns") << Module::massmail << QStringLiteral("Spring news") << 11;
+        QTest::newRow("acquisition") << Module::acquisition << QString() << 20;
+    }
+
+    void everyStopShowsTheFocus()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, record);
+        QFETCH(int, stops);
+        Screen screen(module);
+        QVERIFY(screen.ready());
+        QVERIFY(screen.openRecord(record));
+        QStringList unseen;
+        QStringList misnamed;
+        QStringList areas;
+        QStringList outOfView;
+        // The stop Tab just left, as it looked with the focus.
+        QPointer<QWidget> left;
+        QString leftName;
+        QImage focused;
+        const auto compareLeft = [&] {
+            if (left && QApplication::focusWidget() != left && !showsFocus(focused, left->grab().toImage()))
+                unseen.append(QStringLiteral("%1 (%2 of %3 pixels)")
+                                  .arg(leftName)
+                                  .arg(focusPixels(focused, left->grab().toImage()))
+                                  .arg(focused.width() + focused.height()));
+        };
+        QStringList repeated;
+        QWidget* last = nullptr;
+        const QList<QPointer<QWidget>> lap = screen.lap([&](QWidget* focus) {
+            // Each control is one stop: Tab leaves a date field at once, not section by section.
+            if (focus == std::exchange(last, focus))
+                repeated.append(nameOf(focus));
+            compareLeft();
+            const QString name = nameOf(focus);
+            if (focus->visibleRegion().isEmpty())
+                outOfView.append(name);
+            if (auto* menu = qobject_cast<QComboBox*>(focus); menu && name == menu->currentText())
+                misnamed.append(name);
+            if (qobject_cast<QScrollArea*>(focus))
+                areas.append(name);
+            // A field drawn without a frame inside a framed box (a search box) shows the focus on the box.
+            left =
+                focus->property("chrome").toString() == u"plain" && focus->parentWidget()->inherits("QFrame")
+                    ? focus->parentWidget()
+                    : focus;
+            leftName = name;
+            focused = left->grab().toImage();
+        });
+        compareLeft();
+        const QStringList names = namesOf(lap);
+        qInfo("%s: %d stops", QTest::currentDataTag(), int(lap.size()));
+        QVERIFY2(unseen.isEmpty(), qPrintable(QStringLiteral("no visible focus: ") + unseen.join(u", ")));
+        QVERIFY2(misnamed.isEmpty(),
+                 qPrintable(QStringLiteral("named by the choice: ") + misnamed.join(u", ")));
+        QVERIFY2(areas.isEmpty(), qPrintable(QStringLiteral("scroll areas: ") + areas.join(u", ")));
+        QVERIFY2(outOfView.isEmpty(), qPrintable(QStringLiteral("out of view: ") + outOfView.join(u", ")));
+        QVERIFY2(repeated.isEmpty(), qPrintable(QStringLiteral("stopped again: ") + repeated.join(u", ")));
+        QVERIFY2(lap.size() <= stops, qPrintable(names.join(u" | ")));
+    }
+
+    // Tab goes where the eye goes: top to bottom in a pane, and the list on the left before the record it
+    // opens on the right.
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("invoice lines") << Module::invoicing << QString()
+                                       << QStringList{"Due", "Description", "Add line", "Notes", "Save PDF"};
+        QTest::newRow("calls") << Module::calls << QStringLiteral("Weekly sync")
+                               << QStringList{"Weekly sync", "Name", "Open call"};
+        QTest::newRow("writing") << Module::copywriting << QStringLiteral("Spring landing page")
+                                 << QStringList{"Spring landing page", "Copy", "Kind", "Brief"};
+    }
+
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, record);
+        QFETCH(QStringList, order);
+        Screen screen(module);
+        QVERIFY(screen.ready());
+        QVERIFY(screen.openRecord(record));
+        const QStringList names = namesOf(screen.lap());
+        qsizetype last = -1;
+        for (const QString& name : order) {
+            const auto at = std::find_if(names.begin(), names.end(),
+                                         [&](const QString& stop) { return stop.startsWith(name); });
+            const qsizetype index = at - names.begin();
+            QVERIFY2(at != names.end() && index > last,
+                     qPrintable(name + QStringLiteral(" out of order in: ") + names.join(u" | ")));
+            last = index;
+        }
+    }
+
+    // The month is one stop, on the selected day: the arrows move a day sideways and a week up and down,
+    // and stop at the month's edge; Space picks the day.
+    void monthGridIsOneStopMovedByArrows()
+    {
+        Screen screen(Module::calendar);
+        QVERIFY(screen.ready());
+        QList<DayCell*> cells;
+        for (QWidget* stop : screen.lap()) {
+            if (auto* cell = qobject_cast<DayCell*>(stop))
+                cells.append(cell);
+        }
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells.first()->date(), QDate(2026, 3, 12));
+        cells.first()->setFocus(Qt::TabFocusReason);
+        const QList<std::pair<Qt::Key, int>> moves = {
+            {Qt::Key_Down, 19}, {Qt::Key_Right, 20}, {Qt::Key_Up, 13},  {Qt::Key_Left, 12},
+            {Qt::Key_Up, 5},    {Qt::Key_Up, 5},     {Qt::Key_Left, 4},
+        };
+        for (const auto& [key, day] : moves) {
+            pressKey(QApplication::focusWidget(), key);
+            auto* cell = qobject_cast<DayCell*>(QApplication::focusWidget());
+            QVERIFY(cell);
+            QCOMPARE(cell->date(), QDate(2026, 3, day));
+        }
+        pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!qobject_cast<DayCell*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        auto* back = qobject_cast<DayCell*>(QApplication::focusWidget());
+        QVERIFY(back);
+        QCOMPARE(back->date(), QDate(2026, 3, 4));
+        pressKey(back, Qt::Key_Space);
+        test::settle();
+        QVERIFY(
+            test::part<QLabel>(screen.window(), QStringLiteral("dayHeading"))->text().contains(u"March 4"));
+    }
+
+    // A capability's levels are one radio group: Tab lands on the current level, each level is heard with
+    // the capability's title, and the arrows pick the next level.
+    void permissionLevelsAreOneRadioGroup()
+    {
+        const Capability capability = Modules::info(Module::mail).capabilities.first();
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* before = new QLineEdit(&form);
+        auto* picker = new PermissionPicker(capability, Permission::ask, &form);
+        auto* after = new QLineEdit(&form);
+        layout->addWidget(before);
+        layout->addWidget(picker);
+        layout->addWidget(after);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QSignalSpy picks(picker, &PermissionPicker::levelPicked);
+        before->setFocus(Qt::TabFocusReason);
+
+        pressKey(before, Qt::Key_Tab);
+        QWidget* level = QApplication::focusWidget();
+        QCOMPARE(nameOf(level), capability.title + QStringLiteral(": Ask me"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(level)->role(), QAccessible::RadioButton);
+        QVERIFY(QAccessible::queryAccessibleInterface(level)->state().checked);
+
+        pressKey(level, Qt::Key_Right);
+        QCOMPARE(nameOf(QApplication::focusWidget()), capability.title + QStringLiteral(": Free"));
+        QCOMPARE(picks.count(), 1);
+        QCOMPARE(picks.first().first().value<Permission>(), Permission::free);
+        pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(nameOf(QApplication::focusWidget()), capability.title + QStringLiteral(": Free"));
+    }
+
+    // A one-line field tabbed through shows its text from the start again, not its end.
+    void fieldsShowTheirStartWhenLeft_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("campaign name") << Module::massmail << "Spring news"
+                                       << "Campaign name";
+        QTest::newRow("campaign subject") << Module::massmail << "Spring news"
+                                          << "Subject";
+        QTest::newRow("expense vendor") << Module::expenses << QString() << "Vendor";
+    }
+
+    void fieldsShowTheirStartWhenLeft()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, record);
+        QFETCH(QString, field);
+        const QString tail =
+            QStringLiteral(" for every shop, café and market stall in the whole of the north");
+        Profile profile = sample();
+        profile.campaigns[0].name += tail;
+        profile.campaigns[0].subject += tail;
+        profile.expenses[0].vendor += tail;
+        Screen screen(module, profile);
+        QVERIFY(screen.ready());
+        QVERIFY(screen.openRecord(record));
+        QPointer<QLineEdit> left;
+        screen.lap([&](QWidget* focus) {
+            if (auto* line = qobject_cast<QLineEdit*>(focus); line && nameOf(line) == field) {
+                QCOMPARE(line->cursorPosition(), line->text().size());
+                left = line;
+            }
+        });
+        QVERIFY(left);
+        QCOMPARE(left->cursorPosition(), 0);
+        QVERIFY(!left->hasSelectedText());
+    }
+
+    // The first run by keys alone, at the smallest window and a laptop's: Tab and Return through every page,
+    // Space picks modules, the arrows a permission level, the mail steps keep the focus in the step, and
+    // every stop is scrolled into view whole.
+    void onboardingByKeysAlone_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1100x700") << QSize(1100, 700);
+        QTest::newRow("1440x900") << QSize(1440, 900);
+    }
+
+    void onboardingByKeysAlone()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(SecureStore::eraseAll().complete());
+        test::TestHttpServer database;
+        QVERIFY(database.listen());
+        database.setHandler([](const test::TestHttpServer::Request&) {
+            test::TestHttpServer::Response notFound;
+            notFound.status = 404;
+            return notFound;
+        });
+        Autoconfig::database() = {database.baseUrl(), std::chrono::seconds(8)};
+        AppState state;
+        RootWindow window(&state);
+        window.resize(size);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* view = qobject_cast<OnboardingView*>(window.centralWidget());
+        QVERIFY(view);
+
+        QStringList hidden;
+        // Tab until the stop with the name; each stop on the way is whole in view (or fills the view).
+        const auto tabTo = [&](const QString& name) {
+            for (int press = 0; press < 80; ++press) {
+                QWidget* focus = QApplication::focusWidget();
+                if (focus) {
+                    const QRect seen = focus->visibleRegion().boundingRect();
+                    if (seen.isEmpty() || (seen.size() != focus->size() && seen.height() < 200))
+                        hidden.append(nameOf(focus));
+                    if (nameOf(focus) == name)
+                        return true;
+                }
+                pressKey(focus ? focus : view, Qt::Key_Tab);
+            }
+            return false;
+        };
+        const auto press = [](Qt::Key key) {
+            pressKey(QApplication::focusWidget(), key);
+            test::settle();
+        };
+        const auto focusedName = [] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus ? nameOf(focus) : QString();
+        };
+
+        QVERIFY(tabTo(QStringLiteral("Continue")));
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), 1);
+        QVERIFY(tabTo(QStringLiteral("Your first name")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ana"));
+        QVERIFY(tabTo(QStringLiteral("Continue")));
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), 2);
+        for (const QString& module :
+             {QStringLiteral("Mail"), QStringLiteral("Clients"), QStringLiteral("Booking")}) {
+            QVERIFY2(tabTo(module), qPrintable(module));
+            press(Qt::Key_Space);
+        }
+        QVERIFY(tabTo(QStringLiteral("Continue")));
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), 3);
+
+        // Past Continue, Tab goes round to the top of the long page, which scrolls back to show it.
+        const Capability read = Modules::info(Module::mail).capabilities.first();
+        QVERIFY(tabTo(QStringLiteral("Continue")));
+        QCOMPARE(state.permission(read), Permission::free);
+        QVERIFY(tabTo(read.title + QStringLiteral(": Free")));
+        press(Qt::Key_Left);
+        QCOMPARE(focusedName(), read.title + QStringLiteral(": Ask me"));
+        QCOMPARE(state.permission(read), Permission::ask);
+        QVERIFY(tabTo(QStringLiteral("Continue")));
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), 4);
+        QVERIFY(tabTo(QStringLiteral("Continue")));
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), 5);
+
+        // The mail steps: after each, the focus is on the next step's first control, never the page's Back.
+        QVERIFY(tabTo(QStringLiteral("Your email address")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ana@example.org"));
+        press(Qt::Key_Return);
+        QVERIFY(qobject_cast<QCheckBox*>(QApplication::focusWidget()));
+        press(Qt::Key_Space);
+        QVERIFY(tabTo(QStringLiteral("Look it up")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("Next"));
+        press(Qt::Key_Return);
+        QVERIFY(tabTo(QStringLiteral("Password")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("app-password"));
+        press(Qt::Key_Return);
+        QCOMPARE(focusedName(), QStringLiteral("Test connection"));
+        QCOMPARE(view->step(), 5);
+        // Every stop has a name of its own: the step's Back says where it goes.
+        QStringList names;
+        QVERIFY(tabTo(QStringLiteral("Continue")));
+        for (int press = 0; press < 20; ++press) {
+            names.append(focusedName());
+            pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+            if (focusedName() == QStringLiteral("Continue"))
+                break;
+        }
+        QCOMPARE(names.removeDuplicates(), 0);
+        QVERIFY2(names.contains(QStringLiteral("Back to Get an app password")),
+                 qPrintable(names.join(u" | ")));
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), 6);
+        QVERIFY(tabTo(QStringLiteral("Open Nomira")));
+        press(Qt::Key_Return);
+        QVERIFY(state.profile().setupComplete);
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("out of view: ") + hidden.join(u", ")));
+    }
+
     // In a text editor Tab moves on and types nothing: a draft never starts with tab characters.
     void tabLeavesTextEditors_data()
     {
@@ -262,5 +749,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKeyboard)
+int main(int argc, char* argv[])
+{
+    return nomira::test::runViewTest<TestKeyboard>(argc, argv);
+}
 #include "tst_keyboard.moc"

@@ -70,6 +70,8 @@ HomeView::HomeView(AppState* state, QWidget* parent) : QScrollArea(parent), m_st
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Home never scrolls sideways: its one-line texts, the greeting included, end in "…".
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards' controls take the focus; the page itself is no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
     new ViewRefresh(m_state, this, [this] { rebuild(); });
     rebuild();
 }

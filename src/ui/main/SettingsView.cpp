@@ -92,6 +92,8 @@ SettingsView::SettingsView(AppState* state, QWidget* parent) : QDialog(parent), 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The pane's controls take the focus; the area itself is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     right->addWidget(m_scroll, 1);
     row->addLayout(right, 1);
 

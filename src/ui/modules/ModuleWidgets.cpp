@@ -29,6 +29,42 @@ void showFromStart(QWidget* field)
 
 namespace {
 
+bool isTabStop(const QWidget* widget)
+{
+    return !widget->isWindow() && (widget->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// The widget and the widgets inside it that Tab can reach, in tree order (depth first, in the order made).
+void collectTabStops(QWidget* widget, QList<QWidget*>& stops)
+{
+    if (isTabStop(widget))
+        stops.append(widget);
+    for (QObject* child : widget->children()) {
+        if (auto* inner = qobject_cast<QWidget*>(child); inner && !inner->isWindow())
+            collectTabStops(inner, stops);
+    }
+}
+
+// The last Tab stop before `widget` in its window's tree, outside the widget.
+QWidget* tabStopBefore(QWidget* widget)
+{
+    for (QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget()) {
+        const QObjectList siblings = at->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(at) - 1; i >= 0; --i) {
+            auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
+            if (!sibling || sibling->isWindow())
+                continue;
+            QList<QWidget*> stops;
+            collectTabStops(sibling, stops);
+            if (!stops.isEmpty())
+                return stops.last();
+        }
+        if (isTabStop(at->parentWidget()))
+            return at->parentWidget();
+    }
+    return nullptr;
+}
+
 // Content with wrapping rows keeps the whole pane width when the vertical scroll bar appears, and its
 // right edge slides under the bar; held to the viewport's width, it never does.
 class ViewportWidthLimit : public QObject {
@@ -68,6 +104,25 @@ QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* paren
     scroll->setFocusPolicy(Qt::NoFocus);
     new ViewportWidthLimit(scroll->viewport(), content);
     return scroll;
+}
+
+void keepTabOrder(QWidget* added, QWidget* previous)
+{
+    QWidget* before = nullptr;
+    if (previous) {
+        QList<QWidget*> stops;
+        collectTabStops(previous, stops);
+        before = stops.isEmpty() ? tabStopBefore(previous) : stops.last();
+    } else {
+        before = tabStopBefore(added);
+    }
+    QList<QWidget*> stops;
+    collectTabStops(added, stops);
+    for (QWidget* stop : stops) {
+        if (before)
+            QWidget::setTabOrder(before, stop);
+        before = stop;
+    }
 }
 
 void nameParts(std::initializer_list<std::pair<QObject*, const char*>> parts)

@@ -26,6 +26,11 @@ void showFromStart(QWidget* field);
 // shown as inspectors do.
 QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* parent = nullptr);
 
+// Puts a widget added to a built screen (a list's new row) in the Tab order where it is read: its Tab stops
+// follow those of `previous` (the row before it) or, without one, the last Tab stop before it in the widget
+// tree. A widget made into a screen is otherwise put after everything, after the panes to its right too.
+void keepTabOrder(QWidget* added, QWidget* previous = nullptr);
+
 // Names a screen's parts: the names tests and the screenshot tool find them by.
 void nameParts(std::initializer_list<std::pair<QObject*, const char*>> parts);
 

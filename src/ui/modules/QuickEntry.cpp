@@ -2,6 +2,7 @@
 
 #include "modules/BusySpinner.h"
 #include "modules/TextButton.h"
+#include "theme/FocusRing.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 
@@ -25,6 +26,7 @@ QuickEntry::QuickEntry(QWidget* parent)
     sparkles->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), Theme::symbolSize(12), Theme::accent(),
                                       devicePixelRatioF()));
     m_field->setProperty("chrome", QStringLiteral("plain"));
+    FocusRing::showOn(m_field, this);
     m_field->setFont(Theme::font(12.5));
     m_field->setPlaceholderText(QStringLiteral("Type it: \"Lunch with Sam Thursday 12:30 at Nopa\""));
     m_field->setAccessibleName(QStringLiteral("New event in plain words"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/ModuleWidgets.h"
+
 #include <QBoxLayout>
 #include <QWidget>
 
@@ -23,6 +25,7 @@ public:
         while (int(m_rows.size()) <= index) {
             Row* row = m_make();
             m_layout->insertWidget(m_position + int(m_rows.size()), row);
+            keepTabOrder(row, m_rows.empty() ? nullptr : m_rows.back());
             m_rows.push_back(row);
         }
         m_rows[index]->setVisible(true);

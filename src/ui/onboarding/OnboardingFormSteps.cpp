@@ -5,6 +5,7 @@
 #include "setup/SetupWidgets.h"
 #include "theme/Card.h"
 #include "theme/FieldText.h"
+#include "theme/FocusRing.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/PermissionPicker.h"
@@ -141,6 +142,7 @@ ModuleCard::ModuleCard(Module module, QWidget* parent) : QAbstractButton(parent)
     // Checked carries whether the module is on, so assistive technology reports it; clicks never toggle it.
     makeSelectable(this, QAccessible::CheckBox);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::paintedByWidget(this);
     setMinimumHeight(120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -196,11 +198,8 @@ void ModuleCard::paintEvent(QPaintEvent*)
         border.setAlphaF(0.7f);
     painter.setPen(QPen(border, 1.0));
     painter.drawRoundedRect(area, 9.5, 9.5);
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Theme::accent(), 1.0));
-        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 8.5, 8.5);
-    }
+    if (hasFocus())
+        FocusRing::paint(painter, rect(), 10);
 }
 
 ModulesStep::ModulesStep(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)

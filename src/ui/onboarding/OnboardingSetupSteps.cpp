@@ -124,7 +124,7 @@ void MailSetupStep::refresh()
     case Block::setup: {
         card->setObjectName(QStringLiteral("mailSetup"));
         card->setMinimumHeight(420);
-        auto* flow = new MailSetupFlow(m_state, card);
+        auto* flow = new MailSetupFlow(m_state, card, SetupWidgets::FlowFit::growsInPage);
         connect(flow, &MailSetupFlow::done, this, [this] {
             m_done = true;
             refresh();

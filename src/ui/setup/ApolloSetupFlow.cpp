@@ -9,6 +9,7 @@
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -30,6 +31,8 @@ ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(par
         this, QStringLiteral(
                   "Nomira searches Apollo with your own account, so your credits and your data stay yours."));
     QWidget* inner = column->parentWidget();
+    const QString openTitle = QStringLiteral("Open your Apollo API page");
+    const QString keyTitle = QStringLiteral("Paste the key");
 
     // Step 1: open the API page.
     QVBoxLayout* openLayout = nullptr;
@@ -57,7 +60,7 @@ ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(par
     keyRow->addWidget(pasteButton);
     keyRow->addStretch(0);
     m_keyNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", keyContent);
-    auto* keyBack = SetupWidgets::backButton(keyContent);
+    auto* keyBack = SetupWidgets::backButton(openTitle, keyContent);
     SetupWidgets::addButtonRow(keyLayout, {m_keyNext, keyBack});
     connect(m_key, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(pasteButton, &QAbstractButton::clicked, this, [this] { paste(); });
@@ -72,14 +75,14 @@ ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(par
     testLayout->addWidget(m_resultLine);
     m_testButton = SetupWidgets::primaryButton(QStringLiteral("Test key"), "test", testContent);
     m_doneButton = SetupWidgets::primaryButton(QStringLiteral("Done"), "done", testContent);
-    auto* testBack = SetupWidgets::backButton(testContent);
+    auto* testBack = SetupWidgets::backButton(keyTitle, testContent);
     SetupWidgets::addButtonRow(testLayout, {m_testButton, m_doneButton, testBack});
     connect(m_testButton, &QAbstractButton::clicked, this, [this] { test(); });
     connect(m_doneButton, &QAbstractButton::clicked, this, [this] { finish(); });
     connect(testBack, &QAbstractButton::clicked, this, [this] { setStep(2); });
 
-    m_rows[0] = new StepRow(1, QStringLiteral("Open your Apollo API page"), openContent, inner);
-    m_rows[1] = new StepRow(2, QStringLiteral("Paste the key"), keyContent, inner);
+    m_rows[0] = new StepRow(1, openTitle, openContent, inner);
+    m_rows[1] = new StepRow(2, keyTitle, keyContent, inner);
     m_rows[2] = new StepRow(3, QStringLiteral("Test and finish"), testContent, inner);
     for (StepRow* row : m_rows)
         column->addWidget(row);
@@ -164,6 +167,7 @@ void ApolloSetupFlow::finish()
 
 void ApolloSetupFlow::refresh()
 {
+    QWidget* had = QApplication::focusWidget();
     for (int n = 1; n <= 3; ++n) {
         // After a success the last row stays open, so its result line and Done remain in view.
         const int shownStep = qMin(m_step, 3);
@@ -177,6 +181,7 @@ void ApolloSetupFlow::refresh()
     m_testButton->updateGeometry();
     m_testButton->setDisabled(m_testing);
     m_doneButton->setVisible(m_result && m_result->startsWith(u'✓'));
+    SetupWidgets::keepFocusInStep(this, had, m_rows[qMin(m_step, 3) - 1]->content());
 }
 
 } // namespace nomira

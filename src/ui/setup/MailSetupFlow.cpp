@@ -11,6 +11,7 @@
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -33,13 +34,18 @@ const QString defaultHint =
 
 } // namespace
 
-MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent, SetupWidgets::FlowFit fit)
+    : QWidget(parent), m_state(state)
 {
     QVBoxLayout* column = SetupWidgets::flowColumn(
         this,
         QStringLiteral("Four steps. Nomira finds the server settings, opens the page where your password "
-                       "lives, and tests everything. You only paste."));
+                       "lives, and tests everything. You only paste."),
+        fit);
     QWidget* inner = column->parentWidget();
+    const QString titles[] = {QStringLiteral("Your email address"),
+                              QStringLiteral("Find the server settings"),
+                              QStringLiteral("Get an app password"), QStringLiteral("Test and finish")};
 
     // Row 1: the address.
     QVBoxLayout* addressLayout = nullptr;
@@ -84,7 +90,7 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
     serversLayout->addWidget(m_consentRow);
     m_lookUp = SetupWidgets::primaryButton(QStringLiteral("Look it up"), "lookUp", serversContent);
     m_serversNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", serversContent);
-    auto* serversBack = SetupWidgets::backButton(serversContent);
+    auto* serversBack = SetupWidgets::backButton(titles[0], serversContent);
     SetupWidgets::addButtonRow(serversLayout, {m_lookUp, m_serversNext, serversBack});
     connect(m_consent, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(m_lookUp, &QAbstractButton::clicked, this, [this] { lookup(); });
@@ -112,7 +118,7 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
             "Stored in your system keyring. Nomira never sends it anywhere except to your mail provider."),
         11, Theme::Tone::faint, passwordContent));
     m_passwordNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", passwordContent);
-    auto* passwordBack = SetupWidgets::backButton(passwordContent);
+    auto* passwordBack = SetupWidgets::backButton(titles[1], passwordContent);
     SetupWidgets::addButtonRow(passwordLayout, {m_passwordNext, passwordBack});
     connect(m_openPage, &QAbstractButton::clicked, this, [this] {
         if (m_found && m_found->appPasswordURL)
@@ -121,6 +127,10 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
     connect(pasteButton, &QAbstractButton::clicked, this, &MailSetupFlow::paste);
     connect(m_password, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_passwordNext, &QAbstractButton::clicked, this, [this] { setStep(4); });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] {
+        if (m_passwordNext->isEnabled())
+            setStep(4);
+    });
     connect(passwordBack, &QAbstractButton::clicked, this, [this] { setStep(2); });
 
     // Row 4: the test.
@@ -134,16 +144,15 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent) : QWidget(parent)
     testLayout->addWidget(m_guessedLine);
     m_testButton = SetupWidgets::primaryButton(QStringLiteral("Test connection"), "test", testContent);
     m_doneButton = SetupWidgets::primaryButton(QStringLiteral("Done"), "done", testContent);
-    auto* testBack = SetupWidgets::backButton(testContent);
+    auto* testBack = SetupWidgets::backButton(titles[2], testContent);
     SetupWidgets::addButtonRow(testLayout, {m_testButton, m_doneButton, testBack});
     connect(m_testButton, &QAbstractButton::clicked, this, [this] { test(); });
     connect(m_doneButton, &QAbstractButton::clicked, this, &MailSetupFlow::finish);
     connect(testBack, &QAbstractButton::clicked, this, [this] { setStep(3); });
 
-    m_rows[0] = new StepRow(1, QStringLiteral("Your email address"), addressContent, inner);
-    m_rows[1] = new StepRow(2, QStringLiteral("Find the server settings"), serversContent, inner);
-    m_rows[2] = new StepRow(3, QStringLiteral("Get an app password"), passwordContent, inner);
-    m_rows[3] = new StepRow(4, QStringLiteral("Test and finish"), testContent, inner);
+    QWidget* contents[] = {addressContent, serversContent, passwordContent, testContent};
+    for (int n = 0; n < 4; ++n)
+        m_rows[n] = new StepRow(n + 1, titles[n], contents[n], inner);
     for (StepRow* row : m_rows)
         column->addWidget(row);
     column->addStretch(1);
@@ -285,6 +294,7 @@ void MailSetupFlow::finish()
 
 void MailSetupFlow::refresh()
 {
+    QWidget* had = QApplication::focusWidget();
     for (int n = 1; n <= 4; ++n) {
         // After a successful test the last row stays open with its result line and Done.
         m_rows[n - 1]->setState(StepRow::stateFor(n, n == 4 ? qMin(m_step, 4) : m_step));
@@ -343,6 +353,7 @@ void MailSetupFlow::refresh()
     m_testButton->setText(m_testing ? QStringLiteral("Connecting…") : QStringLiteral("Test connection"));
     m_testButton->setDisabled(m_testing);
     m_doneButton->setVisible(m_testResult && m_testResult->startsWith(u'✓'));
+    SetupWidgets::keepFocusInStep(this, had, m_rows[qMin(m_step, 4) - 1]->content());
 }
 
 } // namespace nomira

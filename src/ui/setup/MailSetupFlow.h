@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/mail/Autoconfig.h"
+#include "setup/SetupWidgets.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -24,7 +25,8 @@ class StepRow;
 class MailSetupFlow : public QWidget {
     Q_OBJECT
 public:
-    explicit MailSetupFlow(AppState* state, QWidget* parent = nullptr);
+    explicit MailSetupFlow(AppState* state, QWidget* parent = nullptr,
+                           SetupWidgets::FlowFit fit = SetupWidgets::FlowFit::scrolls);
 
     // 1 to 4 the current step; 5 once the test succeeded.
     int step() const { return m_step; }

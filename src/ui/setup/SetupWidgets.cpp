@@ -5,6 +5,7 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,19 +70,25 @@ QLabel* wordmark(qreal fontSize, QWidget* parent)
     return label;
 }
 
-QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction)
+QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction, FlowFit fit)
 {
-    auto* scroll = new QScrollArea(flow);
-    scroll->setObjectName(QStringLiteral("flowScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget(scroll);
+    auto* inner = new QWidget(flow);
     inner->setObjectName(QStringLiteral("flowColumn"));
-    scroll->setWidget(inner);
-    // The flow shows whatever it is placed on (the sheet, a card); setWidget() turned the fill on.
-    inner->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    QWidget* shown = inner;
+    if (fit == FlowFit::scrolls) {
+        auto* scroll = new QScrollArea(flow);
+        scroll->setObjectName(QStringLiteral("flowScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The steps' controls take the focus; the area itself is no Tab stop.
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidget(inner);
+        // The flow shows whatever it is placed on (the sheet, a card); setWidget() turned the fill on.
+        inner->setAutoFillBackground(false);
+        scroll->viewport()->setAutoFillBackground(false);
+        shown = scroll;
+    }
 
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(14, 14, 14, 14);
@@ -93,8 +100,31 @@ QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction)
 
     auto* outer = new QVBoxLayout(flow);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->addWidget(shown);
     return column;
+}
+
+void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step)
+{
+    if (!had || !flow->isAncestorOf(had))
+        return;
+    const auto usable = [](const QWidget* widget) {
+        return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    if (QApplication::focusWidget() == had && usable(had))
+        return;
+    if (had->isVisible() && !had->isEnabled() && step->isAncestorOf(had)) {
+        // A busy button: the keyboard waits on its step, and comes back to the step's first control.
+        step->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* widget = step->nextInFocusChain(); widget != step; widget = widget->nextInFocusChain()) {
+        if (step->isAncestorOf(widget) && usable(widget)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    step->setFocus(Qt::OtherFocusReason);
 }
 
 QLabel* textLine(const QString& text, qreal fontSize, Theme::Tone tone, QWidget* parent)
@@ -131,10 +161,11 @@ void addButtonRow(QVBoxLayout* into, std::initializer_list<QWidget*> buttons, in
     row->addStretch(1);
 }
 
-GhostButton* backButton(QWidget* parent)
+GhostButton* backButton(const QString& previousStep, QWidget* parent)
 {
     auto* back = new GhostButton(QStringLiteral("Back"), QString(), Theme::text(), parent);
     back->setObjectName(QStringLiteral("back"));
+    back->setAccessibleName(QStringLiteral("Back to ") + previousStep);
     return back;
 }
 

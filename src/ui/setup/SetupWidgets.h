@@ -38,9 +38,19 @@ void applyFieldLook(QWidget* field, const FieldLook& look);
 // The "nomira ai" wordmark in the accent colour at the given size.
 QLabel* wordmark(qreal fontSize, QWidget* parent);
 
-// Fills `flow` with a vertical scroll area and returns the column inside it: spacing 6, padded 14, with
-// the flow's introduction (muted, padded 14 left and right and 8 below) as its first entry.
-QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction);
+// How a flow fits its host: in a sheet of fixed size it scrolls itself; on a page that scrolls (onboarding)
+// it takes the height of its content, so no second scroll bar hides its buttons.
+enum class FlowFit { scrolls, growsInPage };
+
+// Fills `flow` with its column and returns it: spacing 6, padded 14, with the flow's introduction (muted,
+// padded 14 left and right and 8 below) as its first entry; inside a vertical scroll area when it scrolls.
+QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction, FlowFit fit = FlowFit::scrolls);
+
+// After a flow showed another step or state, keeps the keyboard in it: when the focus was in the flow
+// (`had` held it before) and its control was hidden, it goes to the first control of the current step
+// (`step`), instead of to whatever follows the flow (a page's Back); while `had` is only disabled (busy),
+// it waits on the step.
+void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step);
 
 // A wrapping plain-text line at the given size and tone.
 QLabel* textLine(const QString& text, qreal fontSize, Theme::Tone tone, QWidget* parent);
@@ -51,8 +61,8 @@ QWidget* stepContent(QWidget* parent, QVBoxLayout** layout);
 QHBoxLayout* addRow(QVBoxLayout* into, int spacing = -1);
 // A row of the buttons, held to the left by a stretch after them.
 void addButtonRow(QVBoxLayout* into, std::initializer_list<QWidget*> buttons, int spacing = -1);
-// The step's "Back" button, named "back".
-GhostButton* backButton(QWidget* parent);
+// The step's "Back" button, named "back", heard as "Back to" the title of the step it returns to.
+GhostButton* backButton(const QString& previousStep, QWidget* parent);
 // A primary button with the object name.
 PrimaryButton* primaryButton(const QString& title, const char* name, QWidget* parent);
 // A field of the flows, at most 380 wide, whose placeholder is also its accessible name.

@@ -2,6 +2,8 @@
 
 #include "theme/TextFit.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -10,10 +12,56 @@ namespace nomira {
 namespace {
 // Enough for a short choice ("None", "Draft") before it is elided.
 constexpr int minimumCharacters = 6;
+
+// Heard by its label ("Stage"), with the choice as its value: the stock interface on Linux names a pop-up
+// menu by its current choice, so the label was never read.
+class LabelledComboAccessible : public QAccessibleWidget {
+public:
+    explicit LabelledComboAccessible(QComboBox* menu) : QAccessibleWidget(menu, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return menu()->currentText();
+        const QString text = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && text.isEmpty() ? menu()->currentText() : text;
+    }
+    // The list of choices, as the stock interface has it.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(menu()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == menu()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            menu()->showPopup();
+    }
+
+private:
+    QComboBox* menu() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* labelledComboFactory(const QString&, QObject* object)
+{
+    auto* menu = qobject_cast<ElidingComboBox*>(object);
+    return menu ? new LabelledComboAccessible(menu) : nullptr;
+}
+
 } // namespace
 
 ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(labelledComboFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setMinimumContentsLength(minimumCharacters);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

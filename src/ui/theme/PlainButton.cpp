@@ -1,7 +1,7 @@
 #include "theme/PlainButton.h"
 
+#include "theme/FocusRing.h"
 #include "theme/KeyHolds.h"
-#include "theme/Theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -49,6 +49,7 @@ PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent)
 {
     // Clicking does not take the focus from a field being edited; Tab still reaches the button.
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::paintedByWidget(this);
     new KeyPresses(this);
 }
 
@@ -72,12 +73,7 @@ void PlainButton::paintFocusRing(QPainter& painter, qreal radius) const
 {
     if (!hasFocus())
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Theme::accent(), 1.0));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.restore();
+    FocusRing::paint(painter, rect(), radius);
 }
 
 } // namespace nomira

@@ -5,8 +5,8 @@
 namespace nomira {
 
 // Base of the themed buttons: a borderless button that paints itself. It dims while pressed (the only
-// press feedback), never changes on hover, and shows a thin accent ring while it has keyboard focus. A key
-// presses it only when its hold began on this button (KeyHolds), once.
+// press feedback), never changes on hover, and paints the focus ring (FocusRing) while it has keyboard focus.
+// A key presses it only when its hold began on this button (KeyHolds), once.
 class PlainButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "theme/SearchBox.h"
 
+#include "theme/FocusRing.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
@@ -23,6 +24,7 @@ SearchBox::SearchBox(const QString& placeholder, QWidget* parent)
                                    devicePixelRatioF()));
 
     m_field->setProperty("chrome", QStringLiteral("plain"));
+    FocusRing::showOn(m_field, this);
     m_field->setFont(Theme::font(12));
     m_field->setPlaceholderText(placeholder);
     m_field->setAccessibleName(placeholder);

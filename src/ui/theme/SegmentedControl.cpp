@@ -1,5 +1,6 @@
 #include "theme/SegmentedControl.h"
 
+#include "theme/SelectableAccessible.h"
 #include "theme/Theme.h"
 
 #include <QButtonGroup>
@@ -17,17 +18,20 @@ SegmentedControl::SegmentedControl(const QStringList& labels, QWidget* parent)
     layout->setSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
         auto* button = new QPushButton(labels.at(i), this);
-        button->setCheckable(true);
         button->setFont(Theme::font(12));
-        button->setFocusPolicy(Qt::TabFocus);
         button->setAccessibleName(labels.at(i));
+        // One choice of a group, heard as a radio button; the arrow keys step to the next choice and pick it.
+        makeSelectable(button, QAccessible::RadioButton);
+        button->setAutoExclusive(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const char* position = i == 0 ? "first" : (i == labels.size() - 1 ? "last" : "middle");
         button->setProperty("segment", QString::fromLatin1(position));
         m_group->addButton(button, i);
         layout->addWidget(button);
     }
+    showTabStop();
     connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
+        showTabStop();
         if (index == m_current)
             return;
         m_current = index;
@@ -51,6 +55,18 @@ void SegmentedControl::setCurrentIndex(int index)
         checked->setChecked(false);
         m_group->setExclusive(true);
     }
+    showTabStop();
+}
+
+void SegmentedControl::showTabStop()
+{
+    // Tab lands on the chosen segment (the first while none is), as in a group of radio buttons.
+    const QList<QAbstractButton*> buttons = m_group->buttons();
+    QAbstractButton* stop = m_group->checkedButton();
+    if (!stop && !buttons.isEmpty())
+        stop = buttons.first();
+    for (QAbstractButton* button : buttons)
+        button->setFocusPolicy(button == stop ? Qt::TabFocus : Qt::NoFocus);
 }
 
 int SegmentedControl::count() const

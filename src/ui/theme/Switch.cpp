@@ -1,5 +1,6 @@
 #include "theme/Switch.h"
 
+#include "theme/FocusRing.h"
 #include "theme/Theme.h"
 
 #include <QPainter>
@@ -17,6 +18,7 @@ Switch::Switch(QWidget* parent) : QCheckBox(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::paintedByWidget(this);
 }
 
 QSize Switch::sizeHint() const
@@ -40,11 +42,6 @@ void Switch::paintEvent(QPaintEvent*)
     const qreal radius = trackHeight / 2.0;
     const bool on = isChecked();
 
-    if (hasFocus()) {
-        painter.setPen(QPen(Theme::accent(), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
-    }
     // Off, the track is outlined in the muted tone, which stands out from a card as much as text does.
     painter.setPen(on ? Qt::NoPen : QPen(Theme::muted(), 1));
     painter.setBrush(on ? Theme::accent() : Theme::bg());
@@ -55,6 +52,10 @@ void Switch::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(on ? Theme::bg() : Theme::muted());
     painter.drawEllipse(QRectF(left, track.top() + knobInset, knob, knob));
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        FocusRing::paint(painter, rect(), height() / 2.0);
+    }
 }
 
 } // namespace nomira

@@ -1,5 +1,6 @@
 #include "theme/Theme.h"
 
+#include "theme/FocusRing.h"
 #include "theme/ShapedLabel.h"
 
 #include <QApplication>
@@ -319,7 +320,6 @@ nomira--SegmentedControl QPushButton[segment="first"] {
 nomira--SegmentedControl QPushButton[segment="last"] {
     border-top-right-radius: 6px; border-bottom-right-radius: 6px;
 }
-nomira--SegmentedControl QPushButton:focus { border-color: %accent; }
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
@@ -335,7 +335,6 @@ QCheckBox::indicator {
     width: 14px; height: 14px; border: 1px solid %muted; border-radius: 4px; background: %bg;
 }
 QCheckBox::indicator:checked { border-color: %accent; background: %accent; image: url(:/icons/check.svg); }
-QCheckBox::indicator:focus { border-color: %accent; }
 QCheckBox::indicator:disabled { border-color: %faint; }
 
 QMenu { color: %text; background: %panelAlt; border: 1px solid %line; }
@@ -374,6 +373,7 @@ void apply(QApplication& app)
     QApplication::setPalette(palette());
     QApplication::setFont(font(13));
     app.setStyleSheet(styleSheet());
+    FocusRing::install(app);
 }
 
 void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool bordered)

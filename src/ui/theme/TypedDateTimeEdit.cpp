@@ -83,12 +83,10 @@ void TypedDateTimeEdit::focusOutEvent(QFocusEvent* event)
 
 bool TypedDateTimeEdit::focusNextPrevChild(bool next)
 {
-    // Tab after typing leaves the field, as in any text field; otherwise it walks the sections.
-    if (m_typing) {
-        commit();
-        return QWidget::focusNextPrevChild(next);
-    }
-    return QDateTimeEdit::focusNextPrevChild(next);
+    // Tab leaves the field, as in any text field: the field is one stop, not one per section (the arrow
+    // keys still step the section under the cursor).
+    commit();
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TypedDateTimeEdit::type(QKeyEvent* event, bool entersText)

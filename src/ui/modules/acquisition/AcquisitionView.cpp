@@ -231,6 +231,8 @@ QWidget* AcquisitionView::buildMain()
     summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     summaryArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     summaryArea->setWidgetResizable(true);
+    // It only shows the filters ("+N more" opens the rest): no Tab stop.
+    summaryArea->setFocusPolicy(Qt::NoFocus);
     summaryArea->viewport()->setAutoFillBackground(false);
     auto* summaryRow = new QWidget;
     summaryRow->setAutoFillBackground(false);

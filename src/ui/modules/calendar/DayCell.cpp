@@ -44,7 +44,6 @@ void DayCell::setDay(QDate date, const QStringList& titles, bool today, bool sel
         return;
     const bool grows = titles.size() != m_titles.size();
     setEnabled(true);
-    setFocusPolicy(Qt::TabFocus);
     m_date = date;
     m_titles = titles;
     m_today = today;
@@ -67,7 +66,6 @@ void DayCell::setBlank()
     setText(QString());
     setAccessibleName(QString());
     setEnabled(false);
-    setFocusPolicy(Qt::NoFocus);
     updateGeometry();
     update();
 }

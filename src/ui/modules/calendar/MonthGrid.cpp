@@ -4,7 +4,9 @@
 #include "modules/calendar/DayCell.h"
 #include "util/Text.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace nomira {
@@ -28,6 +30,8 @@ MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(
         auto* cell = new DayCell(this);
         m_cells[index] = cell;
         m_grid->addWidget(cell, 1 + index / 7, index % 7);
+        cell->setFocusPolicy(Qt::NoFocus);
+        cell->installEventFilter(this);
         connect(cell, &DayCell::clicked, this, [this, cell] {
             if (!cell->isBlank())
                 Q_EMIT dayPicked(cell->date());
@@ -55,6 +59,49 @@ void MonthGrid::showMonth(QDate month, QDate selectedDay, QDate today, const std
         }
         cell->setVisible(index < m_shape.cells());
     }
+    // The focus stays on the day it is on while the month is shown again around it.
+    const auto inMonth = [&](QDate day) { return day.isValid() && cellFor(day); };
+    if (isAncestorOf(QApplication::focusWidget()) && inMonth(m_tabStop))
+        setTabStop(m_tabStop);
+    else
+        setTabStop(inMonth(selectedDay) ? selectedDay : (inMonth(today) ? today : first));
+}
+
+void MonthGrid::setTabStop(QDate day)
+{
+    m_tabStop = day;
+    for (DayCell* cell : m_cells)
+        cell->setFocusPolicy(!cell->isBlank() && cell->date() == day ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool MonthGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* cell = static_cast<DayCell*>(watched);
+    int step = 0;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+        step = layoutDirection() == Qt::RightToLeft ? 1 : -1;
+        break;
+    case Qt::Key_Right:
+        step = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+        break;
+    case Qt::Key_Up:
+        step = -7;
+        break;
+    case Qt::Key_Down:
+        step = 7;
+        break;
+    default:
+        return false;
+    }
+    // At the month's edge the key does nothing: the month buttons turn the page.
+    if (DayCell* target = cell->isBlank() ? nullptr : cellFor(cell->date().addDays(step))) {
+        setTabStop(target->date());
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
 }
 
 DayCell* MonthGrid::cellFor(QDate date) const

@@ -16,7 +16,9 @@ namespace nomira {
 class DayCell;
 
 // The month as a Sunday-first grid under the fixed weekday labels "Sun" to "Sat": blank cells before
-// day 1, one cell per day, no blanks after the last day, so four to six rows.
+// day 1, one cell per day, no blanks after the last day, so four to six rows. The grid is one Tab stop,
+// on the selected day (today, or the 1st, in a month without it); the arrow keys move the focus a day
+// left and right and a week up and down within the month, and Space or Return picks the focused day.
 class MonthGrid : public QWidget {
     Q_OBJECT
 public:
@@ -34,10 +36,17 @@ public:
 Q_SIGNALS:
     void dayPicked(QDate day);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Makes the day's cell the grid's one Tab stop.
+    void setTabStop(QDate day);
+
     QGridLayout* m_grid;
     std::array<DayCell*, maxCells> m_cells{};
     CalendarDays::MonthShape m_shape;
+    QDate m_tabStop;
 };
 
 } // namespace nomira

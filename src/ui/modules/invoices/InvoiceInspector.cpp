@@ -222,6 +222,7 @@ void InvoiceInspector::refreshLines()
             connect(row, &InvoiceLineRow::removeClicked, this,
                     [this, id] { m_state->removeInvoiceLine(m_invoice.id(), id); });
             m_linesLayout->addWidget(row);
+            keepTabOrder(row, m_lineRows.empty() ? static_cast<QWidget*>(m_due) : m_lineRows.back());
             m_lineRows.push_back(row);
         }
     }

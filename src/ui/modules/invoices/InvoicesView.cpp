@@ -80,7 +80,6 @@ QWidget* InvoicesView::buildSide()
     footer->setSpacing(4);
     footer->addWidget(Theme::label(QStringLiteral("Outstanding"), 11, QFont::Normal, Theme::Tone::faint));
     m_outstanding = new FigureLabel(18, QFont::DemiBold, Theme::Tone::text);
-    m_outstanding->setAccessibleName(QStringLiteral("Outstanding"));
     footer->addWidget(m_outstanding);
     layout->addLayout(footer);
     return side;
@@ -183,7 +182,10 @@ void InvoicesView::refreshSide()
         if (item->isSelected() != (filter == m_filter))
             item->setSelected(filter == m_filter);
     }
-    m_outstanding->setText(money(InvoiceList::outstanding(profile.invoices), profile.currency));
+    const QString outstanding = money(InvoiceList::outstanding(profile.invoices), profile.currency);
+    m_outstanding->setText(outstanding);
+    // Heard alone, the figure says what it is and how much.
+    m_outstanding->setAccessibleName(QStringLiteral("Outstanding ") + outstanding);
 }
 
 void InvoicesView::refreshList()
