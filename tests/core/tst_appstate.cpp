@@ -6,6 +6,7 @@
 #include "services/localai/LocalAIConfig.h"
 #include "services/mail/Autoconfig.h"
 #include "util/Clock.h"
+#include "util/Money.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -581,6 +582,60 @@ private Q_SLOTS:
         QCOMPARE(ledger[2].account, QStringLiteral("Other"));
         QCOMPARE(ledger[2].amount, 0.0);
         QCOMPARE(ledger[2].description, QStringLiteral("Manual entry"));
+    }
+
+    // Expense amounts are stored to the cent by the money rule, whoever made them (a typed amount or the
+    // model's extraction), so the books, the screens and the export read the same cents.
+    void expenseAmountsAreHeldToTheCent_data()
+    {
+        QTest::addColumn<double>("given");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("binary just below a half cent") << 2.675 << 2.68;
+        QTest::newRow("many digits") << 24646.33499999 << 24646.33;
+        QTest::newRow("negative") << -0.125 << -0.13;
+        QTest::newRow("rounds to zero") << -0.001 << 0.0;
+    }
+    void expenseAmountsAreHeldToTheCent()
+    {
+        QFETCH(double, given);
+        QFETCH(double, stored);
+        AppState state;
+        Expense added{.vendor = QStringLiteral("Paper"), .amount = given};
+        state.addExpense(added);
+        QCOMPARE(state.profile().expenses.front().amount, stored);
+        QVERIFY(!std::signbit(state.profile().expenses.front().amount) || stored < 0);
+        QCOMPARE(state.profile().ledger.front().amount, -stored);
+        state.editExpense(Expense{.id = added.id, .amount = given * 2});
+        QCOMPARE(state.profile().expenses.front().amount, toCent(given * 2));
+        QCOMPARE(SecureStore::load()->expenses.front().amount, toCent(given * 2));
+    }
+
+    // A quantity, price or rate whose invoice amounts would pass 10^13 is refused with the notice for a
+    // number that cannot be stored; the invoice keeps its figures and nothing is saved.
+    void invoiceFiguresStayHeld()
+    {
+        AppState state;
+        const Invoice invoice = state.newInvoice();
+        const QUuid line = invoice.items.front().id;
+        const auto setLine = [&](double qty, double price) {
+            return state.changeInvoiceFigures(invoice.id, [&](Invoice& edited) {
+                edited.items.front().qty = qty;
+                edited.items.front().unitPrice = price;
+            });
+        };
+        QVERIFY(setLine(1e6, 1234567.89));
+        QCOMPARE(invoiceTotals(state.profile().invoices.front()).total, 1234567890000.0);
+        const QByteArray before = *state.profile().toJson();
+        QSignalSpy changed(&state, &AppState::profileChanged);
+        QVERIFY(!setLine(1e7, 1234567.89));
+        QVERIFY(!state.changeInvoiceFigures(invoice.id, [](Invoice& edited) { edited.taxRate = 800; }));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(*state.profile().toJson(), before);
+        QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));
+        QVERIFY(state.changeInvoiceFigures(invoice.id, [](Invoice& edited) { edited.taxRate = 700; }));
+        QCOMPARE(state.profile().invoices.front().items.front().id, line);
+        QCOMPARE(SecureStore::load()->invoices.front().taxRate, 700.0);
+        QVERIFY(!state.changeInvoiceFigures(QUuid::createUuid(), [](Invoice&) {}));
     }
 
     void onboardingChoices()

@@ -144,7 +144,7 @@ void AppState::saveChanges(ChangeUndo undo)
     if (!json) {
         std::move(undo).undo(m_profile);
         Q_EMIT profileChanged();
-        notify(QStringLiteral("That change was not kept: a number in it cannot be stored."));
+        notifyNumberNotKept();
         return;
     }
     writeProfile(*json);
@@ -189,6 +189,11 @@ void AppState::writeProfile(const QByteArray& json)
     ++m_saves;
     m_backgroundSave.reset();
     takeSaveResult(SecureStore::saveJson(json));
+}
+
+void AppState::notifyNumberNotKept()
+{
+    notify(QStringLiteral("That change was not kept: a number in it cannot be stored."));
 }
 
 void AppState::takeSaveResult(const SecureStore::SaveResult& result)
