@@ -2,6 +2,7 @@
 #include "Waits.h"
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
+#include "services/Documents.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/mail/Autoconfig.h"
@@ -156,18 +157,57 @@ private Q_SLOTS:
         QVERIFY(reloaded.profile().userName.isEmpty());
     }
 
+    // A profile that cannot be read (here cut short, as by a full disk or a copy broken off) is named at
+    // start, before anything is typed, and stays as it was until the first change keeps it aside.
+    void unreadableFileIsKeptAsideWithANotice_data()
+    {
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("cut short") << true;
+        QTest::newRow("not a profile") << false;
+    }
     void unreadableFileIsKeptAsideWithANotice()
     {
-        QFile file(SecureStore::documentPath(SecureStore::profileName));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(64, 'x'));
+        QFETCH(bool, truncated);
+        const QString path = SecureStore::documentPath(SecureStore::profileName);
+        QByteArray bytes(64, 'x');
+        if (truncated) {
+            Profile earlier;
+            earlier.userName = QStringLiteral("Earlier");
+            QVERIFY(SecureStore::save(earlier));
+            QFile whole(path);
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            bytes = whole.readAll().chopped(20);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
         file.close();
+
         AppState state;
-        QVERIFY(!state.toast());
+        QCOMPARE(state.toast(),
+                 QStringLiteral("Your earlier data could not be read, so Nomira starts without it. "
+                                "The file stays as it was at %1.")
+                     .arg(Documents::displayPath(path)));
+        // Longer than a notice lasts.
+        QSignalSpy toasts(&state, &AppState::toastChanged);
+        QTimer probe;
+        probe.setSingleShot(true);
+        QSignalSpy probed(&probe, &QTimer::timeout);
+        probe.start(AppState::timings().noticeMilliseconds * 2);
+        QVERIFY(probed.wait());
+        QCOMPARE(toasts.size(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        file.close();
+
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
         QVERIFY(state.toast()->startsWith(
             QStringLiteral("Your earlier data could not be read. A copy was kept at ")));
         QVERIFY(state.toast()->contains(QStringLiteral("profile.enc.unreadable-")));
+        const QString aside = state.toast()->section(QStringLiteral(" kept at "), 1).chopped(1);
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
     }
 
     void modelChecksAtStartAndOnEveryEngineChange()

@@ -142,8 +142,10 @@ public:
     // --- operations ----------------------------------------------------------------------------------------
     // Reads the profile from disk again (the keyring may ask to be unlocked) and shows what it holds.
     void openStore();
-    // Shows a short notice that clears itself unless a different one replaced it.
-    void notify(const QString& text);
+    // Shows a short notice that clears itself unless a different one replaced it; one that must be read
+    // before anything else happens stays until the next notice replaces it.
+    enum class Notice { brief, untilNext };
+    void notify(const QString& text, Notice length = Notice::brief);
     // Asks every view to read again what it shows (say, after a secret was stored), without changing or
     // saving the profile.
     void refreshViews() { Q_EMIT profileChanged(); }
