@@ -1,6 +1,7 @@
 // Typing into module fields as a user does: QTest key clicks into the Clients name field, the Calendar
-// event title, the Expense note, an Invoice line's description and the Mail reply box of the running main
-// window, with profiles of 0.1, 1 and 10 MB. Each
+// event title, the Expense note, an Invoice line's description, the Mail reply box and the text of a Writing
+// document (a tenth of the profile, with CR LF line ends and no-break spaces the editor keeps exactly) of the
+// running main window, with profiles of 0.1, 1 and 10 MB. Each
 // keystroke is timed until the event loop is idle again (the save, the views' refresh, layout and paint),
 // and paired with the save alone (encoding, encrypting and writing the same profile), the floor of a
 // keystroke that changes the profile. Medians of 60 pairs. The profile key lives in the Secret Service, so
@@ -18,6 +19,7 @@
 #include "modules/expenses/ExpensesView.h"
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
+#include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
@@ -111,6 +113,11 @@ void measure(const char* size, qsizetype bytes)
     for (MailMessage& message : profile.messages)
         message.triage =
             LocalAI::Triage{4, QStringLiteral("client"), QStringLiteral("Asks for a quote."), true};
+    profile.enabledModules.push_back(Module::copywriting);
+    const QString paragraph = QStringLiteral("Fresh beans, roasted\u00A0daily, for people who care.\r\n");
+    const CopyDoc written{.title = QStringLiteral("Long copy"),
+                          .content = paragraph.repeated(bytes / 10 / paragraph.size())};
+    profile.docs.insert(profile.docs.begin(), written);
     SecureStore::save(profile);
 
     AppState state;
@@ -160,6 +167,13 @@ void measure(const char* size, qsizetype bytes)
     settle();
     auto* reply = mail->findChild<QPlainTextEdit*>(QStringLiteral("editor"));
     report(size, "Mail reply", reply && reply->isVisible() ? reply : nullptr, state);
+
+    state.setSelected(Module::copywriting);
+    settle();
+    auto* writing = window.findChild<WritingView*>();
+    writing->select(written.id);
+    settle();
+    report(size, "Writing text", editorNamed(writing, QStringLiteral("Text")), state);
 }
 
 } // namespace

@@ -64,7 +64,9 @@ void QuitOnSignals::readSignal()
     char numbers[16];
     while (::read(signalPipe[1], numbers, sizeof numbers) > 0) {
     }
-    QCoreApplication::quit();
+    // Not quit(): that closes the windows first, and a window with unsaved changes would ask whether to
+    // quit, with nobody there to answer during a logout. The last save attempt runs on aboutToQuit.
+    QCoreApplication::exit(0);
 }
 
 } // namespace nomira

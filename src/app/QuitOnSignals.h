@@ -7,8 +7,10 @@ class QSocketNotifier;
 namespace nomira {
 
 // Ends the application through its event loop on SIGTERM (a logout), SIGINT and SIGHUP, so the usual quit
-// steps run (the last save among them) instead of the process dying with unsaved changes. The handler only
-// writes the signal's number into a socket pair; the event loop reads it and quits. One per process.
+// steps run (the last save attempt among them) instead of the process dying with unsaved changes. It never
+// asks: the windows are not closed first, so no question about unsaved changes waits for an answer. The
+// handler only writes the signal's number into a socket pair; the event loop reads it and quits. One per
+// process.
 class QuitOnSignals : public QObject {
     Q_OBJECT
 public:

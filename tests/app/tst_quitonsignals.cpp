@@ -42,6 +42,34 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::load()->userName, name);
     }
 
+    // With a save failure standing and the window open, a signal makes one last save attempt and ends the
+    // program without asking (the window's close button still asks: tst_lockedstart).
+    void signalWithAFailedSaveQuitsWithoutAsking_data()
+    {
+        QTest::addColumn<bool>("failsAgain");
+        QTest::newRow("the last attempt saves") << false;
+        QTest::newRow("the last attempt fails too") << true;
+    }
+
+    void signalWithAFailedSaveQuitsWithoutAsking()
+    {
+        QFETCH(bool, failsAgain);
+        const QString name = QStringLiteral("Typed before the logout");
+        QStringList arguments{name};
+        if (failsAgain)
+            arguments.append(QStringLiteral("fails-again"));
+        QProcess harness;
+        harness.start(QStringLiteral(NOMIRA_QUIT_WINDOW_HARNESS), arguments);
+        QVERIFY(harness.waitForReadyRead());
+        QCOMPARE(harness.readLine(), QByteArray("ready\n"));
+
+        QCOMPARE(::kill(pid_t(harness.processId()), SIGTERM), 0);
+        QVERIFY(harness.waitForFinished());
+        QCOMPARE(harness.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(harness.exitCode(), 0);
+        QCOMPARE(SecureStore::load().value_or(Profile()).userName == name, !failsAgain);
+    }
+
     // The program itself handles the signal: it ends normally instead of being killed by it.
     void appEndsNormallyOnSigterm()
     {

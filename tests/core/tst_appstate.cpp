@@ -2,10 +2,12 @@
 #include "Waits.h"
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
+#include "services/Documents.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/mail/Autoconfig.h"
 #include "util/Clock.h"
+#include "util/Money.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -155,18 +157,57 @@ private Q_SLOTS:
         QVERIFY(reloaded.profile().userName.isEmpty());
     }
 
+    // A profile that cannot be read (here cut short, as by a full disk or a copy broken off) is named at
+    // start, before anything is typed, and stays as it was until the first change keeps it aside.
+    void unreadableFileIsKeptAsideWithANotice_data()
+    {
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("cut short") << true;
+        QTest::newRow("not a profile") << false;
+    }
     void unreadableFileIsKeptAsideWithANotice()
     {
-        QFile file(SecureStore::documentPath(SecureStore::profileName));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(64, 'x'));
+        QFETCH(bool, truncated);
+        const QString path = SecureStore::documentPath(SecureStore::profileName);
+        QByteArray bytes(64, 'x');
+        if (truncated) {
+            Profile earlier;
+            earlier.userName = QStringLiteral("Earlier");
+            QVERIFY(SecureStore::save(earlier));
+            QFile whole(path);
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            bytes = whole.readAll().chopped(20);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
         file.close();
+
         AppState state;
-        QVERIFY(!state.toast());
+        QCOMPARE(state.toast(),
+                 QStringLiteral("Your earlier data could not be read, so Nomira starts without it. "
+                                "The file stays as it was at %1.")
+                     .arg(Documents::displayPath(path)));
+        // Longer than a notice lasts.
+        QSignalSpy toasts(&state, &AppState::toastChanged);
+        QTimer probe;
+        probe.setSingleShot(true);
+        QSignalSpy probed(&probe, &QTimer::timeout);
+        probe.start(AppState::timings().noticeMilliseconds * 2);
+        QVERIFY(probed.wait());
+        QCOMPARE(toasts.size(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        file.close();
+
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
         QVERIFY(state.toast()->startsWith(
             QStringLiteral("Your earlier data could not be read. A copy was kept at ")));
         QVERIFY(state.toast()->contains(QStringLiteral("profile.enc.unreadable-")));
+        const QString aside = state.toast()->section(QStringLiteral(" kept at "), 1).chopped(1);
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
     }
 
     void modelChecksAtStartAndOnEveryEngineChange()
@@ -581,6 +622,60 @@ private Q_SLOTS:
         QCOMPARE(ledger[2].account, QStringLiteral("Other"));
         QCOMPARE(ledger[2].amount, 0.0);
         QCOMPARE(ledger[2].description, QStringLiteral("Manual entry"));
+    }
+
+    // Expense amounts are stored to the cent by the money rule, whoever made them (a typed amount or the
+    // model's extraction), so the books, the screens and the export read the same cents.
+    void expenseAmountsAreHeldToTheCent_data()
+    {
+        QTest::addColumn<double>("given");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("binary just below a half cent") << 2.675 << 2.68;
+        QTest::newRow("many digits") << 24646.33499999 << 24646.33;
+        QTest::newRow("negative") << -0.125 << -0.13;
+        QTest::newRow("rounds to zero") << -0.001 << 0.0;
+    }
+    void expenseAmountsAreHeldToTheCent()
+    {
+        QFETCH(double, given);
+        QFETCH(double, stored);
+        AppState state;
+        Expense added{.vendor = QStringLiteral("Paper"), .amount = given};
+        state.addExpense(added);
+        QCOMPARE(state.profile().expenses.front().amount, stored);
+        QVERIFY(!std::signbit(state.profile().expenses.front().amount) || stored < 0);
+        QCOMPARE(state.profile().ledger.front().amount, -stored);
+        state.editExpense(Expense{.id = added.id, .amount = given * 2});
+        QCOMPARE(state.profile().expenses.front().amount, toCent(given * 2));
+        QCOMPARE(SecureStore::load()->expenses.front().amount, toCent(given * 2));
+    }
+
+    // A quantity, price or rate whose invoice amounts would pass 10^13 is refused with the notice for a
+    // number that cannot be stored; the invoice keeps its figures and nothing is saved.
+    void invoiceFiguresStayHeld()
+    {
+        AppState state;
+        const Invoice invoice = state.newInvoice();
+        const QUuid line = invoice.items.front().id;
+        const auto setLine = [&](double qty, double price) {
+            return state.changeInvoiceFigures(invoice.id, [&](Invoice& edited) {
+                edited.items.front().qty = qty;
+                edited.items.front().unitPrice = price;
+            });
+        };
+        QVERIFY(setLine(1e6, 1234567.89));
+        QCOMPARE(invoiceTotals(state.profile().invoices.front()).total, 1234567890000.0);
+        const QByteArray before = *state.profile().toJson();
+        QSignalSpy changed(&state, &AppState::profileChanged);
+        QVERIFY(!setLine(1e7, 1234567.89));
+        QVERIFY(!state.changeInvoiceFigures(invoice.id, [](Invoice& edited) { edited.taxRate = 800; }));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(*state.profile().toJson(), before);
+        QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));
+        QVERIFY(state.changeInvoiceFigures(invoice.id, [](Invoice& edited) { edited.taxRate = 700; }));
+        QCOMPARE(state.profile().invoices.front().items.front().id, line);
+        QCOMPARE(SecureStore::load()->invoices.front().taxRate, 700.0);
+        QVERIFY(!state.changeInvoiceFigures(QUuid::createUuid(), [](Invoice&) {}));
     }
 
     void onboardingChoices()

@@ -1,8 +1,10 @@
-// Invoice money adds up on the decimal values typed; money texts never show a signed zero; the Documents
-// helpers keep files inside their folder and replace them atomically.
+// Invoice money adds up on the decimal values typed, and every other amount rounds the same way; money texts
+// never show a signed zero; the Documents helpers keep files inside their folder and replace them atomically.
 #include "model/InvoiceTotals.h"
 #include "services/Documents.h"
+#include "services/YearEndPackage.h"
 #include "util/Format.h"
+#include "util/Money.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,85 @@ private Q_SLOTS:
         QVERIFY(std::isinf(huge.total));
         const InvoiceTotals broken = invoiceTotals(invoiceOf({{qQNaN(), 1}}, 0));
         QVERIFY(std::isnan(broken.total));
+    }
+
+    // One rounding rule for every amount shown, exported or stored: the decimal the double stands for,
+    // half away from zero, as the invoices round; sums add the cents shown.
+    void everyAmountRoundsTheInvoicesWay_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("toCent");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("exported");
+        // Each of these is just below the half cent in binary: rounding the binary value loses a cent.
+        QTest::newRow("2.675") << 2.675 << 2.68 << "$2.68"
+                               << "2.68";
+        QTest::newRow("24646.335") << 24646.335 << 24646.34 << "$24,646.34"
+                                   << "24646.34";
+        QTest::newRow("1.005") << 1.005 << 1.01 << "$1.01"
+                               << "1.01";
+        QTest::newRow("negative half") << -2.675 << -2.68 << "-$2.68"
+                                       << "-2.68";
+        // Half to even would give 2.66.
+        QTest::newRow("half after an even digit") << 2.665 << 2.67 << "$2.67"
+                                                  << "2.67";
+        QTest::newRow("below the half") << 2.6749 << 2.67 << "$2.67"
+                                        << "2.67";
+        QTest::newRow("rounds to zero from below") << -0.004 << 0.0 << "$0.00"
+                                                   << "0.00";
+        QTest::newRow("largest held") << 9999999999999.99 << 9999999999999.99 << "$9,999,999,999,999.99"
+                                      << "9999999999999.99";
+        QTest::newRow("older file's huge amount") << 1e20 << 1e20 << "$100,000,000,000,000,000,000.00"
+                                                  << "100000000000000000000.00";
+    }
+    void everyAmountRoundsTheInvoicesWay()
+    {
+        QFETCH(double, amount);
+        QFETCH(double, toCent);
+        QCOMPARE(nomira::toCent(amount), toCent);
+        QVERIFY(!std::signbit(nomira::toCent(amount)) || toCent < 0);
+        QTEST(money(amount, QStringLiteral("USD"), QLocale(QStringLiteral("en_US"))), "shown");
+        QTEST(YearEndPackage::amountField(amount), "exported");
+        // An invoice line of that price rounds the same way.
+        QCOMPARE(money(lineAmount(LineItem{.qty = 1, .unitPrice = amount}), QStringLiteral("USD"),
+                       QLocale(QStringLiteral("en_US"))),
+                 money(amount, QStringLiteral("USD"), QLocale(QStringLiteral("en_US"))));
+    }
+
+    void sumsAddTheCentsShown()
+    {
+        MoneySum sum;
+        for (int i = 0; i < 3; ++i)
+            sum.add(0.335);
+        // Each shows 0.34: the total is 1.02, not the 1.01 their sum would show.
+        QCOMPARE(sum.value(), 1.02);
+        MoneySum tenths;
+        for (int i = 0; i < 10; ++i)
+            tenths.add(0.1);
+        QCOMPARE(money(tenths.value(), QStringLiteral("USD"), QLocale(QStringLiteral("en_US"))),
+                 QStringLiteral("$1.00"));
+        QCOMPARE(tenths.value(), 1.0);
+    }
+
+    // An invoice holds its money exactly while every amount of it stays below 10^13.
+    void invoiceFiguresHeldExactly_data()
+    {
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<double>("taxRate");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("ordinary") << Lines{{3, 33.335}, {1.5, 40.10}} << 8.875 << true;
+        QTest::newRow("largest total") << Lines{{1, 9999999999999.99}} << 0.0 << true;
+        QTest::newRow("product past the limit") << Lines{{1e7, 1e7}} << 0.0 << false;
+        QTest::newRow("sum past the limit") << Lines{{1, 6e12}, {1, 6e12}} << 0.0 << false;
+        QTest::newRow("tax takes the total past it") << Lines{{1, 9e12}} << 20.0 << false;
+        QTest::newRow("price the user cannot type") << Lines{{1, 1e308}} << 0.0 << false;
+        QTest::newRow("not a number") << Lines{{qQNaN(), 1}} << 0.0 << false;
+    }
+    void invoiceFiguresHeldExactly()
+    {
+        QFETCH(Lines, lines);
+        QFETCH(double, taxRate);
+        QTEST(invoiceFiguresHeld(invoiceOf(lines, taxRate)), "held");
     }
 
     void moneyNeverShowsSignedZero_data()

@@ -439,12 +439,20 @@ private Q_SLOTS:
         writer.value(qint64(-9007199254740993));
         writer.key("x");
         QVERIFY(writer.value(0.1));
+        // A signed zero reads back as 0: written so, a saved file reads and saves again byte for byte.
+        writer.key("z");
+        QVERIFY(writer.value(-0.0));
         writer.key("yes");
         writer.value(true);
         writer.endObject();
         QCOMPARE(writer.take(), QByteArray("{\"id\":\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\","
                                            "\"none\":\"00000000-0000-0000-0000-000000000000\","
-                                           "\"n\":-9007199254740993,\"x\":0.1,\"yes\":true}"));
+                                           "\"n\":-9007199254740993,\"x\":0.1,\"z\":0,\"yes\":true}"));
+
+        Profile zero;
+        zero.expenses = {Expense{.amount = -0.0}};
+        const QByteArray written = *zero.toJson();
+        QCOMPARE(*Profile::fromJson(written)->toJson(), written);
     }
 };
 

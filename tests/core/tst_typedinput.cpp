@@ -1,8 +1,10 @@
 #include "util/TypedInput.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
+#include <ctime>
 
 using namespace nomira;
 
@@ -15,6 +17,8 @@ private Q_SLOTS:
     void numbers();
     void dates_data();
     void dates();
+    void timesTheClocksSkip_data();
+    void timesTheClocksSkip();
 };
 
 void tst_TypedInput::numbers_data()
@@ -51,6 +55,38 @@ void tst_TypedInput::numbers_data()
                              << "abc" << false << 0.0;
     QTest::newRow("trailing letters") << "en_US"
                                       << "12abc" << false << 0.0;
+    QTest::newRow("hexadecimal") << "en_US"
+                                 << "0x10" << false << 0.0;
+    QTest::newRow("German decimal in English") << "en_US"
+                                               << "1,5" << false << 0.0;
+    QTest::newRow("British") << "en_GB"
+                             << "1,234.56" << true << 1234.56;
+    QTest::newRow("Japanese") << "ja_JP"
+                              << "-1,234.5" << true << -1234.5;
+    QTest::newRow("French narrow no-break space") << "fr_FR"
+                                                  << "1\u202F234,5" << true << 1234.5;
+    QTest::newRow("French no-break space") << "fr_FR"
+                                           << "1\u00A0234,5" << true << 1234.5;
+    QTest::newRow("French plain space") << "fr_FR"
+                                        << "1 234,5" << true << 1234.5;
+    QTest::newRow("Arabic as the locale writes minus twelve") << "ar_EG"
+                                                              << "\u061C-\u0661\u0662" << true << -12.0;
+    QTest::newRow("Arabic grouping and decimal sign")
+        << "ar_EG"
+        << "\u0661\u066C\u0662\u0663\u0664\u066B\u0665" << true << 1234.5;
+    QTest::newRow("minus zero is zero") << "en_US"
+                                        << "-0" << true << 0.0;
+    // Money figures are held to the cent below 10^13: 15 significant digits.
+    QTest::newRow("largest amount held") << "en_US"
+                                         << "9,999,999,999,999.99" << true << 9999999999999.99;
+    QTest::newRow("at the limit") << "en_US"
+                                  << "10000000000000" << false << 0.0;
+    QTest::newRow("below minus the limit") << "de_DE"
+                                           << "-1e13" << false << 0.0;
+    QTest::newRow("40 digits") << "en_US"
+                               << "1234567890123456789012345678901234567890" << false << 0.0;
+    QTest::newRow("largest double") << "en_US"
+                                    << "1e308" << false << 0.0;
 }
 
 void tst_TypedInput::numbers()
@@ -61,8 +97,10 @@ void tst_TypedInput::numbers()
     QFETCH(double, value);
     const std::optional<double> number = readNumber(text, QLocale(locale));
     QCOMPARE(number.has_value(), read);
-    if (read)
+    if (read) {
         QCOMPARE(*number, value);
+        QVERIFY(!std::signbit(*number) || value < 0);
+    }
 }
 
 void tst_TypedInput::dates_data()
@@ -97,6 +135,18 @@ void tst_TypedInput::dates_data()
     QTest::newRow("letters") << "en_US" << true << "tomorrow" << QDateTime();
     QTest::newRow("trailing text") << "de_DE" << false << "10.12.2026x" << QDateTime();
     QTest::newRow("empty") << "ja_JP" << true << "" << QDateTime();
+    QTest::newRow("en_US leap day of a two-digit year")
+        << "en_US" << false << "2/29/00" << at(2000, 2, 29, 9, 0);
+    QTest::newRow("de_DE leap day of a two-digit year")
+        << "de_DE" << false << "29.2.00" << at(2000, 2, 29, 9, 0);
+    QTest::newRow("de_DE two-digit year with time")
+        << "de_DE" << true << "29.2.00 15:30" << at(2000, 2, 29, 15, 30);
+    QTest::newRow("not a leap year") << "en_US" << false << "2/29/01" << QDateTime();
+    QTest::newRow("fr_FR date and time") << "fr_FR" << true << "05/03/2027 17:05" << at(2027, 3, 5, 17, 5);
+    QTest::newRow("ar_EG in the locale's digits")
+        << "ar_EG" << false << "\u0665/\u0663/\u0662\u0660\u0662\u0667" << at(2027, 3, 5, 9, 0);
+    QTest::newRow("ar_EG two-digit year in the locale's digits")
+        << "ar_EG" << false << "\u0662\u0669/\u0662/\u0660\u0660" << at(2000, 2, 29, 9, 0);
 }
 
 void tst_TypedInput::dates()
@@ -110,6 +160,56 @@ void tst_TypedInput::dates()
     QCOMPARE(read.has_value(), expected.isValid());
     if (read)
         QCOMPARE(*read, expected);
+}
+
+// On the day the clocks go forward, a time they skip is taken as that long after the day's start, a valid
+// moment the clocks show an hour later; a date typed alone keeps the time it had, or that moment.
+void tst_TypedInput::timesTheClocksSkip_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("withTime");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("shown");
+    QTest::newRow("New York, date alone") << QByteArray("America/New_York") << "en_US" << false << "3/10/2024"
+                                          << QDate(2024, 3, 10) << QTime(3, 30);
+    QTest::newRow("New York, date in a field with time") << QByteArray("America/New_York") << "en_US" << true
+                                                         << "3/10/2024" << QDate(2024, 3, 10) << QTime(3, 30);
+    QTest::newRow("New York, date and skipped time")
+        << QByteArray("America/New_York") << "en_US" << true << "3/10/2024 2:15 AM" << QDate(2024, 3, 10)
+        << QTime(3, 15);
+    QTest::newRow("Berlin, date alone") << QByteArray("Europe/Berlin") << "de_DE" << false << "31.03.2024"
+                                        << QDate(2024, 3, 31) << QTime(3, 30);
+    QTest::newRow("Berlin, date and skipped time") << QByteArray("Europe/Berlin") << "de_DE" << true
+                                                   << "31.3.24 2:45" << QDate(2024, 3, 31) << QTime(3, 45);
+    QTest::newRow("Berlin, time that exists") << QByteArray("Europe/Berlin") << "de_DE" << true
+                                              << "31.3.24 4:00" << QDate(2024, 3, 31) << QTime(4, 0);
+}
+
+void tst_TypedInput::timesTheClocksSkip()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, locale);
+    QFETCH(bool, withTime);
+    QFETCH(QString, text);
+    QFETCH(QDate, day);
+    QFETCH(QTime, shown);
+    const QByteArray zoneBefore = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restoreZone = qScopeGuard([&] {
+        qputenv("TZ", zoneBefore);
+        tzset();
+    });
+    // The field holds 02:30 of the day before.
+    const QDateTime current(day.addDays(-1), QTime(2, 30));
+    QVERIFY(current.isValid());
+    const std::optional<QDateTime> read = readDateTime(text, current, withTime, QLocale(locale));
+    QVERIFY(read);
+    QVERIFY(read->isValid());
+    QCOMPARE(read->date(), day);
+    QCOMPARE(read->time(), shown);
 }
 
 QTEST_GUILESS_MAIN(tst_TypedInput)

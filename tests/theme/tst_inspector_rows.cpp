@@ -1,9 +1,11 @@
 #include "theme/InspectorRows.h"
+#include "theme/NumberField.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
 #include "util/TypedInput.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -12,10 +14,26 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
 
 using namespace nomira;
+
+namespace {
+
+// Types the text key by key, also characters that have no key of their own.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+} // namespace
 
 // The rows report only what the user does, in the form the owner stores, and show what the owner sets
 // without reporting it back.
@@ -36,10 +54,15 @@ private Q_SLOTS:
     void moneyCommits();
 
     void moneyBeingTypedIsNotRewritten();
+    void numberFieldStoresOnceWhenFinished();
     void dateWithoutTimeKeepsTheHour();
     void dateWithTimeOffersHourAndMinuteOnly();
     void dateTakesWhatIsTyped_data();
     void dateTakesWhatIsTyped();
+
+    void clickNeverChangesADate_data();
+    void clickNeverChangesADate();
+    void wheelStepsOnlyAFocusedDate();
 
     void pickerKeepsOrderAndReportsUserChoice();
     void pickerWithUnknownSelectionShowsNothing();
@@ -156,26 +179,56 @@ void tst_InspectorRows::moneyShowsTwoDecimals()
 
 void tst_InspectorRows::moneyCommits_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("byReturn");
     QTest::addColumn<bool>("reported");
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("Return") << "1,234.5" << true << true << 1234.5 << "1,234.50";
-    QTest::newRow("leaving the field") << "-7" << false << true << -7.0 << "-7.00";
-    QTest::newRow("letters keep the amount") << "abc" << true << false << 42.0 << "42.00";
-    QTest::newRow("empty keeps the amount") << "" << false << false << 42.0 << "42.00";
-    QTest::newRow("infinity keeps the amount") << "inf" << true << false << 42.0 << "42.00";
-    QTest::newRow("stored to the cent") << "19.999" << true << true << 20.0 << "20.00";
+    QTest::newRow("Return") << "en_US"
+                            << "1,234.5" << true << true << 1234.5 << "1,234.50";
+    QTest::newRow("leaving the field") << "en_US"
+                                       << "-7" << false << true << -7.0 << "-7.00";
+    QTest::newRow("letters keep the amount") << "en_US"
+                                             << "abc" << true << false << 42.0 << "42.00";
+    QTest::newRow("empty keeps the amount") << "en_US"
+                                            << "" << false << false << 42.0 << "42.00";
+    QTest::newRow("infinity keeps the amount") << "en_US"
+                                               << "inf" << true << false << 42.0 << "42.00";
+    QTest::newRow("largest double keeps the amount") << "en_US"
+                                                     << "1e308" << true << false << 42.0 << "42.00";
+    QTest::newRow("hexadecimal keeps the amount") << "en_US"
+                                                  << "0x10" << false << false << 42.0 << "42.00";
+    QTest::newRow("stored to the cent") << "en_US"
+                                        << "19.999" << true << true << 20.0 << "20.00";
+    QTest::newRow("half a cent in decimal") << "en_US"
+                                            << "2.675" << true << true << 2.68 << "2.68";
+    QTest::newRow("minus zero") << "en_US"
+                                << "-0" << true << true << 0.0 << "0.00";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "1,234.56" << false << true << 1234.56 << "1,234.56";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "1.234,56" << true << true << 1234.56 << "1.234,56";
+    QTest::newRow("de_DE English text") << "de_DE"
+                                        << "1,234.56" << true << false << 42.0 << "42,00";
+    QTest::newRow("fr_FR no-break space") << "fr_FR"
+                                          << "1\u00A0234,56" << false << true << 1234.56 << "1\u202F234,56";
+    QTest::newRow("ja_JP") << "ja_JP"
+                           << "-1,234.5" << true << true << -1234.5 << "-1,234.50";
+    QTest::newRow("ar_EG minus as the locale writes it") << "ar_EG"
+                                                         << "\u061C-\u0661\u0662\u066B\u0665" << true << true
+                                                         << -12.5 << "\u061C-\u0661\u0662\u066B\u0665\u0660";
 }
 
 void tst_InspectorRows::moneyCommits()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, typed);
     QFETCH(bool, byReturn);
     QFETCH(bool, reported);
     QFETCH(double, stored);
     QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(locale));
 
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
@@ -191,7 +244,7 @@ void tst_InspectorRows::moneyCommits()
     money->field()->setFocus();
     money->field()->selectAll();
     QTest::keyClick(money->field(), Qt::Key_Backspace);
-    QTest::keyClicks(money->field(), typed);
+    type(money->field(), typed);
     QCOMPARE(edits.count(), 0);
     if (byReturn)
         QTest::keyClick(money->field(), Qt::Key_Return);
@@ -202,13 +255,18 @@ void tst_InspectorRows::moneyCommits()
     if (reported)
         QCOMPARE(edits.first().first().toDouble(), stored);
     QCOMPARE(money->value(), stored);
+    QVERIFY(!std::signbit(money->value()) || stored < 0);
 }
 
+// What the user is typing stays while the owner shows its values again; once they are done, their number is
+// stored, and a text that does not read gives way to the latest stored value.
 void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
 {
     AmountRow money(QStringLiteral("Amount"));
     money.show();
+    QApplication::setActiveWindow(&money);
     money.setValue(42);
+    QSignalSpy edits(&money, &AmountRow::edited);
     money.field()->setFocus();
     money.field()->selectAll();
     QTest::keyClicks(money.field(), QStringLiteral("17"));
@@ -216,7 +274,67 @@ void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
     money.setValue(42);
     QCOMPARE(money.field()->text(), QStringLiteral("17"));
     money.setValue(50);
-    QCOMPARE(money.field()->text(), QStringLiteral("50.00"));
+    QCOMPARE(money.field()->text(), QStringLiteral("17"));
+    QTest::keyClick(money.field(), Qt::Key_Return);
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(money.field()->text(), QStringLiteral("17.00"));
+
+    money.field()->selectAll();
+    QTest::keyClicks(money.field(), QStringLiteral("1e4"));
+    money.setValue(60);
+    QTest::keyClicks(money.field(), QStringLiteral("00"));
+    QTest::keyClick(money.field(), Qt::Key_Return);
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(money.field()->text(), QStringLiteral("60.00"));
+}
+
+// Every number field finishes the same way: one store when the user is done, whatever they typed on the
+// way; a number the owner refuses gives way to the value from before the edit, and Return stays in the
+// field.
+void tst_InspectorRows::numberFieldStoresOnceWhenFinished()
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* port =
+        new NumberField([](double value, const QLocale& locale) { return locale.toString(qint64(value)); });
+    port->setNumberOptions(QLocale::OmitGroupSeparator);
+    auto* done = new QPushButton(QStringLiteral("Done"));
+    done->setDefault(true);
+    layout->addWidget(port);
+    layout->addWidget(done);
+    QList<double> offered;
+    port->setStore([&](double typed) -> std::optional<double> {
+        offered.append(typed);
+        if (typed > 65535)
+            return std::nullopt;
+        return typed;
+    });
+    port->setValue(993);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.open();
+    QApplication::setActiveWindow(&dialog);
+    port->setFocus();
+
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("12345"));
+    QTest::keyClick(port, Qt::Key_Return);
+    QCOMPARE(offered, QList<double>{12345});
+    QCOMPARE(port->text(), QStringLiteral("12345"));
+    QCOMPARE(accepted.count(), 0);
+
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("99999"));
+    QTest::keyClick(port, Qt::Key_Return);
+    QCOMPARE(offered, (QList<double>{12345, 99999}));
+    QCOMPARE(port->text(), QStringLiteral("12345"));
+    QCOMPARE(port->value(), 12345.0);
+
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("nan"));
+    done->setFocus();
+    QCOMPARE(offered.size(), 2);
+    QCOMPARE(port->text(), QStringLiteral("12345"));
+    QVERIFY(dialog.isVisible());
 }
 
 void tst_InspectorRows::dateWithoutTimeKeepsTheHour()
@@ -299,6 +417,13 @@ void tst_InspectorRows::dateTakesWhatIsTyped_data()
         << "ja_JP" << true << Reach::tabIn << "2027/3/5 7:05" << true << on(2027, 3, 5, 7, 5);
     QTest::newRow("ja_JP date") << "ja_JP" << false << Reach::home << "2026/12/10" << false
                                 << on(2026, 12, 10, 9, 0);
+    QTest::newRow("en_US leap day of a two-digit year")
+        << "en_US" << false << Reach::tabIn << "2/29/00" << true << on(2000, 2, 29, 9, 0);
+    QTest::newRow("fr_FR date and time")
+        << "fr_FR" << true << Reach::tabIn << "05/03/2027 17:05" << false << on(2027, 3, 5, 17, 5);
+    QTest::newRow("ar_EG date in the locale's digits")
+        << "ar_EG" << false << Reach::tabIn << "\u0665/\u0663/\u0662\u0660\u0662\u0667" << true
+        << on(2027, 3, 5, 9, 0);
     QTest::newRow("en_US garbage") << "en_US" << true << Reach::tabIn << "next friday" << true << nine;
     QTest::newRow("de_DE no such day") << "de_DE" << false << Reach::tabIn << "31.02.2027" << false << nine;
 }
@@ -346,7 +471,7 @@ void tst_InspectorRows::dateTakesWhatIsTyped()
         picker->setCurrentSection(QDateTimeEdit::AmPmSection);
         break;
     }
-    QTest::keyClicks(picker, typed);
+    type(picker, typed);
     QCOMPARE(edits.count(), 0);
     if (byReturn)
         QTest::keyClick(picker, Qt::Key_Return);
@@ -356,6 +481,103 @@ void tst_InspectorRows::dateTakesWhatIsTyped()
     QCOMPARE(date->dateTime(), stored);
     QCOMPARE(edits.count(), stored == nine ? 0 : 1);
     QCOMPARE(picker->text(), QLocale().toString(stored, typedDatePattern(withTime)));
+}
+
+// A click anywhere on a date field places the cursor, and only its arrow opens the calendar; no pixel steps
+// the date. Each pixel is clicked where a real click lands: on the text inside, on the field's frame around
+// it.
+void tst_InspectorRows::clickNeverChangesADate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("withTime");
+    QTest::newRow("en_US date") << "en_US" << false;
+    QTest::newRow("de_DE date") << "de_DE" << false;
+    QTest::newRow("en_US date and time") << "en_US" << true;
+}
+
+void tst_InspectorRows::clickNeverChangesADate()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, withTime);
+    QLocale::setDefault(QLocale(locale));
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* date = new DateRow(QStringLiteral("Due"), withTime);
+    layout->addWidget(date);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // January: the first section can go up.
+    const QDateTime due(QDate(2026, 1, 14), QTime(10, 0));
+    date->setDateTime(due);
+    QSignalSpy edits(date, &DateRow::edited);
+
+    QDateTimeEdit* picker = date->picker();
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow =
+        picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, picker);
+    int clicks = 0;
+    for (int y = 0; y < picker->height(); ++y) {
+        for (int x = 0; x < picker->width(); ++x) {
+            const QPoint at(x, y);
+            if (arrow.contains(at))
+                continue;
+            QWidget* target = picker->childAt(at);
+            if (!target)
+                target = picker;
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(picker, at));
+            ++clicks;
+        }
+    }
+    QVERIFY(clicks > picker->width() * picker->height() / 2);
+    QCOMPARE(edits.count(), 0);
+    QCOMPARE(picker->dateTime(), due);
+    QVERIFY(picker->hasFocus());
+
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow.center());
+    QTRY_VERIFY(picker->calendarWidget()->isVisible());
+    QTest::keyClick(picker->calendarWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!picker->calendarWidget()->isVisible());
+    QCOMPARE(edits.count(), 0);
+}
+
+// The wheel steps a date only once the user has put the focus on it; over a field without it, the wheel
+// goes on to the pane around it.
+void tst_InspectorRows::wheelStepsOnlyAFocusedDate()
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* other = new QLineEdit;
+    auto* date = new DateRow(QStringLiteral("Due"), false);
+    layout->addWidget(other);
+    layout->addWidget(date);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QDateTime due(QDate(2026, 1, 14), QTime(10, 0));
+    date->setDateTime(due);
+    other->setFocus();
+    QSignalSpy edits(date, &DateRow::edited);
+    QDateTimeEdit* picker = date->picker();
+    const auto wheel = [&] {
+        const QPoint at = picker->rect().center();
+        QWheelEvent event(at, picker->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &event);
+        return event.isAccepted();
+    };
+    QVERIFY(!wheel());
+    QCOMPARE(edits.count(), 0);
+    QVERIFY(other->hasFocus());
+
+    picker->setFocus();
+    picker->setCurrentSection(QDateTimeEdit::DaySection);
+    QVERIFY(wheel());
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(date->dateTime().date(), QDate(2026, 1, 15));
 }
 
 void tst_InspectorRows::pickerKeepsOrderAndReportsUserChoice()

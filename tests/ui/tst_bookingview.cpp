@@ -1,7 +1,9 @@
+#include "KeyringControl.h"
 #include "TestHttpServer.h"
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
 
+#include "main/settings/SettingsMailPane.h"
 #include "model/AppState.h"
 #include "modules/booking/BookingCard.h"
 #include "modules/booking/BookingEditor.h"
@@ -11,6 +13,7 @@
 #include "modules/booking/BookingView.h"
 #include "modules/booking/ChoiceChip.h"
 #include "modules/booking/Stepper.h"
+#include "onboarding/OnboardingSetupSteps.h"
 #include "services/Account.h"
 #include "setup/ServiceKeySheet.h"
 #include "theme/GhostButton.h"
@@ -25,6 +28,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace nomira;
@@ -325,6 +329,37 @@ private Q_SLOTS:
         card->publishButton()->click();
         QTRY_COMPARE(card->errorLabel()->text(), QStringLiteral("The service answered 401."));
         QVERIFY(card->connectButton()->isVisibleTo(card));
+    }
+
+    // Behind a locked keyring, screens show whether a secret is stored from what the app remembers, and
+    // the syncs nobody asked for skip their turn: nothing asks the user to unlock.
+    void aLockedKeyringIsNeverAskedByScreensOrSyncs()
+    {
+        SecureStore::setSecret(QStringLiteral("right-key"), SecureStore::serviceKeyAccount);
+        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        m_state->updateProfile([](Profile& p) { p.enabledModules.push_back(Module::mail); });
+        const int requestsBefore = int(m_service.requests().size());
+        test::UnlockWatch watch;
+        QVERIFY(watch.active());
+        QVERIFY(test::lockDefaultCollection());
+        const auto unlockBeforeLeaving = qScopeGuard([] { QVERIFY(test::unlockDefaultCollection()); });
+
+        BookingView view(m_state.get());
+        SettingsMailPane mailPane(m_state.get());
+        MailSetupStep mailStep(m_state.get());
+        view.show();
+        for (const QString& typed : {QStringLiteral("m"), QStringLiteral("i")}) {
+            type(view.editor()->slugField()->editor(), typed);
+            type(view.editor()->titleField()->editor(), typed);
+            settle();
+        }
+        QCOMPARE(view.card()->statusLabel()->text(), QStringLiteral("Not published yet"));
+        QCOMPARE(mailPane.findChild<QLabel*>(QStringLiteral("passwordStatus"))->text(),
+                 QStringLiteral("Password present in the system keyring."));
+        QCOMPARE(mailStep.block(), MailSetupStep::Block::connected);
+        QCoro::waitFor(m_state->syncAccount(false));
+        QCOMPARE(int(m_service.requests().size()), requestsBefore);
+        QCOMPARE(watch.unlockRequests(), 0);
     }
 
     void credentialSheet()

@@ -21,6 +21,7 @@
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
+#include "theme/NumberField.h"
 #include "theme/SideItem.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
@@ -92,11 +93,13 @@ QString pdfText(const QByteArray& pdf, QTemporaryDir& dir)
     return runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).simplified();
 }
 
-// What the user's typing reports: the new text, then the edit signal.
-void type(QLineEdit* field, const QString& text)
+// A number typed over a field's text, key by key, and finished with Return.
+void enter(QLineEdit* field, const QString& text)
 {
-    field->setText(text);
-    Q_EMIT field->textEdited(text);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
 }
 
 QAbstractButton* dialogButton(QMessageBox* box, const QString& text)
@@ -388,17 +391,17 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().invoices[0].clientEmail, QStringLiteral("ada@example.com"));
 
         // Lines: 2 × 10 and 3 × 5 at 20 % make 35 + 7.
-        type(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->qtyField(), QStringLiteral("2"));
-        type(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->priceField(), QStringLiteral("10"));
+        enter(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->qtyField(), QStringLiteral("2"));
+        enter(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->priceField(), QStringLiteral("10"));
         test::part<GhostButton>(*inspector, "addLineButton")->click();
         settle();
         QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {}).size(), size_t(2));
         QCOMPARE(m_state->profile().invoices[0].items[1].qty, 1.0);
-        type(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->qtyField(), QStringLiteral("3"));
-        type(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->priceField(), QStringLiteral("5"));
-        type(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->priceField(), QStringLiteral("5x"));
+        enter(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->qtyField(), QStringLiteral("3"));
+        enter(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->priceField(), QStringLiteral("5"));
+        enter(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->priceField(), QStringLiteral("5x"));
         QCOMPARE(m_state->profile().invoices[0].items[1].unitPrice, 5.0);
-        type(test::part<QLineEdit>(*inspector, "taxField"), QStringLiteral("20"));
+        enter(test::part<QLineEdit>(*inspector, "taxField"), QStringLiteral("20"));
         settle();
         QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->amountLabel()->text(),
                  QStringLiteral("$20.00"));
@@ -422,23 +425,37 @@ private Q_SLOTS:
                  QStringLiteral("paid ") + shortDate(Date::fromDateTime(pinned)));
     }
 
-    // A typed value a record cannot hold is refused where it is typed: the line, the rate and the total
-    // keep their numbers and the field shows them again.
-    void numberFieldsRefuseNonFiniteText_data()
+    // Number fields store what the user finished typing, never a keystroke on the way ("1e40" of "1e400",
+    // "0" of "0x10"). A text that is not a number, or one whose money figures could not be held to the
+    // cent, is refused where it is typed: the line, the rate and the total keep their numbers and the field
+    // shows them again.
+    void numberFieldsStoreWhatIsFinished_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("nan as quantity") << u"qty"_s << u"nan"_s << u"2"_s;
-        QTest::newRow("inf as price") << u"price"_s << u"inf"_s << u"10.00"_s;
-        QTest::newRow("-inf as tax") << u"tax"_s << u"-inf"_s << u"10"_s;
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("nan as quantity") << u"qty"_s << u"nan"_s << u"2"_s << false;
+        QTest::newRow("inf as price") << u"price"_s << u"inf"_s << u"10.00"_s << false;
+        QTest::newRow("-inf as tax") << u"tax"_s << u"-inf"_s << u"10"_s << false;
+        QTest::newRow("hexadecimal quantity") << u"qty"_s << u"0x10"_s << u"2"_s << false;
+        QTest::newRow("price past a double") << u"price"_s << u"1e400"_s << u"10.00"_s << false;
+        QTest::newRow("largest double as price") << u"price"_s << u"1e308"_s << u"10.00"_s << false;
+        QTest::newRow("40 digits") << u"price"_s << u"1234567890123456789012345678901234567890"_s
+                                   << u"10.00"_s << false;
+        QTest::newRow("German decimal comma") << u"price"_s << u"1,5"_s << u"10.00"_s << false;
+        QTest::newRow("German grouping") << u"price"_s << u"1.234,56"_s << u"10.00"_s << false;
+        // Each number is below 10^13, but the line it makes is not.
+        QTest::newRow("line past the limit") << u"qty"_s << u"2000000000000"_s << u"2"_s << true;
+        QTest::newRow("price making a line past the limit") << u"price"_s << u"6e12"_s << u"10.00"_s << true;
     }
 
-    void numberFieldsRefuseNonFiniteText()
+    void numberFieldsStoreWhatIsFinished()
     {
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(bool, notice);
         showView();
         test::part<GhostButton>(*m_view, "newInvoiceButton")->click();
         settle();
@@ -450,24 +467,27 @@ private Q_SLOTS:
         settle();
         InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
         QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $22.00"));
+        const QByteArray before = *m_state->profile().toJson();
 
         InvoiceLineRow* line = test::shownParts<InvoiceLineRow>(*inspector, {})[0];
-        QLineEdit* edit = field == u"qty"     ? line->qtyField()
+        QLineEdit* edit = field == u"qty"     ? static_cast<QLineEdit*>(line->qtyField())
                           : field == u"price" ? line->priceField()
                                               : test::part<QLineEdit>(*inspector, "taxField");
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, typed);
+        settle();
+        QCOMPARE(*m_state->profile().toJson(), before);
         QTest::keyClick(edit, Qt::Key_Return);
         settle();
 
-        const Invoice& stored = m_state->profile().invoices[0];
-        QCOMPARE(stored.items[0].qty, 2.0);
-        QCOMPARE(stored.items[0].unitPrice, 10.0);
-        QCOMPARE(stored.taxRate, 10.0);
+        QCOMPARE(*m_state->profile().toJson(), before);
         QCOMPARE(edit->text(), shown);
         QCOMPARE(line->amountLabel()->text(), QStringLiteral("$20.00"));
         QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $22.00"));
+        QCOMPARE(m_state->toast() ==
+                     QStringLiteral("That change was not kept: a number in it cannot be stored."),
+                 notice);
     }
 
     void moneyIsTheSameEverywhere_data()

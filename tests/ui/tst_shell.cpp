@@ -428,9 +428,23 @@ private Q_SLOTS:
         QCOMPARE(mail.username, QStringLiteral("ann@gmail.com"));
         QCOMPARE(address->text(), QStringLiteral("ann@gmail.com"));
 
+        // A port is stored when the user is done with it; text that is not a port puts the stored one back.
         auto* port = sheet->findChild<QLineEdit*>(QStringLiteral("imapPort"));
+        const qint64 guessed = state.profile().mail.imapPort;
+        for (const QString& refused :
+             {QStringLiteral("1993x"), QStringLiteral("1e400"), QStringLiteral("nan"),
+              QStringLiteral("70000"), QStringLiteral("12345678901234567890")}) {
+            port->selectAll();
+            type(port, refused);
+            QCOMPARE(state.profile().mail.imapPort, guessed);
+            QTest::keyClick(port, Qt::Key_Return);
+            QCOMPARE(state.profile().mail.imapPort, guessed);
+            QCOMPARE(port->text(), QString::number(guessed));
+        }
         port->selectAll();
-        type(port, QStringLiteral("1993x"));
+        type(port, QStringLiteral("1993"));
+        QCOMPARE(state.profile().mail.imapPort, guessed);
+        QTest::keyClick(port, Qt::Key_Return);
         QCOMPARE(state.profile().mail.imapPort, 1993);
 
         auto* password = sheet->findChild<QLineEdit*>(QStringLiteral("password"));

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace nomira;
 using nomira::test::settle;
@@ -260,6 +261,63 @@ private Q_SLOTS:
         QCOMPARE(doc(0).updatedAt, Date::now());
         QVERIFY(
             test::part<QPlainTextEdit>(view, "textEditor")->toPlainText().startsWith(QStringLiteral("one")));
+    }
+
+    // Text pasted into the editor is stored as it was given, and a letter typed into a written answer
+    // changes that letter alone: line breaks of every kind and no-break spaces stay as they were.
+    void pastedAndTypedTextIsKeptExactly_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("no-break space") << QStringLiteral("a\u00A0b");
+        QTest::newRow("CR") << QStringLiteral("a\rb");
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b");
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b");
+        QTest::newRow("breaks at both ends") << QStringLiteral("\r\nx\r");
+        QTest::newRow("a large mixed paste")
+            << QStringLiteral("Line\u00A0one\r\nline two\rline\u2028three\u2029\n").repeated(5000);
+    }
+
+    void pastedAndTypedTextIsKeptExactly()
+    {
+        QFETCH(QString, pasted);
+        WritingView view(m_state.get());
+        view.addDocument();
+        settle();
+        const QUuid id = doc(0).id;
+        const QString answer = QStringLiteral("# Title\r\nFirst line\rSecond\u00A0line\u2029End");
+        m_state->binding(&Profile::docs, id)->update([&](CopyDoc& d) { d.content = answer; });
+        settle();
+        auto* editor = test::part<QPlainTextEdit>(view, "textEditor");
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        type(editor, QStringLiteral("!"));
+        QCOMPARE(doc(0).content, answer + u'!');
+
+        // "First line", the document's second paragraph, pasted over.
+        QTextCursor selection = editor->textCursor();
+        selection.setPosition(8);
+        selection.setPosition(18, QTextCursor::KeepAnchor);
+        editor->setTextCursor(selection);
+        QCOMPARE(selection.selectedText(), QStringLiteral("First line"));
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        const QString withPaste =
+            QStringLiteral("# Title\r\n") + pasted + QStringLiteral("\rSecond\u00A0line\u2029End!");
+        QCOMPARE(doc(0).content.size(), withPaste.size());
+        QCOMPARE(doc(0).content, withPaste);
+
+        // Return is a line feed; a key that removes a break removes it whole.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(doc(0).content,
+                 QStringLiteral("# Title\r\n") + pasted + QStringLiteral("\n\rSecond\u00A0line\u2029End!"));
+        editor->moveCursor(QTextCursor::Start);
+        editor->moveCursor(QTextCursor::EndOfBlock);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(doc(0).content,
+                 QStringLiteral("# Title") + pasted + QStringLiteral("\n\rSecond\u00A0line\u2029End!"));
+        settle();
+        QCOMPARE(SecureStore::load()->docs.front().content, doc(0).content);
     }
 
     void model()

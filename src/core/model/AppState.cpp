@@ -1,6 +1,7 @@
 #include "model/AppState.h"
 
 #include "services/Crypto.h"
+#include "services/Documents.h"
 #include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "services/localai/Engine.h"
@@ -74,6 +75,14 @@ void AppState::loadProfile()
     setStoreLocked(loaded.outcome == SecureStore::LoadOutcome::keyUnavailable);
     if (m_storeLocked)
         return;
+    // Said before the user does anything, so nobody mistakes the empty start for their data gone; the file
+    // is left as it is until the first change keeps it aside.
+    if (loaded.outcome == SecureStore::LoadOutcome::unreadable)
+        notify(
+            QStringLiteral("Your earlier data could not be read, so Nomira starts without it. The file stays "
+                           "as it was at %1.")
+                .arg(Documents::displayPath(SecureStore::documentPath(SecureStore::profileName))),
+            Notice::untilNext);
     // A campaign cannot still be sending when the app starts: the run that sent it has ended. Its count
     // and date, stored after each recipient, stay.
     const bool interruptedCampaign =
@@ -144,7 +153,7 @@ void AppState::saveChanges(ChangeUndo undo)
     if (!json) {
         std::move(undo).undo(m_profile);
         Q_EMIT profileChanged();
-        notify(QStringLiteral("That change was not kept: a number in it cannot be stored."));
+        notifyNumberNotKept();
         return;
     }
     writeProfile(*json);
@@ -189,6 +198,11 @@ void AppState::writeProfile(const QByteArray& json)
     ++m_saves;
     m_backgroundSave.reset();
     takeSaveResult(SecureStore::saveJson(json));
+}
+
+void AppState::notifyNumberNotKept()
+{
+    notify(QStringLiteral("That change was not kept: a number in it cannot be stored."));
 }
 
 void AppState::takeSaveResult(const SecureStore::SaveResult& result)
@@ -317,10 +331,12 @@ QList<Module> AppState::tabs() const
     return list;
 }
 
-void AppState::notify(const QString& text)
+void AppState::notify(const QString& text, Notice length)
 {
     m_toast = text;
     Q_EMIT toastChanged();
+    if (length == Notice::untilNext)
+        return;
     QTimer::singleShot(timings().noticeMilliseconds, this, [this, text] {
         if (m_toast == text) {
             m_toast.reset();

@@ -142,8 +142,10 @@ public:
     // --- operations ----------------------------------------------------------------------------------------
     // Reads the profile from disk again (the keyring may ask to be unlocked) and shows what it holds.
     void openStore();
-    // Shows a short notice that clears itself unless a different one replaced it.
-    void notify(const QString& text);
+    // Shows a short notice that clears itself unless a different one replaced it; one that must be read
+    // before anything else happens stays until the next notice replaces it.
+    enum class Notice { brief, untilNext };
+    void notify(const QString& text, Notice length = Notice::brief);
     // Asks every view to read again what it shows (say, after a secret was stored), without changing or
     // saving the profile.
     void refreshViews() { Q_EMIT profileChanged(); }
@@ -215,12 +217,17 @@ public:
     // Sets the invoice's client and copies the client's name and e-mail; a null id clears the client only.
     void pickInvoiceClient(const QUuid& invoiceId, const QUuid& contactId);
     void removeInvoice(const QUuid& invoiceId);
-    // Stores the expense first in the list, or removes one, and books the change.
+    // Stores the expense first in the list, or removes one, and books the change. Amounts are stored
+    // rounded to the cent (util/Money.h).
     void addExpense(const Expense& expense);
     void removeExpense(const QUuid& expenseId);
     // Replaces the stored expense with the same id and books the change, with one save; nothing when it
     // is gone.
-    void editExpense(const Expense& edited);
+    void editExpense(const Expense& changed);
+    // Changes an invoice's quantities, prices or tax rate. A change after which an amount of the invoice is
+    // not held exactly (invoiceFiguresHeld) is not kept: false, with the notice for a number that cannot be
+    // stored. False too when the invoice is gone.
+    bool changeInvoiceFigures(const QUuid& invoiceId, const std::function<void(Invoice&)>& change);
     // Appends an empty line (quantity 1, no price) to the invoice, or removes one of its lines.
     void addInvoiceLine(const QUuid& invoiceId);
     void removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId);
@@ -229,7 +236,8 @@ public:
     void addManualEntry(const std::optional<QString>& account);
 
     // One exchange with the vendor service; with `publishBooking`, publishes the booking settings too.
-    // Never fails to the caller: a failure ends in `accountError`.
+    // Never fails to the caller: a failure ends in `accountError`. Only a publish may ask the user to
+    // unlock the keyring; a plain sync behind a locked keyring does nothing.
     QCoro::Task<void> syncAccount(bool publishBooking);
     // The booking page's settings. A tapped weekday or call length goes off when on (every occurrence)
     // and on when off (lengths then stay ascending). Hours and the buffer are held to the ranges the page
@@ -320,6 +328,7 @@ private:
     void loadProfile();
     void setStoreLocked(bool locked);
     void setSaveFailure(std::optional<QString> failure, bool needsUnlock = false);
+    void notifyNumberNotKept();
     void setMailBusy(bool busy);
     void setMailError(std::optional<QString> error);
     void setAccountError(std::optional<QString> error);

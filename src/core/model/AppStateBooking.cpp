@@ -179,9 +179,12 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
         publishBooking ? std::optional<BookingSettings>(m_profile.booking) : std::nullopt;
     const QString userName = m_profile.userName;
     // A keyring lookup is a round trip to another process: on a worker it holds up neither the window at
-    // start nor anything after.
+    // start nor anything after. Only a publish the user asked for may raise an unlock prompt; the syncs
+    // nobody asked for just now skip a locked keyring until their next turn.
+    const Keyring::Unlocking unlocking =
+        publishBooking ? Keyring::Unlocking::mayPrompt : Keyring::Unlocking::never;
     const QFuture<std::optional<QByteArray>> reading =
-        onWorker([] { return SecureStore::keychainGet(SecureStore::serviceKeyAccount); });
+        onWorker([unlocking] { return SecureStore::keychainGet(SecureStore::serviceKeyAccount, unlocking); });
     const std::optional<QByteArray> credential = co_await reading;
     if (!self || !credential || credential->isEmpty())
         co_return;

@@ -2,6 +2,7 @@
 // and marking paid.
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
+#include "util/Money.h"
 
 namespace nomira {
 
@@ -107,8 +108,10 @@ void AppState::removeInvoice(const QUuid& invoiceId)
 
 void AppState::addExpense(const Expense& expense)
 {
+    Expense held = expense;
+    held.amount = toCent(expense.amount);
     changeTogether([&] {
-        updateProfile([&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), expense); });
+        updateProfile([&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), held); });
         rebuildLedger();
     });
 }
@@ -121,11 +124,13 @@ void AppState::removeExpense(const QUuid& expenseId)
     });
 }
 
-void AppState::editExpense(const Expense& edited)
+void AppState::editExpense(const Expense& changed)
 {
-    auto expense = binding(&Profile::expenses, edited.id);
+    auto expense = binding(&Profile::expenses, changed.id);
     if (!expense)
         return;
+    Expense edited = changed;
+    edited.amount = toCent(changed.amount);
     // The books show an expense's date, vendor, category and amount; a note or anything else leaves them as
     // they are, so typing a note does not rebuild every entry.
     const Expense& before = expense->get();
@@ -136,6 +141,21 @@ void AppState::editExpense(const Expense& edited)
         if (booked)
             rebuildLedger();
     });
+}
+
+bool AppState::changeInvoiceFigures(const QUuid& invoiceId, const std::function<void(Invoice&)>& change)
+{
+    auto invoice = binding(&Profile::invoices, invoiceId);
+    if (!invoice)
+        return false;
+    Invoice changed = invoice->get();
+    change(changed);
+    if (!invoiceFiguresHeld(changed)) {
+        notifyNumberNotKept();
+        return false;
+    }
+    invoice->set(changed);
+    return true;
 }
 
 void AppState::addInvoiceLine(const QUuid& invoiceId)

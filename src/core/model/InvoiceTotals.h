@@ -20,4 +20,8 @@ InvoiceTotals invoiceTotals(const Invoice& invoice);
 // One line's amount, rounded as it counts in the subtotal.
 double lineAmount(const LineItem& line);
 
+// Whether every amount of the invoice (each line, the subtotal, the tax and the total) is worked out in
+// decimal and held exactly (below moneyLimit in size).
+bool invoiceFiguresHeld(const Invoice& invoice);
+
 } // namespace nomira

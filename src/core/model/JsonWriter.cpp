@@ -104,9 +104,9 @@ bool JsonWriter::value(double number)
     if (!std::isfinite(number))
         return false;
     separate();
-    // Shortest text that reads back to the same double.
+    // Shortest text that reads back to the same double; a signed zero is written "0", as it reads back.
     char* out = room(32);
-    m_used += std::to_chars(out, out + 32, number).ptr - out;
+    m_used += std::to_chars(out, out + 32, number + 0.0).ptr - out;
     m_needComma = true;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "model/MoneyFigures.h"
 
 #include "model/InvoiceTotals.h"
+#include "util/Money.h"
 
 #include <algorithm>
 
@@ -47,46 +48,48 @@ int count(const std::vector<Expense>& expenses, const QString& category)
 
 double total(const std::vector<const Expense*>& list)
 {
-    double sum = 0;
+    MoneySum sum;
     for (const Expense* expense : list)
-        sum += expense->amount;
-    return sum;
+        sum.add(expense->amount);
+    return sum.value();
 }
 
 double spentInMonth(const std::vector<Expense>& expenses, const QDateTime& now)
 {
-    double sum = 0;
+    MoneySum sum;
     for (const Expense& expense : expenses) {
         if (inMonthOf(expense.date, now))
-            sum += expense.amount;
+            sum.add(expense.amount);
     }
-    return sum;
+    return sum.value();
 }
 
 } // namespace ExpenseList
 
 double BudgetMonth::spent(const std::vector<Expense>& expenses, const QString& category, const QDateTime& now)
 {
-    double sum = 0;
+    MoneySum sum;
     for (const Expense& expense : expenses) {
         if (expense.category == category && inMonthOf(expense.date, now))
-            sum += expense.amount;
+            sum.add(expense.amount);
     }
-    return sum;
+    return sum.value();
 }
 
 BudgetMonth BudgetMonth::compute(const Profile& profile, const QDateTime& now)
 {
-    BudgetMonth month;
+    MoneySum limit;
+    MoneySum spentAll;
+    MoneySum income;
     for (const BudgetEnvelope& envelope : profile.budgets) {
-        month.limit += envelope.monthlyLimit;
-        month.spentAll += spent(profile.expenses, envelope.category, now);
+        limit.add(envelope.monthlyLimit);
+        spentAll.add(spent(profile.expenses, envelope.category, now));
     }
     for (const Invoice& invoice : profile.invoices) {
         if (invoice.status == InvoiceStatus::paid && inMonthOf(invoice.paidAt.value_or(invoice.issued), now))
-            month.income += invoiceTotals(invoice).total;
+            income.add(invoiceTotals(invoice).total);
     }
-    return month;
+    return BudgetMonth{.limit = limit.value(), .spentAll = spentAll.value(), .income = income.value()};
 }
 
 double BudgetMonth::ratio(double spent, double limit)
@@ -112,18 +115,24 @@ const QStringList& YearBooks::accounts()
 YearBooks YearBooks::compute(const std::vector<LedgerEntry>& ledger, int year)
 {
     YearBooks books;
+    MoneySum income;
+    MoneySum expenses;
+    MoneySum taxCollected;
     const LocalYear bounds(year);
     for (const LedgerEntry& entry : ledger) {
         if (!bounds.contains(entry.date))
             continue;
         books.entries.push_back(&entry);
         if (entry.account == QStringLiteral("Income"))
-            books.income += entry.amount;
+            income.add(entry.amount);
         else if (entry.account == QStringLiteral("Expense"))
-            books.expenses -= entry.amount;
+            expenses.add(-entry.amount);
         else if (entry.account == QStringLiteral("Tax collected"))
-            books.taxCollected += entry.amount;
+            taxCollected.add(entry.amount);
     }
+    books.income = income.value();
+    books.expenses = expenses.value();
+    books.taxCollected = taxCollected.value();
     return books;
 }
 

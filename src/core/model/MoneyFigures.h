@@ -11,6 +11,7 @@ namespace nomira {
 
 // The figures the money screens and Home show, worked out from the profile at every use. Days, months
 // and years are those of the local calendar, the same test on every screen and in the year-end package.
+// Totals add each amount as the cents it shows (MoneySum).
 
 // The local calendar day of a stored moment.
 QDate localDay(Date date);

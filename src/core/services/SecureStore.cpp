@@ -263,9 +263,9 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     return {LoadOutcome::loaded, std::move(profile)};
 }
 
-std::optional<QByteArray> SecureStore::keychainGet(const QString& account)
+std::optional<QByteArray> SecureStore::keychainGet(const QString& account, Keyring::Unlocking unlocking)
 {
-    Keyring::Lookup item = Keyring::read(account);
+    Keyring::Lookup item = Keyring::read(account, unlocking);
     if (item.status != Keyring::Status::found)
         return std::nullopt;
     return std::move(item.value);

@@ -82,7 +82,10 @@ public:
     static LoadResult read(const QString& name = profileName);
     static std::optional<Profile> load(const QString& name = profileName) { return read(name).profile; }
 
-    static std::optional<QByteArray> keychainGet(const QString& account);
+    // The item's bytes; none when it is missing or could not be read (a locked collection when unlocking is
+    // never).
+    static std::optional<QByteArray>
+    keychainGet(const QString& account, Keyring::Unlocking unlocking = Keyring::Unlocking::mayPrompt);
     static bool keychainSet(const QByteArray& value, const QString& account);
     static void setSecret(const QString& text, const QString& account);
     // The item as text; none when it is missing or its bytes are not valid UTF-8.

@@ -4,6 +4,7 @@
 #include "model/MoneyFigures.h"
 #include "services/Documents.h"
 #include "util/Format.h"
+#include "util/Money.h"
 
 #include <QDir>
 
@@ -99,7 +100,7 @@ QString textField(const QString& text)
 
 QString amountField(double amount)
 {
-    const QString text = QString::asprintf("%.2f", amount);
+    const QString text = QString::asprintf("%.2f", toCent(amount));
     return text == QStringLiteral("-0.00") ? QStringLiteral("0.00") : text;
 }
 

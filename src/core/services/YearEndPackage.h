@@ -27,7 +27,7 @@ std::optional<QString> write(const QString& folder, const Profile& profile, int 
 QString csv(const QList<QStringList>& rows);
 // A text field a spreadsheet would run as a formula ("=", "+", "-", "@", tab, CR first) gets a leading "'".
 QString textField(const QString& text);
-// "%.2f", never "-0.00".
+// "%.2f" of the amount rounded by the money rule (util/Money.h), never "-0.00".
 QString amountField(double amount);
 // The local calendar date, yyyy-MM-dd.
 QString dateField(Date date);

@@ -1,5 +1,7 @@
 #include "util/Format.h"
 
+#include "util/Money.h"
+
 #include <QHash>
 
 #include <cmath>
@@ -179,11 +181,13 @@ bool showsZero(const QString& text)
     return true;
 }
 
-// An amount that rounds to zero shows as zero, never as "-0.00".
+// The amount is rounded by the one money rule first, so the formatter's own rounding (half to even, or the
+// binary value's) never decides a digit. An amount that rounds to zero shows as zero, never as "-0.00".
 QString signedCurrencyText(double amount, const QString& currencyCode, const QLocale& locale,
                            int maxFractionDigits)
 {
-    const QString text = currencyText(amount, currencyCode, locale, maxFractionDigits);
+    const QString text =
+        currencyText(roundedTo(amount, maxFractionDigits), currencyCode, locale, maxFractionDigits);
     if (std::signbit(amount) && showsZero(text))
         return currencyText(0.0, currencyCode, locale, maxFractionDigits);
     return text;
@@ -199,6 +203,16 @@ QString money(double amount, const QString& currencyCode, const QLocale& locale)
 QString unitPrice(double amount, const QString& currencyCode, const QLocale& locale)
 {
     return signedCurrencyText(amount, currencyCode, locale, 4);
+}
+
+QString amountText(double amount, const QLocale& locale, int maxFractionDigits)
+{
+    QString text = locale.toString(roundedTo(amount, maxFractionDigits), 'f', maxFractionDigits);
+    // Past two, only the fraction digits the amount has.
+    const QString zero = locale.zeroDigit();
+    for (int extra = maxFractionDigits - 2; extra > 0 && text.endsWith(zero); --extra)
+        text.chop(zero.size());
+    return text;
 }
 
 QString localDatePattern(const QString& skeleton, const QLocale& locale)

@@ -71,7 +71,7 @@ MailSetupStep::Block MailSetupStep::chooseBlock() const
         return Block::notChosen;
     if (m_done)
         return Block::connected;
-    return SecureStore::secretText(SecureStore::mailPasswordAccount) ? Block::connected : Block::setup;
+    return SecureStore::secretStored(SecureStore::mailPasswordAccount) ? Block::connected : Block::setup;
 }
 
 void MailSetupStep::refresh()

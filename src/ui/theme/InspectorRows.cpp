@@ -2,9 +2,12 @@
 
 #include "theme/Divider.h"
 #include "theme/ElidingComboBox.h"
+#include "theme/NumberField.h"
 #include "theme/Theme.h"
 #include "theme/TypedDateTimeEdit.h"
 #include "util/Clock.h"
+#include "util/Format.h"
+#include "util/Money.h"
 #include "util/TypedInput.h"
 
 #include <QComboBox>
@@ -16,8 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace nomira {
 
@@ -142,66 +143,35 @@ QWidget* TextRow::editor() const
     return m_line ? static_cast<QWidget*>(m_line) : m_multi;
 }
 
-AmountRow::AmountRow(const QString& label, QWidget* parent) : QWidget(parent), m_field(new QLineEdit(this))
+AmountRow::AmountRow(const QString& label, QWidget* parent)
+    : QWidget(parent),
+      m_field(new NumberField([](double amount, const QLocale& locale) { return amountText(amount, locale); },
+                              this))
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
     layout->addWidget(name, 0, Qt::AlignVCenter);
     m_field->setFont(Theme::monoFont(rowFontSize));
     m_field->setAccessibleName(label);
-    m_field->installEventFilter(this);
     name->setBuddy(m_field);
     layout->addWidget(m_field, 1, Qt::AlignVCenter);
-    connect(m_field, &QLineEdit::editingFinished, this, &AmountRow::commit);
-    showValue();
+    // What is stored is what the field shows: the amount to the cent.
+    m_field->setStore([this](double typed) -> std::optional<double> {
+        const double amount = toCent(typed);
+        if (amount != m_field->value())
+            Q_EMIT edited(amount);
+        return amount;
+    });
+}
+
+double AmountRow::value() const
+{
+    return m_field->value();
 }
 
 void AmountRow::setValue(double value)
 {
-    // The owner showing the amount it already has must not undo what the user is typing.
-    if (value == m_value)
-        return;
-    m_value = value;
-    showValue();
-}
-
-void AmountRow::showValue()
-{
-    m_field->setText(QLocale().toString(m_value, 'f', 2));
-    m_field->setModified(false);
-}
-
-void AmountRow::commit()
-{
-    if (!m_field->isModified())
-        return;
-    if (const auto typed = readNumber(m_field->text())) {
-        // What is stored is what the field shows: the amount to the cent.
-        const double amount = std::round(*typed * 100.0) / 100.0;
-        const bool changed = amount != m_value;
-        m_value = amount;
-        showValue();
-        if (changed)
-            Q_EMIT edited(amount);
-    } else {
-        showValue();
-    }
-}
-
-void AmountRow::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LocaleChange && !m_field->isModified())
-        showValue();
-    QWidget::changeEvent(event);
-}
-
-bool AmountRow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_field && isReturn(event)) {
-        commit();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    m_field->setValue(value);
 }
 
 DateRow::DateRow(const QString& label, bool time, QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/NumberField.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QVariant>
@@ -55,31 +57,23 @@ private:
     bool m_updating = false;
 };
 
-// An amount, shown with exactly two fraction digits and the locale's grouping, no currency sign.
-// edited() reports the amount when the user commits (Return or leaving the field) a text that reads as
-// a number in the locale; other text is put back to the current amount and nothing is reported.
+// An amount, shown to the cent with the locale's grouping, no currency sign, in a NumberField: edited()
+// reports the amount, rounded to the cent, when the user finishes typing a different one; other text is
+// put back to the current amount and nothing is reported.
 class AmountRow : public QWidget {
     Q_OBJECT
 public:
     explicit AmountRow(const QString& label, QWidget* parent = nullptr);
 
-    double value() const { return m_value; }
+    double value() const;
     void setValue(double value);
-    QLineEdit* field() const { return m_field; }
+    NumberField* field() const { return m_field; }
 
 Q_SIGNALS:
     void edited(double value);
 
-protected:
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void commit();
-    void showValue();
-
-    QLineEdit* m_field;
-    double m_value = 0;
+    NumberField* m_field;
 };
 
 // A date, and with time also hour and minute (never seconds), in a compact picker with a calendar

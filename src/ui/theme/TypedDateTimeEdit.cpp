@@ -5,13 +5,22 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace nomira {
 
 TypedDateTimeEdit::TypedDateTimeEdit(bool withTime, QWidget* parent)
     : QDateTimeEdit(parent), m_withTime(withTime)
-{}
+{
+    // A wheel must not give the field the focus: focus is what lets the wheel step it.
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 QValidator::State TypedDateTimeEdit::validate(QString& input, int& pos) const
 {
@@ -64,6 +73,37 @@ void TypedDateTimeEdit::keyPressEvent(QKeyEvent* event)
         type(event, true);
     else
         QDateTimeEdit::keyPressEvent(event);
+}
+
+void TypedDateTimeEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && calendarPopup()) {
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QPoint at = event->position().toPoint();
+        if (style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, at, this) !=
+            QStyle::SC_ComboBoxArrow) {
+            setFocus(Qt::MouseFocusReason);
+            const QPoint inText = lineEdit()->mapFrom(this, at);
+            lineEdit()->setCursorPosition(lineEdit()->cursorPositionAt(
+                QPoint(std::clamp(inText.x(), 0, lineEdit()->width() - 1), lineEdit()->height() / 2)));
+            event->accept();
+            return;
+        }
+    }
+    QDateTimeEdit::mousePressEvent(event);
+}
+
+void TypedDateTimeEdit::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    commit();
+    QDateTimeEdit::wheelEvent(event);
 }
 
 void TypedDateTimeEdit::focusInEvent(QFocusEvent* event)

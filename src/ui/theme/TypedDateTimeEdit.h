@@ -11,6 +11,9 @@ namespace nomira {
 // readDateTime(), and a text that does not read shows the current value again. Arrow keys on a section and
 // the calendar pop-up work as in QDateTimeEdit. Keyboard focus selects the whole text; typing at a bare
 // cursor replaces the whole text from its start, or else the part under the cursor.
+// A value steps only when the user aims at it: by the arrow or page keys, or by the wheel once the field
+// has the focus (a wheel passing over it scrolls the pane). A click anywhere but on the pop-up's arrow only
+// places the cursor: QDateTimeEdit takes a click on the frame around the text for its step-up button.
 class TypedDateTimeEdit : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -20,6 +23,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;

@@ -7,10 +7,10 @@
 #include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
+#include "theme/NumberField.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
 #include "theme/ViewRefresh.h"
-#include "util/TypedInput.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,12 +25,9 @@ using SettingsLayout::paneLayout;
 
 namespace {
 
-// Ports are shown and read without a group separator ("9993", never "9,993").
-QLocale portLocale()
+QString portText(double port, const QLocale& locale)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
+    return locale.toString(qint64(port));
 }
 
 QLabel* rowLabel(const QString& text, QWidget* parent)
@@ -49,10 +46,11 @@ QLineEdit* inlineField(QWidget* parent)
     return field;
 }
 
-// The stored mail password, as the pane understands it: present when the item holds valid UTF-8.
+// The stored mail password, as the pane understands it: present when the item holds valid UTF-8. The
+// remembered presence: a redraw never asks the keyring, which could prompt.
 bool passwordPresent()
 {
-    return SecureStore::secretText(SecureStore::mailPasswordAccount).has_value();
+    return SecureStore::secretStored(SecureStore::mailPasswordAccount);
 }
 
 } // namespace
@@ -96,7 +94,10 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     const auto portRow = [&](const QString& label, const char* name, const QString& hint) {
         auto* row = new QHBoxLayout;
         row->addWidget(rowLabel(label, account));
-        QLineEdit* port = inlineField(account);
+        auto* port = new NumberField(&portText, account);
+        port->setFont(Theme::font(12));
+        // Ports are shown and read without a group separator ("9993", never "9,993").
+        port->setNumberOptions(QLocale::OmitGroupSeparator);
         port->setObjectName(QString::fromLatin1(name));
         port->setAccessibleName(label);
         port->setFixedWidth(70);
@@ -147,12 +148,12 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
     bind(m_imapHost, &MailAccount::imapHost);
     bind(m_smtpHost, &MailAccount::smtpHost);
     bind(m_username, &MailAccount::username);
-    const auto bindPort = [this](QLineEdit* f, qint64 MailAccount::*member) {
-        connect(f, &QLineEdit::textEdited, this, [this, member](const QString& text) {
-            if (const auto typed = readNumber(text, portLocale()))
-                m_state->setMailPort(member, *typed);
+    const auto bindPort = [this](NumberField* f, qint64 MailAccount::*member) {
+        f->setStore([this, member](double typed) -> std::optional<double> {
+            if (m_state->setMailPort(member, typed))
+                return typed;
+            return std::nullopt;
         });
-        connect(f, &QLineEdit::editingFinished, this, &SettingsMailPane::refresh);
     };
     bindPort(m_imapPort, &MailAccount::imapPort);
     bindPort(m_smtpPort, &MailAccount::smtpPort);
@@ -189,8 +190,8 @@ void SettingsMailPane::refresh()
     showStoredText(m_imapHost, mail.imapHost);
     showStoredText(m_smtpHost, mail.smtpHost);
     showStoredText(m_username, mail.username);
-    showStoredText(m_imapPort, portLocale().toString(mail.imapPort));
-    showStoredText(m_smtpPort, portLocale().toString(mail.smtpPort));
+    m_imapPort->setValue(double(mail.imapPort));
+    m_smtpPort->setValue(double(mail.smtpPort));
 }
 
 void SettingsMailPane::savePassword()

@@ -9,6 +9,7 @@ namespace nomira {
 
 class AppState;
 class GhostButton;
+class NumberField;
 class PrimaryButton;
 class TextRow;
 
@@ -34,9 +35,9 @@ private:
     TextRow* m_address;
     TextRow* m_displayName;
     TextRow* m_imapHost;
-    QLineEdit* m_imapPort;
+    NumberField* m_imapPort;
     TextRow* m_smtpHost;
-    QLineEdit* m_smtpPort;
+    NumberField* m_smtpPort;
     TextRow* m_username;
     QLineEdit* m_password;
     GhostButton* m_savePassword;

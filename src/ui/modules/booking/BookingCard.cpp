@@ -75,8 +75,8 @@ void BookingCard::connectAccount()
 void BookingCard::refresh()
 {
     const Profile& profile = m_state->profile();
-    const auto credential = SecureStore::secretText(SecureStore::serviceKeyAccount);
-    const bool connected = credential && !credential->isEmpty();
+    // The remembered presence: a redraw never asks the keyring, which could prompt.
+    const bool connected = SecureStore::secretStored(SecureStore::serviceKeyAccount);
     const bool published = connected && profile.bookingPublished;
 
     QString symbol = QStringLiteral("key");

@@ -49,8 +49,7 @@ void EnvelopeInspector::refresh()
 {
     const BudgetEnvelope& envelope = m_envelope.get();
     m_category->setSelection(envelope.category);
-    if (!m_limit->field()->hasFocus())
-        m_limit->setValue(envelope.monthlyLimit);
+    m_limit->setValue(envelope.monthlyLimit);
 }
 
 } // namespace nomira

@@ -15,12 +15,12 @@
 #include "theme/FigureLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
+#include "theme/NumberField.h"
 #include "theme/PaneHeader.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
 #include "util/Text.h"
-#include "util/TypedInput.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -43,9 +43,20 @@ QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
     return options;
 }
 
-QString taxText(double rate)
+// One line's quantity or price set, as a change of its invoice.
+std::function<void(Invoice&)> lineChange(const QUuid& lineId, double LineItem::*figure, double value)
 {
-    return QLocale().toString(rate, 'g', QLocale::FloatingPointShortest);
+    return [=](Invoice& invoice) {
+        for (LineItem& item : invoice.items) {
+            if (item.id == lineId)
+                item.*figure = value;
+        }
+    };
+}
+
+QString taxText(double rate, const QLocale& locale)
+{
+    return locale.toString(rate, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -60,7 +71,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
       m_issued(new DateRow(QStringLiteral("Issued"), false)),
       m_due(new DateRow(QStringLiteral("Due"), false)), m_linesLayout(new QVBoxLayout),
       m_addLine(new GhostButton(QStringLiteral("Add line"), QStringLiteral("plus"), Theme::text())),
-      m_tax(new QLineEdit), m_total(new FigureLabel(13, QFont::DemiBold, Theme::Tone::text)),
+      m_tax(new NumberField(&taxText)), m_total(new FigureLabel(13, QFont::DemiBold, Theme::Tone::text)),
       m_notes(new TextRow(QStringLiteral("Notes"), true)),
       m_savePdf(new GhostButton(QStringLiteral("Save PDF"), QStringLiteral("arrow.down.doc"), Theme::text())),
       m_send(new GhostButton(QStringLiteral("Send"), QStringLiteral("paperplane"), Theme::accent())),
@@ -136,15 +147,8 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     };
     editDate(m_issued, &Invoice::issued);
     editDate(m_due, &Invoice::due);
-    connect(m_tax, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (const auto rate = readNumber(text))
-            m_invoice.update([&](Invoice& invoice) { invoice.taxRate = *rate; });
-    });
-    // Text that is not a number gives way to the rate it could not replace.
-    connect(m_tax, &QLineEdit::editingFinished, this, [this] {
-        if (!readNumber(m_tax->text()))
-            m_tax->setText(taxText(m_invoice.get().taxRate));
-    });
+    m_tax->setStore(
+        [this](double rate) { return storeFigure([&](Invoice& invoice) { invoice.taxRate = rate; }, rate); });
     connect(m_addLine, &GhostButton::clicked, this, [this] { m_state->addInvoiceLine(m_invoice.id()); });
     connect(m_savePdf, &GhostButton::clicked, this, &InvoiceInspector::savePDF);
     connect(m_send, &GhostButton::clicked, this, &InvoiceInspector::requestSend);
@@ -182,7 +186,7 @@ void InvoiceInspector::refresh()
         m_issued->setDateTime(invoice.issued.toDateTime().toLocalTime());
     if (!m_due->picker()->hasFocus())
         m_due->setDateTime(invoice.due.toDateTime().toLocalTime());
-    showStoredText(m_tax, taxText(invoice.taxRate));
+    m_tax->setValue(invoice.taxRate);
     m_total->setText(QStringLiteral("Total ") + money(invoiceTotals(invoice).total, profile.currency));
     showStoredText(m_notes, invoice.notes);
     refreshLines();
@@ -215,10 +219,11 @@ void InvoiceInspector::refreshLines()
             };
             connect(row, &InvoiceLineRow::descEdited, this,
                     [change](const QString& text) { change([&](LineItem& item) { item.desc = text; }); });
-            connect(row, &InvoiceLineRow::qtyEdited, this,
-                    [change](double qty) { change([&](LineItem& item) { item.qty = qty; }); });
-            connect(row, &InvoiceLineRow::priceEdited, this,
-                    [change](double price) { change([&](LineItem& item) { item.unitPrice = price; }); });
+            row->qtyField()->setStore(
+                [this, id](double qty) { return storeFigure(lineChange(id, &LineItem::qty, qty), qty); });
+            row->priceField()->setStore([this, id](double price) {
+                return storeFigure(lineChange(id, &LineItem::unitPrice, price), price);
+            });
             connect(row, &InvoiceLineRow::removeClicked, this,
                     [this, id] { m_state->removeInvoiceLine(m_invoice.id(), id); });
             m_linesLayout->addWidget(row);
@@ -228,6 +233,13 @@ void InvoiceInspector::refreshLines()
     }
     for (size_t i = 0; i < invoice.items.size(); ++i)
         m_lineRows[i]->show(invoice.items[i], money(lineAmount(invoice.items[i]), currency));
+}
+
+std::optional<double> InvoiceInspector::storeFigure(const std::function<void(Invoice&)>& change, double typed)
+{
+    if (m_state->changeInvoiceFigures(m_invoice.id(), change))
+        return typed;
+    return std::nullopt;
 }
 
 void InvoiceInspector::refreshActions()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -23,6 +24,7 @@ class DateRow;
 class TextRow;
 class ChoiceRow;
 class InvoiceLineRow;
+class NumberField;
 class PaneHeader;
 class ResultLine;
 class Tag;
@@ -52,6 +54,9 @@ private:
     void refreshActions();
     void setNotice(const QString& text);
     void pickClient(const QUuid& value);
+    // Stores a typed quantity, price or rate when the invoice's amounts stay held exactly; gives what
+    // was kept.
+    std::optional<double> storeFigure(const std::function<void(Invoice&)>& change, double typed);
 
     AppState* m_state;
     RecordRef<Invoice> m_invoice;
@@ -66,7 +71,7 @@ private:
     QVBoxLayout* m_linesLayout;
     std::vector<InvoiceLineRow*> m_lineRows;
     GhostButton* m_addLine;
-    QLineEdit* m_tax;
+    NumberField* m_tax;
     QLabel* m_total;
     TextRow* m_notes;
     GhostButton* m_savePdf;

@@ -3,8 +3,9 @@
 #include "theme/FieldText.h"
 #include "theme/FigureLabel.h"
 #include "theme/Icons.h"
+#include "theme/NumberField.h"
 #include "theme/Theme.h"
-#include "util/TypedInput.h"
+#include "util/Format.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -27,9 +28,9 @@ constexpr int spacing = 6;
 // its own above them.
 constexpr int descriptionCharacters = 12;
 
-QLineEdit* plainField(const QString& placeholder, const QFont& font, int width)
+template <class Field>
+Field* plainField(Field* field, const QString& placeholder, const QFont& font, int width)
 {
-    auto* field = new QLineEdit;
     field->setProperty("chrome", QStringLiteral("plain"));
     field->setPlaceholderText(placeholder);
     field->setFont(font);
@@ -37,6 +38,17 @@ QLineEdit* plainField(const QString& placeholder, const QFont& font, int width)
     if (width > 0)
         field->setFixedWidth(width);
     return field;
+}
+
+QString qtyText(double qty, const QLocale& locale)
+{
+    return locale.toString(qty, 'g', QLocale::FloatingPointShortest);
+}
+
+// A price may be finer than a cent: the field shows the digits the invoice does.
+QString priceText(double price, const QLocale& locale)
+{
+    return amountText(price, locale, 4);
 }
 
 // A number field as wide as its text needs, at least its usual width: a figure is never scrolled out of
@@ -51,9 +63,10 @@ void fitWidth(QLineEdit* field, int least)
 
 InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
     : QWidget(parent), m_lineId(lineId),
-      m_desc(plainField(QStringLiteral("Description"), Theme::font(12), 0)),
-      m_qty(plainField(QStringLiteral("Qty"), Theme::monoFont(12), qtyWidth)),
-      m_price(plainField(QStringLiteral("Price"), Theme::monoFont(12), priceWidth)),
+      m_desc(plainField(new QLineEdit, QStringLiteral("Description"), Theme::font(12), 0)),
+      m_qty(plainField(new NumberField(&qtyText), QStringLiteral("Qty"), Theme::monoFont(12), qtyWidth)),
+      m_price(
+          plainField(new NumberField(&priceText), QStringLiteral("Price"), Theme::monoFont(12), priceWidth)),
       // The amount never shrinks: past its room it goes on a second line ("IDR" above the digits).
       m_amount(new FigureLabel(12, QFont::Normal, Theme::Tone::muted, 12)), m_remove(new QToolButton)
 {
@@ -74,29 +87,14 @@ InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
     arrange(true);
 
     connect(m_desc, &QLineEdit::textEdited, this, &InvoiceLineRow::descEdited);
-    const auto number = [this](QLineEdit* field, double InvoiceLineRow::*stored,
-                               void (InvoiceLineRow::*signal)(double)) {
-        connect(field, &QLineEdit::textEdited, this, [this, stored, signal](const QString& text) {
-            if (const auto value = readNumber(text)) {
-                this->*stored = *value;
-                Q_EMIT(this->*signal)(*value);
-            }
-        });
-        // Text that is not a number gives way to the value it could not replace.
-        connect(field, &QLineEdit::editingFinished, this, &InvoiceLineRow::showStoredNumbers);
-    };
-    number(m_qty, &InvoiceLineRow::m_qtyValue, &InvoiceLineRow::qtyEdited);
-    number(m_price, &InvoiceLineRow::m_priceValue, &InvoiceLineRow::priceEdited);
     connect(m_remove, &QToolButton::clicked, this, &InvoiceLineRow::removeClicked);
 }
 
 void InvoiceLineRow::show(const LineItem& line, const QString& amount)
 {
-    m_qtyValue = line.qty;
-    m_priceValue = line.unitPrice;
     showStoredText(m_desc, line.desc);
-    showStoredText(m_qty, qtyText());
-    showStoredText(m_price, priceText());
+    m_qty->setValue(line.qty);
+    m_price->setValue(line.unitPrice);
     fitWidth(m_qty, qtyWidth);
     fitWidth(m_price, priceWidth);
     m_amount->setText(amount);
@@ -138,24 +136,6 @@ void InvoiceLineRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrange(fitsOneLine(width()));
-}
-
-QString InvoiceLineRow::qtyText() const
-{
-    return QLocale().toString(m_qtyValue, 'g', QLocale::FloatingPointShortest);
-}
-
-QString InvoiceLineRow::priceText() const
-{
-    return QLocale().toString(m_priceValue, 'f', 2);
-}
-
-void InvoiceLineRow::showStoredNumbers()
-{
-    for (auto [field, text] : {std::pair{m_qty, qtyText()}, std::pair{m_price, priceText()}}) {
-        if (!readNumber(field->text()))
-            field->setText(text);
-    }
 }
 
 void InvoiceLineRow::paintEvent(QPaintEvent*)

@@ -8,6 +8,7 @@
 #include "services/localai/Tasks.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
+#include "theme/ExactTextEdit.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -78,7 +78,7 @@ QWidget* WritingView::buildMain()
     column->addLayout(top);
     column->addWidget(new Divider);
 
-    m_text = new QPlainTextEdit;
+    m_text = new ExactTextEdit;
     m_text->setAccessibleName(QStringLiteral("Text"));
     m_text->setFont(Theme::font(13.5));
     m_text->setTabChangesFocus(true);
@@ -95,7 +95,7 @@ QWidget* WritingView::buildMain()
         if (auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt)
             doc->update([&](CopyDoc& d) { d.title = title; });
     });
-    connect(m_text, &QPlainTextEdit::textChanged, this, &WritingView::textEdited);
+    connect(m_text, &ExactTextEdit::exactTextEdited, this, &WritingView::textEdited);
     connect(m_copy, &GhostButton::clicked, this, &WritingView::copyText);
     return m_mainStack;
 }
@@ -225,15 +225,11 @@ QCoro::Task<> WritingView::ask(Request request)
     refreshButtons();
 }
 
-void WritingView::textEdited()
+void WritingView::textEdited(const QString& text)
 {
-    if (m_updating)
-        return;
     auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
     if (!doc)
         return;
-    const QString text = m_text->toPlainText();
-    m_shownContent = text;
     m_state->editDocumentText(doc->id(), text);
 }
 
@@ -277,16 +273,10 @@ void WritingView::refresh()
 
     const bool sameDocument = m_shownId == current.id;
     m_shownId = current.id;
-    // Compared with the stored text last shown, not with the editor's normalised one: only a new stored
-    // text (a written result) counts as a change.
-    if (sameDocument && m_shownContent == current.content)
+    // The editor keeps the stored text exactly: only a new stored text (a written result) differs from it.
+    if (m_text->exactText() == current.content)
         return;
-    m_shownContent = current.content;
-    if (m_text->toPlainText() != current.content) {
-        m_updating = true;
-        m_text->setPlainText(current.content);
-        m_updating = false;
-    }
+    m_text->setExactText(current.content);
     // The editor stamps the document when its text changes under it; a switch to another document is not
     // an edit. Last, since the stamp redraws the screen.
     if (sameDocument)

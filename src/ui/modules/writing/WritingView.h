@@ -7,13 +7,13 @@
 #include <optional>
 
 class QLineEdit;
-class QPlainTextEdit;
 class QStackedWidget;
 
 namespace nomira {
 
 class AppState;
 class EmptyState;
+class ExactTextEdit;
 class GhostButton;
 class TextRow;
 class ChoiceRow;
@@ -45,24 +45,20 @@ private:
     QWidget* buildInspector();
     void refresh();
     void refreshButtons();
-    void textEdited();
+    void textEdited(const QString& text);
 
     AppState* m_state;
     std::optional<QUuid> m_selectedId;
     bool m_busy = false;
     // The document whose text the editor shows, to tell an edit of it from a switch to another.
     std::optional<QUuid> m_shownId;
-    // The stored text the editor was last given or took from the user; the editor's own text may differ
-    // from it, as it turns CR, CR LF, U+2028 and U+2029 into line ends and no-break spaces into spaces.
-    QString m_shownContent;
-    bool m_updating = false;
 
     RecordSideList* m_list = nullptr;
     QStackedWidget* m_mainStack = nullptr;
     EmptyState* m_mainPlaceholder = nullptr;
     QLineEdit* m_title = nullptr;
     GhostButton* m_copy = nullptr;
-    QPlainTextEdit* m_text = nullptr;
+    ExactTextEdit* m_text = nullptr;
     QStackedWidget* m_inspectorStack = nullptr;
     EmptyState* m_inspectorPlaceholder = nullptr;
     GhostButton* m_delete = nullptr;
