@@ -9,9 +9,12 @@
 #include "util/Clock.h"
 #include "util/Money.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <utility>
 
 using namespace nomira;
 using test::waitTimeout;
@@ -183,19 +186,24 @@ private Q_SLOTS:
         file.write(bytes);
         file.close();
 
+        // A brief notice lasts 200 ms here; the probe fires twice as late.
+        const int noticeMilliseconds = std::exchange(AppState::timings().noticeMilliseconds, 200);
+        const auto restore =
+            qScopeGuard([&] { AppState::timings().noticeMilliseconds = noticeMilliseconds; });
         AppState state;
         QCOMPARE(state.toast(),
                  QStringLiteral("Your earlier data could not be read, so Nomira starts without it. "
                                 "The file stays as it was at %1.")
                      .arg(Documents::displayPath(path)));
-        // Longer than a notice lasts.
+        // It outlasts a brief notice: the probe ends the wait well after a brief notice would have gone.
         QSignalSpy toasts(&state, &AppState::toastChanged);
         QTimer probe;
         probe.setSingleShot(true);
         QSignalSpy probed(&probe, &QTimer::timeout);
-        probe.start(AppState::timings().noticeMilliseconds * 2);
+        probe.start(2 * AppState::timings().noticeMilliseconds);
         QVERIFY(probed.wait());
         QCOMPARE(toasts.size(), 0);
+        QVERIFY(state.toast());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
         file.close();

@@ -332,7 +332,8 @@ private Q_SLOTS:
         QCOMPARE(after.status, CampaignStatus::draft);
         QVERIFY(!after.sentAt);
         QCOMPARE(askAgain.size(), 1);
-        QCOMPARE(askAgain.front().front().value<qsizetype>(), recipientsNow);
+        QCOMPARE(askAgain.front().at(0).toUuid(), c.id);
+        QCOMPARE(askAgain.front().at(1).value<qsizetype>(), recipientsNow);
         QVERIFY(runner->progress().isEmpty());
     }
 

@@ -1,3 +1,4 @@
+#include "services/mail/MailAddress.h"
 #include "util/Text.h"
 
 #include <QTest>
@@ -10,6 +11,8 @@ class tst_Text : public QObject {
 private Q_SLOTS:
     void controlsAreShown_data();
     void controlsAreShown();
+    void addressesShowEveryHiddenCodePoint_data();
+    void addressesShowEveryHiddenCodePoint();
 };
 
 void tst_Text::controlsAreShown_data()
@@ -45,6 +48,30 @@ void tst_Text::controlsAreShown()
     QFETCH(bool, keepLineBreaks);
     QFETCH(QString, shown);
     QCOMPARE(withControlsShown(text, keepLineBreaks ? LineBreaks::kept : LineBreaks::shown), shown);
+}
+
+void tst_Text::addressesShowEveryHiddenCodePoint_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain address") << QStringLiteral("ana@example.com") << QStringLiteral("ana@example.com");
+    QTest::newRow("line break and tab")
+        << QStringLiteral("a@x.test\r\n\tBcc") << QStringLiteral("a@x.test<U+000D><U+000A><U+0009>Bcc");
+    QTest::newRow("override, delete, no-break space")
+        << QStringLiteral("\u202Ea\u007F\u00A0b") << QStringLiteral("<U+202E>a<U+007F><U+00A0>b");
+    // One marker for a character of two UTF-16 units, as the names show it.
+    QTest::newRow("outside the basic plane")
+        << QStringLiteral("a\U0001F600@x.test") << QStringLiteral("a<U+1F600>@x.test");
+    QTest::newRow("lone surrogate") << QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b")
+                                    << QStringLiteral("a<U+D83D>b");
+}
+
+// An address we refuse or confirm shows every character that is not printable ASCII by its code point.
+void tst_Text::addressesShowEveryHiddenCodePoint()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(revealHidden(text), shown);
 }
 
 QTEST_GUILESS_MAIN(tst_Text)

@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -28,7 +29,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace nomira;
 
@@ -234,10 +235,57 @@ void tst_Components::figureShrinksThenWrapsButIsNeverCut_data()
     QTest::newRow("less than it asks for") << 10 << false << 2;
 }
 
+namespace {
+
+// What a widget draws, read from its pixels: the lines of ink (rows of drawn pixels between empty rows),
+// the width of the widest and where the ink lies.
+struct Ink {
+    int lines = 0;
+    int widestLine = 0;
+    QRect bounds;
+};
+
+Ink inkOf(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    // Without the window's background: every pixel that is not transparent is the widget's own drawing.
+    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    Ink ink;
+    int lineLeft = image.width();
+    int lineRight = -1;
+    const auto endLine = [&] {
+        if (lineRight < 0)
+            return;
+        ++ink.lines;
+        ink.widestLine = std::max(ink.widestLine, lineRight - lineLeft + 1);
+        lineLeft = image.width();
+        lineRight = -1;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 0)
+                continue;
+            inked = true;
+            lineLeft = std::min(lineLeft, x);
+            lineRight = std::max(lineRight, x);
+            ink.bounds |= QRect(x, y, 1, 1);
+        }
+        if (!inked)
+            endLine();
+    }
+    endLine();
+    return ink;
+}
+
+} // namespace
+
 // A figure short of room takes smaller type, then a second line at its space; its layout never gives it
-// less than its widest word at the smallest size, and it never ends in "…".
+// less than its widest word at the smallest size, and it never ends in "…". Read from what is drawn.
 void tst_Components::figureShrinksThenWrapsButIsNeverCut()
 {
+    constexpr int margin = 6;
     QFETCH(int, width);
     QFETCH(bool, fullSize);
     QFETCH(int, lines);
@@ -246,24 +294,36 @@ void tst_Components::figureShrinksThenWrapsButIsNeverCut()
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new FigureLabel(18, QFont::DemiBold, Theme::Tone::text);
     label->setText(QStringLiteral("IDR 1,242,688,705,810.66"));
+    // A figure drawn wider or taller than its room would run into these margins.
+    label->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(label);
-    box.resize(width, 200);
+    box.resize(width + 2 * margin, 200);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
     QVERIFY(label->width() >= label->minimumSizeHint().width());
-    const QFont shown = label->shownFont();
-    QCOMPARE(shown.pointSizeF() == label->font().pointSizeF(), fullSize);
-    QVERIFY(shown.pointSizeF() >= 11 * 72.0 / 96.0);
-    const QFontMetricsF metrics(shown);
-    const QStringList words = label->text().split(u' ');
-    if (lines == 1) {
-        QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
-    } else {
-        for (const QString& word : words)
-            QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
-        QVERIFY(label->height() >= 2 * metrics.height());
-    }
+    const Ink ink = inkOf(label);
+    QCOMPARE(ink.lines, lines);
+    // At its full size the figure's ink is about as wide as the text's advance; smaller type draws it
+    // narrower.
+    const qreal natural = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+    QVERIFY2((ink.widestLine > 0.95 * natural) == fullSize,
+             qPrintable(QStringLiteral("%1 of %2").arg(ink.widestLine).arg(natural)));
+    // Never below the smallest size: the widest word is drawn at least as wide as it is there (the least
+    // width the label asks for), bearings aside.
+    QVERIFY2(ink.widestLine >= label->minimumSizeHint().width() - 2 * margin - 3,
+             qPrintable(QString::number(ink.widestLine)));
+    // Whole: the ink stays inside the figure's room, bearings aside.
+    const QRect room = label->contentsRect().adjusted(-1, -1, 1, 1);
+    QVERIFY2(room.contains(ink.bounds), qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside %5,%6 %7x%8")
+                                                       .arg(ink.bounds.x())
+                                                       .arg(ink.bounds.y())
+                                                       .arg(ink.bounds.width())
+                                                       .arg(ink.bounds.height())
+                                                       .arg(room.x())
+                                                       .arg(room.y())
+                                                       .arg(room.width())
+                                                       .arg(room.height())));
     QCOMPARE(label->text(), QStringLiteral("IDR 1,242,688,705,810.66"));
 }
 
@@ -521,28 +581,13 @@ void tst_Components::everyControlHasAnAccessibleName()
 
 namespace {
 
-double luminance(const QColor& colour)
-{
-    const auto channel = [](float value) {
-        return value <= 0.04045f ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
 // The strongest contrast between any drawn pixel of `area` and the card behind it.
 double strongestContrast(const QImage& image, const QRect& area, const QColor& behind)
 {
     double strongest = 1;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            strongest = qMax(strongest, contrast(image.pixelColor(x, y), behind));
+            strongest = qMax(strongest, Theme::contrast(image.pixelColor(x, y), behind));
     return strongest;
 }
 
@@ -597,12 +642,6 @@ void tst_Components::controlsStandOutFromTheirCard()
 // stays for icons and disabled controls.
 void tst_Components::textTonesReadOverEveryPane()
 {
-    const auto over = [](const QColor& top, const QColor& bottom) {
-        const double a = top.alphaF();
-        return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
-                                float(top.greenF() * a + bottom.greenF() * (1 - a)),
-                                float(top.blueF() * a + bottom.blueF() * (1 - a)));
-    };
     for (const QColor& fill : {Theme::bg(), Theme::panel(), Theme::panelAlt()}) {
         for (const Theme::Tone tone :
              {Theme::Tone::text, Theme::Tone::muted, Theme::Tone::faint, Theme::Tone::accent,
@@ -611,11 +650,11 @@ void tst_Components::textTonesReadOverEveryPane()
             Theme::setTone(&label, tone);
             label.ensurePolished();
             const QColor shown = label.palette().color(QPalette::WindowText);
-            QVERIFY2(contrast(over(shown, fill), fill) >= 4.5,
+            QVERIFY2(Theme::contrast(Theme::composed(shown, fill), fill) >= 4.5,
                      qPrintable(QStringLiteral("%1 over %2").arg(shown.name(QColor::HexArgb), fill.name())));
         }
         const QColor placeholder = Theme::palette().color(QPalette::PlaceholderText);
-        QVERIFY2(contrast(over(placeholder, fill), fill) >= 4.5, qPrintable(fill.name()));
+        QVERIFY2(Theme::contrast(Theme::composed(placeholder, fill), fill) >= 4.5, qPrintable(fill.name()));
     }
 }
 

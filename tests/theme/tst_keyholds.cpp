@@ -1,3 +1,7 @@
+#include "main/settings/SettingsDataPane.h"
+#include "model/AppState.h"
+#include "modules/SendGate.h"
+#include "services/SecureStore.h"
 #include "theme/GhostButton.h"
 #include "theme/KeyHolds.h"
 #include "theme/PrimaryButton.h"
@@ -9,7 +13,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace nomira;
@@ -23,6 +27,8 @@ enum class Repeats { flagged, unflagged, releaseAndPress };
 // Delivers key events to the focused widget, as the window does, with X-like time stamps.
 class Keyboard {
 public:
+    explicit Keyboard(Qt::KeyboardModifiers modifiers = Qt::NoModifier) : m_modifiers(modifiers) {}
+
     void press(Qt::Key key) { send(QEvent::KeyPress, key, false, m_time += 500); }
     void release(Qt::Key key) { send(QEvent::KeyRelease, key, false, m_time += 40); }
     void click(Qt::Key key)
@@ -41,28 +47,35 @@ public:
     }
 
 private:
-    static void send(QEvent::Type type, Qt::Key key, bool autoRepeat, quint64 time)
+    void send(QEvent::Type type, Qt::Key key, bool autoRepeat, quint64 time) const
     {
         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-        QKeyEvent event(type, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier, text,
-                        autoRepeat);
+        const Qt::KeyboardModifiers modifiers =
+            m_modifiers | (key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QKeyEvent event(type, key, modifiers, text, autoRepeat);
         event.setTimestamp(time);
         if (QWidget* focused = QApplication::focusWidget())
             QApplication::sendEvent(focused, &event);
     }
 
+    Qt::KeyboardModifiers m_modifiers;
     quint64 m_time = 100'000;
 };
+
+const std::initializer_list<std::pair<const char*, Qt::Key>> pressingKeys = {
+    {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+const std::initializer_list<std::pair<const char*, Repeats>> repeatKinds = {
+    {"repeats flagged", Repeats::flagged},
+    {"repeats unflagged", Repeats::unflagged},
+    {"repeats as release and press", Repeats::releaseAndPress}};
 
 void addRepeatRows()
 {
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Repeats>("repeats");
-    for (const auto& [name, key] : {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
-                                    std::pair{"Space", Qt::Key_Space}}) {
-        QTest::addRow("%s, repeats flagged", name) << key << Repeats::flagged;
-        QTest::addRow("%s, repeats unflagged", name) << key << Repeats::unflagged;
-        QTest::addRow("%s, repeats as release and press", name) << key << Repeats::releaseAndPress;
+    for (const auto& [name, key] : pressingKeys) {
+        for (const auto& [kind, repeats] : repeatKinds)
+            QTest::addRow("%s, %s", name, kind) << key << repeats;
     }
 }
 
@@ -115,7 +128,9 @@ private Q_SLOTS:
 
     void heldKeyPressesOnce_data() { addRepeatRows(); }
     void heldKeyPressesOnce();
-    void confirmationTakesNoKeyAlreadyDown_data() { addRepeatRows(); }
+    void keyWithAModifierPressesNothing_data();
+    void keyWithAModifierPressesNothing();
+    void confirmationTakesNoKeyAlreadyDown_data();
     void confirmationTakesNoKeyAlreadyDown();
     void doubleClickPressesAnActionOnce();
 };
@@ -141,29 +156,87 @@ void tst_KeyHolds::heldKeyPressesOnce()
     QCOMPARE(buttons.payments, 1);
 }
 
-// A confirmation opened by a key press takes none of that key's hold: not its repeats, however they come,
-// nor its release. A new press in the confirmation confirms.
-void tst_KeyHolds::confirmationTakesNoKeyAlreadyDown()
+void tst_KeyHolds::keyWithAModifierPressesNothing_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Repeats>("repeats");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    for (const auto& [modifier, modifiers] :
+         {std::pair{"Shift", Qt::KeyboardModifiers(Qt::ShiftModifier)},
+          std::pair{"Ctrl", Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        for (const auto& [name, key] : pressingKeys) {
+            for (const auto& [kind, repeats] : repeatKinds)
+                QTest::addRow("%s+%s, %s", modifier, name, kind) << key << repeats << modifiers;
+        }
+    }
+}
+
+// Held with a modifier (Shift+Space), a key presses nothing: not at its press, nor at the releases X sends
+// while it is held, nor at its last release. The plain key still presses.
+void tst_KeyHolds::keyWithAModifierPressesNothing()
 {
     QFETCH(Qt::Key, key);
     QFETCH(Repeats, repeats);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     SendAndMarkPaid buttons;
-    QPointer<QMessageBox> box;
-    int confirmed = 0;
-    QObject::connect(buttons.send, &GhostButton::clicked, &buttons.window, [&] {
-        box = new QMessageBox(&buttons.window);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::WindowModal);
-        QPushButton* confirm = box->addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
-        box->addButton(QMessageBox::Cancel);
-        box->setDefaultButton(confirm);
-        QObject::connect(confirm, &QPushButton::clicked, &buttons.window, [&] { ++confirmed; });
-        KeyHolds::instance().keepOutHeldKeys(box);
-        box->open();
-    });
     QVERIFY(buttons.shown());
+    Keyboard withModifier(modifiers);
+    withModifier.press(key);
+    withModifier.repeat(key, repeats, 20);
+    withModifier.release(key);
+    QCOMPARE(buttons.sends, 0);
+    QCOMPARE(buttons.payments, 0);
+
+    Keyboard().click(key);
+    QCOMPARE(buttons.sends, 1);
+}
+
+void tst_KeyHolds::confirmationTakesNoKeyAlreadyDown_data()
+{
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Repeats>("repeats");
+    for (const char* confirmation : {"send", "erase"}) {
+        for (const auto& [name, key] : pressingKeys) {
+            for (const auto& [kind, repeats] : repeatKinds)
+                QTest::addRow("%s, %s, %s", confirmation, name, kind)
+                    << QString::fromLatin1(confirmation) << key << repeats;
+        }
+    }
+}
+
+// The product's confirmations, opened by a key press, take none of that key's hold: not its repeats,
+// however they come, nor its release. A new press there presses the confirmation's default button: Send
+// for a send, Cancel for erasing everything.
+void tst_KeyHolds::confirmationTakesNoKeyAlreadyDown()
+{
+    QFETCH(QString, confirmation);
+    QFETCH(Qt::Key, key);
+    QFETCH(Repeats, repeats);
+    QVERIFY(SecureStore::eraseAll().complete());
+    AppState state;
+    int confirmed = 0;
+    SendAndMarkPaid buttons;
+    SettingsDataPane settings(&state);
+    QSignalSpy erased(&settings, &SettingsDataPane::erased);
+    QWidget* window = &buttons.window;
+    if (confirmation == u"send") {
+        QObject::connect(buttons.send, &GhostButton::clicked, &buttons.window, [&] {
+            confirmSend(&state, QStringLiteral("Send INV-0001 ($10.00) to ada@example.com?"),
+                        QStringLiteral("ada@example.com"), SendGuard::invoice(QUuid::createUuid()),
+                        &buttons.window, [&](SendGuard::Mark) { ++confirmed; });
+        });
+        QVERIFY(buttons.shown());
+    } else {
+        window = &settings;
+        settings.show();
+        settings.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+        settings.findChild<GhostButton*>(QStringLiteral("erase"))->setFocus();
+    }
     Keyboard keyboard;
     keyboard.press(key);
+    QPointer<QMessageBox> box = window->findChild<QMessageBox*>();
     QVERIFY(box);
     // The window manager gives an opened dialog the keyboard; the offscreen platform leaves that to us.
     box->activateWindow();
@@ -172,10 +245,13 @@ void tst_KeyHolds::confirmationTakesNoKeyAlreadyDown()
     keyboard.repeat(key, repeats, 20);
     keyboard.release(key);
     QCOMPARE(confirmed, 0);
+    QCOMPARE(erased.size(), 0);
     QVERIFY(box && box->isVisible());
 
     keyboard.click(key);
-    QCOMPARE(confirmed, 1);
+    QTRY_VERIFY(!box || !box->isVisible());
+    QCOMPARE(confirmed, confirmation == u"send" ? 1 : 0);
+    QCOMPARE(erased.size(), 0);
     QCOMPARE(buttons.payments, 0);
 }
 

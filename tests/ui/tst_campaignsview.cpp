@@ -202,8 +202,9 @@ private Q_SLOTS:
         }
     }
 
-    // Leads added while the confirmation was open: its Send mails nobody and asks again with the new number;
-    // that confirmation sends to everyone it counted.
+    // Leads added while the confirmation was open: its Send mails nobody and asks again with the new number,
+    // about that campaign even when another one is selected by then; that confirmation sends to everyone it
+    // counted.
     void audienceChangedAsksAgain()
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
@@ -215,9 +216,12 @@ private Q_SLOTS:
         c.subject = QStringLiteral("Spring news");
         c.body = QStringLiteral("Hi {name}");
         c.audience = CampaignAudience::lead;
+        Campaign other;
+        other.subject = QStringLiteral("Autumn news");
+        other.body = QStringLiteral("Hi");
         m_state->updateProfile([&](Profile& p) {
             p.mail = smtp.account(QStringLiteral("mira@example.org"));
-            p.campaigns = {c};
+            p.campaigns = {c, other};
             p.contacts = {contact("Ana", emails[0])};
             p.permissions.insert(QStringLiteral("mm.send"), Permission::ask);
         });
@@ -240,6 +244,8 @@ private Q_SLOTS:
             }
         };
         confirm(first);
+        // Another campaign is picked before the refused run asks again.
+        view.select(other.id);
         QTRY_VERIFY(!first);
         QMessageBox* again = test::part<QMessageBox>(view, "sendConfirmation");
         QVERIFY(again);
@@ -251,6 +257,7 @@ private Q_SLOTS:
 
         confirm(again);
         QTRY_COMPARE_WITH_TIMEOUT(m_state->profile().campaigns.front().status, CampaignStatus::sent, 20000);
+        QCOMPARE(m_state->profile().campaigns.back().status, CampaignStatus::draft);
         for (const QString& email : emails)
             QCOMPARE(smtp.receivedFor(email).size(), 1);
     }
@@ -263,9 +270,12 @@ private Q_SLOTS:
         Campaign c;
         c.subject = QStringLiteral("News");
         c.body = QStringLiteral("Hi {name}");
+        Campaign other;
+        other.subject = QStringLiteral("Autumn news");
+        other.body = QStringLiteral("Hi");
         m_state->updateProfile([&](Profile& p) {
             p.mail = smtp.account(QStringLiteral("mira@example.org"));
-            p.campaigns = {c};
+            p.campaigns = {c, other};
             p.contacts = {contact("Ana", first), contact("Bo", "bo at example")};
             p.permissions.insert(QStringLiteral("mm.send"), Permission::free);
         });

@@ -25,12 +25,17 @@
 #include "theme/SideItem.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
+#include "theme/ToolButton.h"
 #include "util/Clock.h"
 #include "util/Format.h"
+#include "util/Money.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -40,7 +45,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
+
+#include <cmath>
 
 using namespace nomira;
 using namespace nomira::test;
@@ -403,15 +409,17 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().invoices[0].items[1].unitPrice, 5.0);
         enter(test::part<QLineEdit>(*inspector, "taxField"), QStringLiteral("20"));
         settle();
-        QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {})[0]->amountLabel()->text(),
-                 QStringLiteral("$20.00"));
-        QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->amountLabel()->text(),
-                 QStringLiteral("$15.00"));
+        QCOMPARE(
+            test::part<QLabel>(test::shownParts<InvoiceLineRow>(*inspector, {})[0], "amountLabel")->text(),
+            QStringLiteral("$20.00"));
+        QCOMPARE(
+            test::part<QLabel>(test::shownParts<InvoiceLineRow>(*inspector, {})[1], "amountLabel")->text(),
+            QStringLiteral("$15.00"));
         QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $42.00"));
 
-        test::shownParts<InvoiceLineRow>(*inspector, {})[0]->removeButton()->click();
+        test::part<ToolButton>(test::shownParts<InvoiceLineRow>(*inspector, {})[0], "removeButton")->click();
         settle();
-        test::shownParts<InvoiceLineRow>(*inspector, {})[0]->removeButton()->click();
+        test::part<ToolButton>(test::shownParts<InvoiceLineRow>(*inspector, {})[0], "removeButton")->click();
         settle();
         QVERIFY(m_state->profile().invoices[0].items.empty());
         QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $0.00"));
@@ -483,7 +491,7 @@ private Q_SLOTS:
 
         QCOMPARE(*m_state->profile().toJson(), before);
         QCOMPARE(edit->text(), shown);
-        QCOMPARE(line->amountLabel()->text(), QStringLiteral("$20.00"));
+        QCOMPARE(test::part<QLabel>(line, "amountLabel")->text(), QStringLiteral("$20.00"));
         QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total $22.00"));
         QCOMPARE(m_state->toast() ==
                      QStringLiteral("That change was not kept: a number in it cannot be stored."),
@@ -733,6 +741,196 @@ private Q_SLOTS:
         const QByteArray attachment = decoded(found[1]);
         QVERIFY(attachment.startsWith("%PDF"));
         QCOMPARE(withoutDatesAndIds(attachment), withoutDatesAndIds(rendered));
+    }
+
+    // A price or date typed and not finished is what a button pressed straight from the field acts on: a
+    // click leaves the focus in the field, so the button finishes the edit before it acts.
+    void buttonsActOnWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"Save PDF", "Mark paid", "Send, free", "Send, ask"})
+            QTest::addRow("price, %s", action) << u"price"_s << QString::fromLatin1(action);
+        QTest::newRow("due date, Save PDF") << u"due"_s << u"Save PDF"_s;
+        QTest::newRow("due date, Send, ask") << u"due"_s << u"Send, ask"_s;
+    }
+
+    void buttonsActOnWhatIsTyped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, action);
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        const Invoice sent = connectMail(smtp.password);
+        m_state->setPermission(*Modules::capability(u"inv.send"),
+                               action == u"Send, ask" ? Permission::ask : Permission::free);
+        FileManagerService fileManager;
+        showView();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->select(sent.id);
+        settle();
+        InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
+
+        // Review at 150 instead of 100: 100.01 + 150 at 7.25 % make $268.14. Due on Apr 30, not Mar 13.
+        const bool price = field == u"price";
+        const QString total = price ? u"$268.14"_s : u"$214.51"_s;
+        const QString due =
+            price ? shortDate(sent.due) : shortDate(QDateTime(QDate(2026, 4, 30), QTime(12, 0)));
+        QWidget* edit =
+            price ? static_cast<QWidget*>(test::shownParts<InvoiceLineRow>(*inspector, {})[1]->priceField())
+                  : test::part<DateRow>(*inspector, "dueField")->picker();
+        QVERIFY(edit->isVisible());
+        edit->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(edit))
+            line->selectAll();
+        QTest::keyClicks(edit, price ? u"150"_s : u"4/30/2026"_s);
+        settle();
+        QVERIFY(edit->hasFocus());
+
+        const char* name = action == u"Save PDF"    ? "savePdfButton"
+                           : action == u"Mark paid" ? "markPaidButton"
+                                                    : "sendButton";
+        GhostButton* button = test::part<GhostButton>(*inspector, name);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        const Invoice stored = m_state->profile().invoices[0];
+        QCOMPARE(stored.items[1].unitPrice, price ? 150.0 : 100.0);
+        QCOMPARE(shortDate(stored.due), due);
+
+        if (action == u"Save PDF") {
+            QTRY_COMPARE(fileManager.shown().size(), 1);
+            const QString text = runTool(QStringLiteral("pdftotext"),
+                                         {Documents::invoicesFolder() + u'/' + InvoiceMail::fileName(stored),
+                                          QStringLiteral("-")})
+                                     .simplified();
+            QVERIFY2(text.contains(QStringLiteral("Total ") + total), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Due ") + due), qPrintable(text));
+            return;
+        }
+        if (action == u"Mark paid") {
+            settle();
+            MoneySum booked;
+            for (const LedgerEntry& entry : m_state->profile().ledger)
+                booked.add(entry.amount);
+            QCOMPARE(money(booked.value(), QStringLiteral("USD")), total);
+            return;
+        }
+        if (action == u"Send, ask") {
+            QMessageBox* confirmation = test::part<QMessageBox>(*inspector, "sendConfirmation");
+            QVERIFY(confirmation);
+            QCOMPARE(confirmation->text(), QStringLiteral("Send INV-0007 (") + total +
+                                               QStringLiteral(") to ") + sent.clientEmail +
+                                               QStringLiteral("?\n\nTo: ") + sent.clientEmail);
+            dialogButton(confirmation, QStringLiteral("Send"))->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(test::part<ResultLine>(*inspector, "resultLine")->text(),
+                                  QStringLiteral("✓ Sent."), 30000);
+        const QList<ReceivedMail> mails = smtp.receivedFor(sent.clientEmail);
+        QCOMPARE(mails.size(), 1);
+        QCOMPARE(QString::fromUtf8(decoded(parts(mails[0].data).value(0))),
+                 QStringLiteral("Hi Ada,\r\n\r\nPlease find invoice INV-0007 attached, for ") + total +
+                     QStringLiteral(", due ") + due + QStringLiteral(".\r\n\r\nBest,\r\nMira"));
+    }
+
+    // A price finer than the field shows is held as shown: the line's amount follows the digits seen.
+    void priceIsHeldAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("held");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("six digits") << u"0.123456"_s << 1000.0 << 0.1235 << u"0.1235"_s << u"$123.50"_s;
+        QTest::newRow("half rounds away from zero")
+            << u"2.00005"_s << 10000.0 << 2.0001 << u"2.0001"_s << u"$20,001.00"_s;
+        QTest::newRow("negative half")
+            << u"-0.00005"_s << 100000.0 << -0.0001 << u"-0.0001"_s << u"-$10.00"_s;
+        QTest::newRow("rounds to nothing") << u"-0.00004"_s << 1000.0 << 0.0 << u"0.00"_s << u"$0.00"_s;
+    }
+
+    void priceIsHeldAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, qty);
+        QFETCH(double, held);
+        QFETCH(QString, shown);
+        QFETCH(QString, amount);
+        Invoice one = invoice(QStringLiteral("INV-0009"), QStringLiteral("draft"), 0, 86400);
+        one.items[0].qty = qty;
+        m_state->updateProfile([&](Profile& p) {
+            p.currency = QStringLiteral("USD");
+            p.invoices = {one};
+        });
+        showView();
+        m_view->select(one.id);
+        InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
+        InvoiceLineRow* line = test::shownParts<InvoiceLineRow>(*inspector, {})[0];
+        enter(line->priceField(), typed);
+        settle();
+        QCOMPARE(m_state->profile().invoices[0].items[0].unitPrice, held);
+        QVERIFY(!std::signbit(m_state->profile().invoices[0].items[0].unitPrice) || held < 0);
+        QCOMPARE(line->priceField()->text(), shown);
+        QCOMPARE(test::part<QLabel>(line, "amountLabel")->text(), amount);
+        QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total ") + amount);
+    }
+
+    // Return held on a line's "Remove line" removes that line alone, whatever the window system says of
+    // the repeats and wherever the focus goes once the line is gone; held with Shift it removes nothing.
+    void heldReturnRemovesOneLine_data()
+    {
+        QTest::addColumn<bool>("flagged");
+        QTest::addColumn<bool>("withRelease");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("left");
+        QTest::newRow("repeats flagged") << true << false << Qt::KeyboardModifiers() << 2;
+        QTest::newRow("repeats unflagged") << false << false << Qt::KeyboardModifiers() << 2;
+        QTest::newRow("repeats as release and press") << false << true << Qt::KeyboardModifiers() << 2;
+        QTest::newRow("Shift, repeats as release and press")
+            << false << true << Qt::KeyboardModifiers(Qt::ShiftModifier) << 3;
+    }
+
+    void heldReturnRemovesOneLine()
+    {
+        QFETCH(bool, flagged);
+        QFETCH(bool, withRelease);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, left);
+        Invoice one = invoice(QStringLiteral("INV-0010"), QStringLiteral("draft"), 0, 86400);
+        one.items = {LineItem{.desc = QStringLiteral("One"), .qty = 1, .unitPrice = 1},
+                     LineItem{.desc = QStringLiteral("Two"), .qty = 1, .unitPrice = 2},
+                     LineItem{.desc = QStringLiteral("Three"), .qty = 1, .unitPrice = 3}};
+        setInvoices({one});
+        showView();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->select(one.id);
+        settle();
+        InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
+        auto* remove =
+            test::part<ToolButton>(test::shownParts<InvoiceLineRow>(*inspector, {})[0], "removeButton");
+        remove->setFocus();
+        QCOMPARE(QApplication::focusWidget(), remove);
+
+        // Delivered to the focus as the window does; X gives a repeat's release and press one time stamp.
+        const auto deliver = [&](QEvent::Type type, bool repeat, quint64 time) {
+            QKeyEvent key(type, Qt::Key_Return, modifiers, QStringLiteral("\r"), repeat);
+            key.setTimestamp(time);
+            QWidget* focused = QApplication::focusWidget();
+            QApplication::sendEvent(focused ? focused : static_cast<QWidget*>(m_view.get()), &key);
+            settle();
+        };
+        quint64 time = 100'000;
+        deliver(QEvent::KeyPress, false, time);
+        time += 500;
+        for (int repeat = 0; repeat < 20; ++repeat, time += 33) {
+            if (withRelease)
+                deliver(QEvent::KeyRelease, false, time);
+            deliver(QEvent::KeyPress, flagged, time);
+        }
+        deliver(QEvent::KeyRelease, false, time + 40);
+        const std::vector<LineItem>& items = m_state->profile().invoices[0].items;
+        QCOMPARE(int(items.size()), left);
+        QCOMPARE(items.back().desc, QStringLiteral("Three"));
+        QCOMPARE(test::shownParts<InvoiceLineRow>(*inspector, {}).size(), size_t(left));
     }
 
     void unsafeNumberAndRecipient()

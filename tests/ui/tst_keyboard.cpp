@@ -14,6 +14,8 @@
 #include "services/SecureStore.h"
 #include "services/mail/Autoconfig.h"
 #include "theme/PermissionPicker.h"
+#include "theme/PlainButton.h"
+#include "theme/Theme.h"
 #include "util/Clock.h"
 
 #include <QAbstractButton>
@@ -30,7 +32,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -119,23 +120,6 @@ void pressKey(QWidget* widget, Qt::Key key)
     QCoreApplication::processEvents();
 }
 
-// The relative luminance of a pixel, and the contrast of two, as WCAG 2 defines them.
-double luminance(QRgb pixel)
-{
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
 // The control's pixels that its focus changes by at least 3:1 against its look without the focus.
 int focusPixels(const QImage& focused, const QImage& unfocused)
 {
@@ -148,7 +132,7 @@ int focusPixels(const QImage& focused, const QImage& unfocused)
         const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            count += contrast(rowA[x], rowB[x]) >= 3.0 ? 1 : 0;
+            count += Theme::contrast(QColor(rowA[x]), QColor(rowB[x])) >= 3.0 ? 1 : 0;
     }
     return count;
 }
@@ -350,8 +334,9 @@ private Q_SLOTS:
     }
 
     // Every stop of every module shows that it has the focus, by 3:1 against its look without it; a pop-up
-    // menu is heard by its label, not its choice; no stop is a scroll area that only holds content; and the
-    // lap from the tab bar round to it takes at most `stops` presses.
+    // menu is heard by its label, not its choice; no stop is a scroll area that only holds content; every
+    // action button is a themed one (PlainButton), which a held key presses once, while a stock button may
+    // only be a choice; and the lap from the tab bar round to it takes at most `stops` presses.
     void everyStopShowsTheFocus_data()
     {
         QTest::addColumn<Module>("module");
@@ -383,6 +368,7 @@ private Q_SLOTS:
         QStringList unseen;
         QStringList misnamed;
         QStringList areas;
+        QStringList stock;
         QStringList outOfView;
         // The stop Tab just left, as it looked with the focus.
         QPointer<QWidget> left;
@@ -409,6 +395,9 @@ private Q_SLOTS:
                 misnamed.append(name);
             if (qobject_cast<QScrollArea*>(focus))
                 areas.append(name);
+            if (auto* button = qobject_cast<QAbstractButton*>(focus);
+                button && !qobject_cast<PlainButton*>(button) && !button->isCheckable())
+                stock.append(name);
             // A field drawn without a frame inside a framed box (a search box) shows the focus on the box.
             left =
                 focus->property("chrome").toString() == u"plain" && focus->parentWidget()->inherits("QFrame")
@@ -424,6 +413,7 @@ private Q_SLOTS:
         QVERIFY2(misnamed.isEmpty(),
                  qPrintable(QStringLiteral("named by the choice: ") + misnamed.join(u", ")));
         QVERIFY2(areas.isEmpty(), qPrintable(QStringLiteral("scroll areas: ") + areas.join(u", ")));
+        QVERIFY2(stock.isEmpty(), qPrintable(QStringLiteral("stock action buttons: ") + stock.join(u", ")));
         QVERIFY2(outOfView.isEmpty(), qPrintable(QStringLiteral("out of view: ") + outOfView.join(u", ")));
         QVERIFY2(repeated.isEmpty(), qPrintable(QStringLiteral("stopped again: ") + repeated.join(u", ")));
         QVERIFY2(lap.size() <= stops, qPrintable(names.join(u" | ")));

@@ -10,6 +10,7 @@
 #include "modules/TableRowDelegate.h"
 #include "modules/acquisition/AcquisitionView.h"
 #include "modules/budget/BudgetView.h"
+#include "modules/budget/EnvelopeCard.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/calls/CallsView.h"
 #include "modules/campaigns/CampaignsView.h"
@@ -37,6 +38,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -141,7 +143,7 @@ std::unique_ptr<MainView> openOn(AppState& state, Module module, QSize size)
 // else in smaller type down to its smallest and then on two lines, so each word must fit at that size.
 bool figureFits(const QString& text, QFont font, int width)
 {
-    font.setPointSizeF(TableRowDelegate::smallestFigurePixels * 72.0 / 96.0);
+    font.setPointSizeF(Theme::pointSize(TableRowDelegate::smallestFigurePixels));
     const QFontMetrics metrics(font);
     const int room = width - 2 * TableRowDelegate::cellPadding;
     static const QRegularExpression spaces(QStringLiteral("[\\s\\x{a0}\\x{202f}]+"));
@@ -171,6 +173,34 @@ QString describe(const QWidget* widget)
                                                                          ? widget->accessibleName()
                                                                      : button ? button->text()
                                                                               : widget->objectName());
+}
+
+// Whether a budget card draws nothing into the bands of its padding beside the content, where a figure
+// wider than the card would run and be cut at the card's edge; and whether it has the height it asks for.
+bool envelopeShowsWhole(EnvelopeCard* card, QString& why)
+{
+    if (card->height() < card->heightForWidth(card->width())) {
+        why =
+            QStringLiteral("%1 high, needs %2").arg(card->height()).arg(card->heightForWidth(card->width()));
+        return false;
+    }
+    const QImage image = card->grab().toImage();
+    const QRgb fill = (card->look().selected ? Theme::panelAlt() : Theme::panel()).rgb();
+    // Below and above the rounded corners.
+    for (int y = 12; y < image.height() - 12; ++y) {
+        for (const int x : {4, 5, 6, 7, 8, 9, image.width() - 10, image.width() - 9, image.width() - 8,
+                            image.width() - 7, image.width() - 6, image.width() - 5}) {
+            if (image.pixel(x, y) != fill) {
+                why = QStringLiteral("drawn at %1,%2 of %3x%4")
+                          .arg(x)
+                          .arg(y)
+                          .arg(image.width())
+                          .arg(image.height());
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -263,6 +293,11 @@ private Q_SLOTS:
             const QRect onWindow(label->mapTo(window.get(), QPoint()), label->size());
             QVERIFY2(window->rect().contains(onWindow), qPrintable(label->text()));
         }
+        for (EnvelopeCard* card : window->findChildren<EnvelopeCard*>()) {
+            QString why;
+            if (card->isVisible())
+                QTRY_VERIFY2(envelopeShowsWhole(card, why), qPrintable(card->look().figure + u' ' + why));
+        }
         for (const QLineEdit* field : window->findChildren<QLineEdit*>()) {
             if (field->isVisible() && !field->text().isEmpty() &&
                 field->text().contains(QRegularExpression(QStringLiteral("^[\\d,.]+$"))))
@@ -292,6 +327,33 @@ private Q_SLOTS:
                                  qPrintable(title));
             }
         }
+    }
+
+    // A budget card's "spent of limit" shows whole at any width the card may have, beside a long category:
+    // in smaller type, and where even that is too wide, on lines of its own under the category.
+    void envelopeFigureIsNeverCut_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {160, 200, 240, 320, 480, 640})
+            QTest::addRow("%d", width) << width;
+    }
+
+    void envelopeFigureIsNeverCut()
+    {
+        QFETCH(int, width);
+        QWidget box;
+        auto* layout = new QVBoxLayout(&box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* card = new EnvelopeCard;
+        card->setLook({QUuid::createUuid(), longName,
+                       QStringLiteral("IDR 1,111,508,641,975.77 of IDR 1,022,500,000,000.00"), 1.09, false});
+        layout->addWidget(card);
+        layout->addStretch();
+        box.resize(width, 400);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QString why;
+        QTRY_VERIFY2(envelopeShowsWhole(card, why), qPrintable(why));
     }
 
     // Rows of the side lists show what tells them apart: a wrapped room name leaves its code and date line

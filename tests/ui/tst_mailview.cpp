@@ -504,8 +504,9 @@ private Q_SLOTS:
         confirm->button(QMessageBox::Cancel)->click();
     }
 
-    // Free, against a server that answers at once: the second click of a double-click, or a click right
-    // after the reply went, sends nothing more; a click once the double-click interval has passed sends.
+    // Free, against a server that answers at once. The second click of a double-click comes as a
+    // double-click event, which Send drops itself (no press, no send asked for). A fresh click 399 ms after
+    // the reply went, inside the double-click interval, is what the send guard refuses; one at 400 ms sends.
     void secondClickSendsNoSecondReply()
     {
         const QString recipient =

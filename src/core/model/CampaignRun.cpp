@@ -101,7 +101,7 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
     }
     const std::vector<Contact> list = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
     if (confirmed && !Campaigns::sameRecipients(list, *confirmed)) {
-        Q_EMIT audienceChanged(qsizetype(list.size()));
+        Q_EMIT audienceChanged(m_campaignId, qsizetype(list.size()));
         co_return;
     }
     const HeldInFlight inFlight(m_state, target);

@@ -50,13 +50,13 @@ public:
     // Runs the campaign to its end; does nothing while a run of it is going or when it does not exist. A run
     // asked for by a confirmation opened at `seen` is refused (and says so in the progress) when the send
     // guard refuses it. A run given the recipients a confirmation counted goes to exactly those: when the
-    // campaign's recipients are no longer the same, nothing is sent and audienceChanged() gives their
-    // number now, so the user is asked again.
+    // campaign's recipients are no longer the same, nothing is sent and audienceChanged() names the
+    // campaign and gives their number now, so the user is asked again about that campaign.
     QCoro::Task<void> run(std::optional<SendGuard::Mark> seen = std::nullopt,
                           std::optional<std::vector<Contact>> confirmed = std::nullopt);
 
 Q_SIGNALS:
-    void audienceChanged(qsizetype recipients);
+    void audienceChanged(const QUuid& campaignId, qsizetype recipients);
     void progressChanged(const QString& progress);
     void runningChanged(bool running);
 

@@ -202,7 +202,7 @@ QString money(double amount, const QString& currencyCode, const QLocale& locale)
 
 QString unitPrice(double amount, const QString& currencyCode, const QLocale& locale)
 {
-    return signedCurrencyText(amount, currencyCode, locale, 4);
+    return signedCurrencyText(amount, currencyCode, locale, unitPriceDigits);
 }
 
 QString amountText(double amount, const QLocale& locale, int maxFractionDigits)

@@ -30,6 +30,9 @@ inline double toCent(double amount)
     return roundedTo(amount, 2);
 }
 
+// A price per unit may be finer than a cent: it is shown and held to this many fraction digits.
+inline constexpr int unitPriceDigits = 4;
+
 // A total of amounts as the cents they show, so it equals the sum of the figures listed beside it.
 class MoneySum {
 public:

@@ -23,7 +23,7 @@ bool steersLayout(char32_t c, LineBreaks lineBreaks)
 
 } // namespace
 
-QString withControlsShown(const QString& text, LineBreaks lineBreaks)
+QString withCodePointsMarked(const QString& text, const std::function<bool(char32_t)>& marked)
 {
     QString shown;
     qsizetype copied = 0;
@@ -31,7 +31,7 @@ QString withControlsShown(const QString& text, LineBreaks lineBreaks)
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
         const qsizetype width = pair ? 2 : 1;
-        if (steersLayout(c, lineBreaks)) {
+        if (marked(c)) {
             shown += QStringView(text).mid(copied, i - copied);
             shown += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
             copied = i + width;
@@ -42,6 +42,11 @@ QString withControlsShown(const QString& text, LineBreaks lineBreaks)
         return text;
     shown += QStringView(text).mid(copied);
     return shown;
+}
+
+QString withControlsShown(const QString& text, LineBreaks lineBreaks)
+{
+    return withCodePointsMarked(text, [lineBreaks](char32_t c) { return steersLayout(c, lineBreaks); });
 }
 
 QString leadingCodePoints(const QString& text, qsizetype count)

@@ -2,11 +2,18 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace nomira {
 
 // At most `count` characters (code points) from the front of the text; a character written as two UTF-16
 // units is never cut in half.
 QString leadingCodePoints(const QString& text, qsizetype count);
+
+// The text with every code point that `marked` picks written as "<U+XXXX>" (upper-case hexadecimal, at
+// least four digits). A character written as two UTF-16 units is one code point and one marker; a lone
+// surrogate is marked as itself.
+QString withCodePointsMarked(const QString& text, const std::function<bool(char32_t)>& marked);
 
 // Whether withControlsShown() leaves line breaks and tabs as they are (text of several lines) or shows them
 // too (a name, which is one line).

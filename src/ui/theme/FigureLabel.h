@@ -20,8 +20,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
-    // The font the figure is drawn in at its present width (for tests and for lining up neighbours).
-    QFont shownFont() const { return fit(contentsRect().width()).font; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -30,6 +30,8 @@ public:
 
     double value() const { return m_value; }
     void setValue(double value);
+    // Takes the text as the user left it, as Return or leaving the field do.
+    void finish();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,7 +39,6 @@ protected:
 
 private:
     QLocale numberLocale() const;
-    void finish();
     void showValue();
 
     Text m_text;

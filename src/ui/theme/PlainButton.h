@@ -6,7 +6,8 @@ namespace nomira {
 
 // Base of the themed buttons: a borderless button that paints itself. It dims while pressed (the only
 // press feedback), never changes on hover, and paints the focus ring (FocusRing) while it has keyboard focus.
-// A key presses it only when its hold began on this button (KeyHolds), once.
+// A key presses it only when its hold began on this button (KeyHolds), once. Before it acts, the field being
+// edited in its window stores what was typed (finishEditing): clicking does not take the focus from it.
 class PlainButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -15,6 +16,7 @@ public:
 protected:
     // An action button acts once per gesture: the second press of a double-click presses nothing.
     void setActsOncePerGesture() { m_actsOncePerGesture = true; }
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
     // Opacity for the button's content: dimmed while pressed and, for disabled buttons, always.

@@ -1,5 +1,7 @@
 #include "theme/TextFit.h"
 
+#include "theme/Theme.h"
+
 #include <QFontMetrics>
 #include <QPaintDevice>
 
@@ -89,7 +91,7 @@ qreal widest(const QStringList& lines, const QFontMetricsF& metrics)
 
 qreal smallestPoints(const QFont& font, qreal smallestPixels)
 {
-    return std::min(font.pointSizeF(), smallestPixels * 72.0 / 96.0);
+    return std::min(font.pointSizeF(), Theme::pointSize(smallestPixels));
 }
 
 } // namespace

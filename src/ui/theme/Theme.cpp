@@ -47,24 +47,6 @@ double luminance(const QColor& color)
     return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
 }
 
-// The contrast ratio of two opaque colours as WCAG 2 defines it, from 1 to 21.
-double contrast(const QColor& a, const QColor& b)
-{
-    const double lighter = std::max(luminance(a), luminance(b));
-    const double darker = std::min(luminance(a), luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-// `over` painted on `under`, as one opaque colour. A translucent fill is blended row by row, and Qt
-// hands a tall one to worker threads; an opaque one is a plain rectangle fill.
-QColor composed(const QColor& over, const QColor& under)
-{
-    const float alpha = over.alphaF();
-    const auto mix = [alpha](float top, float bottom) { return top * alpha + bottom * (1.0f - alpha); };
-    return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
-                            mix(over.blueF(), under.blueF()));
-}
-
 const char* toneName(Tone tone)
 {
     switch (tone) {
@@ -87,6 +69,21 @@ const char* toneName(Tone tone)
 }
 
 } // namespace
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+QColor composed(const QColor& over, const QColor& under)
+{
+    const float alpha = over.alphaF();
+    const auto mix = [alpha](float top, float bottom) { return top * alpha + bottom * (1.0f - alpha); };
+    return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
+                            mix(over.blueF(), under.blueF()));
+}
 
 // Function-local statics: built on first read, once, also when two threads read at the same time.
 const QColor& bg()
@@ -219,8 +216,7 @@ QFont font(qreal pixelSize, QFont::Weight weight)
     QFont f(QStringLiteral("Inter"));
     f.setFamilies(QStringList{QStringLiteral("Inter")} + fallbackFamilies());
     f.setStyleHint(QFont::SansSerif);
-    // Point sizes keep fractional pixel sizes (10.5, 12.5); 72 points are 96 logical pixels.
-    f.setPointSizeF(pixelSize * 72.0 / 96.0);
+    f.setPointSizeF(pointSize(pixelSize));
     f.setWeight(weight);
     return f;
 }
@@ -239,7 +235,7 @@ QFont monoFont(qreal pixelSize)
     f.setFamilies(QStringList{QStringLiteral("DejaVu Sans Mono")} + fallbackFamilies());
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
-    f.setPointSizeF(pixelSize * 72.0 / 96.0);
+    f.setPointSizeF(pointSize(pixelSize));
     return f;
 }
 

@@ -35,6 +35,12 @@ const QColor& good();
 const QColor& warn();
 const QColor& bad();
 
+// The contrast ratio of two opaque colours as WCAG 2 defines it, from 1 to 21.
+double contrast(const QColor& a, const QColor& b);
+// `over` painted on the opaque `under`, as one opaque colour. (Hairlines are drawn so: a translucent fill
+// is blended row by row, and Qt hands a tall one to worker threads; an opaque one is a plain fill.)
+QColor composed(const QColor& over, const QColor& under);
+
 // Text colours that the style sheet gives a widget through its "tone" property.
 enum class Tone { text, muted, faint, accent, good, warn, bad };
 const QColor& color(Tone tone);
@@ -44,6 +50,11 @@ void setTone(QWidget* widget, Tone tone);
 // the system would pick: Arabic and Hebrew, Devanagari, Thai, Japanese, Chinese and Korean, then symbols
 // and emoji. All have outlines, so a PDF embeds them (a colour emoji face has bitmaps only).
 const QStringList& fallbackFamilies();
+// The point size of type `pixelSize` logical pixels high, fractions kept: 72 points are 96 logical pixels.
+constexpr qreal pointSize(qreal pixelSize)
+{
+    return pixelSize * 72.0 / 96.0;
+}
 // The interface font (Inter) at a size in pixels, fractions kept, falling back to fallbackFamilies().
 QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // A caption shown in capitals with extra letter spacing; the text itself is not changed.

@@ -20,6 +20,8 @@ public:
     explicit TypedDateTimeEdit(bool withTime, QWidget* parent = nullptr);
 
     QValidator::State validate(QString& input, int& pos) const override;
+    // Reads the text being typed, as Return or leaving the field do.
+    void commit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,7 +33,6 @@ protected:
 
 private:
     void type(QKeyEvent* event, bool entersText);
-    void commit();
     void showValue();
 
     bool m_withTime;

@@ -3,6 +3,7 @@
 #include "model/MailRecords.h"
 #include "services/mail/MIME.h"
 #include "services/mail/MailProviders.h"
+#include "util/Text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -31,15 +32,7 @@ bool isPrintableAscii(const QString& text)
 
 QString revealHidden(const QString& text)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
-            shown.append(c);
-        else
-            shown.append(QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
-    }
-    return shown;
+    return withCodePointsMarked(text, [](char32_t c) { return c < 0x20 || c >= 0x7f; });
 }
 
 QString hiddenCharactersText(const QString& address)

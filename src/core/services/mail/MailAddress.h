@@ -18,7 +18,7 @@ bool isPlainAddress(const QString& address);
 // differently from where the mail goes.
 bool isPrintableAscii(const QString& text);
 
-// The text with every character that is not printable ASCII written as "<U+XXXX>", so hidden ones can be
+// The text with every code point that is not printable ASCII written as "<U+XXXX>", so hidden ones can be
 // seen and none can reorder what is shown around it.
 QString revealHidden(const QString& text);
 

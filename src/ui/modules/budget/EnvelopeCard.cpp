@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -16,19 +17,72 @@ namespace {
 constexpr int padding = 14;
 constexpr int spacing = 8;
 constexpr int barHeight = 8;
+// Between the title and a figure beside it, and between the title and a figure under it.
+constexpr int titleGap = 12;
+constexpr int linesGap = 4;
 // The figure's smallest type, before the title gives way.
 constexpr qreal smallestFigurePixels = 9;
 
-QFont sizedToPixels(QFont font, qreal pixels)
+QFont titleFont()
 {
-    font.setPointSizeF(pixels * 72.0 / 96.0);
-    return font;
+    return Theme::font(13, QFont::DemiBold);
 }
+
+QFont figureFont()
+{
+    return Theme::monoFont(12);
+}
+
 } // namespace
+
+// Where the title and the figure go in a card of a width. The figure keeps its full size unless the title
+// would get less than half the card; then it takes smaller type, and the title gives way down to a few
+// letters. A figure that does not fit beside those even at its smallest goes under the title, over as many
+// lines as it needs at the card's whole width: it is never cut.
+struct EnvelopeCard::Arrangement {
+    FittedFigure figure;
+    bool figureBelow = false;
+    int titleRoom = 0;
+    int height = 0;
+};
+
+EnvelopeCard::Arrangement EnvelopeCard::arrangement(int width) const
+{
+    const int room = std::max(0, width - 2 * padding);
+    const QFontMetrics titleMetrics(titleFont(), this);
+    const QFontMetricsF figureMetrics(figureFont(), this);
+    const int line = qMax(titleMetrics.height(), qCeil(figureMetrics.height()));
+    const int below = padding + line + spacing + barHeight + padding;
+    const int titleWidth = titleMetrics.horizontalAdvance(m_look.category);
+    Arrangement shown;
+    shown.figure = fittedFigure(m_look.figure, figureFont(), smallestFigurePixels,
+                                room - std::min(titleWidth, room / 2) - titleGap, this);
+    if (shown.figure.lines.size() > 1) {
+        const int titleLeast = std::min(titleWidth, 4 * titleMetrics.averageCharWidth());
+        shown.figure = fittedFigure(m_look.figure, figureFont(), smallestFigurePixels,
+                                    room - titleLeast - titleGap, this);
+    }
+    if (shown.figure.lines.size() == 1) {
+        const qreal figureWidth = QFontMetricsF(shown.figure.font, this).horizontalAdvance(m_look.figure);
+        shown.titleRoom = std::max(0, room - qCeil(figureWidth) - titleGap);
+        shown.height = below;
+        return shown;
+    }
+    shown.figureBelow = true;
+    shown.figure = fittedFigure(m_look.figure, figureFont(), smallestFigurePixels, room, this);
+    shown.titleRoom = room;
+    const QFontMetricsF metrics(shown.figure.font, this);
+    const qreal lines = shown.figure.lines.size() * metrics.lineSpacing() - metrics.leading();
+    shown.height = padding + titleMetrics.height() + linesGap + qCeil(lines) + spacing + barHeight + padding;
+    return shown;
+}
 
 EnvelopeCard::EnvelopeCard(QWidget* parent) : PlainButton(parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Taller where the figure needs lines of its own.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
     makeSelectable(this, QAccessible::ListItem);
 }
@@ -60,14 +114,17 @@ QColor EnvelopeCard::figureColor() const
 
 QSize EnvelopeCard::sizeHint() const
 {
-    const int line = qMax(QFontMetrics(Theme::font(13, QFont::DemiBold)).height(),
-                          QFontMetrics(Theme::monoFont(12)).height());
-    return {320, padding + line + spacing + barHeight + padding};
+    return {320, heightForWidth(320)};
 }
 
 QSize EnvelopeCard::minimumSizeHint() const
 {
-    return {160, sizeHint().height()};
+    return {160, heightForWidth(320)};
+}
+
+int EnvelopeCard::heightForWidth(int width) const
+{
+    return arrangement(width).height;
 }
 
 void EnvelopeCard::paintEvent(QPaintEvent*)
@@ -82,29 +139,32 @@ void EnvelopeCard::paintEvent(QPaintEvent*)
     painter.setBrush(m_look.selected ? Theme::panelAlt() : Theme::panel());
     painter.drawRoundedRect(frame, 10, 10);
 
+    const Arrangement shown = arrangement(width());
     const QRect content = rect().adjusted(padding, padding, -padding, -padding);
-    const QFont titleFont = Theme::font(13, QFont::DemiBold);
-    const QFont figureFont = Theme::monoFont(12);
-    const int line = sizeHint().height() - 2 * padding - spacing - barHeight;
-    const QRect lineRect(content.left(), content.top(), content.width(), line);
-    // The figure keeps its full width unless the title would get less than half the card; then it takes
-    // smaller type, and it is never cut: the title gives way.
-    const QFontMetrics titleMetrics(titleFont);
-    const int titleWanted = qMin(titleMetrics.horizontalAdvance(m_look.category), content.width() / 2);
-    const int figureSpace = qMax(0, content.width() - titleWanted - 12);
-    const FittedFigure figure = fittedFigure(m_look.figure, figureFont, smallestFigurePixels, figureSpace);
-    const QFont shownFont =
-        figure.lines.size() == 1 ? figure.font : sizedToPixels(figureFont, smallestFigurePixels);
-    const int figureWidth = QFontMetrics(shownFont).horizontalAdvance(m_look.figure);
-    painter.setFont(shownFont);
-    painter.setPen(figureColor());
-    painter.drawText(lineRect, Qt::AlignRight | Qt::AlignVCenter, m_look.figure);
-    painter.setFont(titleFont);
+    const QFontMetrics titleMetrics(titleFont(), this);
+    const QFontMetricsF figureMetrics(shown.figure.font, this);
+    painter.setFont(titleFont());
     painter.setPen(Theme::text());
-    painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     fittedText(titleMetrics, m_look.category, qMax(0, content.width() - figureWidth - 12)));
+    const int titleHeight =
+        shown.figureBelow ? titleMetrics.height()
+                          : qMax(titleMetrics.height(), qCeil(QFontMetricsF(figureFont(), this).height()));
+    const QRect titleRect(content.left(), content.top(), content.width(), titleHeight);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     fittedText(titleMetrics, m_look.category, shown.titleRoom));
+    painter.setFont(shown.figure.font);
+    painter.setPen(figureColor());
+    if (shown.figureBelow) {
+        qreal top = titleRect.bottom() + 1 + linesGap;
+        for (const QString& line : shown.figure.lines) {
+            painter.drawText(QRectF(content.left(), top, content.width(), figureMetrics.height()),
+                             Qt::AlignRight | Qt::AlignVCenter, line);
+            top += figureMetrics.lineSpacing();
+        }
+    } else {
+        painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter, m_look.figure);
+    }
 
-    const QRectF track(content.left(), lineRect.bottom() + 1 + spacing, content.width(), barHeight);
+    const QRectF track(content.left(), content.bottom() + 1 - barHeight, content.width(), barHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::raised());
     painter.drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);

@@ -7,8 +7,9 @@
 namespace nomira {
 
 // One budget envelope as a card: its category, "spent of limit", and a bar filled by the capped ratio
-// in the accent, warning or bad colour. A button: a click on any part of the card, or Space or Return
-// while it has the focus, reports clicked().
+// in the accent, warning or bad colour. The figure shows whole: beside the category, in smaller type where
+// room is short, else on lines of its own under it (the card grows taller for them). A button: a click on
+// any part of the card, or Space or Return while it has the focus, reports clicked().
 class EnvelopeCard : public PlainButton {
     Q_OBJECT
 public:
@@ -28,12 +29,16 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Arrangement;
+    Arrangement arrangement(int width) const;
+
     Look m_look;
 };
 

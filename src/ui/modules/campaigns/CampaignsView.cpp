@@ -84,18 +84,25 @@ void CampaignsView::addCampaign()
 
 void CampaignsView::requestSend()
 {
-    const auto campaign = m_selectedId ? m_state->binding(&Profile::campaigns, *m_selectedId) : std::nullopt;
-    if (!campaign || m_state->campaignRunning(campaign->id()))
+    if (m_selectedId)
+        requestSendOf(*m_selectedId);
+}
+
+void CampaignsView::requestSendOf(const QUuid& id)
+{
+    const auto campaign = m_state->binding(&Profile::campaigns, id);
+    if (!campaign || m_state->campaignRunning(id))
         return;
-    const QUuid id = campaign->id();
     std::vector<Contact> recipients = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
     const QString question =
         QStringLiteral("Send \"%1\" to %2 people from %3?")
             .arg(campaign->get().subject, QString::number(recipients.size()), m_state->profile().mail.email);
+    // The confirmation sits on the campaign's inspector, or on the screen while another one is shown.
+    CampaignInspector* inspector = m_inspectorPane.content();
+    QWidget* parent = inspector && inspector->campaignId() == id ? static_cast<QWidget*>(inspector) : this;
     nomira::requestSend(
         m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."), question, QString(),
-        SendGuard::campaign(id),
-        m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this,
+        SendGuard::campaign(id), parent,
         [self = QPointer<CampaignsView>(this), id, recipients = std::move(recipients)](SendGuard::Mark seen) {
             if (self)
                 self->startRun(id, seen, recipients);
@@ -109,8 +116,9 @@ void CampaignsView::startRun(const QUuid& campaignId, SendGuard::Mark seen, std:
         return;
     connect(runner, &CampaignRunner::progressChanged, this, &CampaignsView::setProgress,
             Qt::UniqueConnection);
-    // Asked again once the confirmation that counted other recipients has closed.
-    connect(runner, &CampaignRunner::audienceChanged, this, &CampaignsView::requestSend,
+    // Asked again about the campaign whose run was refused, once the confirmation that counted other
+    // recipients has closed.
+    connect(runner, &CampaignRunner::audienceChanged, this, &CampaignsView::requestSendOf,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     runner->run(seen, std::move(confirmed));
 }

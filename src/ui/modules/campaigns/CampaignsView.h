@@ -37,8 +37,9 @@ public:
     std::optional<QUuid> selectedId() const { return m_selectedId; }
     void select(std::optional<QUuid> id);
     void addCampaign();
-    // The send gate: off tells, ask confirms first, free starts the run at once. A confirmation sends to the
-    // recipients it counted; when they changed before Send was pressed, it asks again with the new number.
+    // The send gate for the selected campaign: off tells, ask confirms first, free starts the run at once. A
+    // confirmation sends to the recipients it counted; when they changed before Send was pressed, it asks
+    // again about that campaign with the new number, whichever is selected by then.
     void requestSend();
     QString progress() const { return m_progress; }
 
@@ -47,6 +48,7 @@ private:
     void refresh();
     void refreshList();
     void refreshPanes();
+    void requestSendOf(const QUuid& id);
     void startRun(const QUuid& campaignId, SendGuard::Mark seen, std::vector<Contact> confirmed);
     void setProgress(const QString& progress);
 

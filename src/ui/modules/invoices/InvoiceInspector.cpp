@@ -20,6 +20,7 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "util/Format.h"
+#include "util/Money.h"
 #include "util/Text.h"
 
 #include <QDateTimeEdit>
@@ -221,8 +222,10 @@ void InvoiceInspector::refreshLines()
                     [change](const QString& text) { change([&](LineItem& item) { item.desc = text; }); });
             row->qtyField()->setStore(
                 [this, id](double qty) { return storeFigure(lineChange(id, &LineItem::qty, qty), qty); });
+            // The price is held to the digits the field shows, so the amounts follow what is seen.
             row->priceField()->setStore([this, id](double price) {
-                return storeFigure(lineChange(id, &LineItem::unitPrice, price), price);
+                const double held = roundedTo(price, unitPriceDigits);
+                return storeFigure(lineChange(id, &LineItem::unitPrice, held), held);
             });
             connect(row, &InvoiceLineRow::removeClicked, this,
                     [this, id] { m_state->removeInvoiceLine(m_invoice.id(), id); });

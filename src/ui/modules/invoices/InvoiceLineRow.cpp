@@ -1,18 +1,19 @@
 #include "modules/invoices/InvoiceLineRow.h"
 
+#include "modules/ModuleWidgets.h"
 #include "theme/FieldText.h"
 #include "theme/FigureLabel.h"
-#include "theme/Icons.h"
 #include "theme/NumberField.h"
 #include "theme/Theme.h"
+#include "theme/ToolButton.h"
 #include "util/Format.h"
+#include "util/Money.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -45,10 +46,10 @@ QString qtyText(double qty, const QLocale& locale)
     return locale.toString(qty, 'g', QLocale::FloatingPointShortest);
 }
 
-// A price may be finer than a cent: the field shows the digits the invoice does.
+// A price may be finer than a cent: the field shows the digits the invoice holds.
 QString priceText(double price, const QLocale& locale)
 {
-    return amountText(price, locale, 4);
+    return amountText(price, locale, unitPriceDigits);
 }
 
 // A number field as wide as its text needs, at least its usual width: a figure is never scrolled out of
@@ -68,18 +69,16 @@ InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
       m_price(
           plainField(new NumberField(&priceText), QStringLiteral("Price"), Theme::monoFont(12), priceWidth)),
       // The amount never shrinks: past its room it goes on a second line ("IDR" above the digits).
-      m_amount(new FigureLabel(12, QFont::Normal, Theme::Tone::muted, 12)), m_remove(new QToolButton)
+      m_amount(new FigureLabel(12, QFont::Normal, Theme::Tone::muted, 12)),
+      m_remove(new ToolButton(QStringLiteral("minus.circle"), QStringLiteral("Remove line"), false))
 {
     m_amount->setFont(Theme::monoFont(12));
     m_amount->setMinimumWidth(amountWidth);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_qty->setAlignment(Qt::AlignRight);
     m_price->setAlignment(Qt::AlignRight);
-    m_remove->setAutoRaise(true);
-    m_remove->setIcon(Icons::icon(QStringLiteral("minus.circle"), Theme::faint(), 14));
-    m_remove->setAccessibleName(QStringLiteral("Remove line"));
-    m_remove->setToolTip(QStringLiteral("Remove line"));
     m_remove->setCursor(Qt::PointingHandCursor);
+    nameParts({{m_desc, "descField"}, {m_amount, "amountLabel"}, {m_remove, "removeButton"}});
 
     m_layout = new QGridLayout(this);
     m_layout->setContentsMargins(6, 6, 6, 6);
@@ -87,7 +86,7 @@ InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
     arrange(true);
 
     connect(m_desc, &QLineEdit::textEdited, this, &InvoiceLineRow::descEdited);
-    connect(m_remove, &QToolButton::clicked, this, &InvoiceLineRow::removeClicked);
+    connect(m_remove, &ToolButton::clicked, this, &InvoiceLineRow::removeClicked);
 }
 
 void InvoiceLineRow::show(const LineItem& line, const QString& amount)

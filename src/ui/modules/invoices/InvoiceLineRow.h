@@ -7,11 +7,11 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QToolButton;
 
 namespace nomira {
 
 class NumberField;
+class ToolButton;
 
 // One line of an invoice in the inspector: description, quantity, unit price (numbers in the current
 // locale), the line's amount and a remove button, on a rounded fill. Figures always show whole: where they
@@ -26,11 +26,8 @@ public:
     QUuid lineId() const { return m_lineId; }
     void show(const LineItem& line, const QString& amount);
 
-    QLineEdit* descField() const { return m_desc; }
     NumberField* qtyField() const { return m_qty; }
     NumberField* priceField() const { return m_price; }
-    QLabel* amountLabel() const { return m_amount; }
-    QToolButton* removeButton() const { return m_remove; }
 
 Q_SIGNALS:
     void descEdited(const QString& text);
@@ -49,7 +46,7 @@ private:
     NumberField* m_qty;
     NumberField* m_price;
     QLabel* m_amount;
-    QToolButton* m_remove;
+    ToolButton* m_remove;
     QGridLayout* m_layout = nullptr;
     bool m_oneLine = true;
 };
