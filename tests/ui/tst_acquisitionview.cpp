@@ -5,10 +5,10 @@
 #include "ViewWaits.h"
 
 #include "model/AppState.h"
+#include "modules/CellTable.h"
 #include "modules/TextButton.h"
 #include "modules/acquisition/AcquisitionView.h"
 #include "modules/acquisition/ProspectInspector.h"
-#include "modules/acquisition/ProspectTableModel.h"
 #include "services/Apollo.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().acquisition.lastRun.has_value(), error.isEmpty());
         QCOMPARE(test::part<QLabel>(view, "errorLabel")->text(), error);
         QCOMPARE(test::sideItem(view, QStringLiteral("new"))->count(), int(prospects.size()) - 1);
-        QCOMPARE(test::part<ProspectTableModel>(view, "tableModel")->rowCount(), int(prospects.size()));
+        QCOMPARE(test::part<CellTableModel>(view, "tableModel")->rowCount(), int(prospects.size()));
     }
 
     // Skip and Add to clients on the selected prospect; a filter that hides it keeps it in the inspector.
@@ -327,8 +327,8 @@ private Q_SLOTS:
         test::part<QTableView>(view, "table")->selectRow(0);
         QCOMPARE(view.selectedId(), ana.id);
         ProspectInspector* inspector = test::shownPart<ProspectInspector>(view);
-        QCOMPARE(test::part<ProspectTableModel>(view, "tableModel")
-                     ->index(0, ProspectTableModel::email)
+        QCOMPARE(test::part<CellTableModel>(view, "tableModel")
+                     ->index(0, 3) // the e-mail
                      .data()
                      .toString(),
                  QStringLiteral("not revealed"));
