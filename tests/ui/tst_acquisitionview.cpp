@@ -317,6 +317,21 @@ private Q_SLOTS:
         QCOMPARE(test::part<CellTableModel>(view, "tableModel")->rowCount(), int(prospects.size()));
     }
 
+    // A prospect opened from elsewhere is marked in the table, though its rows did not change.
+    void selectingElsewhereMarksTheRow()
+    {
+        const Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"));
+        const Prospect ben = prospect(QStringLiteral("Ben Ortiz"), QStringLiteral("Casa Roja"));
+        m_state->updateProfile([&](Profile& p) { p.prospects = {ana, ben}; });
+        AcquisitionView view(m_state.get());
+        auto* selection = test::part<QTableView>(view, "table")->selectionModel();
+        view.select(ben.id);
+        QCOMPARE(selection->selectedRows().size(), 1);
+        QVERIFY(selection->isRowSelected(1));
+        view.select(ana.id);
+        QVERIFY(selection->isRowSelected(0) && !selection->isRowSelected(1));
+    }
+
     // Skip and Add to clients on the selected prospect; a filter that hides it keeps it in the inspector.
     void skipAndAddToClients()
     {

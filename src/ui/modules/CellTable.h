@@ -74,11 +74,11 @@ void showRecords(QTableView* table, CellTableModel* model, std::shared_ptr<const
 {
     const std::optional<ChangedRows> changed = sameLook ? changedRows(*shown, *now) : std::nullopt;
     shown = now;
-    if (changed && changed->first < 0)
-        return;
+    // Unchanged rows still take a selection made elsewhere (a record opened from another screen).
     refillKeepingSelection(table, model, selectedId, [&] {
         if (changed) {
-            model->changeRows(std::move(cell), changed->first, changed->last);
+            if (changed->first >= 0)
+                model->changeRows(std::move(cell), changed->first, changed->last);
             return;
         }
         std::vector<QUuid> ids;
