@@ -30,18 +30,19 @@ Profile busyBooks()
 {
     Profile profile;
     profile.userName = QStringLiteral("Mira");
-    const QStringList accounts{QStringLiteral("Income"), QStringLiteral("Expense"), QStringLiteral("Expense"),
-                               QStringLiteral("Tax collected"), QStringLiteral("Owner draw")};
+    const std::vector<LedgerAccount> accounts{LedgerAccount::income, LedgerAccount::expense,
+                                              LedgerAccount::expense, LedgerAccount::taxCollected,
+                                              LedgerAccount::ownerDraw};
     const Date from = Date::fromDateTime(pinned.addYears(-2));
     const double step = 2.0 * 365 * 24 * 3600 / ledgerSize;
     for (int i = 0; i < ledgerSize; ++i) {
-        const QString& account = accounts[i % accounts.size()];
+        const LedgerAccount account = accounts[i % accounts.size()];
         const Date date = from.addingSeconds(i * step);
         profile.ledger.push_back(
             LedgerEntry{.date = date,
                         .account = account,
                         .description = QStringLiteral("Entry %1 \u00B7 Software").arg(i),
-                        .amount = account == u"Expense" ? -12.5 - i % 90 : 40.0 + i % 300,
+                        .amount = account == LedgerAccount::expense ? -12.5 - i % 90 : 40.0 + i % 300,
                         .source = LedgerSource::expense});
         if (i % 5 == 0)
             profile.invoices.push_back(

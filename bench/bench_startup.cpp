@@ -10,6 +10,7 @@
 
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
 #include "util/LocalZone.h"
@@ -107,7 +108,7 @@ int startOnce(int argc, char** argv, bool empty)
     window.centralWidget()->installEventFilter(&firstPaint);
     window.show();
     waitForFirstFrame();
-    return window.showsOnboarding() ? 1 : 0;
+    return qobject_cast<OnboardingView*>(window.centralWidget()) ? 1 : 0;
 }
 
 struct Figures {

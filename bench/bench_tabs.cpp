@@ -16,6 +16,7 @@
 
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
 #include "util/LocalZone.h"
@@ -105,7 +106,7 @@ int idleOnce(int argc, char** argv, bool empty)
     state.setSelected(Module::home);
     settle();
     idle(loaded, shown);
-    return window.showsOnboarding() ? 1 : 0;
+    return qobject_cast<OnboardingView*>(window.centralWidget()) ? 1 : 0;
 }
 
 // The three figures of one run, in MB; none when the run failed.

@@ -26,7 +26,7 @@ const QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
 LedgerEntry manual(const QString& description, double seconds)
 {
     return LedgerEntry{.date = Date{seconds},
-                       .account = QStringLiteral("Owner draw"),
+                       .account = LedgerAccount::ownerDraw,
                        .description = description,
                        .amount = -10,
                        .source = LedgerSource::manual};
@@ -260,10 +260,7 @@ private Q_SLOTS:
         QCOMPARE(state.permission(send), Permission::ask);
         QCOMPARE(state.permission(read), Permission::free);
         state.setPermission(read, Permission::off);
-        QCOMPARE(state.permission(u"mail.read"), Permission::off);
-        state.updateProfile(
-            [](Profile& p) { p.permissions.insert(QStringLiteral("not.listed"), Permission::free); });
-        QCOMPARE(state.permission(u"not.listed"), Permission::off);
+        QCOMPARE(state.permission(CapabilityId::mailRead), Permission::off);
         QCOMPARE(SecureStore::load()->permissions.value(QStringLiteral("mail.read")), Permission::off);
     }
 
@@ -376,7 +373,7 @@ private Q_SLOTS:
                               QStringLiteral("INV-0002 · Al"), QStringLiteral("Printer · Office"),
                               QStringLiteral("Draw"), QStringLiteral("Old")}));
         QCOMPARE(ledger[0].amount + ledger[1].amount, invoiceTotals(taxed).total);
-        QCOMPARE(ledger[1].account, QStringLiteral("Tax collected"));
+        QCOMPARE(ledger[1].account, LedgerAccount::taxCollected);
         QCOMPARE(ledger[2].date, untaxedNoDate.issued);
         QCOMPARE(ledger[3].amount, -50.0);
         QCOMPARE(ledger[3].refID, printer.id);
@@ -621,13 +618,13 @@ private Q_SLOTS:
 
         state.addManualEntry(std::nullopt);
         Clock::advance(1000);
-        state.addManualEntry(QStringLiteral("Owner draw"));
+        state.addManualEntry(LedgerAccount::ownerDraw);
         state.markPaid(other.id);
         const std::vector<LedgerEntry> ledger = SecureStore::load()->ledger;
         QCOMPARE(ledger.size(), size_t(3));
         QCOMPARE(ledger[0].refID, other.id);
-        QCOMPARE(ledger[1].account, QStringLiteral("Owner draw"));
-        QCOMPARE(ledger[2].account, QStringLiteral("Other"));
+        QCOMPARE(ledger[1].account, LedgerAccount::ownerDraw);
+        QCOMPARE(ledger[2].account, LedgerAccount::other);
         QCOMPARE(ledger[2].amount, 0.0);
         QCOMPARE(ledger[2].description, QStringLiteral("Manual entry"));
     }

@@ -73,6 +73,23 @@ private Q_SLOTS:
         }
     }
 
+    // Every named capability stands once in the catalogue, under an id of its own.
+    void everyCapabilityIdHasOneEntry()
+    {
+        QSet<QString> ids;
+        int entries = 0;
+        for (Module module : Modules::all()) {
+            for (const Capability& capability : Modules::info(module).capabilities) {
+                QCOMPARE(&Modules::capability(capability.key), &capability);
+                QCOMPARE(Modules::capability(capability.id), &capability);
+                ids.insert(capability.id);
+                ++entries;
+            }
+        }
+        QCOMPARE(entries, int(CapabilityId::acquisitionSend) + 1);
+        QCOMPARE(ids.size(), entries);
+    }
+
     void storedLevelsWinExceptForUnknownIds()
     {
         PermissionMap stored;

@@ -80,6 +80,8 @@ template <template <class> class Check, class Arg> void forKind(const QString& k
         Check<ProspectStatus>{}(arg);
     else if (kind == u"ledger source")
         Check<LedgerSource>{}(arg);
+    else if (kind == u"ledger account")
+        Check<LedgerAccount>{}(arg);
     else
         QFAIL("unknown kind");
 }
@@ -111,6 +113,8 @@ private Q_SLOTS:
         QTest::newRow("prospect status")
             << "prospect status" << QStringList{"new", "drafted", "sent", "skipped"};
         QTest::newRow("ledger source") << "ledger source" << QStringList{"manual", "invoice", "expense"};
+        QTest::newRow("ledger account")
+            << "ledger account" << QStringList{"Income", "Expense", "Tax collected", "Owner draw", "Other"};
     }
     void everyValueHasItsStoredString()
     {
@@ -143,6 +147,8 @@ private Q_SLOTS:
                                         << "queued";
         QTest::newRow("an import") << "ledger source"
                                    << "import";
+        QTest::newRow("an account of the user's own") << "ledger account"
+                                                      << "income";
     }
     void unlistedTextIsKeptAsRead()
     {

@@ -49,7 +49,7 @@ Expense expense(Date date, const char* vendor, double amount, const char* catego
 LedgerEntry manual(Date date, const char* account, const char* description, double amount)
 {
     return LedgerEntry{.date = date,
-                       .account = QString::fromUtf8(account),
+                       .account = Stored<LedgerAccount>::fromRawValue(QString::fromUtf8(account)),
                        .description = QString::fromUtf8(description),
                        .amount = amount,
                        .source = LedgerSource::manual};

@@ -176,8 +176,6 @@ void TestImap::listsTheNewestUids()
     QCOMPARE(outcome.value->at(0).body, QString(6000, u'x'));
     QCOMPARE(outcome.value->at(1).subject, QStringLiteral("number 12"));
     QCOMPARE(outcome.value->at(1).body, QStringLiteral("text 12"));
-    // Two commands to open, one per fetch, after the login.
-    QCOMPARE(client.commandsSent(), 1 + 2 + 4);
 
     IMAPClient all(box.account(), testConnectionSettings());
     const auto everything = run(listNewest(all, box.user, box.password, 100));

@@ -2,6 +2,7 @@
 
 #include "theme/SideItem.h"
 
+#include <QMainWindow>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -77,6 +78,12 @@ template <class T> QList<T*> shownParts(const QWidget& root, const QString& name
 inline SideItem* sideItem(const QWidget& root, const QString& value)
 {
     return part<SideItem>(root, QStringLiteral("side-") + value);
+}
+
+// Whether the window's content is of the type now (the one it replaced may still wait for deletion).
+template <class T> bool shows(const QMainWindow& window)
+{
+    return qobject_cast<const T*>(window.centralWidget()) != nullptr;
 }
 
 // Whether the stack with the object name shows the page with the object name.

@@ -58,7 +58,7 @@ QAbstractButton* segmentButton(PermissionPicker& picker, Permission level)
 
 Capability capability(bool acts)
 {
-    return Capability{QStringLiteral("mail.send"), QStringLiteral("Send replies"),
+    return Capability{CapabilityId::mailSend, QStringLiteral("mail.send"), QStringLiteral("Send replies"),
                       QStringLiteral("Sends the replies you approve from your own address."), acts};
 }
 
@@ -402,10 +402,11 @@ void tst_Components::threePaneKeepsSideWidths()
     ThreePane pane(240, inspWidth, fixedBox(500, 10), new QWidget, fixedBox(900, 10));
     pane.resize(windowWidth, 700);
     pane.show();
-    QCOMPARE(pane.sidePane()->width(), 240);
-    QCOMPARE(pane.inspectorPane()->width(), inspWidth);
-    QCOMPARE(pane.mainPane()->width(), windowWidth - 240 - inspWidth - 2);
-    QCOMPARE(pane.mainPane()->height(), 700);
+    QCOMPARE(pane.findChild<QWidget*>(QStringLiteral("threePaneSide"))->width(), 240);
+    QCOMPARE(pane.findChild<QWidget*>(QStringLiteral("threePaneInspector"))->width(), inspWidth);
+    QCOMPARE(pane.findChild<QWidget*>(QStringLiteral("threePaneMain"))->width(),
+             windowWidth - 240 - inspWidth - 2);
+    QCOMPARE(pane.findChild<QWidget*>(QStringLiteral("threePaneMain"))->height(), 700);
 }
 
 void tst_Components::threePaneCentresShortContent()

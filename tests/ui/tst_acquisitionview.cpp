@@ -5,10 +5,10 @@
 #include "ViewWaits.h"
 
 #include "model/AppState.h"
+#include "modules/CellTable.h"
 #include "modules/TextButton.h"
 #include "modules/acquisition/AcquisitionView.h"
 #include "modules/acquisition/ProspectInspector.h"
-#include "modules/acquisition/ProspectTableModel.h"
 #include "services/Apollo.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
@@ -314,7 +314,22 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().acquisition.lastRun.has_value(), error.isEmpty());
         QCOMPARE(test::part<QLabel>(view, "errorLabel")->text(), error);
         QCOMPARE(test::sideItem(view, QStringLiteral("new"))->count(), int(prospects.size()) - 1);
-        QCOMPARE(test::part<ProspectTableModel>(view, "tableModel")->rowCount(), int(prospects.size()));
+        QCOMPARE(test::part<CellTableModel>(view, "tableModel")->rowCount(), int(prospects.size()));
+    }
+
+    // A prospect opened from elsewhere is marked in the table, though its rows did not change.
+    void selectingElsewhereMarksTheRow()
+    {
+        const Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"));
+        const Prospect ben = prospect(QStringLiteral("Ben Ortiz"), QStringLiteral("Casa Roja"));
+        m_state->updateProfile([&](Profile& p) { p.prospects = {ana, ben}; });
+        AcquisitionView view(m_state.get());
+        auto* selection = test::part<QTableView>(view, "table")->selectionModel();
+        view.select(ben.id);
+        QCOMPARE(selection->selectedRows().size(), 1);
+        QVERIFY(selection->isRowSelected(1));
+        view.select(ana.id);
+        QVERIFY(selection->isRowSelected(0) && !selection->isRowSelected(1));
     }
 
     // Skip and Add to clients on the selected prospect; a filter that hides it keeps it in the inspector.
@@ -327,8 +342,8 @@ private Q_SLOTS:
         test::part<QTableView>(view, "table")->selectRow(0);
         QCOMPARE(view.selectedId(), ana.id);
         ProspectInspector* inspector = test::shownPart<ProspectInspector>(view);
-        QCOMPARE(test::part<ProspectTableModel>(view, "tableModel")
-                     ->index(0, ProspectTableModel::email)
+        QCOMPARE(test::part<CellTableModel>(view, "tableModel")
+                     ->index(0, 3) // the e-mail
                      .data()
                      .toString(),
                  QStringLiteral("not revealed"));

@@ -1,4 +1,5 @@
 #include "KeyringControl.h"
+#include "Parts.h"
 #include "TestHttpServer.h"
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
@@ -53,6 +54,29 @@ QStringList dayLines(const std::vector<BookingSchedule::Day>& days)
     for (const auto& day : days)
         lines.append((QStringList{day.weekday, QString::number(day.dayOfMonth)} + day.slots).join(u' '));
     return lines;
+}
+
+QStringList texts(const QList<QLabel*>& labels)
+{
+    QStringList shown;
+    for (const QLabel* label : labels)
+        shown.append(label->text());
+    return shown;
+}
+
+// The preview's length chips.
+QStringList chipTexts(const QWidget& view)
+{
+    return texts(test::shownParts<QLabel>(view, QStringLiteral("previewLength")));
+}
+
+// Per day column of the preview: its weekday, day of the month and slots.
+QList<QStringList> dayTexts(const QWidget& view)
+{
+    QList<QStringList> days;
+    for (const QWidget* day : test::shownParts<QWidget>(view, QStringLiteral("previewDay")))
+        days.append(texts(day->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)));
+    return days;
 }
 
 QList<qint64> list(const std::vector<qint64>& values)
@@ -183,104 +207,102 @@ private Q_SLOTS:
     void editorWritesTheProfile()
     {
         BookingView view(m_state.get());
-        BookingEditor* editor = view.editor();
-        BookingPreview* preview = view.preview();
-        QCOMPARE(preview->titleLabel()->text(), QStringLiteral("Book a call"));
-        QCOMPARE(preview->ownerLabel()->text(), QStringLiteral("with Mira"));
-        QCOMPARE(preview->chipTexts(), QStringList{"30 min"});
-        QCOMPARE(preview->dayTexts().size(), 5);
-        QCOMPARE(preview->dayTexts().first(), (QStringList{"Mon", "14", "09:00", "10:00", "11:00"}));
+        QCOMPARE(test::part<QLabel>(view, "previewTitle")->text(), QStringLiteral("Book a call"));
+        QCOMPARE(test::part<QLabel>(view, "previewOwner")->text(), QStringLiteral("with Mira"));
+        QCOMPARE(chipTexts(view), QStringList{"30 min"});
+        QCOMPARE(dayTexts(view).size(), 5);
+        QCOMPARE(dayTexts(view).first(), (QStringList{"Mon", "14", "09:00", "10:00", "11:00"}));
         const QString host = m_service.baseUrl().host();
-        QCOMPARE(preview->addressLabel()->text(), host + QStringLiteral("/b/your-name"));
+        QCOMPARE(test::part<QLabel>(view, "previewAddress")->text(), host + QStringLiteral("/b/your-name"));
 
         // Chips: a day on is appended, lengths stay sorted, a tap on an on chip removes it.
-        editor->weekdayChip(1)->click();
+        test::part<ChoiceChip>(view, "weekday-1")->click();
         settle();
         QCOMPARE(list(m_state->profile().booking.weekdays), (QList<qint64>{2, 3, 4, 5, 6, 1}));
-        QVERIFY(editor->weekdayChip(1)->isOn());
-        editor->weekdayChip(3)->click();
+        QVERIFY(test::part<ChoiceChip>(view, "weekday-1")->isOn());
+        test::part<ChoiceChip>(view, "weekday-3")->click();
         settle();
         QCOMPARE(list(m_state->profile().booking.weekdays), (QList<qint64>{2, 4, 5, 6, 1}));
-        QCOMPARE(preview->dayTexts().at(1), (QStringList{"Tue", "15"}));
-        editor->lengthChip(15)->click();
+        QCOMPARE(dayTexts(view).at(1), (QStringList{"Tue", "15"}));
+        test::part<ChoiceChip>(view, "length-15")->click();
         QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{15, 30}));
-        editor->lengthChip(30)->click();
+        test::part<ChoiceChip>(view, "length-30")->click();
         settle();
         QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{15}));
-        QVERIFY(!editor->lengthChip(30)->isOn());
-        QCOMPARE(preview->chipTexts(), QStringList{"15 min"});
+        QVERIFY(!test::part<ChoiceChip>(view, "length-30")->isOn());
+        QCOMPARE(chipTexts(view), QStringList{"15 min"});
 
         // A stored length the editor does not offer shows in the preview and stays.
         m_state->updateProfile([](Profile& p) { p.booking.durations = {20}; });
         settle();
-        QCOMPARE(preview->chipTexts(), QStringList{"20 min"});
-        editor->lengthChip(60)->click();
+        QCOMPARE(chipTexts(view), QStringList{"20 min"});
+        test::part<ChoiceChip>(view, "length-60")->click();
         QCOMPARE(list(m_state->profile().booking.durations), (QList<qint64>{20, 60}));
 
         // Steppers, one step at a time, within their ranges.
-        editor->startHour()->stepUp();
+        test::part<Stepper>(view, "startHour")->stepUp();
         settle();
         QCOMPARE(m_state->profile().booking.startHour, 10);
-        QCOMPARE(editor->startHour()->text(), QStringLiteral("10:00"));
-        QCOMPARE(preview->dayTexts().first(), (QStringList{"Mon", "14", "10:00", "11:00", "12:00"}));
-        editor->endHour()->setValue(23);
-        editor->endHour()->stepUp();
-        editor->endHour()->stepUp();
+        QCOMPARE(test::part<Stepper>(view, "startHour")->text(), QStringLiteral("10:00"));
+        QCOMPARE(dayTexts(view).first(), (QStringList{"Mon", "14", "10:00", "11:00", "12:00"}));
+        test::part<Stepper>(view, "endHour")->setValue(23);
+        test::part<Stepper>(view, "endHour")->stepUp();
+        test::part<Stepper>(view, "endHour")->stepUp();
         QCOMPARE(m_state->profile().booking.endHour, 24);
-        editor->buffer()->stepUp();
+        test::part<Stepper>(view, "buffer")->stepUp();
         QCOMPARE(m_state->profile().booking.bufferMinutes, 20);
-        editor->buffer()->setValue(55);
-        editor->buffer()->stepUp();
-        editor->buffer()->stepUp();
+        test::part<Stepper>(view, "buffer")->setValue(55);
+        test::part<Stepper>(view, "buffer")->stepUp();
+        test::part<Stepper>(view, "buffer")->stepUp();
         settle();
         QCOMPARE(m_state->profile().booking.bufferMinutes, 60);
-        QCOMPARE(editor->buffer()->text(), QStringLiteral("60 min"));
+        QCOMPARE(test::part<Stepper>(view, "buffer")->text(), QStringLiteral("60 min"));
 
         // Texts are stored as typed; the address shows the link name unencoded.
-        type(editor->slugField()->editor(), QStringLiteral(" Mira Ö"));
+        type(test::part<TextRow>(view, "slugField")->editor(), QStringLiteral(" Mira Ö"));
         settle();
         QCOMPARE(m_state->profile().booking.slug, QStringLiteral(" Mira Ö"));
-        QCOMPARE(preview->addressLabel()->text(), host + QStringLiteral("/b/ Mira Ö"));
-        editor->titleField()->setText(QString());
-        QTest::keyClicks(editor->titleField()->editor(), QStringLiteral("Intro call"));
+        QCOMPARE(test::part<QLabel>(view, "previewAddress")->text(), host + QStringLiteral("/b/ Mira Ö"));
+        test::part<TextRow>(view, "titleField")->setText(QString());
+        QTest::keyClicks(test::part<TextRow>(view, "titleField")->editor(), QStringLiteral("Intro call"));
         settle();
         QCOMPARE(m_state->profile().booking.title, QStringLiteral("Intro call"));
-        QCOMPARE(preview->titleLabel()->text(), QStringLiteral("Intro call"));
+        QCOMPARE(test::part<QLabel>(view, "previewTitle")->text(), QStringLiteral("Intro call"));
     }
 
     void publish()
     {
         BookingView view(m_state.get());
-        BookingCard* card = view.card();
+        BookingCard* card = test::part<BookingCard>(view);
 
         // Without a credential: only the need and the way to connect; the editor still saves.
-        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Needs your account"));
-        QVERIFY(card->explanation()->isVisibleTo(card));
-        QVERIFY(!card->publishButton()->isVisibleTo(card));
-        QVERIFY(!card->linkLabel()->isVisibleTo(card));
-        QVERIFY(!card->errorLabel()->isVisibleTo(card));
-        QVERIFY(card->connectButton()->isVisibleTo(card));
+        QCOMPARE(test::part<QLabel>(card, "bookingStatus")->text(), QStringLiteral("Needs your account"));
+        QVERIFY(test::part<QLabel>(card, "bookingExplanation")->isVisibleTo(card));
+        QVERIFY(!test::part<PrimaryButton>(card, "publishButton")->isVisibleTo(card));
+        QVERIFY(!test::part<QLabel>(card, "bookingLink")->isVisibleTo(card));
+        QVERIFY(!test::part<QLabel>(card, "bookingError")->isVisibleTo(card));
+        QVERIFY(test::part<GhostButton>(card, "connectButton")->isVisibleTo(card));
 
         SecureStore::setSecret(QStringLiteral("right-key"), SecureStore::serviceKeyAccount);
         m_state->refreshViews();
         settle();
-        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Not published yet"));
-        QVERIFY(!card->explanation()->isVisibleTo(card));
-        QVERIFY(!card->connectButton()->isVisibleTo(card));
-        QCOMPARE(card->publishButton()->text(), QStringLiteral("Publish page"));
-        QVERIFY(!card->publishButton()->isEnabled());
-        QTest::keyClicks(view.editor()->slugField()->editor(), QStringLiteral("mi"));
+        QCOMPARE(test::part<QLabel>(card, "bookingStatus")->text(), QStringLiteral("Not published yet"));
+        QVERIFY(!test::part<QLabel>(card, "bookingExplanation")->isVisibleTo(card));
+        QVERIFY(!test::part<GhostButton>(card, "connectButton")->isVisibleTo(card));
+        QCOMPARE(test::part<PrimaryButton>(card, "publishButton")->text(), QStringLiteral("Publish page"));
+        QVERIFY(!test::part<PrimaryButton>(card, "publishButton")->isEnabled());
+        QTest::keyClicks(test::part<TextRow>(view, "slugField")->editor(), QStringLiteral("mi"));
         settle();
-        QVERIFY(!card->publishButton()->isEnabled());
-        QTest::keyClicks(view.editor()->slugField()->editor(), QStringLiteral("ra"));
+        QVERIFY(!test::part<PrimaryButton>(card, "publishButton")->isEnabled());
+        QTest::keyClicks(test::part<TextRow>(view, "slugField")->editor(), QStringLiteral("ra"));
         settle();
-        QVERIFY(card->publishButton()->isEnabled());
+        QVERIFY(test::part<PrimaryButton>(card, "publishButton")->isEnabled());
 
         // Success: published, the whole link, "Update page"; no second publish while one runs.
         m_delayMs = 300;
-        card->publishButton()->click();
-        QVERIFY(!card->publishButton()->isEnabled());
-        card->publishButton()->click();
+        test::part<PrimaryButton>(card, "publishButton")->click();
+        QVERIFY(!test::part<PrimaryButton>(card, "publishButton")->isEnabled());
+        test::part<PrimaryButton>(card, "publishButton")->click();
         QTRY_COMPARE(m_state->toast(), QStringLiteral("Booking page updated."));
         settle();
         QCOMPARE(m_service.requests().size(), 1);
@@ -289,46 +311,48 @@ private Q_SLOTS:
         QCOMPARE(booking["ownerName"].toString(), QStringLiteral("Mira"));
         QCOMPARE(booking["durations"].toArray(), QJsonArray{30});
         QVERIFY(m_state->profile().bookingPublished);
-        QVERIFY(card->publishButton()->isEnabled());
-        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Published"));
-        QCOMPARE(card->publishButton()->text(), QStringLiteral("Update page"));
-        QCOMPARE(card->linkLabel()->text(), m_service.baseUrl().toString() + QStringLiteral("b/mira"));
+        QVERIFY(test::part<PrimaryButton>(card, "publishButton")->isEnabled());
+        QCOMPARE(test::part<QLabel>(card, "bookingStatus")->text(), QStringLiteral("Published"));
+        QCOMPARE(test::part<PrimaryButton>(card, "publishButton")->text(), QStringLiteral("Update page"));
+        QCOMPARE(test::part<QLabel>(card, "bookingLink")->text(),
+                 m_service.baseUrl().toString() + QStringLiteral("b/mira"));
 
         // The link follows the link name at once; the status does not.
-        type(view.editor()->slugField()->editor(), QStringLiteral(" ö"));
+        type(test::part<TextRow>(view, "slugField")->editor(), QStringLiteral(" ö"));
         settle();
-        QCOMPARE(card->linkLabel()->text(),
+        QCOMPARE(test::part<QLabel>(card, "bookingLink")->text(),
                  m_service.baseUrl().toString() + QStringLiteral("b/mira%20%C3%B6"));
-        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Published"));
+        QCOMPARE(test::part<QLabel>(card, "bookingStatus")->text(), QStringLiteral("Published"));
 
         // Refused link name: the reason under the button, no notice, still published.
         m_delayMs = 0;
         m_state->notify(QStringLiteral("-"));
         m_status = 409;
-        card->publishButton()->click();
-        QTRY_VERIFY(card->errorLabel()->isVisibleTo(card));
-        QCOMPARE(card->errorLabel()->text(),
+        test::part<PrimaryButton>(card, "publishButton")->click();
+        QTRY_VERIFY(test::part<QLabel>(card, "bookingError")->isVisibleTo(card));
+        QCOMPARE(test::part<QLabel>(card, "bookingError")->text(),
                  QStringLiteral("That booking link name is taken. Pick another in Booking."));
         QCOMPARE(m_state->toast(), QStringLiteral("-"));
         QVERIFY(m_state->profile().bookingPublished);
-        QVERIFY(!card->connectButton()->isVisibleTo(card));
+        QVERIFY(!test::part<GhostButton>(card, "connectButton")->isVisibleTo(card));
 
         // A reply without a slug: not published, and the notice says so; the error line clears.
         m_status = 200;
         m_withSlug = false;
-        card->publishButton()->click();
+        test::part<PrimaryButton>(card, "publishButton")->click();
         QTRY_COMPARE(m_state->toast(), QStringLiteral("Could not publish."));
         settle();
         QVERIFY(!m_state->profile().bookingPublished);
-        QCOMPARE(card->statusLabel()->text(), QStringLiteral("Not published yet"));
-        QVERIFY(!card->linkLabel()->isVisibleTo(card));
-        QVERIFY(!card->errorLabel()->isVisibleTo(card));
+        QCOMPARE(test::part<QLabel>(card, "bookingStatus")->text(), QStringLiteral("Not published yet"));
+        QVERIFY(!test::part<QLabel>(card, "bookingLink")->isVisibleTo(card));
+        QVERIFY(!test::part<QLabel>(card, "bookingError")->isVisibleTo(card));
 
         // A refused credential offers to replace it.
         SecureStore::setSecret(QStringLiteral("old-key"), SecureStore::serviceKeyAccount);
-        card->publishButton()->click();
-        QTRY_COMPARE(card->errorLabel()->text(), QStringLiteral("The service answered 401."));
-        QVERIFY(card->connectButton()->isVisibleTo(card));
+        test::part<PrimaryButton>(card, "publishButton")->click();
+        QTRY_COMPARE(test::part<QLabel>(card, "bookingError")->text(),
+                     QStringLiteral("The service answered 401."));
+        QVERIFY(test::part<GhostButton>(card, "connectButton")->isVisibleTo(card));
     }
 
     // Behind a locked keyring, screens show whether a secret is stored from what the app remembers, and
@@ -349,11 +373,11 @@ private Q_SLOTS:
         MailSetupStep mailStep(m_state.get());
         view.show();
         for (const QString& typed : {QStringLiteral("m"), QStringLiteral("i")}) {
-            type(view.editor()->slugField()->editor(), typed);
-            type(view.editor()->titleField()->editor(), typed);
+            type(test::part<TextRow>(view, "slugField")->editor(), typed);
+            type(test::part<TextRow>(view, "titleField")->editor(), typed);
             settle();
         }
-        QCOMPARE(view.card()->statusLabel()->text(), QStringLiteral("Not published yet"));
+        QCOMPARE(test::part<QLabel>(view, "bookingStatus")->text(), QStringLiteral("Not published yet"));
         QCOMPARE(mailPane.findChild<QLabel*>(QStringLiteral("passwordStatus"))->text(),
                  QStringLiteral("Password present in the system keyring."));
         QCOMPARE(mailStep.block(), MailSetupStep::Block::connected);
@@ -366,32 +390,32 @@ private Q_SLOTS:
     {
         BookingView view(m_state.get());
         view.show();
-        view.card()->connectButton()->click();
+        test::part<GhostButton>(view, "connectButton")->click();
         auto* sheet = view.window()->findChild<ServiceKeySheet*>();
         QVERIFY(sheet);
-        QVERIFY(!sheet->testButton()->isEnabled());
+        QVERIFY(!test::part<PrimaryButton>(sheet, "test")->isEnabled());
 
         // A key the service refuses is not kept.
-        sheet->keyField()->setText(QStringLiteral("wrong-key"));
-        sheet->testButton()->click();
-        QTRY_VERIFY(sheet->resultLine()->isVisibleTo(sheet));
-        QCOMPARE(sheet->resultLine()->text(), QStringLiteral("The service answered 401."));
-        QVERIFY(!sheet->doneButton()->isVisibleTo(sheet));
+        test::part<QLineEdit>(sheet, "serviceKey")->setText(QStringLiteral("wrong-key"));
+        test::part<PrimaryButton>(sheet, "test")->click();
+        QTRY_VERIFY(test::part<QLabel>(sheet, "result")->isVisibleTo(sheet));
+        QCOMPARE(test::part<QLabel>(sheet, "result")->text(), QStringLiteral("The service answered 401."));
+        QVERIFY(!test::part<PrimaryButton>(sheet, "done")->isVisibleTo(sheet));
         QVERIFY(!SecureStore::secretText(SecureStore::serviceKeyAccount));
         QCOMPARE(m_service.requests().size(), 1);
         QVERIFY(!lastRequest().contains(QLatin1StringView("booking")));
 
         // The right one is kept after one call, and the card turns.
-        sheet->keyField()->setText(QStringLiteral("right-key"));
-        sheet->testButton()->click();
-        QTRY_COMPARE(sheet->resultLine()->text(),
+        test::part<QLineEdit>(sheet, "serviceKey")->setText(QStringLiteral("right-key"));
+        test::part<PrimaryButton>(sheet, "test")->click();
+        QTRY_COMPARE(test::part<QLabel>(sheet, "result")->text(),
                      QStringLiteral("✓ The service accepted the key. Saved to the keyring."));
         settle();
         QCOMPARE(SecureStore::secretText(SecureStore::serviceKeyAccount), QStringLiteral("right-key"));
         QVERIFY(!lastRequest().contains(QLatin1StringView("booking")));
-        QCOMPARE(view.card()->statusLabel()->text(), QStringLiteral("Not published yet"));
+        QCOMPARE(test::part<QLabel>(view, "bookingStatus")->text(), QStringLiteral("Not published yet"));
         QPointer<ServiceKeySheet> guarded(sheet);
-        sheet->doneButton()->click();
+        test::part<PrimaryButton>(sheet, "done")->click();
         QTRY_VERIFY(!guarded);
         QCOMPARE(m_state->toast(), QStringLiteral("Account connected."));
     }
@@ -421,12 +445,12 @@ private Q_SLOTS:
 
         BookingView view(m_state.get());
         view.show();
-        view.card()->connectButton()->click();
+        test::part<GhostButton>(view, "connectButton")->click();
         QPointer<ServiceKeySheet> sheet = view.window()->findChild<ServiceKeySheet*>();
         QVERIFY(sheet);
-        sheet->keyField()->setText(key);
-        sheet->testButton()->click();
-        QTRY_COMPARE(sheet->resultLine()->text(), result);
+        test::part<QLineEdit>(sheet, "serviceKey")->setText(key);
+        test::part<PrimaryButton>(sheet, "test")->click();
+        QTRY_COMPARE(test::part<QLabel>(sheet, "result")->text(), result);
         // Only an accepted key starts the regular sync.
         QTRY_COMPARE(m_state->profile().lastAccountSync.has_value(), accepted);
         QTest::keyClick(sheet, Qt::Key_Escape);

@@ -43,7 +43,7 @@ LedgerEntry entry(Date date, const char* account, const char* description, doubl
                   const char* source = "manual")
 {
     return LedgerEntry{.date = date,
-                       .account = QString::fromUtf8(account),
+                       .account = Stored<LedgerAccount>::fromRawValue(QString::fromUtf8(account)),
                        .description = QString::fromUtf8(description),
                        .amount = amount,
                        .source = Stored<LedgerSource>::fromRawValue(QString::fromUtf8(source))};
@@ -197,7 +197,7 @@ private Q_SLOTS:
         test::part<GhostButton>(view, "rebuildButton")->click();
         settle();
         QCOMPARE(m_state->toast(), std::optional(QStringLiteral("Books rebuilt.")));
-        QCOMPARE(view.account(), QStringLiteral("Owner draw"));
+        QVERIFY(test::sideItem(view, QStringLiteral("Owner draw"))->isSelected());
         test::sideItem(view, QStringLiteral("all"))->click();
         QCOMPARE(descriptions(test::part<CellTableModel>(view, "tableModel")),
                  QStringList({"INV-0009 \u00B7 Acme", "INV-0009 tax", "Figma \u00B7 Software", "Kept"}));
@@ -231,7 +231,7 @@ private Q_SLOTS:
         test::part<GhostButton>(view, "addEntryButton")->click();
         settle();
         const LedgerEntry& added = m_state->profile().ledger.front();
-        QCOMPARE(added.account, stored);
+        QCOMPARE(added.account.rawValue(), stored);
         QCOMPARE(added.description, QStringLiteral("Manual entry"));
         QCOMPARE(added.source, LedgerSource::manual);
         QCOMPARE(added.amount, 0.0);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(descriptions(test::part<CellTableModel>(view, "tableModel")).value(0) == u"Manual entry",
                  visible);
         QCOMPARE(test::part<ValueRow>(view, "expensesRow")->value(), expensesBefore);
-        QCOMPARE(view.account(), account);
+        QVERIFY(test::sideItem(view, account)->isSelected());
     }
 
     void exportShowsWhereThePackageIs_data()
@@ -273,15 +273,16 @@ private Q_SLOTS:
         test::part<GhostButton>(view, "exportButton")->click();
         const QString folder = Documents::yearEndFolder(2026);
         if (blocked) {
-            QCOMPARE(view.notice(), std::optional(QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+            QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(),
+                     QString::fromLocal8Bit(std::strerror(ENOTDIR)));
             QVERIFY(!test::part<ResultLine>(view, "resultLine")->isSuccess());
             QVERIFY(fileManager.earlierCallsHandled());
             QVERIFY(fileManager.shown().isEmpty());
             QVERIFY(!QFileInfo::exists(folder));
             return;
         }
-        QCOMPARE(view.notice(),
-                 std::optional(QStringLiteral("\u2713 Exported to ~/Papers/Nomira/Year-End-2026")));
+        const QString exported = QStringLiteral("\u2713 Exported to ~/Papers/Nomira/Year-End-2026");
+        QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(), exported);
         QVERIFY(test::part<ResultLine>(view, "resultLine")->isSuccess());
         QVERIFY(test::part<ResultLine>(view, "resultLine")->isVisibleTo(&view));
         QTRY_COMPARE(fileManager.shown().size(), 1);
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
         // The result stays through a change of year.
         test::part<ToolButton>(view, "previousYearButton")->click();
-        QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(), *view.notice());
+        QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(), exported);
     }
 };
 

@@ -77,8 +77,9 @@ private Q_SLOTS:
     {
         Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://meet.example:8443/"));
         CallsView view(m_state.get());
-        QVERIFY(test::part<RecordSideList>(view, "list")->emptyLabel()->isVisibleTo(&view));
-        QCOMPARE(test::part<RecordSideList>(view, "list")->emptyLabel()->text(),
+        QVERIFY(
+            test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->isVisibleTo(&view));
+        QCOMPARE(test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->text(),
                  QStringLiteral("No rooms yet."));
         QVERIFY(!test::showsPage(view, "inspectorStack", "room"));
 

@@ -97,7 +97,7 @@ private Q_SLOTS:
             test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "subjectField")->accessibleName(),
             QStringLiteral("Subject"));
         QCOMPARE(rows[0]->name(), QStringLiteral("New campaign"));
-        QCOMPARE(rows[0]->tag()->text(), QStringLiteral("draft"));
+        QCOMPARE(test::part<Tag>(rows[0], "statusTag")->text(), QStringLiteral("draft"));
         QCOMPARE(rows[0]->detail(), QStringLiteral("Draft"));
 
         // Send needs a subject (blanks count) and a body; every keystroke is stored.
@@ -290,7 +290,7 @@ private Q_SLOTS:
             !test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->isEnabled());
         QCOMPARE(test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "progressLine")->text(),
                  QStringLiteral("Sending 1 of 2…"));
-        QCOMPARE(test::shownParts<CampaignRow>(view, "campaignRow")[0]->tag()->text(),
+        QCOMPARE(test::part<Tag>(test::shownParts<CampaignRow>(view, "campaignRow")[0], "statusTag")->text(),
                  QStringLiteral("sending"));
         // A second start while it runs does nothing.
         view.requestSend();

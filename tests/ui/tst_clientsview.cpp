@@ -8,7 +8,7 @@
 #include "WidgetInput.h"
 
 #include "model/AppState.h"
-#include "modules/clients/ClientTableModel.h"
+#include "modules/CellTable.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/clients/ContactInspector.h"
 #include "services/localai/Engine.h"
@@ -78,7 +78,10 @@ MailMessage mail(qint64 uid, const QString& from, const QString& subject)
     return m;
 }
 
-QStringList column(const ClientTableModel* model, int column)
+// The client table's columns.
+enum ClientColumn { nameColumn, companyColumn, emailColumn, stageColumn, billedColumn };
+
+QStringList column(const CellTableModel* model, int column)
 {
     QStringList values;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -161,7 +164,7 @@ private Q_SLOTS:
         test::sideItem(view, stage)->click();
         QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), query);
 
-        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name), names);
+        QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), nameColumn), names);
         QCOMPARE(test::showsPage(view, "listStack", "emptyList"), names.isEmpty());
         // Counts cover all clients whatever the filter and search.
         QCOMPARE(test::sideItem(view, "all")->count(), std::optional(6));
@@ -177,16 +180,14 @@ private Q_SLOTS:
         Contact second = client("Kim", "prospect");
         setProfile({first, second});
         ClientsView view(m_state.get());
-        const ClientTableModel* model = test::part<ClientTableModel>(view, "tableModel");
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         QCOMPARE(model->idAt(0), first.id);
         QCOMPARE(model->idAt(1), second.id);
-        QCOMPARE(column(model, ClientTableModel::stage), (QStringList{"lead", "prospect"}));
-        QCOMPARE(
-            model->index(0, ClientTableModel::stage).data(ClientTableModel::TagColorRole).value<QColor>(),
-            Theme::accent());
-        QCOMPARE(
-            model->index(1, ClientTableModel::stage).data(ClientTableModel::TagColorRole).value<QColor>(),
-            Theme::muted());
+        QCOMPARE(column(model, stageColumn), (QStringList{"lead", "prospect"}));
+        QCOMPARE(model->index(0, stageColumn).data(CellTableModel::TagColorRole).value<QColor>(),
+                 Theme::accent());
+        QCOMPARE(model->index(1, stageColumn).data(CellTableModel::TagColorRole).value<QColor>(),
+                 Theme::muted());
     }
 
     void emptyListLooksTheSame()
@@ -209,18 +210,15 @@ private Q_SLOTS:
         setProfile({ann, client("Ben")}, {invoice("INV-0001", ann.id, "paid", 100, 20),
                                           invoice("INV-0002", ann.id, "sent", 300), byName});
         ClientsView view(m_state.get());
-        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::billed),
+        QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), billedColumn),
                  (QStringList{"$120.00", "$0.00"}));
 
         m_state->updateProfile([](Profile& p) { p.invoices[1].status = InvoiceStatus::paid; });
-        QTRY_COMPARE(test::part<ClientTableModel>(view, "tableModel")
-                         ->index(0, ClientTableModel::billed)
-                         .data()
-                         .toString(),
+        QTRY_COMPARE(test::part<CellTableModel>(view, "tableModel")->index(0, billedColumn).data().toString(),
                      QStringLiteral("$420.00"));
         // The same figures in another currency are written anew.
         m_state->updateProfile([](Profile& p) { p.currency = QStringLiteral("EUR"); });
-        QTRY_COMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::billed),
+        QTRY_COMPARE(column(test::part<CellTableModel>(view, "tableModel"), billedColumn),
                      (QStringList{"€420.00", "€0.00"}));
     }
 
@@ -237,11 +235,10 @@ private Q_SLOTS:
         QVERIFY(added.name.isEmpty());
         QCOMPARE(view.selectedId(), std::optional(added.id));
         QCOMPARE(test::shownPart<ContactInspector>(view)->contactId(), added.id);
-        QCOMPARE(column(test::part<ClientTableModel>(view, "tableModel"), ClientTableModel::name),
-                 QStringList{"Ann"});
+        QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), nameColumn), QStringList{"Ann"});
         QTRY_COMPARE(test::sideItem(view, "all")->count(), std::optional(2));
         QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(1));
-        QCOMPARE(view.stage(), QStringLiteral("active"));
+        QVERIFY(test::sideItem(view, QStringLiteral("active"))->isSelected());
         QCOMPARE(test::part<SearchBox>(view, "searchBox")->text(), QStringLiteral("An"));
     }
 
@@ -292,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(test::part<ChoiceRow>(*inspector, "stagePicker")->menu()->currentIndex(), -1);
 
         // The edited row changes in place: no reset, nothing else redrawn, the selection kept.
-        const ClientTableModel* model = test::part<ClientTableModel>(view, "tableModel");
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
         QSignalSpy rowChanges(model, &QAbstractItemModel::dataChanged);
         QSignalSpy saves(m_state.get(), &AppState::profileChanged);
@@ -302,7 +299,7 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("ie"));
         QCOMPARE(saves.size(), 2);
         QCOMPARE(m_state->profile().contacts[0].name, QStringLiteral("Annie"));
-        QTRY_COMPARE(column(model, ClientTableModel::name), (QStringList{"Annie", "Ben"}));
+        QTRY_COMPARE(column(model, nameColumn), (QStringList{"Annie", "Ben"}));
         QCOMPARE(resets.size(), 0);
         QVERIFY(!rowChanges.isEmpty());
         for (const QList<QVariant>& change : rowChanges) {

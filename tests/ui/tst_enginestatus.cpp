@@ -363,7 +363,7 @@ void tst_EngineStatus::aiPageHoldsThePanel()
     bringTo(Setup::noModelFile);
     AISetupStep page(m_state.get(), &m_state->engine());
     page.show();
-    QVERIFY(page.statusView()->isVisible());
+    QVERIFY(page.findChild<EngineStatusView*>()->isVisible());
     const QStringList texts = nomira::test::visibleTexts(&page);
     QVERIFY(
         texts.contains(QStringLiteral("You can continue without it; I just can't sort or write until it's "

@@ -204,7 +204,7 @@ private Q_SLOTS:
         sample();
         m_state->updateProfile([](Profile& p) {
             p.ledger.push_back(LedgerEntry{
-                .account = QStringLiteral("Owner draw"), .amount = -50, .source = LedgerSource::manual});
+                .account = LedgerAccount::ownerDraw, .amount = -50, .source = LedgerSource::manual});
         });
         ExpensesView view(m_state.get());
         test::part<QTableView>(view, "table")->selectRow(3);

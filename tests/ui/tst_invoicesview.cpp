@@ -11,11 +11,11 @@
 #include "model/AppState.h"
 #include "model/InvoiceMail.h"
 #include "model/InvoiceTotals.h"
+#include "modules/CellTable.h"
 #include "modules/ResultLine.h"
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoiceLineRow.h"
 #include "modules/invoices/InvoicePDF.h"
-#include "modules/invoices/InvoiceTableModel.h"
 #include "modules/invoices/InvoicesView.h"
 #include "services/Documents.h"
 #include "theme/EmptyState.h"
@@ -70,7 +70,10 @@ Invoice invoice(const QString& number, const QString& status, int issuedDaysAgo,
     return i;
 }
 
-QStringList column(const InvoiceTableModel* model, int column)
+// The invoice table's columns.
+enum InvoiceColumn { numberColumn, clientColumn, issuedColumn, dueColumn, statusColumn, totalColumn };
+
+QStringList column(const CellTableModel* model, int column)
 {
     QStringList values;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -282,8 +285,7 @@ private Q_SLOTS:
                      invoice(QStringLiteral("S-today"), QStringLiteral("sent"), 1, 3600, 10), odd});
         showView();
         m_view->setFilter(filter);
-        QTEST(column(test::part<InvoiceTableModel>(*m_view, "tableModel"), InvoiceTableModel::number),
-              "numbers");
+        QTEST(column(test::part<CellTableModel>(*m_view, "tableModel"), numberColumn), "numbers");
 
         const std::pair<QString, int> counts[] = {
             {"all", 6}, {"draft", 2}, {"sent", 2}, {"overdue", 1}, {"paid", 1}};
@@ -294,22 +296,24 @@ private Q_SLOTS:
         QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), QStringLiteral("$210.50"));
 
         // Overdue: due date in bad and an overdue tag; due later today stays "sent" in warn.
-        const InvoiceTableModel* model = test::part<InvoiceTableModel>(*m_view, "tableModel");
+        const CellTableModel* model = test::part<CellTableModel>(*m_view, "tableModel");
         for (int row = 0; row < model->rowCount(); ++row) {
-            const auto& shown = model->rowAt(row);
-            const QColor due =
-                model->index(row, InvoiceTableModel::due).data(Qt::ForegroundRole).value<QColor>();
-            if (shown.number == u"S-late") {
-                QCOMPARE(shown.status, QStringLiteral("overdue"));
-                QCOMPARE(shown.statusColor, Theme::bad());
+            const QString number = model->index(row, numberColumn).data().toString();
+            const QModelIndex statusCell = model->index(row, statusColumn);
+            const QString status = statusCell.data().toString();
+            const QColor statusColor = statusCell.data(CellTableModel::TagColorRole).value<QColor>();
+            const QColor due = model->index(row, dueColumn).data(Qt::ForegroundRole).value<QColor>();
+            if (number == u"S-late") {
+                QCOMPARE(status, QStringLiteral("overdue"));
+                QCOMPARE(statusColor, Theme::bad());
                 QCOMPARE(due, Theme::bad());
-            } else if (shown.number == u"S-today") {
-                QCOMPARE(shown.status, QStringLiteral("sent"));
-                QCOMPARE(shown.statusColor, Theme::warn());
+            } else if (number == u"S-today") {
+                QCOMPARE(status, QStringLiteral("sent"));
+                QCOMPARE(statusColor, Theme::warn());
                 QCOMPARE(due, Theme::text());
-            } else if (shown.number == u"X-1") {
-                QCOMPARE(shown.status, QStringLiteral("void"));
-                QCOMPARE(shown.statusColor, Theme::muted());
+            } else if (number == u"X-1") {
+                QCOMPARE(status, QStringLiteral("void"));
+                QCOMPARE(statusColor, Theme::muted());
             }
         }
         // The moment is read afresh at each redraw: a second later S-today is still due, an hour on it is
@@ -349,8 +353,7 @@ private Q_SLOTS:
         settle();
         QVERIFY(m_view->selectedId());
         QCOMPARE(test::shownPart<InvoiceInspector>(*m_view)->invoiceId(), *m_view->selectedId());
-        QCOMPARE(column(test::part<InvoiceTableModel>(*m_view, "tableModel"), InvoiceTableModel::number),
-                 QStringList{"P-1"});
+        QCOMPARE(column(test::part<CellTableModel>(*m_view, "tableModel"), numberColumn), QStringList{"P-1"});
         QCOMPARE(test::sideItem(*m_view, QStringLiteral("all"))->count(), 2);
         QCOMPARE(test::sideItem(*m_view, QStringLiteral("draft"))->count(), 1);
         QCOMPARE(m_state->profile().invoices[0].number, QStringLiteral("INV-0001"));
@@ -542,10 +545,7 @@ private Q_SLOTS:
         m_view->select(one.id);
         InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
 
-        QCOMPARE(test::part<InvoiceTableModel>(*m_view, "tableModel")
-                     ->index(0, InvoiceTableModel::total)
-                     .data()
-                     .toString(),
+        QCOMPARE(test::part<CellTableModel>(*m_view, "tableModel")->index(0, totalColumn).data().toString(),
                  total);
         QCOMPARE(test::part<QLabel>(*inspector, "totalLabel")->text(), QStringLiteral("Total ") + total);
         QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), total);

@@ -5,6 +5,7 @@
 #include "Parts.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
+#include "modules/CellTable.h"
 #include "modules/RecordRow.h"
 #include "modules/RecordSideList.h"
 #include "modules/TableRowDelegate.h"
@@ -16,7 +17,6 @@
 #include "modules/campaigns/CampaignsView.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/expenses/ExpensesView.h"
-#include "modules/invoices/InvoiceTableModel.h"
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
@@ -45,6 +45,9 @@
 using namespace nomira;
 
 namespace {
+
+// The invoice table's columns.
+enum InvoiceColumn { numberColumn, clientColumn, issuedColumn, dueColumn, statusColumn, totalColumn };
 
 const QString longName = QStringLiteral("Maria Alexandra Carvalho de Vasconcelos, Casa do Rio Boutique Hotel "
                                         "& Wine Estate");
@@ -365,7 +368,7 @@ private Q_SLOTS:
         for (const Module module : {Module::calls, Module::copywriting}) {
             const std::unique_ptr<MainView> window = openOn(state, module, QSize(1100, 700));
             QVERIFY(window);
-            auto* list = test::part<RecordSideList>(window->moduleView(), "list");
+            auto* list = test::part<RecordSideList>(test::shownPart<QWidget>(*window, "moduleView"), "list");
             QTRY_COMPARE(list->rowCount(), 2);
             QImage titles[2];
             for (int index = 0; index < 2; ++index) {
@@ -390,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(window);
         // The sample day falls on a Thursday: the five days shown take in a Saturday and a Sunday.
         QList<int> weekdayTops;
-        for (const QLabel* label : window->moduleView()->findChildren<QLabel*>()) {
+        for (const QLabel* label : test::shownPart<QWidget>(*window, "moduleView")->findChildren<QLabel*>()) {
             const QString text = label->text();
             if (label->isVisible() &&
                 QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}.contains(text))
@@ -430,16 +433,15 @@ private Q_SLOTS:
         const std::unique_ptr<MainView> window = openOn(state, Module::invoicing, QSize(1100, 700));
         QVERIFY(window);
         auto* table = test::part<QTableView>(*window->findChild<InvoicesView*>(), "table");
-        for (const int column : {InvoiceTableModel::number, InvoiceTableModel::client,
-                                 InvoiceTableModel::status, InvoiceTableModel::total}) {
+        for (const int column : {numberColumn, clientColumn, statusColumn, totalColumn}) {
             QVERIFY(!table->isColumnHidden(column));
             const int right = table->columnViewportPosition(column) + table->columnWidth(column);
             QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
         }
 
         window->resize(1800, 900);
-        QTRY_VERIFY(!table->isColumnHidden(InvoiceTableModel::issued));
-        QVERIFY(!table->isColumnHidden(InvoiceTableModel::due));
+        QTRY_VERIFY(!table->isColumnHidden(issuedColumn));
+        QVERIFY(!table->isColumnHidden(dueColumn));
     }
 
     // A kept screen shown again after the window shrank while it was hidden fits the new width.
@@ -450,15 +452,14 @@ private Q_SLOTS:
         const std::unique_ptr<MainView> window = openOn(state, Module::invoicing, QSize(1800, 900));
         QVERIFY(window);
         auto* table = test::part<QTableView>(*window->findChild<InvoicesView*>(), "table");
-        QTRY_VERIFY(!table->isColumnHidden(InvoiceTableModel::due));
+        QTRY_VERIFY(!table->isColumnHidden(dueColumn));
 
         state.setSelected(Module::home);
         window->resize(1100, 700);
         QCoreApplication::processEvents();
         state.setSelected(Module::invoicing);
-        QTRY_VERIFY(table->isColumnHidden(InvoiceTableModel::due));
-        for (const int column :
-             {InvoiceTableModel::client, InvoiceTableModel::status, InvoiceTableModel::total}) {
+        QTRY_VERIFY(table->isColumnHidden(dueColumn));
+        for (const int column : {clientColumn, statusColumn, totalColumn}) {
             const int right = table->columnViewportPosition(column) + table->columnWidth(column);
             QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
         }
@@ -487,7 +488,7 @@ private Q_SLOTS:
         state.rebuildLedger();
         const std::unique_ptr<MainView> window = openOn(state, module, QSize(1100, 700));
         QVERIFY(window);
-        auto* table = test::part<QTableView>(window->moduleView(), "table");
+        auto* table = test::part<QTableView>(test::shownPart<QWidget>(*window, "moduleView"), "table");
         const QAbstractItemModel* model = table->model();
         int column = 0;
         while (column < model->columnCount() && model->headerData(column, Qt::Horizontal).toString() != title)

@@ -1,10 +1,12 @@
 #include "DiskFaults.h"
 #include "KeyringControl.h"
+#include "Parts.h"
 #include "Waits.h"
 #include "main/LockedView.h"
 #include "main/NoticeOverlay.h"
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "onboarding/OnboardingView.h"
 #include "theme/PrimaryButton.h"
 
 #include <QCoreApplication>
@@ -92,8 +94,8 @@ private Q_SLOTS:
             QVERIFY(test::lockDefaultCollection());
         AppState state;
         RootWindow window(&state);
-        QCOMPARE(window.showsLockedScreen(), lockedScreen);
-        QCOMPARE(window.showsOnboarding(), !lockedScreen);
+        QCOMPARE(test::shows<LockedView>(window), lockedScreen);
+        QCOMPARE(test::shows<OnboardingView>(window), !lockedScreen);
         QCOMPARE(state.storeLocked(), lockedScreen);
     }
 
@@ -105,7 +107,7 @@ private Q_SLOTS:
         AppState state;
         RootWindow window(&state);
         showWindow(window);
-        QVERIFY(window.showsLockedScreen());
+        QVERIFY(test::shows<LockedView>(window));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lockedMessage"))->text(),
                  QStringLiteral("Nomira can't open your data while the system keyring is locked."));
 
@@ -118,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(folderContents(), QStringList{QStringLiteral("profile.enc")});
 
         QTest::mouseClick(window.findChild<PrimaryButton*>(QStringLiteral("tryAgain")), Qt::LeftButton);
-        QVERIFY(!window.showsLockedScreen());
-        QVERIFY(!window.showsOnboarding());
+        QVERIFY(!test::shows<LockedView>(window));
+        QVERIFY(!test::shows<OnboardingView>(window));
         QCOMPARE(state.profile().userName, QStringLiteral("Ada"));
         QCOMPARE(readFile(profilePath()), stored);
 
@@ -137,14 +139,14 @@ private Q_SLOTS:
         AppState state(nullptr, AppState::Opening::deferredWhileLocked);
         RootWindow window(&state);
         window.openStoreWhenDrawn();
-        QVERIFY(window.showsLockedScreen());
+        QVERIFY(test::shows<LockedView>(window));
         // The user answers the prompt; before the window is drawn nothing has asked for the key.
         QVERIFY(test::unlockDefaultCollection());
         QCoreApplication::processEvents();
-        QVERIFY(window.showsLockedScreen());
+        QVERIFY(test::shows<LockedView>(window));
 
         showWindow(window);
-        QTRY_VERIFY(!window.showsLockedScreen());
+        QTRY_VERIFY(!test::shows<LockedView>(window));
         QCOMPARE(state.profile().userName, QStringLiteral("Ada"));
     }
 
@@ -164,7 +166,7 @@ private Q_SLOTS:
         AppState state;
         RootWindow window(&state);
         QTest::mouseClick(window.findChild<PrimaryButton*>(QStringLiteral("tryAgain")), Qt::LeftButton);
-        QVERIFY(window.showsLockedScreen());
+        QVERIFY(test::shows<LockedView>(window));
         QVERIFY(window.findChild<LockedView*>());
         QCOMPARE(readFile(profilePath()), stored);
     }
@@ -174,7 +176,7 @@ private Q_SLOTS:
         AppState state;
         RootWindow window(&state);
         showWindow(window);
-        QVERIFY(window.showsOnboarding());
+        QVERIFY(test::shows<OnboardingView>(window));
         auto* notice = window.findChild<NoticeOverlay*>(QStringLiteral("notice"));
         const QImage before = window.grab().toImage();
 

@@ -283,7 +283,7 @@ private Q_SLOTS:
         // The password goes: the invitation replaces the list, the message stays open.
         SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
         m_state->updateProfile([](Profile&) {});
-        QTRY_VERIFY(view.showsInvitation());
+        QTRY_VERIFY(test::showsPage(view, "mainStack", "invitation"));
         QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
         QCOMPARE(test::sideItem(view, "all")->count(), std::optional(6));
     }
@@ -310,7 +310,7 @@ private Q_SLOTS:
         if (!password.isEmpty())
             QVERIFY(SecureStore::keychainSet(password, SecureStore::mailPasswordAccount));
         MailView view(m_state.get());
-        QCOMPARE(view.showsInvitation(), !connected);
+        QCOMPARE(test::showsPage(view, "mainStack", "invitation"), !connected);
         QCOMPARE(test::part<QLabel>(view, "accountLabel")->text(), QStringLiteral("No account connected"));
         test::part<SymbolButton>(view, "syncButton")->click();
         QVERIFY(!m_state->mailBusy());
@@ -420,8 +420,8 @@ private Q_SLOTS:
         MailView view(m_state.get());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
-        QVERIFY(!test::part<RatingCard>(*detail, "ratingCard")->replyNote()->isHidden());
-        QCOMPARE(test::part<RatingCard>(*detail, "ratingCard")->importanceLabel()->text(),
+        QVERIFY(!test::part<QLabel>(test::part<RatingCard>(*detail, "ratingCard"), "replyNote")->isHidden());
+        QCOMPARE(test::part<QLabel>(test::part<RatingCard>(*detail, "ratingCard"), "importance")->text(),
                  QStringLiteral("Importance 5/5"));
 
         QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->isHidden(), level == Permission::off);
@@ -472,7 +472,8 @@ private Q_SLOTS:
         QVERIFY(received.last().data.contains("Here is the quote.\r\nMira"));
         QVERIFY(received.last().data.contains("Subject: Re: Quote"));
         // Answered: the card drops its last line; the text stays and can be sent again.
-        QTRY_VERIFY(test::part<RatingCard>(*detail, "ratingCard")->replyNote()->isHidden());
+        QTRY_VERIFY(
+            test::part<QLabel>(test::part<RatingCard>(*detail, "ratingCard"), "replyNote")->isHidden());
         QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
                  QStringLiteral("Here is the quote.\nMira"));
         QVERIFY(test::part<PrimaryButton>(*detail, "sendButton")->isEnabled());
@@ -672,7 +673,7 @@ private Q_SLOTS:
         for (QLabel* label :
              {test::part<QLabel>(*detail, "subjectLabel"), test::part<QLabel>(*detail, "fromLabel"),
               test::part<QLabel>(*detail, "bodyLabel"),
-              test::part<RatingCard>(*detail, "ratingCard")->summaryLabel()}) {
+              test::part<QLabel>(test::part<RatingCard>(*detail, "ratingCard"), "summary")}) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QVERIFY(label->text().contains(u'<'));
         }

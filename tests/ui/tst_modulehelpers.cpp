@@ -72,7 +72,7 @@ private Q_SLOTS:
         QWidget pane;
         int sent = 0;
         QMessageBox* box = requestSend(
-            &state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+            &state, CapabilityId::invoiceSend, QStringLiteral("Sending invoices is off in permissions."),
             QStringLiteral("Send INV-0001 ($10.00) to a@example.com?"), QStringLiteral("a@example.com"),
             QStringLiteral("invoice 1"), &pane, [&sent](SendGuard::Mark) { ++sent; });
         QTEST(box != nullptr, "dialog");
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(sent, 0);
 
         QPointer<QMessageBox> again =
-            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(),
+            requestSend(&state, CapabilityId::invoiceSend, QString(), QStringLiteral("Send?"), QString(),
                         QStringLiteral("invoice 1"), &pane, [&sent](SendGuard::Mark) { ++sent; });
         for (QAbstractButton* button : again->buttons()) {
             if (button->text() == QStringLiteral("Send"))
@@ -107,7 +107,7 @@ private Q_SLOTS:
         auto* pane = new QWidget;
         int sent = 0;
         QPointer<QMessageBox> box =
-            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(),
+            requestSend(&state, CapabilityId::invoiceSend, QString(), QStringLiteral("Send?"), QString(),
                         QStringLiteral("invoice 1"), pane, [&sent](SendGuard::Mark) { ++sent; });
         delete pane;
         QVERIFY(!box);
@@ -124,14 +124,15 @@ private Q_SLOTS:
         const QString target = SendGuard::invoice(QUuid::createUuid());
         std::optional<SendGuard::Mark> seen;
         const auto send = [&seen](SendGuard::Mark mark) { seen = mark; };
-        QMessageBox* first = requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(),
-                                         target, &pane, send);
+        QMessageBox* first = requestSend(&state, CapabilityId::invoiceSend, QString(),
+                                         QStringLiteral("Send?"), QString(), target, &pane, send);
         QVERIFY(first);
-        QCOMPARE(requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(), target,
-                             &pane, send),
+        QCOMPARE(requestSend(&state, CapabilityId::invoiceSend, QString(), QStringLiteral("Send?"), QString(),
+                             target, &pane, send),
                  first);
-        QMessageBox* other = requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(),
-                                         SendGuard::invoice(QUuid::createUuid()), &pane, send);
+        QMessageBox* other =
+            requestSend(&state, CapabilityId::invoiceSend, QString(), QStringLiteral("Send?"), QString(),
+                        SendGuard::invoice(QUuid::createUuid()), &pane, send);
         QVERIFY(other && other != first);
         other->button(QMessageBox::Cancel)->click();
 
@@ -153,7 +154,7 @@ private Q_SLOTS:
         state.setPermission(*Modules::capability(u"mail.send"), Permission::ask);
         QWidget pane;
         QMessageBox* box = requestSend(
-            &state, u"mail.send", QString(), QStringLiteral("Send this reply to x?"),
+            &state, CapabilityId::mailSend, QString(), QStringLiteral("Send this reply to x?"),
             QStringLiteral(" finance@\u202Etset.bank "), SendGuard::reply(1), &pane, [](SendGuard::Mark) {});
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Send this reply to x?\n\nTo: finance@<U+202E>tset.bank"));
@@ -173,8 +174,8 @@ private Q_SLOTS:
         const QString target = SendGuard::invoice(QUuid::createUuid());
         int sent = 0;
         const auto request = [&] {
-            requestSend(&state, u"inv.send", QString(), QStringLiteral("Send?"), QString(), target, &pane,
-                        [&](SendGuard::Mark) { ++sent; });
+            requestSend(&state, CapabilityId::invoiceSend, QString(), QStringLiteral("Send?"), QString(),
+                        target, &pane, [&](SendGuard::Mark) { ++sent; });
         };
         state.sendGuard().start(target);
         request();

@@ -1,4 +1,5 @@
 #include "GuidedSetupTestUtils.h"
+#include "Parts.h"
 
 #include "model/AppState.h"
 #include "onboarding/OnboardingFormSteps.h"
@@ -203,24 +204,24 @@ void tst_Onboarding::youWritesEveryKeystrokeAsTyped()
     test::settleViews();
     auto* you = qobject_cast<YouStep*>(view().page());
     QVERIFY(you);
-    QCOMPARE(you->nameField()->text(), QString());
-    QCOMPARE(you->nameField()->placeholderText(), QStringLiteral("Your first name"));
-    QCOMPARE(you->currencyField()->text(), QStringLiteral("USD"));
-    QVERIFY(you->businessField()->toPlainText().isEmpty());
+    QCOMPARE(test::part<QLineEdit>(you, "userName")->text(), QString());
+    QCOMPARE(test::part<QLineEdit>(you, "userName")->placeholderText(), QStringLiteral("Your first name"));
+    QCOMPARE(test::part<QLineEdit>(you, "currency")->text(), QStringLiteral("USD"));
+    QVERIFY(test::part<QPlainTextEdit>(you, "business")->toPlainText().isEmpty());
 
     QStringList seen;
     connect(m_state.get(), &AppState::profileChanged, this,
             [&] { seen.append(m_state->profile().userName); });
-    you->nameField()->setFocus();
-    QTest::keyClicks(you->nameField(), QStringLiteral(" Jo"));
+    test::part<QLineEdit>(you, "userName")->setFocus();
+    QTest::keyClicks(test::part<QLineEdit>(you, "userName"), QStringLiteral(" Jo"));
     QCOMPARE(seen, (QStringList{QStringLiteral(" "), QStringLiteral(" J"), QStringLiteral(" Jo")}));
     QVERIFY(canPress(&view(), QStringLiteral("continue")));
 
-    you->currencyField()->selectAll();
-    QTest::keyClicks(you->currencyField(), QStringLiteral("eur!"));
+    test::part<QLineEdit>(you, "currency")->selectAll();
+    QTest::keyClicks(test::part<QLineEdit>(you, "currency"), QStringLiteral("eur!"));
     QCOMPARE(m_state->profile().currency, QStringLiteral("eur!"));
-    you->businessField()->setFocus();
-    QTest::keyClicks(you->businessField(), QStringLiteral("I paint."));
+    test::part<QPlainTextEdit>(you, "business")->setFocus();
+    QTest::keyClicks(test::part<QPlainTextEdit>(you, "business"), QStringLiteral("I paint."));
     QCOMPARE(m_state->profile().business, QStringLiteral("I paint."));
 
     // Every keystroke was saved: the stored document holds the last values.
@@ -408,7 +409,7 @@ void tst_Onboarding::mailPageBlock()
         break;
     case MailSetupStep::Block::setup:
         QVERIFY(page.findChild<MailSetupFlow*>());
-        QVERIFY(page.blockWidget()->height() >= 420);
+        QVERIFY(test::shownPart<QWidget>(page, "mailBlock")->height() >= 420);
         break;
     }
 }
@@ -459,7 +460,8 @@ void tst_Onboarding::unfinishedProfileStartsAtWelcomeWithItsValues()
     m_state = std::make_unique<AppState>();
     QCOMPARE(view().step(), 0);
     QVERIFY(press(&view(), QStringLiteral("continue")));
-    QCOMPARE(qobject_cast<YouStep*>(view().page())->nameField()->text(), QStringLiteral("Ana"));
+    QCOMPARE(test::part<QLineEdit>(qobject_cast<YouStep*>(view().page()), "userName")->text(),
+             QStringLiteral("Ana"));
     QVERIFY(press(&view(), QStringLiteral("continue")));
     QVERIFY(qobject_cast<ModulesStep*>(view().page())->findChild<ModuleCard*>(QStringLiteral("crm"))->isOn());
 }

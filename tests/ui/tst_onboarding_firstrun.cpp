@@ -1,6 +1,7 @@
 #include "GuidedSetupTestUtils.h"
 #include "MailPeers.h"
 #include "ModelHost.h"
+#include "Parts.h"
 #include "StandIn.h"
 #include "TestHttpServer.h"
 #include "Waits.h"
@@ -104,7 +105,7 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     RootWindow window(&state);
     window.resize(1280, 900);
     window.show();
-    QVERIFY(window.showsOnboarding());
+    QVERIFY(test::shows<OnboardingView>(window));
     OnboardingView& view = *qobject_cast<OnboardingView*>(window.centralWidget());
     auto next = [&] { QVERIFY(press(&view, QStringLiteral("continue"))); };
 
@@ -115,13 +116,13 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     // You.
     auto* you = qobject_cast<YouStep*>(view.page());
     QVERIFY(!canPress(&view, QStringLiteral("continue")));
-    you->nameField()->setFocus();
-    QTest::keyClicks(you->nameField(), QStringLiteral("Ana"));
-    you->businessField()->setFocus();
-    QTest::keyClicks(you->businessField(), QStringLiteral("I photograph weddings."));
-    you->currencyField()->setFocus();
-    you->currencyField()->selectAll();
-    QTest::keyClicks(you->currencyField(), QStringLiteral("EUR"));
+    test::part<QLineEdit>(you, "userName")->setFocus();
+    QTest::keyClicks(test::part<QLineEdit>(you, "userName"), QStringLiteral("Ana"));
+    test::part<QPlainTextEdit>(you, "business")->setFocus();
+    QTest::keyClicks(test::part<QPlainTextEdit>(you, "business"), QStringLiteral("I photograph weddings."));
+    test::part<QLineEdit>(you, "currency")->setFocus();
+    test::part<QLineEdit>(you, "currency")->selectAll();
+    QTest::keyClicks(test::part<QLineEdit>(you, "currency"), QStringLiteral("EUR"));
     next();
 
     // Modules.
@@ -178,7 +179,7 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     QVERIFY(!visibleChild<QAbstractButton>(&view, QStringLiteral("continue")));
     QVERIFY(press(&view, QStringLiteral("openNomira")));
     QTRY_VERIFY(qobject_cast<MainView*>(window.centralWidget()));
-    QVERIFY(!window.showsOnboarding());
+    QVERIFY(!test::shows<OnboardingView>(window));
 
     // What the flow leaves behind, as the next start reads it.
     const std::optional<Profile> saved = SecureStore::load();

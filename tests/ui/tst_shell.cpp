@@ -17,6 +17,7 @@
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
+#include "onboarding/OnboardingView.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/ElidedLabel.h"
 #include "theme/GhostButton.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(state.selected(), Module::crm);
         QVERIFY(crm->isSelected());
         QVERIFY(!view.findChild<ModuleTab*>(QStringLiteral("tab-home"))->isSelected());
-        QVERIFY(view.moduleView());
+        QVERIFY(test::shownPart<QWidget>(view, "moduleView"));
     }
 
     void statusPillRechecksTheModel()
@@ -236,7 +237,7 @@ private Q_SLOTS:
         // Heard alone, a choice says which action it is for.
         QCOMPARE(off->accessibleName(), picker->accessibleName() + QStringLiteral(": Off"));
         off->click();
-        QCOMPARE(state.permission(u"copy.write"), Permission::off);
+        QCOMPARE(state.permission(CapabilityId::copyWrite), Permission::off);
         QCOMPARE(picker->level(), Permission::off);
     }
 
@@ -252,12 +253,12 @@ private Q_SLOTS:
         });
         state.setSelected(Module::crm);
         MainView view(&state);
-        auto* clients = qobject_cast<ClientsView*>(view.moduleView());
+        auto* clients = qobject_cast<ClientsView*>(test::shownPart<QWidget>(view, "moduleView"));
         clients->select(ana.id);
         test::part<GhostButton>(*test::shownPart<ContactInspector>(clients), "newInvoiceButton")->click();
 
         QCOMPARE(state.selected(), Module::invoicing);
-        auto* invoices = qobject_cast<InvoicesView*>(view.moduleView());
+        auto* invoices = qobject_cast<InvoicesView*>(test::shownPart<QWidget>(view, "moduleView"));
         QVERIFY(invoices);
         QCOMPARE(state.profile().invoices.size(), std::size_t(1));
         QCOMPARE(invoices->selectedId(), state.profile().invoices.front().id);
@@ -266,7 +267,7 @@ private Q_SLOTS:
         // The hand-over is used once: Invoices opened again shows no selection of its own.
         state.setSelected(Module::crm);
         state.setSelected(Module::invoicing);
-        QVERIFY(!qobject_cast<InvoicesView*>(view.moduleView())->selectedId());
+        QVERIFY(!qobject_cast<InvoicesView*>(test::shownPart<QWidget>(view, "moduleView"))->selectedId());
     }
 
     // A screen is kept between visits: what was typed stays stored, and shown again it reads what changed
@@ -283,7 +284,7 @@ private Q_SLOTS:
         state.setSelected(Module::crm);
         MainView view(&state);
         view.show();
-        auto* clients = qobject_cast<ClientsView*>(view.moduleView());
+        auto* clients = qobject_cast<ClientsView*>(test::shownPart<QWidget>(view, "moduleView"));
         clients->select(ana.id);
         auto* name = qobject_cast<QLineEdit*>(test::part<TextRow>(clients, "nameField")->editor());
         QVERIFY(name);
@@ -296,7 +297,7 @@ private Q_SLOTS:
         state.updateProfile([](Profile& p) { p.contacts.front().email = QStringLiteral("ana@example.org"); });
         test::settle();
         state.setSelected(Module::crm);
-        QCOMPARE(view.moduleView(), clients);
+        QCOMPARE(test::shownPart<QWidget>(view, "moduleView"), clients);
         auto* inspector = test::shownPart<ContactInspector>(clients);
         QCOMPARE(test::part<TextRow>(inspector, "nameField")->text(), QStringLiteral("Ana Ruiz-Okafor"));
         const QList<QLineEdit*> fields = inspector->findChildren<QLineEdit*>();
@@ -357,7 +358,7 @@ private Q_SLOTS:
         view.resize(1440, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QWidget* screen = view.moduleView();
+        QWidget* screen = test::shownPart<QWidget>(view, "moduleView");
         auto* table = test::part<QTableView>(screen, "table");
         int column = 0;
         while (column < table->model()->columnCount() &&
@@ -374,7 +375,7 @@ private Q_SLOTS:
             test::settle();
             state.setSelected(module);
         }
-        QCOMPARE(view.moduleView(), screen);
+        QCOMPARE(test::shownPart<QWidget>(view, "moduleView"), screen);
         QModelIndex widest;
         for (int row = 0; row < table->model()->rowCount(); ++row) {
             const QModelIndex index = table->model()->index(row, column);
@@ -465,7 +466,7 @@ private Q_SLOTS:
         state.updateProfile([](Profile& p) { p.setupComplete = true; });
         SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
         RootWindow window(&state);
-        QVERIFY(!window.showsOnboarding());
+        QVERIFY(!test::shows<OnboardingView>(window));
         auto* view = qobject_cast<MainView*>(window.centralWidget());
         SettingsView* sheet = openSettings(*view);
         sheet->showSection(QStringLiteral("data"));
@@ -482,7 +483,7 @@ private Q_SLOTS:
         auto* confirm = window.findChild<QPushButton*>(QStringLiteral("confirmErase"));
         QVERIFY(confirm);
         confirm->click();
-        QTRY_VERIFY(window.showsOnboarding());
+        QTRY_VERIFY(test::shows<OnboardingView>(window));
         QVERIFY(!SecureStore::keychainGet(SecureStore::mailPasswordAccount));
         QCOMPARE(state.selected(), Module::home);
     }
@@ -721,13 +722,13 @@ private Q_SLOTS:
         state.setSelected(Module::mail);
         MainView view(&state);
         view.show();
-        auto* mail = qobject_cast<MailView*>(view.moduleView());
-        QVERIFY(mail && mail->showsInvitation());
+        auto* mail = qobject_cast<MailView*>(test::shownPart<QWidget>(view, "moduleView"));
+        QVERIFY(mail && test::showsPage(*mail, "mainStack", "invitation"));
         SettingsView* sheet = openSettings(view);
         sheet->showSection(QStringLiteral("mail"));
         type(sheet->findChild<QLineEdit*>(QStringLiteral("password")), QStringLiteral("secret"));
         sheet->findChild<GhostButton*>(QStringLiteral("savePassword"))->click();
-        QTRY_VERIFY(!mail->showsInvitation());
+        QTRY_VERIFY(!test::showsPage(*mail, "mainStack", "invitation"));
         // Nothing listens on that port: the first sync ran and its failure shows under the status line.
         QTRY_VERIFY_WITH_TIMEOUT(state.mailError().has_value(), 30000);
         auto* failure = sheet->findChild<QLabel*>(QStringLiteral("syncError"));

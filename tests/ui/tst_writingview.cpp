@@ -160,8 +160,9 @@ private Q_SLOTS:
     void documents()
     {
         WritingView view(m_state.get());
-        QVERIFY(test::part<RecordSideList>(view, "list")->emptyLabel()->isVisibleTo(&view));
-        QCOMPARE(test::part<RecordSideList>(view, "list")->emptyLabel()->text(),
+        QVERIFY(
+            test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->isVisibleTo(&view));
+        QCOMPARE(test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->text(),
                  QStringLiteral("Nothing written yet."));
         QVERIFY(!test::showsPage(view, "mainStack", "document"));
 
@@ -172,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().docs.size(), size_t(2));
         QCOMPARE(view.selectedId(), doc(0).id);
         QVERIFY(doc(0).updatedAt.seconds > doc(1).updatedAt.seconds);
-        QVERIFY(!test::part<RecordSideList>(view, "list")->emptyLabel()->isVisibleTo(&view));
+        QVERIFY(
+            !test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->isVisibleTo(&view));
         QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 2);
         const QString detail = QStringLiteral("Landing page · Mar 12, 2026");
         for (int row = 0; row < 2; ++row) {

@@ -70,7 +70,7 @@ void sampleMoney(AppState& state)
                       paid("INV-0013", "Lumen Health", 2800, on(3, 5)),
                       paid("INV-0011", "Tidepool Studio", 1900, on(2, 20), 8.875)};
         p.ledger = {LedgerEntry{.date = on(3, 1),
-                                .account = QStringLiteral("Owner draw"),
+                                .account = LedgerAccount::ownerDraw,
                                 .description = QStringLiteral("Transfer to personal account"),
                                 .amount = -2000,
                                 .source = LedgerSource::manual}};

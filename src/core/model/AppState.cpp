@@ -386,9 +386,9 @@ void AppState::setPermission(const Capability& capability, Permission level)
     updateProfile([&](Profile& profile) { profile.permissions.insert(capability.id, level); });
 }
 
-Permission AppState::permission(QStringView capabilityId) const
+Permission AppState::permission(CapabilityId capability) const
 {
-    return Permissions::level(m_profile.permissions, capabilityId);
+    return Permissions::level(m_profile.permissions, Modules::capability(capability).id);
 }
 
 SecureStore::EraseResult AppState::eraseEverything()

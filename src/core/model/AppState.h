@@ -156,7 +156,7 @@ public:
     void finishOnboarding();
     Permission permission(const Capability& capability) const;
     void setPermission(const Capability& capability, Permission level);
-    Permission permission(QStringView capabilityId) const;
+    Permission permission(CapabilityId capability) const;
     // Deletes all stored data and starts over with a saved default profile; says what could not be removed.
     SecureStore::EraseResult eraseEverything();
 
@@ -233,7 +233,7 @@ public:
     void removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId);
     // A ledger entry typed by hand: dated now, amount 0, first in the ledger, in the account given or else
     // "Other". Rebuilding the ledger keeps it.
-    void addManualEntry(const std::optional<QString>& account);
+    void addManualEntry(std::optional<LedgerAccount> account);
 
     // One exchange with the vendor service; with `publishBooking`, publishes the booking settings too.
     // Never fails to the caller: a failure ends in `accountError`. Only a publish may ask the user to

@@ -67,7 +67,7 @@ QCoro::Task<qsizetype> AppState::searchProspects(QString key)
 QCoro::Task<void> AppState::draftOutreach(QUuid prospectId)
 {
     auto prospect = binding(&Profile::prospects, prospectId);
-    if (permission(u"acq.draft") == Permission::off || !prospect)
+    if (permission(CapabilityId::acquisitionDraft) == Permission::off || !prospect)
         co_return;
     QPointer<AppState> self(this);
     auto request = LocalAI::outreach(prospect->get(), m_profile.acquisition.goal, m_profile.userName,

@@ -35,14 +35,14 @@ void AppState::rebuildLedger()
         const Date date = invoice.paidAt.value_or(invoice.issued);
         const InvoiceTotals totals = invoiceTotals(invoice);
         entries.push_back(LedgerEntry{.date = date,
-                                      .account = QStringLiteral("Income"),
+                                      .account = LedgerAccount::income,
                                       .description = invoice.number + separator + invoice.clientName,
                                       .amount = totals.subtotal,
                                       .source = LedgerSource::invoice,
                                       .refID = invoice.id});
         if (totals.tax > 0) {
             entries.push_back(LedgerEntry{.date = date,
-                                          .account = QStringLiteral("Tax collected"),
+                                          .account = LedgerAccount::taxCollected,
                                           .description = invoice.number + QStringLiteral(" tax"),
                                           .amount = totals.tax,
                                           .source = LedgerSource::invoice,
@@ -51,7 +51,7 @@ void AppState::rebuildLedger()
     }
     for (const Expense& expense : m_profile.expenses) {
         entries.push_back(LedgerEntry{.date = expense.date,
-                                      .account = QStringLiteral("Expense"),
+                                      .account = LedgerAccount::expense,
                                       .description = expense.vendor + separator + expense.category,
                                       .amount = -expense.amount,
                                       .source = LedgerSource::expense,
@@ -173,10 +173,10 @@ void AppState::removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId)
     }
 }
 
-void AppState::addManualEntry(const std::optional<QString>& account)
+void AppState::addManualEntry(std::optional<LedgerAccount> account)
 {
     const LedgerEntry entry{.date = Date::now(),
-                            .account = account.value_or(QStringLiteral("Other")),
+                            .account = account.value_or(LedgerAccount::other),
                             .description = QStringLiteral("Manual entry"),
                             .amount = 0,
                             .source = LedgerSource::manual};

@@ -78,7 +78,8 @@ void markReplied(AppState& state, qint64 uid)
 QCoro::Task<void> AppState::syncMail()
 {
     // Only one sync at a time: a second request while one runs changes nothing.
-    if (m_mailBusy || permission(u"mail.read") == Permission::off || m_profile.mail.imapHost.isEmpty())
+    if (m_mailBusy || permission(CapabilityId::mailRead) == Permission::off ||
+        m_profile.mail.imapHost.isEmpty())
         co_return;
     const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password)
@@ -127,7 +128,7 @@ QCoro::Task<void> AppState::syncMail()
     }
     storeMessages(*this, std::move(newest));
 
-    if (permission(u"mail.triage") != Permission::off) {
+    if (permission(CapabilityId::mailTriage) != Permission::off) {
         for (qint64 uid : uids) {
             const MailMessage* message = findMessage(m_profile, uid);
             if (!message || message->triage)
@@ -147,7 +148,7 @@ QCoro::Task<void> AppState::syncMail()
 QCoro::Task<bool> AppState::draft(qint64 uid)
 {
     const MailMessage* message = findMessage(m_profile, uid);
-    if (permission(u"mail.draft") == Permission::off || !message)
+    if (permission(CapabilityId::mailDraft) == Permission::off || !message)
         co_return false;
     QPointer<AppState> self(this);
     const QString system =
@@ -177,7 +178,7 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
 
 QCoro::Task<void> AppState::send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
 {
-    if (permission(u"mail.send") == Permission::off)
+    if (permission(CapabilityId::mailSend) == Permission::off)
         throw Error::refusal(QStringLiteral("Sending is off in your permissions."));
     const MailMessage* message = findMessage(m_profile, uid);
     if (!message)

@@ -14,7 +14,7 @@ QUuid AppState::addContact()
 
 std::optional<QUuid> AppState::addCallRoom()
 {
-    if (permission(u"call.start") == Permission::off)
+    if (permission(CapabilityId::callStart) == Permission::off)
         return std::nullopt;
     const CallRoom room;
     updateProfile([&](Profile& profile) { profile.rooms.insert(profile.rooms.begin(), room); });

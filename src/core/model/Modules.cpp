@@ -4,9 +4,9 @@ namespace nomira {
 
 namespace {
 
-Capability cap(const char* id, const char* title, const char* detail, bool acts)
+Capability cap(CapabilityId key, const char* id, const char* title, const char* detail, bool acts)
 {
-    return Capability{QString::fromUtf8(id), QString::fromUtf8(title), QString::fromUtf8(detail), acts};
+    return Capability{key, QString::fromUtf8(id), QString::fromUtf8(title), QString::fromUtf8(detail), acts};
 }
 
 const std::array<ModuleInfo, 13>& catalogue()
@@ -25,97 +25,111 @@ const std::array<ModuleInfo, 13>& catalogue()
          QStringLiteral("envelope"),
          false,
          QStringLiteral("Your inbox, sorted. Nomira flags what matters and prepares replies."),
-         {cap("mail.read", "Read emails", "Read messages in the connected inbox.", false),
-          cap("mail.triage", "Flag what matters", "Rate and summarize each message.", false),
-          cap("mail.draft", "Draft replies", "Prepare a reply for you.", false),
-          cap("mail.send", "Send emails", "Send a reply in your name.", true),
-          cap("mail.delete", "Archive or delete", "Move or delete messages.", true)}},
+         {cap(CapabilityId::mailRead, "mail.read", "Read emails", "Read messages in the connected inbox.",
+              false),
+          cap(CapabilityId::mailTriage, "mail.triage", "Flag what matters",
+              "Rate and summarize each message.", false),
+          cap(CapabilityId::mailDraft, "mail.draft", "Draft replies", "Prepare a reply for you.", false),
+          cap(CapabilityId::mailSend, "mail.send", "Send emails", "Send a reply in your name.", true),
+          cap(CapabilityId::mailDelete, "mail.delete", "Archive or delete", "Move or delete messages.",
+              true)}},
         {Module::calendar,
          QStringLiteral("calendar"),
          QStringLiteral("Calendar"),
          QStringLiteral("calendar"),
          false,
          QStringLiteral("Your days, organized."),
-         {cap("cal.read", "Read the calendar", "See your events.", false),
-          cap("cal.create", "Create events", "Add, move, cancel.", true)}},
+         {cap(CapabilityId::calendarRead, "cal.read", "Read the calendar", "See your events.", false),
+          cap(CapabilityId::calendarCreate, "cal.create", "Create events", "Add, move, cancel.", true)}},
         {Module::scheduler,
          QStringLiteral("scheduler"),
          QStringLiteral("Booking"),
          QStringLiteral("clock.badge.checkmark"),
          true,
          QStringLiteral("A public booking page where clients pick a time with you."),
-         {cap("sch.book", "Accept bookings", "Confirm an appointment booked on your page.", true)}},
+         {cap(CapabilityId::bookingAccept, "sch.book", "Accept bookings",
+              "Confirm an appointment booked on your page.", true)}},
         {Module::calls,
          QStringLiteral("calls"),
          QStringLiteral("Video calls"),
          QStringLiteral("video"),
          true,
          QStringLiteral("End-to-end encrypted video calls, inside the app."),
-         {cap("call.start", "Start calls", "Create a call link and send it.", true)}},
+         {cap(CapabilityId::callStart, "call.start", "Start calls", "Create a call link and send it.",
+              true)}},
         {Module::crm,
          QStringLiteral("crm"),
          QStringLiteral("Clients"),
          QStringLiteral("person.2"),
          false,
          QStringLiteral("Contacts, clients, follow-ups: all linked to mail and invoices."),
-         {cap("crm.read", "Read client records", "See contacts and history.", false),
-          cap("crm.write", "Update client records", "Add notes, stages, contacts.", true)}},
+         {cap(CapabilityId::clientsRead, "crm.read", "Read client records", "See contacts and history.",
+              false),
+          cap(CapabilityId::clientsWrite, "crm.write", "Update client records",
+              "Add notes, stages, contacts.", true)}},
         {Module::expenses,
          QStringLiteral("expenses"),
          QStringLiteral("Expenses"),
          QStringLiteral("creditcard"),
          false,
          QStringLiteral("Every expense captured and categorized."),
-         {cap("exp.read", "Read expenses", "See receipts and transactions.", false),
-          cap("exp.write", "Categorize expenses", "Tag, attach a receipt.", true)}},
+         {cap(CapabilityId::expensesRead, "exp.read", "Read expenses", "See receipts and transactions.",
+              false),
+          cap(CapabilityId::expensesWrite, "exp.write", "Categorize expenses", "Tag, attach a receipt.",
+              true)}},
         {Module::budget,
          QStringLiteral("budget"),
          QStringLiteral("Budget"),
          QStringLiteral("chart.pie"),
          false,
          QStringLiteral("A budget that keeps itself up to date."),
-         {cap("bud.read", "Read the budget", "See where the budget stands.", false),
-          cap("bud.write", "Adjust the budget", "Change the envelopes.", true)}},
+         {cap(CapabilityId::budgetRead, "bud.read", "Read the budget", "See where the budget stands.", false),
+          cap(CapabilityId::budgetWrite, "bud.write", "Adjust the budget", "Change the envelopes.", true)}},
         {Module::invoicing,
          QStringLiteral("invoicing"),
          QStringLiteral("Invoices"),
          QStringLiteral("doc.text"),
          false,
          QStringLiteral("Invoices sent, payments tracked."),
-         {cap("inv.draft", "Prepare invoices", "Draft an invoice.", false),
-          cap("inv.send", "Send invoices", "Send to the client.", true)}},
+         {cap(CapabilityId::invoiceDraft, "inv.draft", "Prepare invoices", "Draft an invoice.", false),
+          cap(CapabilityId::invoiceSend, "inv.send", "Send invoices", "Send to the client.", true)}},
         {Module::books,
          QStringLiteral("books"),
          QStringLiteral("Bookkeeping"),
          QStringLiteral("book.closed"),
          false,
          QStringLiteral("Books kept all year + a year-end package for your accountant."),
-         {cap("bk.post", "Post entries", "Keep the books up to date.", true),
-          cap("bk.yearend", "Year-end package", "Assemble the file for your accountant.", false)}},
+         {cap(CapabilityId::booksPost, "bk.post", "Post entries", "Keep the books up to date.", true),
+          cap(CapabilityId::booksYearEnd, "bk.yearend", "Year-end package",
+              "Assemble the file for your accountant.", false)}},
         {Module::copywriting,
          QStringLiteral("copywriting"),
          QStringLiteral("Writing & SEO"),
          QStringLiteral("pencil.and.outline"),
          false,
          QStringLiteral("Copy, SEO and GEO, written in your voice."),
-         {cap("copy.write", "Write copy", "Pages, articles, ads.", false)}},
+         {cap(CapabilityId::copyWrite, "copy.write", "Write copy", "Pages, articles, ads.", false)}},
         {Module::massmail,
          QStringLiteral("massmail"),
          QStringLiteral("Campaigns"),
          QStringLiteral("paperplane"),
          false,
          QStringLiteral("Campaigns sent from your own sending account."),
-         {cap("mm.draft", "Prepare campaigns", "Write and segment.", false),
-          cap("mm.send", "Send campaigns", "Through your own sending account.", true)}},
+         {cap(CapabilityId::campaignDraft, "mm.draft", "Prepare campaigns", "Write and segment.", false),
+          cap(CapabilityId::campaignSend, "mm.send", "Send campaigns", "Through your own sending account.",
+              true)}},
         {Module::acquisition,
          QStringLiteral("acquisition"),
          QStringLiteral("Acquisition"),
          QStringLiteral("magnifyingglass"),
          false,
          QStringLiteral("Nomira picks the Apollo filters, builds the list, writes and sends."),
-         {cap("acq.search", "Search Apollo", "Pick the filters and build the list.", false),
-          cap("acq.draft", "Write outreach", "One email per prospect.", false),
-          cap("acq.send", "Send outreach", "From your sending account, with consent checks.", true)}},
+         {cap(CapabilityId::acquisitionSearch, "acq.search", "Search Apollo",
+              "Pick the filters and build the list.", false),
+          cap(CapabilityId::acquisitionDraft, "acq.draft", "Write outreach", "One email per prospect.",
+              false),
+          cap(CapabilityId::acquisitionSend, "acq.send", "Send outreach",
+              "From your sending account, with consent checks.", true)}},
     }};
     return modules;
 }
@@ -169,6 +183,17 @@ const Capability* capability(QStringView id)
         }
     }
     return nullptr;
+}
+
+const Capability& capability(CapabilityId key)
+{
+    for (const ModuleInfo& entry : catalogue()) {
+        for (const Capability& c : entry.capabilities) {
+            if (c.key == key)
+                return c;
+        }
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace Modules

@@ -29,7 +29,38 @@ enum class Module {
 // How freely the assistant may take one action.
 enum class Permission { off, ask, free };
 
+// The actions the assistant is given a permission level for, each stored under its id (the catalogue's
+// table) in the profile's permissions.
+enum class CapabilityId {
+    mailRead,
+    mailTriage,
+    mailDraft,
+    mailSend,
+    mailDelete,
+    calendarRead,
+    calendarCreate,
+    bookingAccept,
+    callStart,
+    clientsRead,
+    clientsWrite,
+    expensesRead,
+    expensesWrite,
+    budgetRead,
+    budgetWrite,
+    invoiceDraft,
+    invoiceSend,
+    booksPost,
+    booksYearEnd,
+    copyWrite,
+    campaignDraft,
+    campaignSend,
+    acquisitionSearch,
+    acquisitionDraft,
+    acquisitionSend
+};
+
 struct Capability {
+    CapabilityId key;
     QString id;
     QString title;
     QString detail;
@@ -63,6 +94,7 @@ std::optional<Module> fromRawValue(QStringView raw);
 
 // Finds a capability by id across the catalogue, module by module; null when no module lists it.
 const Capability* capability(QStringView id);
+const Capability& capability(CapabilityId key);
 
 } // namespace Modules
 

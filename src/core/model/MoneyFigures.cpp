@@ -104,14 +104,6 @@ BudgetMonth::Level BudgetMonth::level(double ratio)
     return ratio > 0.8 ? Level::close : Level::within;
 }
 
-const QStringList& YearBooks::accounts()
-{
-    static const QStringList names{QStringLiteral("Income"), QStringLiteral("Expense"),
-                                   QStringLiteral("Tax collected"), QStringLiteral("Owner draw"),
-                                   QStringLiteral("Other")};
-    return names;
-}
-
 YearBooks YearBooks::compute(const std::vector<LedgerEntry>& ledger, int year)
 {
     YearBooks books;
@@ -123,11 +115,11 @@ YearBooks YearBooks::compute(const std::vector<LedgerEntry>& ledger, int year)
         if (!bounds.contains(entry.date))
             continue;
         books.entries.push_back(&entry);
-        if (entry.account == QStringLiteral("Income"))
+        if (entry.account == LedgerAccount::income)
             income.add(entry.amount);
-        else if (entry.account == QStringLiteral("Expense"))
+        else if (entry.account == LedgerAccount::expense)
             expenses.add(-entry.amount);
-        else if (entry.account == QStringLiteral("Tax collected"))
+        else if (entry.account == LedgerAccount::taxCollected)
             taxCollected.add(entry.amount);
     }
     books.income = income.value();
@@ -136,21 +128,21 @@ YearBooks YearBooks::compute(const std::vector<LedgerEntry>& ledger, int year)
     return books;
 }
 
-int YearBooks::count(const QString& account) const
+int YearBooks::count(std::optional<LedgerAccount> account) const
 {
-    if (account == allRecords)
+    if (!account)
         return int(entries.size());
     return int(std::count_if(entries.begin(), entries.end(),
-                             [&](const LedgerEntry* entry) { return entry->account == account; }));
+                             [&](const LedgerEntry* entry) { return entry->account == *account; }));
 }
 
-std::vector<const LedgerEntry*> YearBooks::filtered(const QString& account) const
+std::vector<const LedgerEntry*> YearBooks::filtered(std::optional<LedgerAccount> account) const
 {
-    if (account == allRecords)
+    if (!account)
         return entries;
     std::vector<const LedgerEntry*> shown;
     for (const LedgerEntry* entry : entries) {
-        if (entry->account == account)
+        if (entry->account == *account)
             shown.push_back(entry);
     }
     return shown;

@@ -63,10 +63,10 @@ struct YearBooks {
     double expenses = 0; // positive when the expense entries are negative
     double taxCollected = 0;
 
-    static const QStringList& accounts();
     static YearBooks compute(const std::vector<LedgerEntry>& ledger, int year);
-    int count(const QString& account) const;
-    std::vector<const LedgerEntry*> filtered(const QString& account) const;
+    // The entries of one account, or all of them without one.
+    int count(std::optional<LedgerAccount> account) const;
+    std::vector<const LedgerEntry*> filtered(std::optional<LedgerAccount> account) const;
 };
 
 } // namespace nomira

@@ -143,7 +143,7 @@ struct Invoice {
 struct LedgerEntry {
     QUuid id = QUuid::createUuid();
     Date date = Date::now();
-    QString account = QStringLiteral("Income");
+    Stored<LedgerAccount> account = LedgerAccount::income;
     QString description;
     double amount = 0;
     Stored<LedgerSource> source = LedgerSource::manual;

@@ -27,6 +27,8 @@ enum class CampaignStatus { draft, sending, sent };
 enum class ProspectStatus { found, drafted, sent, skipped };
 // What made a ledger entry; a rebuild of the ledger keeps only the manual ones.
 enum class LedgerSource { manual, invoice, expense };
+// The book a ledger entry is kept in.
+enum class LedgerAccount { income, expense, taxCollected, ownerDraw, other };
 
 template <class E> struct StateName {
     E value;
@@ -64,6 +66,13 @@ template <> struct StateNames<LedgerSource> {
     static constexpr StateName<LedgerSource> table[] = {{LedgerSource::manual, u"manual"},
                                                         {LedgerSource::invoice, u"invoice"},
                                                         {LedgerSource::expense, u"expense"}};
+};
+template <> struct StateNames<LedgerAccount> {
+    static constexpr StateName<LedgerAccount> table[] = {{LedgerAccount::income, u"Income"},
+                                                         {LedgerAccount::expense, u"Expense"},
+                                                         {LedgerAccount::taxCollected, u"Tax collected"},
+                                                         {LedgerAccount::ownerDraw, u"Owner draw"},
+                                                         {LedgerAccount::other, u"Other"}};
 };
 
 namespace States {

@@ -118,7 +118,7 @@ QString ledgerCsv(const Profile& profile, int year)
     for (const LedgerEntry* entry : books.entries) {
         text.startRow();
         text.add(dateField(entry->date))
-            .add(textField(entry->account))
+            .add(textField(entry->account.rawValue()))
             .add(textField(entry->description))
             .add(textField(entry->source.rawValue()))
             .add(amountField(entry->amount));

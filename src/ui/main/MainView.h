@@ -26,7 +26,6 @@ class MainView : public QWidget {
 public:
     explicit MainView(AppState* state, QWidget* parent = nullptr);
 
-    QWidget* moduleView() const { return m_moduleView; }
     // Opens the settings sheet over the window.
     void openSettings();
 

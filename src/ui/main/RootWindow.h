@@ -16,8 +16,6 @@ class RootWindow : public QMainWindow {
 public:
     explicit RootWindow(AppState* state, QWidget* parent = nullptr);
 
-    bool showsOnboarding() const { return m_content == Content::onboarding; }
-    bool showsLockedScreen() const { return m_content == Content::locked; }
     // Once the window has been drawn, opens a store that is locked (AppState::openStore), so the
     // keyring's unlock prompt comes over the locked screen rather than an empty window.
     void openStoreWhenDrawn();

@@ -277,13 +277,16 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
         return m_columns[index.column()].font;
     if (role == TableRowDelegate::FigureRole)
         return m_columns[index.column()].figure;
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ForegroundRole &&
-        role != TagColorRole)
+    if (role == Qt::ToolTipRole && !m_columns[index.column()].toolTip)
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole &&
+        role != Qt::ForegroundRole && role != TagColorRole)
         return {};
     const Cell& cell = cellAt(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:
         return cell.text;
     case Qt::ForegroundRole:
         return cell.color;

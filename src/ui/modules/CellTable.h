@@ -1,12 +1,15 @@
 #pragma once
 
 #include "modules/RecordTableModel.h"
+#include "modules/TableSelection.h"
 
 #include <QColor>
 #include <QFont>
 #include <QHash>
 
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 class QAbstractItemModel;
@@ -29,6 +32,8 @@ public:
         QFont font;
         // Its texts are figures: never cut (TableRowDelegate::FigureRole).
         bool figure = false;
+        // Its texts are also tool tips, for a text cut short.
+        bool toolTip = false;
     };
     struct Cell {
         QString text;
@@ -57,6 +62,32 @@ private:
     // cell) formats nothing again.
     mutable QHash<std::pair<int, int>, Cell> m_made;
 };
+
+// Shows the records `now` in the table of `model` in place of `shown` (which then holds `now`), their cells
+// made by `cell`, and selects the row of `selectedId` again. The same records in the same order change in
+// place: only the rows that differ are made and drawn again, and the table keeps its scroll state. Anything
+// else is a reset, as is a change of how every row looks (`sameLook` false: another currency).
+template <class Record>
+void showRecords(QTableView* table, CellTableModel* model, std::shared_ptr<const std::vector<Record>>& shown,
+                 std::type_identity_t<std::shared_ptr<const std::vector<Record>>> now,
+                 CellTableModel::CellMaker cell, const std::optional<QUuid>& selectedId, bool sameLook = true)
+{
+    const std::optional<ChangedRows> changed = sameLook ? changedRows(*shown, *now) : std::nullopt;
+    shown = now;
+    // Unchanged rows still take a selection made elsewhere (a record opened from another screen).
+    refillKeepingSelection(table, model, selectedId, [&] {
+        if (changed) {
+            if (changed->first >= 0)
+                model->changeRows(std::move(cell), changed->first, changed->last);
+            return;
+        }
+        std::vector<QUuid> ids;
+        ids.reserve(now->size());
+        for (const Record& record : *now)
+            ids.push_back(recordId(record));
+        model->setRows(std::move(ids), std::move(cell));
+    });
+}
 
 // The themed table over a model of records: flat header, rows 32 high, no grid and no editing, the tag in
 // the cells that have a colour in `tagColorRole`; with `selectable` one row at a time can be selected.

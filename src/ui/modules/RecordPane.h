@@ -27,7 +27,6 @@ public:
     {}
 
     Content* content() const { return m_content; }
-    EmptyState* placeholder() const { return m_placeholder; }
 
     // `binding` is the selected record's, if any; `make` turns it into new content.
     template <class Binding, class Make>

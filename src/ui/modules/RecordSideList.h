@@ -34,7 +34,6 @@ public:
     void setItems(const std::vector<Item>& items, const std::optional<QUuid>& selected);
 
     SymbolButton* addButton() const { return m_add; }
-    QLabel* emptyLabel() const { return m_empty; }
     int rowCount() const { return m_shown; }
     RecordRow* row(int index) const { return m_rows.row(index); }
 

@@ -3,7 +3,6 @@
 #include <QAbstractTableModel>
 #include <QUuid>
 
-#include <concepts>
 #include <optional>
 #include <vector>
 
@@ -50,21 +49,6 @@ public:
         : QAbstractTableModel(parent), m_columns(columns)
     {}
 
-    // The same records in the same order are changed in place: only the rows that differ are redrawn, and
-    // the view keeps its layout, selection and scroll state. Anything else is a reset.
-    void setRows(std::vector<Row> rows)
-    {
-        if constexpr (std::equality_comparable<Row>) {
-            if (const std::optional<ChangedRows> changed = changedRows(m_rows, rows)) {
-                m_rows = std::move(rows);
-                if (changed->first >= 0)
-                    Q_EMIT dataChanged(index(changed->first, 0), index(changed->last, m_columns - 1));
-                return;
-            }
-        }
-        replaceRows(std::move(rows), [] {});
-    }
-
     // The row of the record with the id; -1 when it is not listed.
     int rowOf(const QUuid& id) const
     {
@@ -75,7 +59,6 @@ public:
         return -1;
     }
     QUuid idAt(int row) const { return recordId(m_rows[row]); }
-    const Row& rowAt(int row) const { return m_rows[row]; }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {

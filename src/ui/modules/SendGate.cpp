@@ -22,7 +22,7 @@ QHash<QString, QPointer<QMessageBox>>& openConfirmations()
 
 } // namespace
 
-QMessageBox* requestSend(AppState* state, QStringView capability, const QString& offNotice,
+QMessageBox* requestSend(AppState* state, CapabilityId capability, const QString& offNotice,
                          const QString& question, const QString& recipient, const QString& target,
                          QWidget* parent, GuardedSend send)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Modules.h"
 #include "model/SendGuard.h"
 
 #include <QStringView>
@@ -25,7 +26,7 @@ using GuardedSend = std::function<void(SendGuard::Mark)>;
 //          of the target in flight or just ended: the second click of a double-click): then nothing
 //          happens, and the send it repeats shows its own outcome.
 // Returns the confirmation while it is shown (ask), else nullptr.
-QMessageBox* requestSend(AppState* state, QStringView capability, const QString& offNotice,
+QMessageBox* requestSend(AppState* state, CapabilityId capability, const QString& offNotice,
                          const QString& question, const QString& recipient, const QString& target,
                          QWidget* parent, GuardedSend send);
 

@@ -28,10 +28,6 @@ class YouStep : public QWidget {
 public:
     explicit YouStep(AppState* state, QWidget* parent = nullptr);
 
-    QLineEdit* nameField() const { return m_name; }
-    QPlainTextEdit* businessField() const { return m_business; }
-    QLineEdit* currencyField() const { return m_currency; }
-
 private:
     void refresh();
 

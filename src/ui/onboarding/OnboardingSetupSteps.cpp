@@ -41,8 +41,7 @@ AISetupStep::AISetupStep(AppState* state, Engine* engine, QWidget* parent) : QWi
             "(about 16 GB); it works offline forever. Needs a computer with 32 GB of memory."),
         this));
     auto* card = new Card(this);
-    m_status = new EngineStatusView(state, engine, card);
-    card->contentLayout()->addWidget(m_status);
+    card->contentLayout()->addWidget(new EngineStatusView(state, engine, card));
     layout->addWidget(card);
     auto* note = SetupWidgets::textLine(
         QStringLiteral("You can continue without it; I just can't sort or write until it's there."), 11.5,
@@ -133,6 +132,7 @@ void MailSetupStep::refresh()
         break;
     }
     }
+    card->setObjectName(QStringLiteral("mailBlock"));
     m_blockWidget = card;
     m_layout->addWidget(card);
     card->show();

@@ -9,7 +9,6 @@ namespace nomira {
 
 class AppState;
 class Engine;
-class EngineStatusView;
 
 // "Local AI": the on-device model introduced, the engine's status panel in a card, and a note that the
 // rest of setup does not depend on it.
@@ -17,11 +16,6 @@ class AISetupStep : public QWidget {
     Q_OBJECT
 public:
     AISetupStep(AppState* state, Engine* engine, QWidget* parent = nullptr);
-
-    EngineStatusView* statusView() const { return m_status; }
-
-private:
-    EngineStatusView* m_status;
 };
 
 // "Mail": the guided mail setup, or the connected address once a mail password is stored, or a note that
@@ -34,8 +28,6 @@ public:
     explicit MailSetupStep(AppState* state, QWidget* parent = nullptr);
 
     Block block() const { return m_block; }
-    // The block's widget: the card holding the note, the connected line or the setup flow.
-    QWidget* blockWidget() const { return m_blockWidget; }
 
 private:
     Block chooseBlock() const;
@@ -47,6 +39,7 @@ private:
     bool m_done = false;
     QVBoxLayout* m_layout;
     Block m_block = Block::setup;
+    // The card holding the note, the connected line or the setup flow.
     QWidget* m_blockWidget = nullptr;
     QLabel* m_connectedLine = nullptr;
 };

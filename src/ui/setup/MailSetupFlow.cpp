@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nomira {
 
 namespace {
@@ -94,8 +96,8 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent, SetupWidgets::Flo
     SetupWidgets::addButtonRow(serversLayout, {m_lookUp, m_serversNext, serversBack});
     connect(m_consent, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(m_lookUp, &QAbstractButton::clicked, this, [this] { lookup(); });
-    connect(m_serversNext, &QAbstractButton::clicked, this, [this] { setStep(3); });
-    connect(serversBack, &QAbstractButton::clicked, this, [this] { setStep(1); });
+    connect(m_serversNext, &QAbstractButton::clicked, this, [this] { setStep(Step::password); });
+    connect(serversBack, &QAbstractButton::clicked, this, [this] { setStep(Step::address); });
 
     // Row 3: the app password.
     QVBoxLayout* passwordLayout = nullptr;
@@ -126,12 +128,12 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent, SetupWidgets::Flo
     });
     connect(pasteButton, &QAbstractButton::clicked, this, &MailSetupFlow::paste);
     connect(m_password, &QLineEdit::textChanged, this, [this] { refresh(); });
-    connect(m_passwordNext, &QAbstractButton::clicked, this, [this] { setStep(4); });
+    connect(m_passwordNext, &QAbstractButton::clicked, this, [this] { setStep(Step::test); });
     connect(m_password, &QLineEdit::returnPressed, this, [this] {
         if (m_passwordNext->isEnabled())
-            setStep(4);
+            setStep(Step::test);
     });
-    connect(passwordBack, &QAbstractButton::clicked, this, [this] { setStep(2); });
+    connect(passwordBack, &QAbstractButton::clicked, this, [this] { setStep(Step::servers); });
 
     // Row 4: the test.
     QVBoxLayout* testLayout = nullptr;
@@ -148,7 +150,7 @@ MailSetupFlow::MailSetupFlow(AppState* state, QWidget* parent, SetupWidgets::Flo
     SetupWidgets::addButtonRow(testLayout, {m_testButton, m_doneButton, testBack});
     connect(m_testButton, &QAbstractButton::clicked, this, [this] { test(); });
     connect(m_doneButton, &QAbstractButton::clicked, this, &MailSetupFlow::finish);
-    connect(testBack, &QAbstractButton::clicked, this, [this] { setStep(3); });
+    connect(testBack, &QAbstractButton::clicked, this, [this] { setStep(Step::password); });
 
     QWidget* contents[] = {addressContent, serversContent, passwordContent, testContent};
     for (int n = 0; n < 4; ++n)
@@ -187,7 +189,7 @@ bool MailSetupFlow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MailSetupFlow::setStep(int step)
+void MailSetupFlow::setStep(Step step)
 {
     m_step = step;
     refresh();
@@ -199,7 +201,7 @@ void MailSetupFlow::confirmAddress()
     if (!isPlainAddress(email))
         return;
     m_state->changeMailAddress(email);
-    setStep(2);
+    setStep(Step::servers);
 }
 
 QCoro::Task<> MailSetupFlow::lookup()
@@ -241,6 +243,7 @@ QCoro::Task<> MailSetupFlow::test()
     const QString password = m_password->text();
     m_testing = true;
     m_testResult.reset();
+    m_connected = false;
     refresh();
 
     QString result;
@@ -276,8 +279,9 @@ QCoro::Task<> MailSetupFlow::test()
     if (!self)
         co_return;
     m_testResult = result;
+    m_connected = connected;
     if (connected)
-        m_step = 5;
+        m_step = Step::connected;
     m_testing = false;
     refresh();
 }
@@ -295,10 +299,10 @@ void MailSetupFlow::finish()
 void MailSetupFlow::refresh()
 {
     QWidget* had = QApplication::focusWidget();
-    for (int n = 1; n <= 4; ++n) {
-        // After a successful test the last row stays open with its result line and Done.
-        m_rows[n - 1]->setState(StepRow::stateFor(n, n == 4 ? qMin(m_step, 4) : m_step));
-    }
+    // After a successful test the last row stays open with its result line and Done.
+    const Step openRow = std::min(m_step, Step::test);
+    for (int n = 1; n <= 4; ++n)
+        m_rows[n - 1]->setState(StepRow::stateFor(n, int(n == 4 ? openRow : m_step)));
 
     const bool plainAddress = isPlainAddress(address());
     m_addressNext->setDisabled(!plainAddress);
@@ -343,7 +347,7 @@ void MailSetupFlow::refresh()
         SetupWidgets::showResult(m_resultLine, *m_testResult);
     // A failed test over guessed servers says where the guess can be put right.
     const MailAccount& account = m_state->profile().mail;
-    m_guessedLine->setVisible(m_lookupFailed && m_testResult && !m_testResult->startsWith(u'✓'));
+    m_guessedLine->setVisible(m_lookupFailed && m_testResult && !m_connected);
     m_guessedLine->setText(
         QStringLiteral("Nomira guessed the servers from your address: ") + account.imapHost +
         QStringLiteral(" and ") + account.smtpHost +
@@ -352,8 +356,8 @@ void MailSetupFlow::refresh()
                        "until then."));
     m_testButton->setText(m_testing ? QStringLiteral("Connecting…") : QStringLiteral("Test connection"));
     m_testButton->setDisabled(m_testing);
-    m_doneButton->setVisible(m_testResult && m_testResult->startsWith(u'✓'));
-    SetupWidgets::keepFocusInStep(this, had, m_rows[qMin(m_step, 4) - 1]->content());
+    m_doneButton->setVisible(m_connected);
+    SetupWidgets::keepFocusInStep(this, had, m_rows[int(openRow) - 1]->content());
 }
 
 } // namespace nomira

@@ -29,7 +29,7 @@ public:
                            SetupWidgets::FlowFit fit = SetupWidgets::FlowFit::scrolls);
 
     // 1 to 4 the current step; 5 once the test succeeded.
-    int step() const { return m_step; }
+    int step() const { return int(m_step); }
     StepRow* row(int n) const;
     // The trimmed address and the domain that the consent line names and the lookup asks for.
     QString address() const;
@@ -49,19 +49,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setStep(int step);
+    // The four steps, numbered as their rows; then the state once the test succeeded.
+    enum class Step { address = 1, servers, password, test, connected };
+
+    void setStep(Step step);
     void confirmAddress();
     void paste();
     void finish();
     void refresh();
 
     AppState* m_state;
-    int m_step = 1;
+    Step m_step = Step::address;
     bool m_looking = false;
     std::optional<Autoconfig::Result> m_found;
     bool m_lookupFailed = false;
     bool m_testing = false;
     std::optional<QString> m_testResult;
+    bool m_connected = false;
 
     StepRow* m_rows[4];
     QLineEdit* m_email;

@@ -22,11 +22,6 @@ class ServiceKeySheet : public QDialog {
 public:
     ServiceKeySheet(AppState* state, QWidget* parent);
 
-    QLineEdit* keyField() const { return m_key; }
-    PrimaryButton* testButton() const { return m_testButton; }
-    PrimaryButton* doneButton() const { return m_doneButton; }
-    QLabel* resultLine() const { return m_resultLine; }
-
     // Calls the service once with the pasted credential; stores it when the service accepts it. A test
     // that ends after the sheet is gone still stores an accepted credential.
     QCoro::Task<> test();

@@ -17,7 +17,6 @@ public:
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
-    QColor tint() const { return m_tint; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

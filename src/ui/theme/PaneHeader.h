@@ -18,7 +18,6 @@ public:
     void setTitle(const QString& title);
     // Replaces the control at the right end (null removes it); the previous one is deleted.
     void setTrailing(QWidget* trailing);
-    QWidget* trailing() const { return m_trailing; }
 
 private:
     ElidedLabel* m_title;

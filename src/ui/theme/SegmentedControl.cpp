@@ -74,9 +74,4 @@ int SegmentedControl::count() const
     return int(m_group->buttons().size());
 }
 
-QWidget* SegmentedControl::segment(int index) const
-{
-    return m_group->button(index);
-}
-
 } // namespace nomira

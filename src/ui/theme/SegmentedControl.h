@@ -18,8 +18,6 @@ public:
     int currentIndex() const;
     void setCurrentIndex(int index);
     int count() const;
-    // The segment's button, for tests and accessibility.
-    QWidget* segment(int index) const;
 
 Q_SIGNALS:
     void picked(int index);

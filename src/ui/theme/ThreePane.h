@@ -19,10 +19,6 @@ public:
     void setMain(QWidget* content);
     void setInspector(QWidget* content);
 
-    QWidget* sidePane() const { return m_side; }
-    QWidget* mainPane() const { return m_main; }
-    QWidget* inspectorPane() const { return m_inspector; }
-
 private:
     QWidget* m_side;
     QWidget* m_main;

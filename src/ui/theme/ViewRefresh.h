@@ -19,7 +19,6 @@ public:
 
     // Runs a refresh that is waiting, at once (no-op when none is).
     void flush();
-    bool pending() const { return m_pending; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

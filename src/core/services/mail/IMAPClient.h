@@ -38,9 +38,6 @@ public:
     QCoro::Task<MailMessage> fetch(qint64 uid);
     void close();
 
-    // Commands sent so far.
-    int commandsSent() const { return m_tagNo; }
-
 private:
     // One argument of a command: sent as it is, or as a literal after the server's go-ahead.
     struct Argument {

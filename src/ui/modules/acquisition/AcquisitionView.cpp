@@ -8,7 +8,6 @@
 #include "modules/TableSelection.h"
 #include "modules/TextButton.h"
 #include "modules/acquisition/ProspectInspector.h"
-#include "modules/acquisition/ProspectTableModel.h"
 #include "services/Error.h"
 #include "services/SecureStore.h"
 #include "setup/GuidedSetupSheet.h"
@@ -27,7 +26,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -41,6 +39,15 @@
 namespace nomira {
 
 namespace {
+
+QColor statusColor(const Stored<ProspectStatus>& status)
+{
+    if (status == ProspectStatus::sent)
+        return Theme::good();
+    if (status == ProspectStatus::drafted)
+        return Theme::warn();
+    return Theme::muted();
+}
 
 struct StatusRow {
     // None: every prospect.
@@ -250,19 +257,15 @@ QWidget* AcquisitionView::buildMain()
         QStringLiteral("magnifyingglass"), QStringLiteral("No prospects yet"),
         QStringLiteral("Describe who you want to reach. Nomira picks the Apollo filters, builds "
                        "the list, then writes one email per person for you to approve."));
-    m_model = new ProspectTableModel(this);
-    m_table = recordTable(m_model, ProspectTableModel::TagColorRole, QStringLiteral("Prospects"), true);
-    QHeaderView* header = m_table->horizontalHeader();
-    for (int column : {ProspectTableModel::name, ProspectTableModel::title, ProspectTableModel::company,
-                       ProspectTableModel::email})
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
-    header->setSectionResizeMode(ProspectTableModel::status, QHeaderView::Fixed);
-    header->resizeSection(ProspectTableModel::status, 90);
+    m_model = new CellTableModel(
+        {{.title = QStringLiteral("Name"), .font = Theme::font(12.5, QFont::Medium), .toolTip = true},
+         {.title = QStringLiteral("Title"), .font = Theme::font(12), .toolTip = true},
+         {.title = QStringLiteral("Company"), .font = Theme::font(12), .toolTip = true},
+         {.title = QStringLiteral("Email"), .font = Theme::font(11.5), .toolTip = true},
+         {.title = QStringLiteral("Status"), .width = 90, .font = Theme::font(12)}},
+        this);
     // The name keeps a readable width; the e-mail, the title and then the company give way.
-    fitColumns(m_table,
-               {{},
-                ProspectTableModel::name,
-                {ProspectTableModel::email, ProspectTableModel::title, ProspectTableModel::company}});
+    m_table = cellTable(m_model, QStringLiteral("Prospects"), true, 0, {3, 1, 2});
 
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);
@@ -298,10 +301,10 @@ void AcquisitionView::select(const QUuid& id)
 
 QCoro::Task<void> AcquisitionView::pickFilters()
 {
-    if (!m_busy.isEmpty() || m_state->permission(u"acq.search") == Permission::off)
+    if (m_busy != Busy::idle || m_state->permission(CapabilityId::acquisitionSearch) == Permission::off)
         co_return;
     QPointer<AcquisitionView> self(this);
-    m_busy = QStringLiteral("filters");
+    m_busy = Busy::pickingFilters;
     setError(std::nullopt);
     refreshActions();
     auto pick = m_state->pickProspectFilters();
@@ -310,19 +313,19 @@ QCoro::Task<void> AcquisitionView::pickFilters()
         co_return;
     if (!picked)
         setError(QStringLiteral("Nomira couldn't choose filters. Is the AI running?"));
-    m_busy.clear();
+    m_busy = Busy::idle;
     refreshActions();
 }
 
 QCoro::Task<void> AcquisitionView::search()
 {
-    if (!m_busy.isEmpty() || m_state->permission(u"acq.search") == Permission::off)
+    if (m_busy != Busy::idle || m_state->permission(CapabilityId::acquisitionSearch) == Permission::off)
         co_return;
     const auto key = SecureStore::secretText(SecureStore::apolloKeyAccount);
     if (!key)
         co_return;
     QPointer<AcquisitionView> self(this);
-    m_busy = QStringLiteral("search");
+    m_busy = Busy::searching;
     setError(std::nullopt);
     refreshActions();
     std::optional<QString> failure;
@@ -336,22 +339,22 @@ QCoro::Task<void> AcquisitionView::search()
         co_return;
     if (failure)
         setError(failure);
-    m_busy.clear();
+    m_busy = Busy::idle;
     refreshActions();
 }
 
 QCoro::Task<void> AcquisitionView::draftAll()
 {
-    if (!m_busy.isEmpty())
+    if (m_busy != Busy::idle)
         co_return;
     QPointer<AcquisitionView> self(this);
-    m_busy = QStringLiteral("draft");
+    m_busy = Busy::drafting;
     refreshActions();
     auto drafts = m_state->draftNewOutreach();
     co_await std::move(drafts);
     if (!self)
         co_return;
-    m_busy.clear();
+    m_busy = Busy::idle;
     refreshActions();
 }
 
@@ -362,7 +365,7 @@ void AcquisitionView::requestSend(const QUuid& prospectId)
         return;
     QWidget* parent = m_inspectorPane.content() ? static_cast<QWidget*>(m_inspectorPane.content()) : this;
     nomira::requestSend(
-        m_state, u"acq.send", QStringLiteral("Outreach sending is off in permissions."),
+        m_state, CapabilityId::acquisitionSend, QStringLiteral("Outreach sending is off in permissions."),
         QStringLiteral("Send this email to %1?").arg(withControlsShown(prospect->get().email)),
         prospect->get().email, SendGuard::outreach(prospectId), parent,
         [self = QPointer<AcquisitionView>(this), prospectId](SendGuard::Mark seen) {
@@ -436,11 +439,14 @@ void AcquisitionView::refreshActions()
         m_goal->setText(profile.acquisition.goal);
         m_goal->setCursorPosition(0);
     }
-    const bool idle = m_busy.isEmpty();
+    const bool idle = m_busy == Busy::idle;
     const bool anyNew = Prospects::count(profile.prospects, ProspectStatus::found) > 0;
-    m_pick->setText(m_busy == u"filters" ? QStringLiteral("Thinking…") : QStringLiteral("Pick filters"));
-    m_search->setText(m_busy == u"search" ? QStringLiteral("Searching…") : QStringLiteral("Search Apollo"));
-    m_draftAll->setText(m_busy == u"draft" ? QStringLiteral("Drafting…") : QStringLiteral("Draft all new"));
+    m_pick->setText(m_busy == Busy::pickingFilters ? QStringLiteral("Thinking…")
+                                                   : QStringLiteral("Pick filters"));
+    m_search->setText(m_busy == Busy::searching ? QStringLiteral("Searching…")
+                                                : QStringLiteral("Search Apollo"));
+    m_draftAll->setText(m_busy == Busy::drafting ? QStringLiteral("Drafting…")
+                                                 : QStringLiteral("Draft all new"));
     m_pick->setEnabled(idle && !profile.acquisition.goal.isEmpty());
     m_search->setEnabled(idle && apolloKeyStored() && !profile.acquisition.titles.empty());
     m_draftAll->setEnabled(idle && anyNew);
@@ -540,7 +546,30 @@ void AcquisitionView::showAllFilters()
 void AcquisitionView::refreshList()
 {
     const auto prospects = Prospects::withStatus(m_state->profile().prospects, filterStatus(m_filter));
-    refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setProspects(prospects); });
+    auto shown = std::make_shared<std::vector<ShownProspect>>();
+    shown->reserve(prospects.size());
+    for (const Prospect* p : prospects)
+        shown->push_back({p->id, withControlsShown(p->name), withControlsShown(p->title),
+                          withControlsShown(p->company), withControlsShown(p->email), p->status});
+    const auto cell = [shown](int row, int column) -> CellTableModel::Cell {
+        const ShownProspect& prospect = (*shown)[row];
+        switch (column) {
+        case 0:
+            return {prospect.name, Theme::text()};
+        case 1:
+            return {prospect.title, Theme::muted()};
+        case 2:
+            return {prospect.company, Theme::text()};
+        case 3:
+            return prospect.email.isEmpty()
+                       ? CellTableModel::Cell{QStringLiteral("not revealed"), Theme::faintText()}
+                       : CellTableModel::Cell{prospect.email, Theme::text()};
+        default:
+            return {prospect.status.rawValue(), statusColor(prospect.status), true};
+        }
+    };
+    // A change to one prospect redraws its row alone.
+    showRecords(m_table, m_model, m_shown, std::move(shown), cell, m_selectedId);
     m_listStack->setCurrentWidget(prospects.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 

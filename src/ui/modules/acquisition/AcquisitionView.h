@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SendGuard.h"
+#include "model/States.h"
 #include "modules/RecordPane.h"
 #include "setup/GuidedSetupSheet.h"
 
@@ -11,6 +12,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,7 +29,7 @@ class EmptyState;
 class GhostButton;
 class PrimaryButton;
 class ProspectInspector;
-class ProspectTableModel;
+class CellTableModel;
 class SideItem;
 class TextButton;
 class ThreePane;
@@ -68,10 +70,25 @@ private:
     QCoro::Task<void> send(QUuid prospectId, SendGuard::Mark seen);
     void openSetup();
 
+    // A prospect as the table shows it.
+    struct ShownProspect {
+        QUuid id;
+        QString name;
+        QString title;
+        QString company;
+        QString email;
+        Stored<ProspectStatus> status = ProspectStatus::found;
+
+        bool operator==(const ShownProspect&) const = default;
+    };
+
+    // The model or search request under way; one at a time.
+    enum class Busy { idle, pickingFilters, searching, drafting };
+
     AppState* m_state;
     QString m_filter = QStringLiteral("all");
     std::optional<QUuid> m_selectedId;
-    QString m_busy;
+    Busy m_busy = Busy::idle;
     std::optional<QString> m_errorText;
     std::optional<QStringList> m_summaryShown;
 
@@ -92,7 +109,9 @@ private:
     QStackedWidget* m_listStack = nullptr;
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
-    ProspectTableModel* m_model = nullptr;
+    CellTableModel* m_model = nullptr;
+    std::shared_ptr<const std::vector<ShownProspect>> m_shown =
+        std::make_shared<std::vector<ShownProspect>>();
     ThreePane* m_panes = nullptr;
     RecordPane<ProspectInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                   QStringLiteral("person.crop.rectangle"),

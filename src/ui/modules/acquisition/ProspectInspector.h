@@ -24,7 +24,6 @@ class ProspectInspector : public QWidget {
 public:
     ProspectInspector(AppState* state, RecordRef<Prospect> prospect, QWidget* parent = nullptr);
 
-    QUuid prospectId() const { return m_prospect.id(); }
     // Shows the stored prospect; a field being edited keeps its text.
     void refresh();
 

@@ -1,6 +1,7 @@
 #include "modules/booking/BookingCard.h"
 
 #include "model/AppState.h"
+#include "modules/ModuleWidgets.h"
 #include "modules/booking/BookingPublisher.h"
 #include "services/Account.h"
 #include "services/SecureStore.h"
@@ -57,6 +58,12 @@ BookingCard::BookingCard(AppState* state, QWidget* parent)
     column->addWidget(m_error);
     column->addWidget(m_connect, 0, Qt::AlignLeft);
     column->addWidget(m_footer);
+    nameParts({{m_status, "bookingStatus"},
+               {m_explanation, "bookingExplanation"},
+               {m_link, "bookingLink"},
+               {m_publish, "publishButton"},
+               {m_error, "bookingError"},
+               {m_connect, "connectButton"}});
 
     connect(m_publish, &PrimaryButton::clicked, this,
             [this] { BookingPublisher::instance().publish(m_state); });

@@ -22,13 +22,6 @@ public:
     // Opens the credential sheet over the window.
     void connectAccount();
 
-    QLabel* statusLabel() const { return m_status; }
-    QLabel* explanation() const { return m_explanation; }
-    QLabel* linkLabel() const { return m_link; }
-    PrimaryButton* publishButton() const { return m_publish; }
-    QLabel* errorLabel() const { return m_error; }
-    GhostButton* connectButton() const { return m_connect; }
-
 private:
     AppState* m_state;
     QLabel* m_statusIcon;

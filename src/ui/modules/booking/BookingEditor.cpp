@@ -56,6 +56,7 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     for (const auto& [number, name] : BookingSchedule::dayChoices()) {
         auto* chip = new ChoiceChip(name, ChoiceChip::Shape::tile);
         dayRow->addWidget(chip, 1);
+        chip->setObjectName(QStringLiteral("weekday-%1").arg(number));
         m_weekdays.emplace_back(number, chip);
         connect(chip, &ChoiceChip::clicked, this,
                 [this, day = number] { m_state->toggleBookingWeekday(day); });
@@ -79,6 +80,7 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
         auto* chip = new ChoiceChip(QString::number(minutes), ChoiceChip::Shape::capsule);
         chip->setAccessibleName(QString::number(minutes) + QStringLiteral(" minutes"));
         lengthRow->addWidget(chip);
+        chip->setObjectName(QStringLiteral("length-%1").arg(minutes));
         m_lengths.emplace_back(minutes, chip);
         connect(chip, &ChoiceChip::clicked, this, [this, minutes] { m_state->toggleBookingLength(minutes); });
     }
@@ -94,6 +96,11 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     column->addWidget(availability);
     column->addStretch(1);
 
+    nameParts({{m_title, "titleField"},
+               {m_slug, "slugField"},
+               {m_start, "startHour"},
+               {m_end, "endHour"},
+               {m_buffer, "buffer"}});
     connect(m_title, &TextRow::edited, this, [this](const QString& text) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.title = text; });
     });
@@ -135,24 +142,6 @@ void BookingEditor::refresh()
     m_start->setValue(int(booking.startHour));
     m_end->setValue(int(booking.endHour));
     m_buffer->setValue(int(booking.bufferMinutes));
-}
-
-ChoiceChip* BookingEditor::weekdayChip(int weekday) const
-{
-    for (const auto& [number, chip] : m_weekdays) {
-        if (number == weekday)
-            return chip;
-    }
-    return nullptr;
-}
-
-ChoiceChip* BookingEditor::lengthChip(qint64 minutes) const
-{
-    for (const auto& [value, chip] : m_lengths) {
-        if (value == minutes)
-            return chip;
-    }
-    return nullptr;
 }
 
 } // namespace nomira

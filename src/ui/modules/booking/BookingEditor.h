@@ -21,14 +21,6 @@ public:
 
     void refresh();
 
-    TextRow* titleField() const { return m_title; }
-    TextRow* slugField() const { return m_slug; }
-    ChoiceChip* weekdayChip(int weekday) const;
-    ChoiceChip* lengthChip(qint64 minutes) const;
-    Stepper* startHour() const { return m_start; }
-    Stepper* endHour() const { return m_end; }
-    Stepper* buffer() const { return m_buffer; }
-
 private:
     QWidget* labelledRow(const QString& label, QWidget* content);
 

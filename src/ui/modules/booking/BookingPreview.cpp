@@ -26,16 +26,6 @@ QLabel* sheetLabel(const QString& text, const QFont& font, int alphaPercent, con
     return label;
 }
 
-QStringList labelTexts(const QLayout* layout)
-{
-    QStringList texts;
-    for (int index = 0; index < layout->count(); ++index) {
-        if (auto* label = qobject_cast<QLabel*>(layout->itemAt(index)->widget()))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
 } // namespace
 
 BookingPreview::BookingPreview(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
@@ -60,6 +50,7 @@ BookingPreview::BookingPreview(AppState* state, QWidget* parent) : QWidget(paren
     column->addLayout(m_chips);
     column->addLayout(m_days);
     column->addWidget(m_address);
+    nameParts({{m_title, "previewTitle"}, {m_owner, "previewOwner"}, {m_address, "previewAddress"}});
     refresh();
 }
 
@@ -72,13 +63,15 @@ void BookingPreview::refresh()
 
     clearLayout(m_chips);
     for (qint64 minutes : booking.durations) {
-        m_chips->addWidget(sheetLabel(QString::number(minutes) + QStringLiteral(" min"),
-                                      Theme::font(12, QFont::DemiBold), 100,
-                                      QStringLiteral("padding: 7px 12px; border-radius: 14px; "
-                                                     "background: rgba(%1, %2, %3, 20%);")
-                                          .arg(Theme::accent().red())
-                                          .arg(Theme::accent().green())
-                                          .arg(Theme::accent().blue())));
+        QLabel* chip = sheetLabel(QString::number(minutes) + QStringLiteral(" min"),
+                                  Theme::font(12, QFont::DemiBold), 100,
+                                  QStringLiteral("padding: 7px 12px; border-radius: 14px; "
+                                                 "background: rgba(%1, %2, %3, 20%);")
+                                      .arg(Theme::accent().red())
+                                      .arg(Theme::accent().green())
+                                      .arg(Theme::accent().blue()));
+        chip->setObjectName(QStringLiteral("previewLength"));
+        m_chips->addWidget(chip);
     }
     m_chips->addStretch(1);
 
@@ -98,6 +91,7 @@ void BookingPreview::refresh()
             dayColumn->addWidget(chip);
         }
         auto* holder = new QWidget;
+        holder->setObjectName(QStringLiteral("previewDay"));
         holder->setLayout(dayColumn);
         dayColumn->setContentsMargins(0, 0, 0, 0);
         // Top-aligned, so a day without slots keeps its weekday and date in line with the others.
@@ -106,21 +100,6 @@ void BookingPreview::refresh()
 
     m_address->setText(ServiceLinks::shown(
         QStringLiteral("b"), booking.slug.isEmpty() ? QStringLiteral("your-name") : booking.slug));
-}
-
-QStringList BookingPreview::chipTexts() const
-{
-    return labelTexts(m_chips);
-}
-
-QList<QStringList> BookingPreview::dayTexts() const
-{
-    QList<QStringList> days;
-    for (int index = 0; index < m_days->count(); ++index) {
-        if (QWidget* holder = m_days->itemAt(index)->widget(); holder && holder->isVisibleTo(this))
-            days.append(labelTexts(holder->layout()));
-    }
-    return days;
 }
 
 } // namespace nomira

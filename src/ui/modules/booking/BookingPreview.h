@@ -19,13 +19,6 @@ public:
 
     void refresh();
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* ownerLabel() const { return m_owner; }
-    QLabel* addressLabel() const { return m_address; }
-    // The length chips' texts, and per day column its weekday, day of the month and slots.
-    QStringList chipTexts() const;
-    QList<QStringList> dayTexts() const;
-
 private:
     AppState* m_state;
     QLabel* m_title;

@@ -16,10 +16,6 @@ class BookingView : public QWidget {
 public:
     explicit BookingView(AppState* state, QWidget* parent = nullptr);
 
-    BookingCard* card() const { return m_card; }
-    BookingPreview* preview() const { return m_preview; }
-    BookingEditor* editor() const { return m_editor; }
-
 private:
     void refresh();
 

@@ -31,11 +31,11 @@ namespace nomira {
 
 namespace {
 
-QColor accountColor(const QString& account)
+QColor accountColor(const Stored<LedgerAccount>& account)
 {
-    if (account == u"Income")
+    if (account == LedgerAccount::income)
         return Theme::good();
-    if (account == u"Expense")
+    if (account == LedgerAccount::expense)
         return Theme::bad();
     return Theme::muted();
 }
@@ -90,7 +90,7 @@ private:
 } // namespace
 
 BooksView::BooksView(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_year(Clock::today().year()), m_account(allRecords)
+    : QWidget(parent), m_state(state), m_year(Clock::today().year())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,16 +126,17 @@ QWidget* BooksView::buildSide()
     auto* items = new QVBoxLayout;
     items->setContentsMargins(8, 8, 8, 8);
     items->setSpacing(2);
-    const auto addItem = [&](const QString& account, const QString& title, const QString& symbol) {
+    const auto addItem = [&](std::optional<LedgerAccount> account, const QString& title,
+                             const QString& symbol) {
         auto* item = new SideItem(title, symbol, 0, false);
         connect(item, &SideItem::clicked, this, [this, account] { setAccount(account); });
         items->addWidget(item);
-        item->setObjectName(QStringLiteral("side-") + account);
+        item->setObjectName(QStringLiteral("side-") + (account ? States::rawValue(*account) : allRecords));
         m_accountItems.emplace_back(account, item);
     };
-    addItem(allRecords, QStringLiteral("All entries"), QStringLiteral("book.closed"));
-    for (const QString& account : YearBooks::accounts())
-        addItem(account, account, QString());
+    addItem(std::nullopt, QStringLiteral("All entries"), QStringLiteral("book.closed"));
+    for (const StateName<LedgerAccount>& account : States::all<LedgerAccount>())
+        addItem(account.value, States::rawValue(account.value), QString());
     layout->addLayout(items);
     layout->addStretch();
     return side;
@@ -232,7 +233,7 @@ void BooksView::setYear(int year)
     refresh();
 }
 
-void BooksView::setAccount(const QString& account)
+void BooksView::setAccount(std::optional<LedgerAccount> account)
 {
     m_account = account;
     refresh();
@@ -246,15 +247,15 @@ void BooksView::rebuild()
 
 void BooksView::addManualEntry()
 {
-    m_state->addManualEntry(m_account == allRecords ? std::nullopt : std::optional<QString>(m_account));
+    m_state->addManualEntry(m_account);
 }
 
 void BooksView::exportPackage()
 {
     const QString folder = Documents::yearEndFolder(m_year);
     const auto failure = YearEndPackage::write(folder, m_state->profile(), m_year, Clock::now());
-    m_notice = failure ? *failure : QStringLiteral("\u2713 Exported to ") + Documents::displayPath(folder);
-    m_result->setResult(*m_notice);
+    m_result->setResult(failure ? *failure
+                                : QStringLiteral("\u2713 Exported to ") + Documents::displayPath(folder));
     if (!failure)
         DesktopServices::reveal(folder);
 }
@@ -288,7 +289,7 @@ void BooksView::refresh()
         case 0:
             return {shortDate(entry.date), Theme::text()};
         case 1:
-            return {entry.account, accountColor(entry.account), true};
+            return {entry.account.rawValue(), accountColor(entry.account), true};
         case 2:
             return {entry.description, Theme::text()};
         case 3:

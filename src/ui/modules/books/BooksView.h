@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/States.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -32,10 +34,6 @@ public:
 
     int year() const { return m_year; }
     void setYear(int year);
-    QString account() const { return m_account; }
-    void setAccount(const QString& account);
-    const std::optional<QString>& notice() const { return m_notice; }
-
     void rebuild();
     // A manual entry of 0, dated now, in the selected account ("Other" when all are shown), at the front.
     void addManualEntry();
@@ -47,13 +45,14 @@ private:
     QWidget* buildMain();
     QWidget* buildInspector();
     void refresh();
+    // The account whose entries are shown, all of them without one.
+    void setAccount(std::optional<LedgerAccount> account);
 
     AppState* m_state;
     int m_year;
-    QString m_account;
-    std::optional<QString> m_notice;
+    std::optional<LedgerAccount> m_account;
 
-    std::vector<std::pair<QString, SideItem*>> m_accountItems;
+    std::vector<std::pair<std::optional<LedgerAccount>, SideItem*>> m_accountItems;
     ToolButton* m_previous = nullptr;
     QLabel* m_yearLabel = nullptr;
     ToolButton* m_next = nullptr;

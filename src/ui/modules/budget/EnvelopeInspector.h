@@ -20,7 +20,6 @@ public:
     EnvelopeInspector(RecordRef<BudgetEnvelope> envelope, std::function<void()> onDelete,
                       QWidget* parent = nullptr);
 
-    QUuid envelopeId() const { return m_envelope.id(); }
     void refresh();
 
 private:

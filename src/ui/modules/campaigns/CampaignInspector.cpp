@@ -106,7 +106,7 @@ void CampaignInspector::refresh()
     m_send->setText(sending ? QStringLiteral("Sending…") : QStringLiteral("Send campaign"));
     m_send->setEnabled(!sending && !m_state->campaignRunning(campaign.id) && !campaign.subject.isEmpty() &&
                        !campaign.body.isEmpty());
-    m_permission->setText(permissionText(m_state->permission(u"mm.send")));
+    m_permission->setText(permissionText(m_state->permission(CapabilityId::campaignSend)));
 }
 
 void CampaignInspector::setProgress(const QString& progress)

@@ -33,6 +33,7 @@ CampaignRow::CampaignRow(QWidget* parent)
     for (QLabel* label : {m_name, m_detail})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tag->setObjectName(QStringLiteral("statusTag"));
 }
 
 void CampaignRow::fill(const Campaign& campaign, bool selected)

@@ -22,7 +22,6 @@ public:
     QUuid campaignId() const { return m_id; }
     QString name() const;
     QString detail() const;
-    Tag* tag() const { return m_tag; }
 
 protected:
     void nextCheckState() override {}

@@ -101,8 +101,8 @@ void CampaignsView::requestSendOf(const QUuid& id)
     CampaignInspector* inspector = m_inspectorPane.content();
     QWidget* parent = inspector && inspector->campaignId() == id ? static_cast<QWidget*>(inspector) : this;
     nomira::requestSend(
-        m_state, u"mm.send", QStringLiteral("Campaign sending is off in permissions."), question, QString(),
-        SendGuard::campaign(id), parent,
+        m_state, CapabilityId::campaignSend, QStringLiteral("Campaign sending is off in permissions."),
+        question, QString(), SendGuard::campaign(id), parent,
         [self = QPointer<CampaignsView>(this), id, recipients = std::move(recipients)](SendGuard::Mark seen) {
             if (self)
                 self->startRun(id, seen, recipients);

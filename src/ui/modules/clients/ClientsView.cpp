@@ -5,7 +5,6 @@
 #include "modules/ModuleWidgets.h"
 #include "modules/TableSelection.h"
 #include "modules/clients/ClientList.h"
-#include "modules/clients/ClientTableModel.h"
 #include "modules/clients/ContactInspector.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
@@ -19,7 +18,6 @@
 #include "util/Text.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
@@ -112,18 +110,16 @@ QWidget* ClientsView::buildMain()
 
     m_empty = new EmptyState(QStringLiteral("person.2"), QStringLiteral("No clients yet"),
                              QStringLiteral("Add one, or let Acquisition and Mail feed this list."));
-    m_model = new ClientTableModel(this);
-    m_table = recordTable(m_model, ClientTableModel::TagColorRole, QStringLiteral("Clients"), true);
-    QHeaderView* header = m_table->horizontalHeader();
-    for (int column : {ClientTableModel::name, ClientTableModel::company, ClientTableModel::email})
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
-    header->setSectionResizeMode(ClientTableModel::stage, QHeaderView::Fixed);
-    header->resizeSection(ClientTableModel::stage, 110);
+    m_model =
+        new CellTableModel({{QStringLiteral("Name"), 0, Theme::font(12.5, QFont::Medium)},
+                            {QStringLiteral("Company"), 0, Theme::font(12.5)},
+                            {QStringLiteral("Email"), 0, Theme::font(12)},
+                            {QStringLiteral("Stage"), 110, Theme::font(12)},
+                            {QStringLiteral("Billed"), CellTableModel::fitsTexts, Theme::monoFont(12), true}},
+                           this);
     // The billed figure shows whole, whatever the currency; the name keeps a readable width, the e-mail
     // and then the company give way.
-    fitColumns(m_table, {{ClientTableModel::billed},
-                         ClientTableModel::name,
-                         {ClientTableModel::email, ClientTableModel::company}});
+    m_table = cellTable(m_model, QStringLiteral("Clients"), true, 0, {2, 1});
 
     m_listStack = new QStackedWidget;
     m_listStack->addWidget(m_empty);
@@ -187,8 +183,8 @@ void ClientsView::refreshList()
 {
     const Profile& profile = m_state->profile();
     const auto clients = ClientList::list(profile.contacts, m_stage, m_query);
-    std::vector<ClientTableModel::Row> rows;
-    rows.reserve(clients.size());
+    auto shown = std::make_shared<std::vector<ShownClient>>();
+    shown->reserve(clients.size());
     const QHash<QUuid, double> billed = ClientList::billedByContact(profile.invoices);
     // Figures are formatted once and kept: a keystroke formats only a figure it changed. Every listed figure
     // is kept, however many clients there are, unlike the capped amount texts of other tables; all are let go
@@ -206,11 +202,28 @@ void ClientsView::refreshList()
             m_billedTexts.insert(amount, text);
         return text;
     };
-    for (const Contact* contact : clients)
-        rows.push_back({contact->id, withControlsShown(contact->name), withControlsShown(contact->company),
-                        withControlsShown(contact->email), contact->stage,
-                        billedText(billed.value(contact->id))});
-    refillKeepingSelection(m_table, m_model, m_selectedId, [&] { m_model->setRows(std::move(rows)); });
+    for (const Contact* contact : clients) {
+        shown->push_back({contact->id, withControlsShown(contact->name), withControlsShown(contact->company),
+                          withControlsShown(contact->email), contact->stage,
+                          billedText(billed.value(contact->id))});
+    }
+    const auto cell = [shown](int row, int column) -> CellTableModel::Cell {
+        const ShownClient& client = (*shown)[row];
+        switch (column) {
+        case 0:
+            return {client.name.isEmpty() ? QStringLiteral("Unnamed") : client.name, Theme::text()};
+        case 1:
+            return {client.company, Theme::muted()};
+        case 2:
+            return {client.email, Theme::muted()};
+        case 3:
+            return {client.stage.rawValue(), ClientList::stageColor(client.stage), true};
+        default:
+            return {client.billed, Theme::text()};
+        }
+    };
+    // Typing into one client changes one row: it alone is drawn again.
+    showRecords(m_table, m_model, m_shown, std::move(shown), cell, m_selectedId);
     m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/States.h"
 #include "modules/RecordPane.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,7 +20,7 @@ namespace nomira {
 class ThreePane;
 
 class AppState;
-class ClientTableModel;
+class CellTableModel;
 class ContactInspector;
 class EmptyState;
 class GhostButton;
@@ -33,13 +35,24 @@ class ClientsView : public QWidget {
 public:
     explicit ClientsView(AppState* state, QWidget* parent = nullptr);
 
-    QString stage() const { return m_stage; }
     void setStage(const QString& stage);
     std::optional<QUuid> selectedId() const { return m_selectedId; }
     void select(const QUuid& id);
     void addClient();
 
 private:
+    // A client as the table shows it.
+    struct ShownClient {
+        QUuid id;
+        QString name;
+        QString company;
+        QString email;
+        Stored<ContactStage> stage = ContactStage::lead;
+        QString billed;
+
+        bool operator==(const ShownClient&) const = default;
+    };
+
     QWidget* buildSide();
     QWidget* buildMain();
     void refresh();
@@ -58,7 +71,8 @@ private:
     QStackedWidget* m_listStack = nullptr;
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
-    ClientTableModel* m_model = nullptr;
+    CellTableModel* m_model = nullptr;
+    std::shared_ptr<const std::vector<ShownClient>> m_shown = std::make_shared<std::vector<ShownClient>>();
     // The billed figures listed last, as text, and their currency.
     QString m_billedCurrency;
     QHash<double, QString> m_billedTexts;

@@ -327,7 +327,7 @@ void ContactInspector::showBrief()
 
 QCoro::Task<void> ContactInspector::summarize()
 {
-    if (m_state->permission(u"crm.read") == Permission::off)
+    if (m_state->permission(CapabilityId::clientsRead) == Permission::off)
         co_return;
     m_busy = true;
     showBrief();

@@ -24,7 +24,6 @@ public:
     ExpenseInspector(AppState* state, RecordRef<Expense> expense, std::function<void()> onDelete,
                      QWidget* parent = nullptr);
 
-    QUuid expenseId() const { return m_expense.id(); }
     // Shows the stored expense; a field being edited keeps its text.
     void refresh();
 

@@ -154,7 +154,7 @@ void ExpensesView::addManually()
 QCoro::Task<void> ExpensesView::addQuick()
 {
     const QString text = m_quick->text();
-    if (text.isEmpty() || m_state->permission(u"exp.write") == Permission::off)
+    if (text.isEmpty() || m_state->permission(CapabilityId::expensesWrite) == Permission::off)
         co_return;
     m_parsing = true;
     m_quick->setBusy(true);
@@ -210,13 +210,9 @@ void ExpensesView::refreshList()
     // The table formats the rows it shows from copies, so a later change never leaves it pointing at gone
     // records.
     auto shown = std::make_shared<std::vector<Expense>>();
-    std::vector<QUuid> ids;
     shown->reserve(list.size());
-    ids.reserve(list.size());
-    for (const Expense* expense : list) {
+    for (const Expense* expense : list)
         shown->push_back(*expense);
-        ids.push_back(expense->id);
-    }
     const auto cell = [shown, currency = profile.currency](int row, int column) -> CellTableModel::Cell {
         const Expense& expense = (*shown)[row];
         switch (column) {
@@ -232,19 +228,10 @@ void ExpensesView::refreshList()
             return {money(expense.amount, currency), Theme::text()};
         }
     };
-    // Typing into one expense changes one row: it alone is drawn again.
-    const std::optional<ChangedRows> changed =
-        profile.currency == m_shownCurrency ? changedRows(*m_shown, *shown) : std::nullopt;
-    m_shown = shown;
+    // Typing into one expense changes one row: it alone is drawn again; another currency redraws them all.
+    const bool sameCurrency = profile.currency == m_shownCurrency;
     m_shownCurrency = profile.currency;
-    if (!changed || changed->first >= 0) {
-        refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
-            if (changed)
-                m_model->changeRows(cell, changed->first, changed->last);
-            else
-                m_model->setRows(std::move(ids), cell);
-        });
-    }
+    showRecords(m_table, m_model, m_shown, std::move(shown), cell, m_selectedId, sameCurrency);
     m_listStack->setCurrentWidget(list.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 

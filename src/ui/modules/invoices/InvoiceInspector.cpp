@@ -293,7 +293,8 @@ void InvoiceInspector::requestSend()
     if (m_state->sendGuard().inFlight(target))
         return;
     const Invoice invoice = m_invoice.get();
-    nomira::requestSend(m_state, u"inv.send", QStringLiteral("Sending invoices is off in permissions."),
+    nomira::requestSend(m_state, CapabilityId::invoiceSend,
+                        QStringLiteral("Sending invoices is off in permissions."),
                         InvoiceMail::confirmation(invoice, m_state->profile()), invoice.clientEmail, target,
                         this, [this](SendGuard::Mark seen) { send(seen); });
 }

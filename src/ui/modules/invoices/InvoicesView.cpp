@@ -7,7 +7,6 @@
 #include "modules/TableSelection.h"
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoiceList.h"
-#include "modules/invoices/InvoiceTableModel.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/FigureLabel.h"
@@ -20,7 +19,6 @@
 #include "util/Text.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -104,23 +102,17 @@ QWidget* InvoicesView::buildMain()
         new EmptyState(QStringLiteral("doc.text"), QStringLiteral("No invoices"),
                        QStringLiteral("Create one here or from a client's page. Nomira renders the PDF and "
                                       "sends it from your own mail account."));
-    m_model = new InvoiceTableModel(this);
-    m_table = recordTable(m_model, InvoiceTableModel::TagColorRole, QStringLiteral("Invoices"), true);
-    QHeaderView* header = m_table->horizontalHeader();
-    const std::pair<int, int> widths[] = {{InvoiceTableModel::number, numberWidth},
-                                          {InvoiceTableModel::issued, dateWidth},
-                                          {InvoiceTableModel::due, dateWidth},
-                                          {InvoiceTableModel::status, statusWidth}};
-    for (const auto& [column, width] : widths) {
-        header->setSectionResizeMode(column, QHeaderView::Fixed);
-        header->resizeSection(column, width);
-    }
-    header->setSectionResizeMode(InvoiceTableModel::client, QHeaderView::Stretch);
+    m_model =
+        new CellTableModel({{QStringLiteral("Number"), numberWidth, Theme::monoFont(12)},
+                            {QStringLiteral("Client"), 0, Theme::font(12.5, QFont::Medium)},
+                            {QStringLiteral("Issued"), dateWidth, Theme::font(12)},
+                            {QStringLiteral("Due"), dateWidth, Theme::font(12)},
+                            {QStringLiteral("Status"), statusWidth, Theme::font(12)},
+                            {QStringLiteral("Total"), CellTableModel::fitsTexts, Theme::monoFont(12), true}},
+                           this);
     // The total is as wide as its longest figure, whatever the currency; the client keeps a readable width
     // and the dates give way, rather than hide behind a scroll bar.
-    fitColumns(m_table, {{InvoiceTableModel::total},
-                         InvoiceTableModel::client,
-                         {InvoiceTableModel::due, InvoiceTableModel::issued}});
+    m_table = cellTable(m_model, QStringLiteral("Invoices"), true, 1, {3, 2});
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_listStack = new QStackedWidget;
@@ -193,16 +185,36 @@ void InvoicesView::refreshList()
     const Profile& profile = m_state->profile();
     const Date now = Date::now();
     const auto invoices = InvoiceList::list(profile.invoices, m_filter, now);
-    std::vector<InvoiceTableModel::Row> rows;
-    rows.reserve(invoices.size());
+    auto shown = std::make_shared<std::vector<ShownInvoice>>();
+    shown->reserve(invoices.size());
     for (const Invoice* invoice : invoices) {
         const InvoiceList::StatusTag tag = InvoiceList::statusTag(*invoice, now);
-        rows.push_back({invoice->id, invoice->number, withControlsShown(invoice->clientName), invoice->issued,
-                        invoice->due, InvoiceList::isOverdue(*invoice, now), tag.text, tag.color,
-                        invoiceTotals(*invoice).total});
+        shown->push_back({invoice->id, invoice->number, withControlsShown(invoice->clientName),
+                          invoice->issued, invoice->due, InvoiceList::isOverdue(*invoice, now), tag.text,
+                          tag.color, invoiceTotals(*invoice).total});
     }
-    refillKeepingSelection(m_table, m_model, m_selectedId,
-                           [&] { m_model->setRows(std::move(rows), profile.currency); });
+    const auto cell = [shown, figures = m_figures,
+                       currency = profile.currency](int row, int column) -> CellTableModel::Cell {
+        const ShownInvoice& invoice = (*shown)[row];
+        switch (column) {
+        case 0:
+            return {invoice.number, Theme::text()};
+        case 1:
+            return {invoice.client, Theme::text()};
+        case 2:
+            return {figures->dates.text(invoice.issued), Theme::text()};
+        case 3:
+            return {figures->dates.text(invoice.due), invoice.overdue ? Theme::bad() : Theme::text()};
+        case 4:
+            return {invoice.status, invoice.statusColor, true};
+        default:
+            return {figures->totals.text(invoice.total, currency), Theme::text()};
+        }
+    };
+    // A change to one invoice redraws its row alone; another currency redraws them all.
+    const bool sameCurrency = profile.currency == m_shownCurrency;
+    m_shownCurrency = profile.currency;
+    showRecords(m_table, m_model, m_shown, std::move(shown), cell, m_selectedId, sameCurrency);
     m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 

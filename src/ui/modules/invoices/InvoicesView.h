@@ -1,10 +1,14 @@
 #pragma once
 
+#include "model/Date.h"
 #include "modules/RecordPane.h"
+#include "modules/ShownTexts.h"
 
+#include <QColor>
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,7 +22,7 @@ class AppState;
 class EmptyState;
 class GhostButton;
 class InvoiceInspector;
-class InvoiceTableModel;
+class CellTableModel;
 class SideItem;
 class ThreePane;
 
@@ -37,6 +41,27 @@ public:
     void addInvoice();
 
 private:
+    // An invoice as the table shows it. Dates and totals are kept as values: their texts are made for the
+    // rows the table shows, not for every invoice listed.
+    struct ShownInvoice {
+        QUuid id;
+        QString number;
+        QString client;
+        Date issued;
+        Date due;
+        bool overdue = false;
+        QString status;
+        QColor statusColor;
+        double total = 0;
+
+        bool operator==(const ShownInvoice&) const = default;
+    };
+    // The texts of the dates and totals shown so far, kept across redraws.
+    struct ShownFigures {
+        ShownDates dates;
+        ShownAmounts totals;
+    };
+
     QWidget* buildSide();
     QWidget* buildMain();
     void refresh();
@@ -54,7 +79,10 @@ private:
     QStackedWidget* m_listStack = nullptr;
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
-    InvoiceTableModel* m_model = nullptr;
+    CellTableModel* m_model = nullptr;
+    std::shared_ptr<const std::vector<ShownInvoice>> m_shown = std::make_shared<std::vector<ShownInvoice>>();
+    QString m_shownCurrency;
+    std::shared_ptr<ShownFigures> m_figures = std::make_shared<ShownFigures>();
     ThreePane* m_panes = nullptr;
     RecordPane<InvoiceInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                  QStringLiteral("doc.text"),

@@ -11,32 +11,43 @@ namespace nomira::MailList {
 const std::vector<Filter>& filters()
 {
     static const std::vector<Filter> table = {
-        {QStringLiteral("all"), QStringLiteral("All mail"), QStringLiteral("tray"), true},
-        {QStringLiteral("important"), QStringLiteral("Important"), QStringLiteral("exclamationmark.circle"),
-         true},
-        {QStringLiteral("reply"), QStringLiteral("Need a reply"), QStringLiteral("arrowshape.turn.up.left"),
-         true},
-        {QStringLiteral("client"), QStringLiteral("Clients"), QStringLiteral("person"), false},
-        {QStringLiteral("invoice"), QStringLiteral("Invoices"), QStringLiteral("doc.text"), false},
-        {QStringLiteral("meeting"), QStringLiteral("Meetings"), QStringLiteral("calendar"), false},
-        {QStringLiteral("newsletter"), QStringLiteral("Newsletters"), QStringLiteral("newspaper"), false},
+        {MailFilter::all, QStringLiteral("all"), QStringLiteral("All mail"), QStringLiteral("tray"), true},
+        {MailFilter::important, QStringLiteral("important"), QStringLiteral("Important"),
+         QStringLiteral("exclamationmark.circle"), true},
+        {MailFilter::needsReply, QStringLiteral("reply"), QStringLiteral("Need a reply"),
+         QStringLiteral("arrowshape.turn.up.left"), true},
+        {MailFilter::client, QStringLiteral("client"), QStringLiteral("Clients"), QStringLiteral("person"),
+         false},
+        {MailFilter::invoice, QStringLiteral("invoice"), QStringLiteral("Invoices"),
+         QStringLiteral("doc.text"), false},
+        {MailFilter::meeting, QStringLiteral("meeting"), QStringLiteral("Meetings"),
+         QStringLiteral("calendar"), false},
+        {MailFilter::newsletter, QStringLiteral("newsletter"), QStringLiteral("Newsletters"),
+         QStringLiteral("newspaper"), false},
     };
     return table;
 }
 
-bool keeps(const MailMessage& message, const QString& filter)
+bool keeps(const MailMessage& message, MailFilter filter)
 {
     const auto& triage = message.triage;
-    if (filter == u"important")
+    switch (filter) {
+    case MailFilter::all:
+        return true;
+    case MailFilter::important:
         return triage && triage->importance >= 4;
-    if (filter == u"reply")
+    case MailFilter::needsReply:
         return triage && triage->needsReply;
-    if (filter == u"client" || filter == u"invoice" || filter == u"meeting" || filter == u"newsletter")
-        return triage && triage->category == filter;
+    case MailFilter::client:
+    case MailFilter::invoice:
+    case MailFilter::meeting:
+    case MailFilter::newsletter:
+        return triage && triage->category == filters()[size_t(filter)].id;
+    }
     return true;
 }
 
-std::vector<const MailMessage*> list(const std::vector<MailMessage>& messages, const QString& filter,
+std::vector<const MailMessage*> list(const std::vector<MailMessage>& messages, MailFilter filter,
                                      const QString& query)
 {
     std::vector<const MailMessage*> kept;
@@ -52,7 +63,7 @@ std::vector<const MailMessage*> list(const std::vector<MailMessage>& messages, c
     return kept;
 }
 
-int count(const std::vector<MailMessage>& messages, const QString& filter)
+int count(const std::vector<MailMessage>& messages, MailFilter filter)
 {
     return int(std::count_if(messages.begin(), messages.end(),
                              [&](const MailMessage& message) { return keeps(message, filter); }));

@@ -9,25 +9,30 @@
 // What the inbox derives from the stored messages, afresh at every redraw.
 namespace nomira::MailList {
 
-// A sidebar filter: its id, title, symbol and whether its row shows a count.
+// The sidebar's filters in their order: three, then the categories the model rates a message with.
+enum class MailFilter { all, important, needsReply, client, invoice, meeting, newsletter };
+
+// A sidebar filter: its id (a category's is the category's own name), title, symbol and whether its row
+// shows a count.
 struct Filter {
+    MailFilter filter;
     QString id;
     QString title;
     QString symbol;
     bool counted = false;
 };
-// "all", "important", "reply", then the categories "client", "invoice", "meeting", "newsletter".
+// One entry a filter, in the enum's order.
 const std::vector<Filter>& filters();
 // How many filters come before the "Categories" label.
 constexpr int unlabelledFilters = 3;
 
-bool keeps(const MailMessage& message, const QString& filter);
+bool keeps(const MailMessage& message, MailFilter filter);
 // Messages the filter keeps whose subject, sender or body contains the query (case folded, not trimmed),
 // in stored order.
-std::vector<const MailMessage*> list(const std::vector<MailMessage>& messages, const QString& filter,
+std::vector<const MailMessage*> list(const std::vector<MailMessage>& messages, MailFilter filter,
                                      const QString& query);
 // The filter's count over all stored messages, whatever the search.
-int count(const std::vector<MailMessage>& messages, const QString& filter);
+int count(const std::vector<MailMessage>& messages, MailFilter filter);
 
 // What the list and the reading pane show of a message without text (its body held none).
 inline const QString noText = QStringLiteral("(no text)");

@@ -29,8 +29,7 @@
 
 namespace nomira {
 
-MailView::MailView(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_filter(QStringLiteral("all"))
+MailView::MailView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     m_mainStack = new QStackedWidget;
     m_listPage = buildList();
@@ -60,7 +59,9 @@ MailView::MailView(AppState* state, QWidget* parent)
                {m_connect, "connectButton"},
                {m_detail, "detail"},
                {m_inspectorStack, "inspectorStack"},
-               {m_detailPage, "detailPage"}});
+               {m_detailPage, "detailPage"},
+               {m_mainStack, "mainStack"},
+               {m_invitation, "invitation"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     connect(m_state, &AppState::mailBusyChanged, this, &MailView::refresh);
@@ -100,14 +101,14 @@ QWidget* MailView::buildSide()
         }
         auto* item = new SideItem(filter.title, filter.symbol,
                                   filter.counted ? std::optional(0) : std::nullopt, false);
-        connect(item, &SideItem::clicked, this, [this, id = filter.id] {
-            m_filter = id;
+        connect(item, &SideItem::clicked, this, [this, shown = filter.filter] {
+            m_filter = shown;
             refreshSide();
             refreshList();
         });
         items->addWidget(item);
         item->setObjectName(QStringLiteral("side-") + filter.id);
-        m_filterItems.emplace_back(filter.id, item);
+        m_filterItems.emplace_back(filter.filter, item);
     }
     layout->addLayout(items);
     layout->addStretch();
@@ -224,13 +225,13 @@ void MailView::refreshSide()
 {
     const Profile& profile = m_state->profile();
     // Items change (and lay out again) only when what they show changes.
-    for (const auto& [id, item] : m_filterItems) {
+    for (const auto& [filter, item] : m_filterItems) {
         if (item->count()) {
-            if (const int count = MailList::count(profile.messages, id); item->count() != count)
+            if (const int count = MailList::count(profile.messages, filter); item->count() != count)
                 item->setCount(count);
         }
-        if (item->isSelected() != (id == m_filter))
-            item->setSelected(id == m_filter);
+        if (item->isSelected() != (filter == m_filter))
+            item->setSelected(filter == m_filter);
     }
     const bool busy = m_state->mailBusy();
     m_sync->setVisible(!busy);
@@ -301,11 +302,6 @@ void MailView::refreshInspector()
     if (shown)
         m_detail->setMessage(*shown);
     m_inspectorStack->setCurrentWidget(shown ? m_detailPage : static_cast<QWidget*>(m_pick));
-}
-
-bool MailView::showsInvitation() const
-{
-    return m_mainStack->currentWidget() == m_invitation;
 }
 
 } // namespace nomira

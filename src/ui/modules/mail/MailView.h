@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/mail/MailList.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -32,10 +34,8 @@ class MailView : public QWidget {
 public:
     explicit MailView(AppState* state, QWidget* parent = nullptr);
 
-    QString filter() const { return m_filter; }
     std::optional<qint64> selectedUid() const { return m_selectedUid; }
     void select(qint64 uid);
-    bool showsInvitation() const;
 
 private:
     QWidget* buildSide();
@@ -50,11 +50,11 @@ private:
 
     AppState* m_state;
     std::optional<qint64> m_selectedUid;
-    QString m_filter;
+    MailList::MailFilter m_filter = MailList::MailFilter::all;
     QString m_query;
     std::optional<bool> m_connected;
 
-    std::vector<std::pair<QString, SideItem*>> m_filterItems;
+    std::vector<std::pair<MailList::MailFilter, SideItem*>> m_filterItems;
     SymbolButton* m_sync = nullptr;
     BusySpinner* m_spinner = nullptr;
     QLabel* m_error = nullptr;

@@ -153,10 +153,10 @@ void MessageDetail::setMessage(const MailMessage& message)
 void MessageDetail::refreshControls()
 {
     const bool drafting = m_drafting.value(m_uid) > 0;
-    m_draft->setVisible(m_state->permission(u"mail.draft") != Permission::off);
+    m_draft->setVisible(m_state->permission(CapabilityId::mailDraft) != Permission::off);
     setButtonTitle(m_draft, drafting ? QStringLiteral("Writing…") : QStringLiteral("Let Nomira draft it"));
 
-    const Permission send = m_state->permission(u"mail.send");
+    const Permission send = m_state->permission(CapabilityId::mailSend);
     const bool sending = m_sending.contains(m_uid);
     m_sendingOff->setVisible(send == Permission::off);
     m_send->setVisible(send != Permission::off);
@@ -203,13 +203,13 @@ QCoro::Task<void> MessageDetail::requestDraft()
 void MessageDetail::onSendClicked()
 {
     // Off shows no Send button; this stops a press that was on its way.
-    if (m_state->permission(u"mail.send") == Permission::off)
+    if (m_state->permission(CapabilityId::mailSend) == Permission::off)
         return;
     const qint64 uid = m_uid;
     const MailMessage* message = storedMessage(m_state, uid);
     const QString from = message ? message->from : QString();
     // The reply goes to the message this dialog was opened for, with the text the editor holds then.
-    requestSend(m_state, u"mail.send", QString(),
+    requestSend(m_state, CapabilityId::mailSend, QString(),
                 QStringLiteral("Send this reply to %1?").arg(withControlsShown(from)),
                 MIME::splitMailbox(from).address, SendGuard::reply(uid), this,
                 [this, uid](SendGuard::Mark seen) {

@@ -32,6 +32,7 @@ RatingCard::RatingCard(QWidget* parent)
     header->addStretch();
     header->addWidget(m_importance);
     header->addWidget(m_category);
+    nameParts({{m_importance, "importance"}, {m_summary, "summary"}, {m_reply, "replyNote"}});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

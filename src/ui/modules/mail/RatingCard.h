@@ -19,11 +19,6 @@ public:
 
     void setTriage(const LocalAI::Triage& triage);
 
-    QLabel* importanceLabel() const { return m_importance; }
-    Tag* categoryTag() const { return m_category; }
-    QLabel* summaryLabel() const { return m_summary; }
-    QLabel* replyNote() const { return m_reply; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -196,7 +196,7 @@ void WritingView::deleteDocument()
 
 QCoro::Task<> WritingView::ask(Request request)
 {
-    if (m_state->permission(u"copy.write") == Permission::off || m_busy)
+    if (m_state->permission(CapabilityId::copyWrite) == Permission::off || m_busy)
         co_return;
     auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
     if (!doc)
