@@ -40,7 +40,7 @@ using namespace nomira;
 
 namespace {
 
-constexpr int keystrokeCount = 60;
+int keystrokeCount = 60;
 
 using bench::median;
 using bench::settle;
@@ -189,9 +189,11 @@ int main(int argc, char** argv)
     }
     // One size may be named ("10 MB") to profile it alone.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (argc > 2)
+        keystrokeCount = QString::fromLocal8Bit(argv[2]).toInt();
     for (const auto& [size, bytes] :
          {std::pair{"0.1 MB", qsizetype(100 * 1024)}, std::pair{"1 MB", qsizetype(1024 * 1024)},
-          std::pair{"10 MB", qsizetype(10 * 1024 * 1024)}}) {
+          std::pair{"10 MB", qsizetype(10 * 1024 * 1024)}, std::pair{"66 MB", qsizetype(66 * 1024 * 1024)}}) {
         if (only.isEmpty() || only == QLatin1String(size))
             measure(size, bytes);
     }

@@ -449,7 +449,7 @@ private Q_SLOTS:
         state.editExpense(Expense{.amount = 5});
         QCOMPARE(saves.size(), 7);
         // A note is not in the books: the entries stay as they were, ids included.
-        const std::vector<LedgerEntry> books = state.profile().ledger;
+        const RecordList<LedgerEntry> books = state.profile().ledger;
         Expense noted = state.profile().expenses.front();
         noted.note = QStringLiteral("paid by card");
         state.editExpense(noted);
@@ -623,7 +623,7 @@ private Q_SLOTS:
         Clock::advance(1000);
         state.addManualEntry(QStringLiteral("Owner draw"));
         state.markPaid(other.id);
-        const std::vector<LedgerEntry> ledger = SecureStore::load()->ledger;
+        const RecordList<LedgerEntry> ledger = SecureStore::load()->ledger;
         QCOMPARE(ledger.size(), size_t(3));
         QCOMPARE(ledger[0].refID, other.id);
         QCOMPARE(ledger[1].account, QStringLiteral("Owner draw"));

@@ -51,7 +51,7 @@ Prospect prospect(const QString& name, const QString& company, const QString& st
     return p;
 }
 
-QStringList names(const std::vector<Prospect>& prospects)
+QStringList names(const RecordList<Prospect>& prospects)
 {
     QStringList found;
     for (const Prospect& p : prospects)

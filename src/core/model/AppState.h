@@ -70,9 +70,10 @@ public:
     }
     // Replaces the first record of the list with the id, and saves as above; keeps only that record to undo
     // it. False, changing and saving nothing, when no record has the id.
-    template <class T> bool updateRecord(std::vector<T> Profile::*list, const QUuid& id, const T& value);
+    template <class T> bool updateRecord(RecordList<T> Profile::*list, const QUuid& id, const T& value);
     // Replaces the whole list, and saves as above; keeps the old list, not the profile, to undo it.
-    template <class T> void replaceList(std::vector<T> Profile::*list, std::vector<T> records)
+    template <class T>
+    void replaceList(RecordList<T> Profile::*list, std::type_identity_t<RecordList<T>> records)
     {
         std::swap(m_profile.*list, records);
         m_undo.keepList(list, std::move(records));
@@ -97,9 +98,9 @@ public:
         changes();
     }
 
-    template <class T> std::optional<RecordRef<T>> binding(std::vector<T> Profile::*list, const QUuid& id);
+    template <class T> std::optional<RecordRef<T>> binding(RecordList<T> Profile::*list, const QUuid& id);
     // Removes every record of the list with the id; saves once, also when none had it.
-    template <class T> void remove(std::vector<T> Profile::*list, const QUuid& id);
+    template <class T> void remove(RecordList<T> Profile::*list, const QUuid& id);
 
     // --- published fields ----------------------------------------------------------------------------------
     Module selected() const { return m_selected; }
@@ -367,7 +368,7 @@ private:
 // --- record bindings -------------------------------------------------------------------------------------
 
 namespace detail {
-template <class T> const T* findById(const std::vector<T>& list, const QUuid& id)
+template <class T> const T* findById(const RecordList<T>& list, const QUuid& id)
 {
     for (const T& record : list) {
         if (record.id == id)
@@ -378,7 +379,7 @@ template <class T> const T* findById(const std::vector<T>& list, const QUuid& id
 } // namespace detail
 
 template <class T>
-std::optional<RecordRef<T>> AppState::binding(std::vector<T> Profile::*list, const QUuid& id)
+std::optional<RecordRef<T>> AppState::binding(RecordList<T> Profile::*list, const QUuid& id)
 {
     const T* record = detail::findById(m_profile.*list, id);
     if (!record)
@@ -386,11 +387,11 @@ std::optional<RecordRef<T>> AppState::binding(std::vector<T> Profile::*list, con
     return RecordRef<T>(this, list, id, *record);
 }
 
-template <class T> void AppState::remove(std::vector<T> Profile::*list, const QUuid& id)
+template <class T> void AppState::remove(RecordList<T> Profile::*list, const QUuid& id)
 {
     updateProfile([&](Profile& profile) {
         auto& records = profile.*list;
-        std::erase_if(records, [&](const T& record) { return record.id == id; });
+        erase_if(records, [&](const T& record) { return record.id == id; });
     });
 }
 
@@ -408,7 +409,7 @@ template <class T> bool RecordRef<T>::exists() const
     return m_state && detail::findById(m_state->profile().*m_list, m_id);
 }
 
-template <class T> bool AppState::updateRecord(std::vector<T> Profile::*list, const QUuid& id, const T& value)
+template <class T> bool AppState::updateRecord(RecordList<T> Profile::*list, const QUuid& id, const T& value)
 {
     for (T& record : m_profile.*list) {
         if (record.id == id) {

@@ -25,7 +25,7 @@ QCoro::Task<void> storeFilters(AppState& state, LocalAI::Filters filters)
     });
 }
 
-void storeFound(AppState& state, const std::vector<Prospect>& found)
+void storeFound(AppState& state, const RecordList<Prospect>& found)
 {
     state.updateProfile([&](Profile& p) {
         p.prospects.insert(p.prospects.begin(), found.begin(), found.end());
@@ -85,7 +85,7 @@ QCoro::Task<void> AppState::draftOutreach(QUuid prospectId)
 QCoro::Task<void> AppState::draftNewOutreach()
 {
     QPointer<AppState> self(this);
-    const std::vector<Prospect> copy = m_profile.prospects;
+    const RecordList<Prospect> copy = m_profile.prospects;
     for (const Prospect& prospect : copy) {
         if (prospect.status != ProspectStatus::found)
             continue;

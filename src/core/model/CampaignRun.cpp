@@ -14,7 +14,7 @@ namespace nomira {
 
 namespace Campaigns {
 
-std::vector<Contact> recipients(const Campaign& campaign, const std::vector<Contact>& contacts)
+std::vector<Contact> recipients(const Campaign& campaign, const RecordList<Contact>& contacts)
 {
     std::vector<Contact> list;
     for (const Contact& contact : contacts) {

@@ -27,7 +27,7 @@ public:
     }
 
     // The first record with `id` in `list` is about to be replaced by a change that touches nothing else.
-    template <class T> void keepRecord(std::vector<T> Profile::*list, const QUuid& id, const T& before)
+    template <class T> void keepRecord(RecordList<T> Profile::*list, const QUuid& id, const T& before)
     {
         if (m_holdsWholeProfile)
             return;
@@ -42,7 +42,7 @@ public:
     }
 
     // `list` is about to be replaced whole; `before` is its old content.
-    template <class T> void keepList(std::vector<T> Profile::*list, std::vector<T> before)
+    template <class T> void keepList(RecordList<T> Profile::*list, RecordList<T> before)
     {
         if (m_holdsWholeProfile)
             return;

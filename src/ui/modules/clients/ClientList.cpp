@@ -21,7 +21,7 @@ const std::vector<Stage>& stages()
     return table;
 }
 
-std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QString& stage,
+std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
                                  const QString& query)
 {
     std::vector<const Contact*> kept;
@@ -41,7 +41,7 @@ std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QSt
     return kept;
 }
 
-int count(const std::vector<Contact>& contacts, const QString& stage)
+int count(const RecordList<Contact>& contacts, const QString& stage)
 {
     if (stage == everyone)
         return int(contacts.size());
@@ -49,7 +49,7 @@ int count(const std::vector<Contact>& contacts, const QString& stage)
                              [&](const Contact& contact) { return contact.stage.rawValue() == stage; }));
 }
 
-QHash<QUuid, double> billedByContact(const std::vector<Invoice>& invoices)
+QHash<QUuid, double> billedByContact(const RecordList<Invoice>& invoices)
 {
     QHash<QUuid, double> sums;
     for (const Invoice& invoice : invoices) {
@@ -59,7 +59,7 @@ QHash<QUuid, double> billedByContact(const std::vector<Invoice>& invoices)
     return sums;
 }
 
-std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, const QUuid& contactId)
+std::vector<const Invoice*> invoicesOf(const RecordList<Invoice>& invoices, const QUuid& contactId)
 {
     std::vector<const Invoice*> list;
     for (const Invoice& invoice : invoices) {
@@ -69,7 +69,7 @@ std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, con
     return list;
 }
 
-std::vector<const CalEvent*> eventsOf(const std::vector<CalEvent>& events, const QUuid& contactId)
+std::vector<const CalEvent*> eventsOf(const RecordList<CalEvent>& events, const QUuid& contactId)
 {
     std::vector<const CalEvent*> list;
     for (const CalEvent& event : events) {
