@@ -30,9 +30,10 @@ int main(int argc, char* argv[])
 
     nomira::Theme::apply(app);
     nomira::AppState state(nullptr, nomira::AppState::Opening::deferredWhileLocked);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.retrySave(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.saver().flush(); });
     nomira::RootWindow window(&state);
     window.openStoreWhenDrawn();
+    state.startBackgroundWork();
     QObject::connect(&instance, &nomira::SingleInstance::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();

@@ -99,6 +99,7 @@ class tst_AcquisitionView : public QObject {
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), 30000);
     }
 

@@ -326,6 +326,7 @@ private Q_SLOTS:
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY(m_state->aiOnline());
         m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Coffee roastery"); });
         WritingView view(m_state.get());

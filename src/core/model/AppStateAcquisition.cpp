@@ -14,11 +14,9 @@ namespace {
 
 // Profile changes made after an await. Plain functions: the reference-parameter check can't tell a lambda
 // taking the profile by reference inside a coroutine from a dangling coroutine parameter.
-// A model that runs on may give thousands of filters: the save is sealed and written off the window's thread.
-// The change is made before this returns.
-QCoro::Task<void> storeFilters(AppState& state, LocalAI::Filters filters)
+void storeFilters(AppState& state, LocalAI::Filters filters)
 {
-    return state.updateProfileInBackground([&](Profile& p) {
+    state.updateProfile([&](Profile& p) {
         p.acquisition.titles = std::move(filters.titles);
         p.acquisition.locations = std::move(filters.locations);
         p.acquisition.keywords = std::move(filters.keywords);
@@ -43,8 +41,7 @@ QCoro::Task<bool> AppState::pickProspectFilters()
     // Without titles the answer is no answer: the filters chosen before stay.
     if (!self || filters.titles.empty())
         co_return false;
-    QCoro::Task<void> saving = storeFilters(*this, std::move(filters));
-    co_await std::move(saving);
+    storeFilters(*this, std::move(filters));
     co_return true;
 }
 

@@ -15,7 +15,9 @@
 #include <QJsonValue>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -122,6 +124,44 @@ template <StoredRecord R> bool writeJson(JsonWriter& w, const R& record)
         R::fields());
     w.endObject();
     return ok;
+}
+
+// Whether writing the value would succeed: only a number that is not finite has no JSON form. Cheaper than
+// writing, for checking a change before it is saved.
+inline bool encodable(double v)
+{
+    return std::isfinite(v);
+}
+inline bool encodable(const Date& v)
+{
+    return std::isfinite(v.seconds);
+}
+template <class T>
+requires(!StoredRecord<T>) bool encodable(const T&)
+{
+    return true;
+}
+template <class T> bool encodable(const std::optional<T>& value);
+template <class T> bool encodable(const std::vector<T>& list);
+template <class T> bool encodable(const RecordList<T>& list);
+template <StoredRecord R> bool encodable(const R& record);
+
+template <class T> bool encodable(const std::optional<T>& value)
+{
+    return !value || encodable(*value);
+}
+template <class T> bool encodable(const std::vector<T>& list)
+{
+    return std::all_of(list.begin(), list.end(), [](const T& v) { return encodable(v); });
+}
+template <class T> bool encodable(const RecordList<T>& list)
+{
+    return std::all_of(list.begin(), list.end(), [](const T& v) { return encodable(v); });
+}
+template <StoredRecord R> bool encodable(const R& record)
+{
+    return std::apply([&](const auto&... fields) { return (encodable(record.*(fields.member)) && ...); },
+                      R::fields());
 }
 
 // Encodes a whole record or document; no value when something in it has no JSON form.

@@ -11,6 +11,11 @@ JsonWriter::JsonWriter(qsizetype reserve)
     m_out.resize(reserve);
 }
 
+JsonWriter::JsonWriter(QByteArray buffer, qsizetype start) : m_out(std::move(buffer)), m_used(start)
+{
+    m_out.resize(std::max(m_out.capacity(), start));
+}
+
 void JsonWriter::grow(qsizetype count)
 {
     // Doubling keeps appends amortised constant; resize leaves the new bytes unwritten, so it costs no fill.
