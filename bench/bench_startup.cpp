@@ -79,10 +79,11 @@ private:
 // the time from the toolkit being up to it (ns), and the idle VmRSS (kB).
 int startOnce(int argc, char** argv, bool empty)
 {
+    LocalZone::readOnce();
     if (!empty)
         SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);
-    LocalZone::readOnce(&app);
+    LocalZone::followChanges(&app);
     Theme::apply(app);
     const qint64 toolkitUp = steadyNanoseconds();
     FirstPaint firstPaint;

@@ -180,8 +180,9 @@ void measure(const char* size, qsizetype bytes)
 
 int main(int argc, char** argv)
 {
+    LocalZone::readOnce();
     QApplication app(argc, argv);
-    LocalZone::readOnce(&app);
+    LocalZone::followChanges(&app);
     Theme::apply(app);
     if (!SecureStore::keychainSet("bench", SecureStore::mailPasswordAccount)) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);

@@ -13,6 +13,9 @@ JsonWriter::JsonWriter(qsizetype reserve)
 
 JsonWriter::JsonWriter(QByteArray buffer, qsizetype start) : m_out(std::move(buffer)), m_used(start)
 {
+    // A buffer another array shares would be copied, into more room than it had, at every use.
+    if (!m_out.isDetached())
+        m_out = QByteArray();
     m_out.resize(std::max(m_out.capacity(), start));
 }
 

@@ -55,7 +55,7 @@ ProfileSaver::ProfileSaver(Profile& profile, int retryMilliseconds, QObject* par
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         // A write that `flush` or `discard` already waited for is over.
         if (m_running && m_running->isFinished())
-            finish(m_running->result(), true);
+            finish(m_running->takeResult(), true);
     });
 }
 
@@ -170,7 +170,7 @@ void ProfileSaver::finish(Done done, bool thenNext)
 bool ProfileSaver::flush()
 {
     if (m_running)
-        finish(m_running->result(), false);
+        finish(m_running->takeResult(), false);
     if (m_dirty && !m_held) {
         if (std::optional<Job> job = prepare())
             finish(run(std::move(*job)), false);
@@ -188,7 +188,7 @@ QCoro::Task<void> ProfileSaver::whenWritten()
 void ProfileSaver::discard()
 {
     if (m_running) {
-        m_buffer = m_running->result().buffer;
+        m_buffer = m_running->takeResult().buffer;
         m_running.reset();
     }
     m_dirty = false;
