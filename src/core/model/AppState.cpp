@@ -23,7 +23,7 @@ AppState::AppState(QObject* parent, Opening opening)
     : QObject(parent), m_saver(m_profile, timings().saveRetryMilliseconds), m_engine(new Engine(this))
 {
     connect(&m_saver, &ProfileSaver::taken, this, &AppState::profileChanged);
-    connect(&m_saver, &ProfileSaver::notice, this, &AppState::notify);
+    connect(&m_saver, &ProfileSaver::notice, this, [this](const QString& text) { notify(text); });
     if (opening == Opening::deferredWhileLocked &&
         QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)) &&
         !SecureStore::masterKeyReadAhead() && Keyring::defaultCollectionLocked())
