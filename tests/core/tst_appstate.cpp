@@ -326,6 +326,47 @@ private Q_SLOTS:
         QVERIFY(saved(state));
     }
 
+    // Erasing, reading the file again and closing the state each wait for the write under way and drop
+    // the change pending behind it: nothing written before lands after, and a closed state leaves a whole
+    // file.
+    void writesUnderWayEndFirst_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("erase") << QStringLiteral("erase");
+        QTest::newRow("read again") << QStringLiteral("read again");
+        QTest::newRow("close") << QStringLiteral("close");
+    }
+    void writesUnderWayEndFirst()
+    {
+        QFETCH(QString, then);
+        auto state = std::make_unique<AppState>();
+        // Large enough that the first write is still under way when the next changes come.
+        state->updateProfile([](Profile& p) {
+            p.contacts = RecordList<Contact>(std::vector<Contact>(20000));
+            p.userName = QStringLiteral("One");
+        });
+        state->updateProfile([](Profile& p) { p.userName = QStringLiteral("Two"); });
+        state->updateProfile([](Profile& p) { p.userName = QStringLiteral("Three"); });
+        if (then == u"erase") {
+            QVERIFY(state->eraseEverything().complete());
+            const std::optional<Profile> stored = saved(*state);
+            QVERIFY(stored);
+            QVERIFY(stored->userName.isEmpty());
+            QVERIFY(stored->contacts.empty());
+        } else if (then == u"read again") {
+            state->openStore();
+            QCOMPARE(state->profile().userName, QStringLiteral("One"));
+            QVERIFY(state->saver().flush());
+            QCOMPARE(SecureStore::load()->userName, QStringLiteral("One"));
+        } else {
+            state.reset();
+            QCOMPARE(SecureStore::load()->userName, QStringLiteral("One"));
+        }
+        const QStringList files = QDir(SecureStore::directory()).entryList(QDir::Files | QDir::Hidden);
+        const QString file = QFileInfo(SecureStore::documentPath(SecureStore::profileName)).fileName();
+        QCOMPARE(files, QStringList{file});
+    }
+
     void invoicesAreNumberedInSequence()
     {
         AppState state;
@@ -669,7 +710,7 @@ private Q_SLOTS:
         QCOMPARE(state.profile().ledger.front().amount, -stored);
         state.editExpense(Expense{.id = added.id, .amount = given * 2});
         QCOMPARE(state.profile().expenses.front().amount, toCent(given * 2));
-        QCOMPARE(SecureStore::load()->expenses.front().amount, toCent(given * 2));
+        QCOMPARE(saved(state)->expenses.front().amount, toCent(given * 2));
     }
 
     // A quantity, price or rate whose invoice amounts would pass 10^13 is refused with the notice for a
@@ -696,7 +737,7 @@ private Q_SLOTS:
         QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));
         QVERIFY(state.changeInvoiceFigures(invoice.id, [](Invoice& edited) { edited.taxRate = 700; }));
         QCOMPARE(state.profile().invoices.front().items.front().id, line);
-        QCOMPARE(SecureStore::load()->invoices.front().taxRate, 700.0);
+        QCOMPARE(saved(state)->invoices.front().taxRate, 700.0);
         QVERIFY(!state.changeInvoiceFigures(QUuid::createUuid(), [](Invoice&) {}));
     }
 

@@ -299,6 +299,10 @@ public:
         insertAt(index, std::vector<T>(first, last));
         return iterator(this, index);
     }
+    iterator insert(const_iterator position, std::initializer_list<T> records)
+    {
+        return insert(position, records.begin(), records.end());
+    }
     iterator erase(const_iterator position) { return erase(position, std::next(position)); }
     iterator erase(const_iterator first, const_iterator last)
     {
