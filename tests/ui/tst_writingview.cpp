@@ -316,7 +316,7 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Delete);
         QCOMPARE(doc(0).content,
                  QStringLiteral("# Title") + pasted + QStringLiteral("\n\rSecond\u00A0line\u2029End!"));
-        settle();
+        QVERIFY(m_state->saver().flush());
         QCOMPARE(SecureStore::load()->docs.front().content, doc(0).content);
     }
 
