@@ -3,6 +3,7 @@
 #include "model/MailRecords.h"
 #include "model/Records.h"
 
+#include <QCollator>
 #include <QColor>
 #include <QHash>
 #include <QString>
@@ -22,10 +23,21 @@ struct Stage {
 };
 const std::vector<Stage>& stages();
 
+// Orders clients by name in the current locale, equal names in stored order. Each name's collation key is
+// kept between calls, so a keystroke in one name makes one key instead of comparing names pair by pair.
+class NameOrder {
+public:
+    void sort(std::vector<const Contact*>& contacts);
+
+private:
+    QCollator m_collator;
+    QHash<QString, QCollatorSortKey> m_keys;
+};
+
 // Clients of the stage ("all" for every one) whose name, company or address contains the query (case
-// folded, not trimmed), ordered by name in the current locale; equal names keep stored order.
+// folded, not trimmed), in `order`.
 std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
-                                 const QString& query);
+                                 const QString& query, NameOrder& order);
 int count(const RecordList<Contact>& contacts, const QString& stage);
 
 // Each client's sum of the totals of its paid invoices (linked by id only), in one pass over the invoices.

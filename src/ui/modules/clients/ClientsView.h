@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/Records.h"
 #include "modules/RecordPane.h"
+#include "modules/clients/ClientList.h"
 
 #include <QHash>
 #include <QString>
@@ -59,6 +61,10 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     ClientTableModel* m_model = nullptr;
+    ClientList::NameOrder m_order;
+    // Each client's billed sum, worked out again only when the invoices changed.
+    RecordList<Invoice> m_billedFrom;
+    QHash<QUuid, double> m_billed;
     // The billed figures listed last, as text, and their currency.
     QString m_billedCurrency;
     QHash<double, QString> m_billedTexts;
