@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace nomira::bench {
 
 // A profile whose JSON is about `targetBytes` long, spread over the lists a busy user fills and over four
@@ -31,7 +33,18 @@ inline Profile syntheticProfile(qsizetype targetBytes)
                         .date = c.toString(received, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")),
                         .body = body});
     }
-    for (int i = 0; profile.toJson()->size() < targetBytes; ++i) {
+    // The JSON is measured again after half the rounds it still seems to need, so a large profile is not
+    // encoded once per round and still stops at the first round that reaches the target.
+    const qsizetype messagesOnly = profile.toJson()->size();
+    for (int i = 0, measureAt = 0;; ++i) {
+        if (i == measureAt) {
+            const qsizetype measured = profile.toJson()->size();
+            if (measured >= targetBytes)
+                break;
+            const qsizetype perRound = i > 0 ? std::max<qsizetype>(1, (measured - messagesOnly) / i) : 0;
+            measureAt =
+                i + (perRound > 0 ? int(std::max<qsizetype>(1, (targetBytes - measured) / perRound / 2)) : 1);
+        }
         for (int j = 0; j < 20; ++j) {
             const int n = i * 20 + j;
             Contact contact{.name = QStringLiteral("Client %1").arg(n),

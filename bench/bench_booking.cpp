@@ -110,7 +110,6 @@ int main(int argc, char** argv)
     service.setHandler(
         [&](const test::TestHttpServer::Request&) { return test::TestHttpServer::json(200, reply); });
     Account::builtInEndpoint() = {service.baseUrl(), std::chrono::seconds(60)};
-    AppState::timings().accountSyncMilliseconds = 24 * 3600 * 1000;
 
     AppState state;
     if (!SecureStore::keychainSet(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount)) {

@@ -108,9 +108,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    LocalZone::readOnce();
     QApplication app(argc, argv);
     Theme::apply(app);
-    LocalZone::readOnce(&app);
+    LocalZone::followChanges(&app);
     Clock::pin(pinned);
     SecureStore::eraseAll();
     // --package-to=DIR writes the package once and stops: bench/csv_floor.py times the same rows there.

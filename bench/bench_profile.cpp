@@ -38,6 +38,17 @@ void BM_EncodeJson(benchmark::State& state)
     setLabel(state, profile);
 }
 
+// What a save made from a snapshot costs the window's thread: taking the snapshot and, later, letting it go.
+void BM_CopyProfile(benchmark::State& state)
+{
+    const Profile& profile = profileOfSize(state.range(0));
+    for (auto _ : state) {
+        Profile copy = profile;
+        benchmark::DoNotOptimize(copy);
+    }
+    setLabel(state, profile);
+}
+
 void BM_Seal(benchmark::State& state)
 {
     const Profile& profile = profileOfSize(state.range(0));
@@ -88,12 +99,14 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Arg(100 * kb)
         ->Arg(1024 * kb)
         ->Arg(10 * 1024 * kb)
+        ->Arg(66 * 1024 * kb)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_EncodeJson)->Apply(sizes);
+BENCHMARK(BM_CopyProfile)->Apply(sizes);
 BENCHMARK(BM_Seal)->Apply(sizes);
 BENCHMARK(BM_Save)->Apply(sizes);
 BENCHMARK(BM_DecodeJson)->Apply(sizes);

@@ -278,8 +278,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    LocalZone::readOnce();
     QApplication app(argc, argv);
-    LocalZone::readOnce(&app);
+    LocalZone::followChanges(&app);
     Theme::apply(app);
     const QStringList parts = app.arguments().mid(1);
     const auto wanted = [&](const char* part) {

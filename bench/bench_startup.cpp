@@ -1,4 +1,4 @@
-// Start-up with a ~1 MB profile: from starting the process to the first painted frame of the main view,
+// Start-up with an ~11 MB profile: from starting the process to the first painted frame of the main view,
 // and the memory the process then holds after a second of idling (VmRSS); beside it, the floor: an empty
 // Qt Widgets window started the same way by the same binary, also in pairs with it. Each start-up runs in
 // a fresh process (the program starts itself with --once), so no caches carry over between runs. The part
@@ -35,7 +35,7 @@ using bench::median;
 
 namespace {
 
-constexpr qsizetype profileBytes = 1024 * 1024;
+constexpr qsizetype profileBytes = 11 * 1024 * 1024;
 const QString onceFlag = QStringLiteral("--once");
 const QString emptyFlag = QStringLiteral("--empty");
 
@@ -80,10 +80,11 @@ private:
 // the time from the toolkit being up to it (ns), and the idle VmRSS (kB).
 int startOnce(int argc, char** argv, bool empty)
 {
+    LocalZone::readOnce();
     if (!empty)
         SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);
-    LocalZone::readOnce(&app);
+    LocalZone::followChanges(&app);
     Theme::apply(app);
     const qint64 toolkitUp = steadyNanoseconds();
     FirstPaint firstPaint;

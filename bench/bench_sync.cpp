@@ -133,6 +133,7 @@ int main(int argc, char** argv)
     }
 
     AppState state;
+    state.startBackgroundWork();
     if (!waitForEngine(state)) {
         std::fputs("the stand-in model server did not become ready\n", stderr);
         return 1;

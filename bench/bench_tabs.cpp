@@ -77,8 +77,9 @@ double switchMs(AppState& state, Module module)
 // the first screen shown, and idle for a second after visiting every tab.
 int idleOnce(int argc, char** argv, bool empty)
 {
+    LocalZone::readOnce();
     QApplication app(argc, argv);
-    LocalZone::readOnce(&app);
+    LocalZone::followChanges(&app);
     Theme::apply(app);
     const auto idle = [&](qint64 loaded, qint64 shown) {
         QTimer::singleShot(1000, &app, &QCoreApplication::quit);
@@ -205,8 +206,9 @@ int main(int argc, char** argv)
         (QString::fromLocal8Bit(argv[1]) == visitFlag || QString::fromLocal8Bit(argv[1]) == emptyFlag))
         return idleOnce(argc, argv, QString::fromLocal8Bit(argv[1]) == emptyFlag);
 
+    LocalZone::readOnce();
     QApplication app(argc, argv);
-    LocalZone::readOnce(&app);
+    LocalZone::followChanges(&app);
     Theme::apply(app);
     // "memory" or "switching" runs that part alone.
     const QStringList parts = app.arguments().mid(1);

@@ -1,12 +1,12 @@
 // Typing into module fields as a user does: QTest key clicks into the Clients name field, the Calendar
 // event title, the Expense note, an Invoice line's description, the Mail reply box and the text of a Writing
 // document (a tenth of the profile, with CR LF line ends and no-break spaces the editor keeps exactly) of the
-// running main window, with profiles of 0.1, 1 and 10 MB. Each
-// keystroke is timed until the event loop is idle again (the save, the views' refresh, layout and paint),
-// and paired with the save alone (encoding, encrypting and writing the same profile), the floor of a
-// keystroke that changes the profile. Medians of 60 pairs. The profile key lives in the Secret Service, so
-// run it inside tests/peers/isolated.sh:
-//   tests/peers/isolated.sh build/bench/bench_typing ["10 MB"]
+// running main window, with profiles of 0.1, 1, 11 and 66 MB. Each
+// keystroke is timed until the event loop is idle again (the window's part: the views' refresh, layout and
+// paint; the saver writes off the window's thread), and paired with the save alone (encoding, encrypting and
+// writing the same profile), the floor of a keystroke that changes the profile. Medians of 60 pairs. The
+// profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
+//   tests/peers/isolated.sh build/bench/bench_typing ["11 MB"]
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
@@ -26,6 +26,7 @@
 #include "util/LocalZone.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -40,15 +41,29 @@ using namespace nomira;
 
 namespace {
 
-constexpr int keystrokeCount = 60;
+int keystrokeCount = 60;
 
 using bench::median;
 using bench::settle;
 
+// A median with the spread around it: the 10th and 90th percentiles.
+struct Figure {
+    double median;
+    double low;
+    double high;
+};
+
+Figure figure(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double share) { return values[size_t(share * double(values.size() - 1))]; };
+    return {median(values), at(0.1), at(0.9)};
+}
+
 struct Typing {
-    double keystroke;
-    double save;
-    double ratio;
+    Figure keystroke;
+    Figure save;
+    Figure ratio;
 };
 
 double msSince(const QElapsedTimer& clock)
@@ -56,9 +71,10 @@ double msSince(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Each keystroke into `editor` timed until the loop is idle again, paired with a save of the profile as it
-// then is: on a busy machine the disk's pace moves both alike. Medians of each and of the pairs' ratios.
-Typing typingMs(QWidget* editor, const AppState& state)
+// Each keystroke into `editor` timed until the loop is idle again (the window's part: the saver writes off
+// the window's thread), paired with a save of the profile as it then is, once the saver's write has ended:
+// on a busy machine the disk's pace moves both alike. Medians of each and of the pairs' ratios.
+Typing typingMs(QWidget* editor, AppState& state)
 {
     editor->setFocus();
     settle();
@@ -71,12 +87,13 @@ Typing typingMs(QWidget* editor, const AppState& state)
         QTest::keyClick(editor, char('a' + i % 26));
         settle();
         keystrokes.push_back(msSince(clock));
+        QCoro::waitFor(state.saver().whenWritten());
         clock.restart();
         SecureStore::save(state.profile());
         saves.push_back(msSince(clock));
         ratios.push_back(keystrokes.back() / saves.back());
     }
-    return {median(keystrokes), median(saves), median(ratios)};
+    return {figure(keystrokes), figure(saves), figure(ratios)};
 }
 
 // The visible editor a user reaches by this name, as assistive technology finds it.
@@ -89,15 +106,18 @@ QWidget* editorNamed(QWidget* root, const QString& name)
     return nullptr;
 }
 
-void report(const char* size, const char* field, QWidget* editor, const AppState& state)
+void report(const char* size, const char* field, QWidget* editor, AppState& state)
 {
     if (!editor) {
         std::printf("%-7s %-16s (no field shown)\n", size, field);
         return;
     }
     const Typing typing = typingMs(editor, state);
-    std::printf("%-7s %-16s keystroke %8.2f ms   save %8.2f ms   ratio %5.2f   frames %4.2f\n", size, field,
-                typing.keystroke, typing.save, typing.ratio, typing.keystroke / 16.0);
+    std::printf("%-7s %-16s keystroke %7.2f ms (%6.2f-%6.2f)   save %7.2f ms (%6.2f-%6.2f)   ratio %5.2f "
+                "(%4.2f-%4.2f)   frames %4.2f\n",
+                size, field, typing.keystroke.median, typing.keystroke.low, typing.keystroke.high,
+                typing.save.median, typing.save.low, typing.save.high, typing.ratio.median, typing.ratio.low,
+                typing.ratio.high, typing.keystroke.median / 16.0);
 }
 
 void measure(const char* size, qsizetype bytes)
@@ -180,18 +200,21 @@ void measure(const char* size, qsizetype bytes)
 
 int main(int argc, char** argv)
 {
+    LocalZone::readOnce();
     QApplication app(argc, argv);
-    LocalZone::readOnce(&app);
+    LocalZone::followChanges(&app);
     Theme::apply(app);
     if (!SecureStore::keychainSet("bench", SecureStore::mailPasswordAccount)) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
         return 1;
     }
-    // One size may be named ("10 MB") to profile it alone.
+    // One size may be named ("11 MB") to profile it alone.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (argc > 2)
+        keystrokeCount = QString::fromLocal8Bit(argv[2]).toInt();
     for (const auto& [size, bytes] :
          {std::pair{"0.1 MB", qsizetype(100 * 1024)}, std::pair{"1 MB", qsizetype(1024 * 1024)},
-          std::pair{"10 MB", qsizetype(10 * 1024 * 1024)}}) {
+          std::pair{"11 MB", qsizetype(11 * 1024 * 1024)}, std::pair{"66 MB", qsizetype(66 * 1024 * 1024)}}) {
         if (only.isEmpty() || only == QLatin1String(size))
             measure(size, bytes);
     }

@@ -10,10 +10,12 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any thread: the zone goes into the environment.
+    nomira::LocalZone::readOnce();
     // The keyring answers over D-Bus in tens of milliseconds: ask it while the toolkit comes up.
     nomira::SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);
-    nomira::LocalZone::readOnce(&app);
+    nomira::LocalZone::followChanges(&app);
     QApplication::setOrganizationName(QStringLiteral("Nomira"));
     QApplication::setApplicationName(QStringLiteral("Nomira"));
     QApplication::setApplicationDisplayName(QStringLiteral("Nomira AI"));
@@ -30,9 +32,10 @@ int main(int argc, char* argv[])
 
     nomira::Theme::apply(app);
     nomira::AppState state(nullptr, nomira::AppState::Opening::deferredWhileLocked);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.retrySave(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.saver().flush(); });
     nomira::RootWindow window(&state);
     window.openStoreWhenDrawn();
+    state.startBackgroundWork();
     QObject::connect(&instance, &nomira::SingleInstance::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();

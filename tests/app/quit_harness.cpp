@@ -5,6 +5,7 @@
 #include "model/AppState.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cerrno>
@@ -17,11 +18,14 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QuitOnSignals quitOnSignals;
     AppState state;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.retrySave(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.saver().flush(); });
     const QString name = app.arguments().value(1);
     test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
     state.updateProfile([&name](Profile& p) { p.userName = name; });
-    if (!quitOnSignals.installed() || !state.saveFailure())
+    QEventLoop written;
+    QObject::connect(&state.saver(), &ProfileSaver::wrote, &written, &QEventLoop::quit);
+    written.exec();
+    if (!quitOnSignals.installed() || !state.saver().failure())
         return 2;
     QTimer::singleShot(0, [] {
         std::puts("ready");

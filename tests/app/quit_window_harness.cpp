@@ -8,6 +8,7 @@
 #include "theme/Theme.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cerrno>
@@ -22,13 +23,16 @@ int main(int argc, char* argv[])
     Theme::apply(app);
     AppState::timings().saveRetryMilliseconds = 600 * 1000;
     AppState state;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.retrySave(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.saver().flush(); });
     RootWindow window(&state);
     window.show();
     const QString name = app.arguments().value(1);
     test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
     state.updateProfile([&name](Profile& p) { p.userName = name; });
-    if (!quitOnSignals.installed() || !state.saveFailure())
+    QEventLoop written;
+    QObject::connect(&state.saver(), &ProfileSaver::wrote, &written, &QEventLoop::quit);
+    written.exec();
+    if (!quitOnSignals.installed() || !state.saver().failure())
         return 2;
     // Not a failing write: the signal handler's own write must still get through.
     if (app.arguments().contains(QStringLiteral("fails-again")))

@@ -23,6 +23,14 @@ namespace {
 
 const QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
 
+// What the file holds once the saves under way and pending have ended.
+std::optional<Profile> saved(AppState& state)
+{
+    if (!state.saver().flush())
+        return std::nullopt;
+    return SecureStore::load();
+}
+
 LedgerEntry manual(const QString& description, double seconds)
 {
     return LedgerEntry{.date = Date{seconds},
@@ -53,7 +61,8 @@ private Q_SLOTS:
         QSignalSpy changed(&state, &AppState::profileChanged);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(SecureStore::load()->userName, QStringLiteral("Mira"));
+        QCOMPARE(saved(state)->userName, QStringLiteral("Mira"));
+        QVERIFY(state.saver().flush());
         AppState again;
         QCOMPARE(again.profile().userName, QStringLiteral("Mira"));
     }
@@ -67,7 +76,7 @@ private Q_SLOTS:
         AppState state;
         QCOMPARE(state.profile().campaigns[0].status, CampaignStatus::draft);
         QCOMPARE(state.profile().campaigns[1].status, CampaignStatus::sent);
-        QCOMPARE(SecureStore::load()->campaigns[0].status, CampaignStatus::draft);
+        QCOMPARE(saved(state)->campaigns[0].status, CampaignStatus::draft);
     }
 
     // A change holding a number JSON cannot store is undone at once with a notice; it never stops the
@@ -150,10 +159,11 @@ private Q_SLOTS:
         QCOMPARE(state.profile().toJson(), before);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));
-        QVERIFY(!state.saveFailure());
+        QVERIFY(!state.saver().failure());
 
         state.updateProfile([](Profile& p) { p.contacts = {Contact{.name = QStringLiteral("Later")}}; });
-        QVERIFY(!state.saveFailure());
+        QVERIFY(!state.saver().failure());
+        QVERIFY(state.saver().flush());
         AppState reloaded;
         QCOMPARE(reloaded.profile().contacts.front().name, QStringLiteral("Later"));
         QCOMPARE(reloaded.profile().expenses.front().vendor, QStringLiteral("Kept"));
@@ -209,6 +219,7 @@ private Q_SLOTS:
         file.close();
 
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
+        QVERIFY(state.saver().flush());
         QVERIFY(state.toast()->startsWith(
             QStringLiteral("Your earlier data could not be read. A copy was kept at ")));
         QVERIFY(state.toast()->contains(QStringLiteral("profile.enc.unreadable-")));
@@ -227,6 +238,7 @@ private Q_SLOTS:
         });
         LocalAI::Config::current().ollamaBase = ollama.baseUrl();
         AppState state;
+        state.startBackgroundWork();
         QVERIFY(!state.aiOnline());
         QTRY_VERIFY(state.aiOnline());
         const qsizetype checks = ollama.requests().size();
@@ -261,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(state.permission(read), Permission::free);
         state.setPermission(read, Permission::off);
         QCOMPARE(state.permission(CapabilityId::mailRead), Permission::off);
-        QCOMPARE(SecureStore::load()->permissions.value(QStringLiteral("mail.read")), Permission::off);
+        QCOMPARE(saved(state)->permissions.value(QStringLiteral("mail.read")), Permission::off);
     }
 
     void noticesClearThemselves()
@@ -308,7 +320,48 @@ private Q_SLOTS:
         QCOMPARE(state.tabs(), QList<Module>{Module::home});
         QVERIFY(!state.profile().setupComplete);
         QVERIFY(!SecureStore::keychainGet(SecureStore::mailPasswordAccount));
-        QVERIFY(SecureStore::load());
+        QVERIFY(saved(state));
+    }
+
+    // Erasing, reading the file again and closing the state each wait for the write under way and drop
+    // the change pending behind it: nothing written before lands after, and a closed state leaves a whole
+    // file.
+    void writesUnderWayEndFirst_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("erase") << QStringLiteral("erase");
+        QTest::newRow("read again") << QStringLiteral("read again");
+        QTest::newRow("close") << QStringLiteral("close");
+    }
+    void writesUnderWayEndFirst()
+    {
+        QFETCH(QString, then);
+        auto state = std::make_unique<AppState>();
+        // Large enough that the first write is still under way when the next changes come.
+        state->updateProfile([](Profile& p) {
+            p.contacts = RecordList<Contact>(std::vector<Contact>(20000));
+            p.userName = QStringLiteral("One");
+        });
+        state->updateProfile([](Profile& p) { p.userName = QStringLiteral("Two"); });
+        state->updateProfile([](Profile& p) { p.userName = QStringLiteral("Three"); });
+        if (then == u"erase") {
+            QVERIFY(state->eraseEverything().complete());
+            const std::optional<Profile> stored = saved(*state);
+            QVERIFY(stored);
+            QVERIFY(stored->userName.isEmpty());
+            QVERIFY(stored->contacts.empty());
+        } else if (then == u"read again") {
+            state->openStore();
+            QCOMPARE(state->profile().userName, QStringLiteral("One"));
+            QVERIFY(state->saver().flush());
+            QCOMPARE(SecureStore::load()->userName, QStringLiteral("One"));
+        } else {
+            state.reset();
+            QCOMPARE(SecureStore::load()->userName, QStringLiteral("One"));
+        }
+        const QStringList files = QDir(SecureStore::directory()).entryList(QDir::Files | QDir::Hidden);
+        const QString file = QFileInfo(SecureStore::documentPath(SecureStore::profileName)).fileName();
+        QCOMPARE(files, QStringList{file});
     }
 
     void invoicesAreNumberedInSequence()
@@ -317,8 +370,8 @@ private Q_SLOTS:
         const Contact jo{.name = QStringLiteral("Jo"), .email = QStringLiteral("jo@example.com")};
         QSignalSpy saves(&state, &AppState::profileChanged);
         const Invoice first = state.newInvoice(jo);
-        // The sequence is on disk before the invoice is: a crash between them never reuses a number.
-        QCOMPARE(saves.size(), 2);
+        // The sequence and the invoice are one save: a crash never keeps one without the other.
+        QCOMPARE(saves.size(), 1);
         QCOMPARE(first.number, QStringLiteral("INV-0001"));
         QCOMPARE(first.contactID, jo.id);
         QCOMPARE(first.clientEmail, jo.email);
@@ -397,7 +450,7 @@ private Q_SLOTS:
         state.markPaid(invoice.id);
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.front().date, Date::now());
-        QCOMPARE(*SecureStore::load()->invoices.front().paidAt, Date::now());
+        QCOMPARE(*saved(state)->invoices.front().paidAt, Date::now());
 
         QSignalSpy changed(&state, &AppState::profileChanged);
         state.markPaid(QUuid::createUuid());
@@ -446,7 +499,7 @@ private Q_SLOTS:
         state.editExpense(Expense{.amount = 5});
         QCOMPARE(saves.size(), 7);
         // A note is not in the books: the entries stay as they were, ids included.
-        const std::vector<LedgerEntry> books = state.profile().ledger;
+        const RecordList<LedgerEntry> books = state.profile().ledger;
         Expense noted = state.profile().expenses.front();
         noted.note = QStringLiteral("paid by card");
         state.editExpense(noted);
@@ -454,6 +507,7 @@ private Q_SLOTS:
         QCOMPARE(state.profile().expenses.front().note, noted.note);
         QCOMPARE(state.profile().ledger, books);
 
+        QVERIFY(state.saver().flush());
         AppState reopened;
         QCOMPARE(reopened.profile().expenses.size(), size_t(1));
         QCOMPARE(reopened.profile().ledger.size(), size_t(1));
@@ -512,6 +566,7 @@ private Q_SLOTS:
         const std::optional<QUuid> room = state.addCallRoom();
         QCOMPARE(saves.size(), 5);
 
+        QVERIFY(state.saver().flush());
         AppState reopened;
         const Profile& p = reopened.profile();
         QVERIFY(p.contacts.front() == contact);
@@ -561,10 +616,10 @@ private Q_SLOTS:
             state.moveEventStart(event.id, hours(value));
         else
             state.setEventEnd(event.id, hours(value));
-        const CalEvent stored = SecureStore::load()->events.back();
+        const CalEvent stored = saved(state)->events.back();
         QTEST(stored.start.seconds / 3600, "startAfter");
         QTEST(stored.end.seconds / 3600, "endAfter");
-        QVERIFY(SecureStore::load()->events.front() == state.profile().events.front());
+        QVERIFY(saved(state)->events.front() == state.profile().events.front());
     }
 
     void documentText()
@@ -620,7 +675,7 @@ private Q_SLOTS:
         Clock::advance(1000);
         state.addManualEntry(LedgerAccount::ownerDraw);
         state.markPaid(other.id);
-        const std::vector<LedgerEntry> ledger = SecureStore::load()->ledger;
+        const RecordList<LedgerEntry> ledger = saved(state)->ledger;
         QCOMPARE(ledger.size(), size_t(3));
         QCOMPARE(ledger[0].refID, other.id);
         QCOMPARE(ledger[1].account, LedgerAccount::ownerDraw);
@@ -652,7 +707,7 @@ private Q_SLOTS:
         QCOMPARE(state.profile().ledger.front().amount, -stored);
         state.editExpense(Expense{.id = added.id, .amount = given * 2});
         QCOMPARE(state.profile().expenses.front().amount, toCent(given * 2));
-        QCOMPARE(SecureStore::load()->expenses.front().amount, toCent(given * 2));
+        QCOMPARE(saved(state)->expenses.front().amount, toCent(given * 2));
     }
 
     // A quantity, price or rate whose invoice amounts would pass 10^13 is refused with the notice for a
@@ -679,7 +734,7 @@ private Q_SLOTS:
         QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));
         QVERIFY(state.changeInvoiceFigures(invoice.id, [](Invoice& edited) { edited.taxRate = 700; }));
         QCOMPARE(state.profile().invoices.front().items.front().id, line);
-        QCOMPARE(SecureStore::load()->invoices.front().taxRate, 700.0);
+        QCOMPARE(saved(state)->invoices.front().taxRate, 700.0);
         QVERIFY(!state.changeInvoiceFigures(QUuid::createUuid(), [](Invoice&) {}));
     }
 
@@ -693,7 +748,7 @@ private Q_SLOTS:
         state.disableAllModules();
         QCOMPARE(state.tabs(), QList<Module>{Module::home});
         state.finishOnboarding();
-        QVERIFY(SecureStore::load()->setupComplete);
+        QVERIFY(saved(state)->setupComplete);
     }
 
     void skippedProspect()
@@ -717,7 +772,7 @@ private Q_SLOTS:
             p.mail.smtpPort = 2525;
         });
         state.changeMailAddress(QStringLiteral("lena@vogtdesign.test"));
-        QCOMPARE(SecureStore::load()->mail.email, QStringLiteral("lena@vogtdesign.test"));
+        QCOMPARE(saved(state)->mail.email, QStringLiteral("lena@vogtdesign.test"));
         QCOMPARE(state.profile().mail.imapHost, QStringLiteral("imap.vogtdesign.test"));
 
         const Autoconfig::Result found{.imapHost = QStringLiteral("imap.host.test"),
@@ -725,7 +780,7 @@ private Q_SLOTS:
                                        .smtpHost = QStringLiteral("smtp.host.test"),
                                        .smtpPort = 587};
         state.useFoundMailServers(found, QStringLiteral("lena@vogtdesign.test"));
-        MailAccount mail = SecureStore::load()->mail;
+        MailAccount mail = saved(state)->mail;
         QCOMPARE(mail.imapHost, found.imapHost);
         QCOMPARE(mail.imapPort, 993);
         QCOMPARE(mail.smtpHost, found.smtpHost);

@@ -11,8 +11,6 @@
 
 #include <QCoroTask>
 
-#include <functional>
-
 using namespace nomira;
 using test::TestHttpServer;
 
@@ -78,6 +76,7 @@ private Q_SLOTS:
     {
         SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
+        state.startBackgroundWork();
         QTRY_COMPARE(m_service.requests().size(), 1); // the sync at start
         QTRY_VERIFY(state.profile().lastAccountSync);
         const Contact known{.name = QStringLiteral("Known"), .email = QStringLiteral("Known@Example.com")};
@@ -180,6 +179,7 @@ private Q_SLOTS:
     {
         SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
+        state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
         QJsonArray bookings;
         for (int i = 0; i < 200; ++i)
@@ -193,48 +193,6 @@ private Q_SLOTS:
         QCOMPARE(state.profile().events.size(), size_t(200));
         QCOMPARE(state.profile().contacts.size(), size_t(50));
         QVERIFY(state.profile().bookingPublished);
-    }
-
-    // The sync's save is sealed off the window's thread, from the profile as the import left it. A change
-    // made meanwhile is stored at once, and the older sealed save must not replace it; quitting meanwhile
-    // stores the import all the same.
-    void changesDuringTheSyncSaveAreStored()
-    {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
-        QTRY_VERIFY(state.profile().lastAccountSync);
-        // Runs once, when the sync announces its import, while its save is being sealed.
-        std::function<void()> duringTheSave;
-        connect(&state, &AppState::profileChanged, this, [&] {
-            if (const auto run = std::exchange(duringTheSave, nullptr))
-                run();
-        });
-        const auto syncBooking = [&](const QString& id) {
-            m_reply = reply({booking(id, QStringLiteral("2025-03-04T09:30:00Z"), 30, QStringLiteral("Ana"),
-                                     QStringLiteral("ana@example.com"))});
-            QCoro::waitFor(state.syncAccount(false));
-            QVERIFY(!duringTheSave);
-        };
-
-        duringTheSave = [&] {
-            state.updateProfile([](Profile& p) { p.business = QStringLiteral("Bookbinding"); });
-        };
-        syncBooking(QStringLiteral("b1"));
-        std::optional<Profile> saved = SecureStore::read().profile;
-        QVERIFY(saved);
-        QCOMPARE(saved->events.size(), size_t(1));
-        QCOMPARE(saved->business, QStringLiteral("Bookbinding"));
-
-        size_t storedBeforeQuit = 0;
-        bool quitSaved = false;
-        duringTheSave = [&] {
-            storedBeforeQuit = SecureStore::read().profile->events.size();
-            quitSaved = state.retrySave();
-        };
-        syncBooking(QStringLiteral("b2"));
-        QCOMPARE(storedBeforeQuit, size_t(1));
-        QVERIFY(quitSaved);
-        QCOMPARE(SecureStore::read().profile->events.size(), size_t(2));
     }
 
     void emptyGuestAddressMakesANewContact()
@@ -254,6 +212,7 @@ private Q_SLOTS:
     {
         SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
+        state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
         QCoro::waitFor(state.syncAccount(true));
         QVERIFY(state.profile().bookingPublished);
@@ -284,16 +243,19 @@ private Q_SLOTS:
         const QString name = QString::fromUtf8("Zoë Ångström-Okafor");
         {
             AppState first;
+            first.startBackgroundWork();
             QTRY_VERIFY(first.profile().lastAccountSync);
             first.updateProfile([&](Profile& p) {
                 p.userName = name;
                 p.booking.slug = QStringLiteral("mira");
             });
+            QVERIFY(first.saver().flush());
         }
         m_service.clearRequests();
 
         // The sync at start runs with the name as read from disk; then one that publishes the page.
         AppState state;
+        state.startBackgroundWork();
         QTRY_COMPARE(m_service.requests().size(), 1);
         QCoro::waitFor(state.syncAccount(true));
         QVERIFY(state.profile().bookingPublished);
@@ -307,6 +269,7 @@ private Q_SLOTS:
 
         state.updateProfile([](Profile& p) { p.business = QStringLiteral("Bookbinding"); });
         QCOMPARE(state.profile().userName.toUtf8(), name.toUtf8());
+        QVERIFY(state.saver().flush());
         const std::optional<Profile> saved = SecureStore::read().profile;
         QVERIFY(saved);
         QCOMPARE(saved->userName.toUtf8(), name.toUtf8());
@@ -317,6 +280,7 @@ private Q_SLOTS:
         SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState::timings().accountSyncMilliseconds = 100;
         AppState state;
+        state.startBackgroundWork();
         QTRY_VERIFY(m_service.requests().size() >= 3);
         AppState::timings().accountSyncMilliseconds = 300 * 1000;
     }
@@ -334,6 +298,7 @@ private Q_SLOTS:
         state.toggleBookingLength(45);
         state.toggleBookingLength(15);
         state.toggleBookingLength(90);
+        QVERIFY(state.saver().flush());
         const BookingSettings booking = SecureStore::load()->booking;
         QCOMPARE(booking.weekdays, (std::vector<qint64>{4, 7}));
         QCOMPARE(booking.durations, (std::vector<qint64>{15, 30, 45}));
@@ -358,6 +323,7 @@ private Q_SLOTS:
         state.setBookingStartHour(value);
         state.setBookingEndHour(value);
         state.setBookingBuffer(value);
+        QVERIFY(state.saver().flush());
         const BookingSettings booking = SecureStore::load()->booking;
         QTEST(int(booking.startHour), "start");
         QTEST(int(booking.endHour), "end");

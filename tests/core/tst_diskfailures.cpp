@@ -64,22 +64,24 @@ private Q_SLOTS:
         QVERIFY2(mountScratch(options), "needs root: mount in a private mount namespace");
         AppState state;
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Before"); });
-        QVERIFY(!state.saveFailure());
+        QVERIFY(state.saver().flush());
         QVERIFY(remount(options, true));
 
         QSignalSpy toasts(&state, &AppState::toastChanged);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Lost 1"); });
+        QVERIFY(!state.saver().flush());
         const QString reason = QStringLiteral("the file could not be written (Read-only file system)");
         QCOMPARE(state.toast(), QStringLiteral("Couldn't save your data: %1.").arg(reason));
-        QCOMPARE(state.saveFailure(), reason);
+        QCOMPARE(state.saver().failure(), reason);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Lost 2"); });
+        QVERIFY(!state.saver().flush());
         QCOMPARE(toasts.size(), 1);
-        QCOMPARE(state.saveFailure(), reason);
+        QCOMPARE(state.saver().failure(), reason);
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("Before"));
 
         QVERIFY(remount(options, false));
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("After"); });
-        QVERIFY(!state.saveFailure());
+        QVERIFY(state.saver().flush());
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("After"));
     }
 
@@ -91,13 +93,15 @@ private Q_SLOTS:
         AppState state;
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Small"); });
         state.updateProfile([](Profile& p) { p.business = QString(96 * 1024, u'n'); });
-        QCOMPARE(state.saveFailure(),
+        QVERIFY(!state.saver().flush());
+        QCOMPARE(state.saver().failure(),
                  QStringLiteral("the file could not be written (No space left on device)"));
         QCOMPARE(SecureStore::load()->business, QString());
 
         QSignalSpy changed(&state, &AppState::profileChanged);
         QVERIFY(remount("size=1m,mode=0700", false));
-        QTRY_VERIFY(!state.saveFailure());
+        QTRY_VERIFY(!state.saver().failure());
+        QVERIFY(state.saver().flush());
         QCOMPARE(SecureStore::load()->business.size(), 96 * 1024);
         QCOMPARE(changed.size(), 0);
     }

@@ -33,6 +33,7 @@ class TestMailOps : public QObject {
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->engine().state().is(EngineState::Kind::ready), waitTimeout);
     }
 

@@ -350,7 +350,7 @@ private Q_SLOTS:
                                        "createdAt":0})";
         const auto profile = Profile::fromJson(R"({"contacts":[)" + contact + "," + contact + "]}");
         QVERIFY(profile);
-        const std::vector<Contact>& contacts = profile->contacts;
+        const RecordList<Contact>& contacts = profile->contacts;
         QCOMPARE(contacts[0].name, QStringLiteral("Acme Ltd"));
         QVERIFY(contacts[0].name.isSharedWith(contacts[0].company));
         QVERIFY(contacts[0].name.isSharedWith(contacts[1].name));

@@ -326,35 +326,44 @@ private Q_SLOTS:
         QCOMPARE(asideCopies().size(), 1);
     }
 
-    // A keyring locked while the app runs: saves fail without an unlock prompt and offer to unlock; the
-    // offer asks once however often it is pressed, and once unlocked one save writes every change.
+    // A keyring locked before the key was ever read (a first start): saves fail without an unlock prompt and
+    // offer to unlock; the offer asks once however often it is pressed, and once unlocked one save writes
+    // every change. The key read then is kept: a keyring locked later stops no save and raises no prompt.
     void lockedKeyringAtASaveNeverPrompts()
     {
         AppState::timings().saveRetryMilliseconds = 60 * 1000;
-        AppState state;
-        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Before"); });
         test::UnlockWatch watch;
         QVERIFY(watch.active());
         QVERIFY(lockDefaultCollection());
+        AppState state;
         for (const QString& typed : {QStringLiteral("A"), QStringLiteral("Ad"), QStringLiteral("Ada")})
             state.updateProfile([&typed](Profile& p) { p.userName = typed; });
         QCOMPARE(watch.unlockRequests(), 0);
-        QCOMPARE(state.saveFailure(), keyringLocked);
-        QVERIFY(state.saveNeedsUnlock());
+        QCOMPARE(state.saver().failure(), keyringLocked);
+        QVERIFY(state.saver().needsUnlock());
 
-        state.unlockKeyring();
-        state.unlockKeyring();
-        QVERIFY(state.unlockingKeyring());
+        state.saver().unlock();
+        state.saver().unlock();
+        QVERIFY(state.saver().unlocking());
         QCOMPARE(watch.unlockRequests(), 1);
         // Nobody answers the prompt in the test session: it ends dismissed, and the save still fails.
-        QTRY_VERIFY(!state.unlockingKeyring());
-        QCOMPARE(state.saveFailure(), keyringLocked);
+        QTRY_VERIFY(!state.saver().unlocking());
+        QCOMPARE(state.saver().failure(), keyringLocked);
 
         QVERIFY(unlockDefaultCollection());
-        state.unlockKeyring();
-        QTRY_VERIFY(!state.saveFailure());
-        QVERIFY(!state.saveNeedsUnlock());
+        state.saver().unlock();
+        QTRY_VERIFY(!state.saver().failure());
+        QVERIFY(!state.saver().needsUnlock());
+        QVERIFY(state.saver().flush());
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("Ada"));
+
+        const int prompts = watch.unlockRequests();
+        QVERIFY(lockDefaultCollection());
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Locked"); });
+        QVERIFY(state.saver().flush());
+        QCOMPARE(watch.unlockRequests(), prompts);
+        QVERIFY(unlockDefaultCollection());
+        QCOMPARE(SecureStore::load()->userName, QStringLiteral("Locked"));
     }
 
     // The key read ahead at start-up serves the first load only: a keyring locked then still takes the

@@ -51,7 +51,7 @@ Prospect prospect(const QString& name, const QString& company, const QString& st
     return p;
 }
 
-QStringList names(const std::vector<Prospect>& prospects)
+QStringList names(const RecordList<Prospect>& prospects)
 {
     QStringList found;
     for (const Prospect& p : prospects)
@@ -99,6 +99,7 @@ class tst_AcquisitionView : public QObject {
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), 30000);
     }
 

@@ -458,6 +458,7 @@ private Q_SLOTS:
 
         m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Bookbinding"); });
         QCOMPARE(m_state->profile().userName.toUtf8(), name.toUtf8());
+        QVERIFY(m_state->saver().flush());
         const std::optional<Profile> saved = SecureStore::read().profile;
         QVERIFY(saved);
         QCOMPARE(saved->userName.toUtf8(), name.toUtf8());

@@ -93,6 +93,7 @@ private:
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
     }
 

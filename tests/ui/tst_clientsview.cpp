@@ -459,6 +459,7 @@ private Q_SLOTS:
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
         Contact ann = client("Ann", "active", "Acme", "ann@example.com");
         Contact ben = client("Ben");

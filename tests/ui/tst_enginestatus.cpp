@@ -139,6 +139,7 @@ void tst_EngineStatus::bringTo(Setup setup)
     }
     // The state boots its engine as the application does.
     m_state = std::make_unique<AppState>();
+    m_state->startBackgroundWork();
 }
 
 void tst_EngineStatus::stateTable_data()

@@ -90,6 +90,7 @@ private:
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY(m_state->aiOnline());
     }
 

@@ -126,6 +126,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(profilePath()), stored);
 
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Ada L."); });
+        QVERIFY(state.saver().flush());
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("Ada L."));
         QCOMPARE(folderContents(), QStringList{QStringLiteral("profile.enc")});
     }
@@ -210,12 +211,12 @@ private Q_SLOTS:
         auto* line = window.findChild<NoticeOverlay*>(QStringLiteral("saveFailureLine"));
         test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Not on disk yet"); });
-        QVERIFY(line->isVisible());
+        QTRY_VERIFY(line->isVisible());
         QCOMPARE(line->text(),
                  QStringLiteral("Not saved: the file could not be written (No space left on device)"));
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Saved"); });
         QTRY_VERIFY(!line->isVisible());
-        QVERIFY(!state.saveFailure());
+        QVERIFY(!state.saver().failure());
     }
 
     // Closing the window tries the failed save once more; when that fails too it asks, and Stay keeps
@@ -241,7 +242,7 @@ private Q_SLOTS:
         showWindow(window);
         test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Typed"); });
-        QVERIFY(state.saveFailure());
+        QTRY_VERIFY(state.saver().failure());
         if (failsAgain)
             test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
 

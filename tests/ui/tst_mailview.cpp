@@ -101,6 +101,7 @@ class tst_MailView : public QObject {
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
     }
 

@@ -224,7 +224,8 @@ void tst_Onboarding::youWritesEveryKeystrokeAsTyped()
     QTest::keyClicks(test::part<QPlainTextEdit>(you, "business"), QStringLiteral("I paint."));
     QCOMPARE(m_state->profile().business, QStringLiteral("I paint."));
 
-    // Every keystroke was saved: the stored document holds the last values.
+    // Every keystroke was taken: once the saves under way end, the stored document holds the last values.
+    QVERIFY(m_state->saver().flush());
     const std::optional<Profile> saved = SecureStore::load();
     QVERIFY(saved);
     QCOMPARE(saved->userName, QStringLiteral(" Jo"));
@@ -447,6 +448,7 @@ void tst_Onboarding::openNomiraCompletesSetupOnly()
     QCOMPARE(m_state->profile().mail, before.mail);
     QVERIFY(m_state->profile().messages.empty());
     QCOMPARE(m_state->selected(), Module::home);
+    QVERIFY(m_state->saver().flush());
     const std::optional<Profile> saved = SecureStore::load();
     QVERIFY(saved && saved->setupComplete);
 }

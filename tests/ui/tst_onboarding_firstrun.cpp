@@ -101,6 +101,7 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     });
 
     AppState state;
+    state.startBackgroundWork();
     QCOMPARE(state.engine().state(), EngineState::noModel());
     RootWindow window(&state);
     window.resize(1280, 900);
@@ -182,6 +183,7 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     QVERIFY(!test::shows<OnboardingView>(window));
 
     // What the flow leaves behind, as the next start reads it.
+    QVERIFY(state.saver().flush());
     const std::optional<Profile> saved = SecureStore::load();
     QVERIFY(saved);
     QVERIFY(saved->setupComplete);

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void statusPillRechecksTheModel()
     {
         AppState state;
+        state.startBackgroundWork();
         MainView view(&state);
         auto* pill = view.findChild<StatusPill*>();
         QTRY_COMPARE(m_ollama.requests().isEmpty(), false);
@@ -186,6 +187,7 @@ private Q_SLOTS:
         auto* name = sheet->findChild<TextRow*>(QStringLiteral("userName"));
         type(qobject_cast<QLineEdit*>(name->editor()), QStringLiteral("Maria"));
         QCOMPARE(saved.size(), 5);
+        QVERIFY(state.saver().flush());
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("Maria"));
 
         QTest::keyClick(sheet, Qt::Key_Escape);

@@ -318,7 +318,7 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Delete);
         QCOMPARE(doc(0).content,
                  QStringLiteral("# Title") + pasted + QStringLiteral("\n\rSecond\u00A0line\u2029End!"));
-        settle();
+        QVERIFY(m_state->saver().flush());
         QCOMPARE(SecureStore::load()->docs.front().content, doc(0).content);
     }
 
@@ -328,6 +328,7 @@ private Q_SLOTS:
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
         m_state = std::make_unique<AppState>();
+        m_state->startBackgroundWork();
         QTRY_VERIFY(m_state->aiOnline());
         m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Coffee roastery"); });
         WritingView view(m_state.get());

@@ -101,7 +101,7 @@ std::vector<Contact> clients()
     return all;
 }
 
-std::vector<MailMessage> mails(const std::vector<Contact>& clients)
+std::vector<MailMessage> mails(const RecordList<Contact>& clients)
 {
     std::vector<MailMessage> all;
     const QStringList subjects = {"Lunch Thursday?",
@@ -142,7 +142,7 @@ std::vector<MailMessage> mails(const std::vector<Contact>& clients)
     return all;
 }
 
-std::vector<CalEvent> events(const std::vector<Contact>& clients)
+std::vector<CalEvent> events(const RecordList<Contact>& clients)
 {
     std::vector<CalEvent> all;
     const QStringList titles = {"Standup with the print shop",
@@ -175,7 +175,7 @@ std::vector<CalEvent> events(const std::vector<Contact>& clients)
     return all;
 }
 
-std::vector<Invoice> invoices(const std::vector<Contact>& clients)
+std::vector<Invoice> invoices(const RecordList<Contact>& clients)
 {
     std::vector<Invoice> all;
     const QStringList statuses = {"paid", "sent", "draft", "sent", "paid"};

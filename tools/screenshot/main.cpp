@@ -87,6 +87,7 @@ int main(int argc, char* argv[])
     }
 
     nomira::AppState state;
+    state.startBackgroundWork();
     QWidget* widget = found->build(state);
     widget->resize(found->size);
     widget->show();

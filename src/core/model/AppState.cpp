@@ -1,14 +1,9 @@
 #include "model/AppState.h"
 
-#include "services/Crypto.h"
 #include "services/Documents.h"
-#include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
-#include "util/Worker.h"
-
-#include <QCoroFuture>
 
 #include <QFileInfo>
 #include <QTimer>
@@ -18,24 +13,6 @@
 
 namespace nomira {
 
-namespace {
-
-// The profile's sealed file, made from a copy, written beside the file at `path` and flushed to disk on a
-// worker thread: all of a save but putting it in place. None when the profile cannot be encoded or sealed.
-QFuture<std::shared_ptr<DurableFile::Flushed>> flushOnWorker(const Profile& profile, const QByteArray& key,
-                                                             const QString& path)
-{
-    return onWorker([profile, key, path]() -> std::shared_ptr<DurableFile::Flushed> {
-        const std::optional<QByteArray> json = profile.toJson();
-        const std::optional<QByteArray> sealed = json ? Crypto::seal(key, *json) : std::nullopt;
-        if (!sealed)
-            return nullptr;
-        return std::make_shared<DurableFile::Flushed>(DurableFile::Flushed::write(path, *sealed));
-    });
-}
-
-} // namespace
-
 AppState::Timings& AppState::timings()
 {
     static Timings values;
@@ -43,35 +20,36 @@ AppState::Timings& AppState::timings()
 }
 
 AppState::AppState(QObject* parent, Opening opening)
-    : QObject(parent), m_saveRetry(new QTimer(this)), m_engine(new Engine(this))
+    : QObject(parent), m_saver(m_profile, timings().saveRetryMilliseconds), m_engine(new Engine(this))
 {
-    m_saveRetry->setInterval(timings().saveRetryMilliseconds);
-    connect(m_saveRetry, &QTimer::timeout, this, &AppState::retrySave);
+    connect(&m_saver, &ProfileSaver::taken, this, &AppState::profileChanged);
+    connect(&m_saver, &ProfileSaver::notice, this, [this](const QString& text) { notify(text); });
     if (opening == Opening::deferredWhileLocked &&
         QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)) &&
         !SecureStore::masterKeyReadAhead() && Keyring::defaultCollectionLocked())
-        m_storeLocked = true;
+        setStoreLocked(true);
     else
         loadProfile();
+}
+
+AppState::~AppState() = default;
+
+void AppState::startBackgroundWork()
+{
     m_engine->boot();
     checkModel();
     startAccountTimer();
     connect(m_engine, &Engine::stateChanged, this, [this] { checkModel(); });
 }
 
-AppState::~AppState()
-{
-    // A save being written beside the file ends before the state does, so no file appears after it.
-    m_flushing.waitForFinished();
-}
-
 void AppState::loadProfile()
 {
     // Loading writes nothing: a damaged file stays until the first change replaces it (and is kept aside).
-    ++m_saves;
+    // Nothing written before may land after the read either.
+    m_saver.discard();
     SecureStore::LoadResult loaded = SecureStore::read();
     m_profile = std::move(loaded.profile).value_or(Profile());
-    m_undo = {};
+    m_saver.loaded(std::move(loaded.key));
     setStoreLocked(loaded.outcome == SecureStore::LoadOutcome::keyUnavailable);
     if (m_storeLocked)
         return;
@@ -117,151 +95,22 @@ QCoro::Task<void> AppState::checkModel()
 
 void AppState::setProfile(Profile profile)
 {
-    m_undo.keepWholeProfile(std::exchange(m_profile, std::move(profile)));
-    commitProfile();
-}
-
-AppState::SaveBatch::SaveBatch(AppState& state) : m_state(state)
-{
-    ++m_state.m_batchDepth;
-}
-
-AppState::SaveBatch::~SaveBatch()
-{
-    if (--m_state.m_batchDepth > 0 || !std::exchange(m_state.m_batchChanged, false))
-        return;
-    m_state.saveChanges(std::exchange(m_state.m_undo, {}));
-}
-
-void AppState::commitProfile()
-{
-    if (m_batchDepth > 0) {
-        m_batchChanged = true;
-        return;
-    }
-    saveChanges(std::exchange(m_undo, {}));
-}
-
-void AppState::saveChanges(ChangeUndo undo)
-{
-    // The file on disk has not been read: whatever changes now must not replace it.
-    if (m_storeLocked) {
-        Q_EMIT profileChanged();
-        return;
-    }
-    const std::optional<QByteArray> json = m_profile.toJson();
-    if (!json) {
-        std::move(undo).undo(m_profile);
-        Q_EMIT profileChanged();
-        notifyNumberNotKept();
-        return;
-    }
-    writeProfile(*json);
-    Q_EMIT profileChanged();
-}
-
-QCoro::Task<void> AppState::commitInBackground()
-{
-    if (m_batchDepth > 0 || m_storeLocked) {
-        commitProfile();
-        co_return;
-    }
-    ChangeUndo undo = std::exchange(m_undo, {});
-    const quint64 save = ++m_saves;
-    const SecureStore::SealingKey key = SecureStore::sealingKey();
-    if (!key.key) {
-        takeSaveResult(key.refusal);
-        Q_EMIT profileChanged();
-        co_return;
-    }
-    m_backgroundSave = save;
-    QPointer<AppState> self(this);
-    const QString path = SecureStore::documentPath(SecureStore::profileName);
-    const QFuture<std::shared_ptr<DurableFile::Flushed>> flushing = flushOnWorker(m_profile, *key.key, path);
-    m_flushing = flushing;
-    Q_EMIT profileChanged();
-    const std::shared_ptr<DurableFile::Flushed> flushed = co_await flushing;
-    // A save since then stored this change with the later ones; a load since then replaced it. The file
-    // written for it goes with `flushed`.
-    if (!self || self->m_saves != save)
-        co_return;
-    self->m_backgroundSave.reset();
-    // The main-thread save finds out why it failed, and undoes a change that cannot be encoded.
-    if (!flushed)
-        self->saveChanges(std::move(undo));
-    else
-        self->takeSaveResult(SecureStore::placeSealed(*flushed));
-}
-
-void AppState::writeProfile(const QByteArray& json)
-{
-    ++m_saves;
-    m_backgroundSave.reset();
-    takeSaveResult(SecureStore::saveJson(json));
+    m_profile = std::move(profile);
+    m_saver.changed();
 }
 
 void AppState::notifyNumberNotKept()
 {
-    notify(QStringLiteral("That change was not kept: a number in it cannot be stored."));
-}
-
-void AppState::takeSaveResult(const SecureStore::SaveResult& result)
-{
-    if (result.keptAside)
-        notify(QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
-                   .arg(*result.keptAside));
-    // The first failure in a row gets a notice; the persistent line stays until a save succeeds.
-    if (!result.saved && !m_saveFailure)
-        notify(QStringLiteral("Couldn't save your data: %1.").arg(result.failure));
-    setSaveFailure(result.saved ? std::nullopt : std::optional<QString>(result.failure),
-                   result.keyringLocked);
-}
-
-bool AppState::retrySave()
-{
-    if ((!m_saveFailure && !m_backgroundSave) || m_storeLocked)
-        return !m_saveFailure;
-    if (const std::optional<QByteArray> json = m_profile.toJson())
-        writeProfile(*json);
-    return !m_saveFailure;
+    notify(ProfileSaver::numberNotKept());
 }
 
 void AppState::setStoreLocked(bool locked)
 {
+    m_saver.hold(locked);
     if (m_storeLocked == locked)
         return;
     m_storeLocked = locked;
     Q_EMIT storeLockedChanged();
-}
-
-void AppState::unlockKeyring()
-{
-    if (m_unlockingKeyring)
-        return;
-    m_unlockingKeyring = true;
-    Q_EMIT saveFailureChanged();
-    QPointer<AppState> self(this);
-    Keyring::unlock([self](bool) {
-        if (!self)
-            return;
-        self->m_unlockingKeyring = false;
-        // Also after a dismissed prompt: the save fails again without one and the line says so.
-        self->retrySave();
-        Q_EMIT self->saveFailureChanged();
-    });
-}
-
-void AppState::setSaveFailure(std::optional<QString> failure, bool needsUnlock)
-{
-    if (m_saveFailure == failure && m_saveNeedsUnlock == needsUnlock)
-        return;
-    m_saveFailure = std::move(failure);
-    m_saveNeedsUnlock = needsUnlock;
-    if (m_saveFailure)
-        m_saveRetry->start();
-    else
-        m_saveRetry->stop();
-    Q_EMIT saveFailureChanged();
 }
 
 void AppState::setSelected(Module module)
@@ -393,8 +242,8 @@ Permission AppState::permission(CapabilityId capability) const
 
 SecureStore::EraseResult AppState::eraseEverything()
 {
-    // A save being written beside the file would keep its folder from being removed.
-    m_flushing.waitForFinished();
+    // A write under way must not bring the old file back after the folder is gone.
+    m_saver.discard();
     const SecureStore::EraseResult result = SecureStore::eraseAll();
     setStoreLocked(false);
     setProfile(Profile());

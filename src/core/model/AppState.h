@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ChangeUndo.h"
 #include "model/Profile.h"
+#include "model/ProfileSaver.h"
 #include "model/RecordRef.h"
 #include "model/SendGuard.h"
 #include "services/SecureStore.h"
@@ -9,7 +9,6 @@
 #include "services/mail/TlsLine.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -18,7 +17,6 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 
 namespace nomira {
@@ -55,51 +53,45 @@ public:
     };
     explicit AppState(QObject* parent = nullptr, Opening opening = Opening::now);
     ~AppState() override;
+    // Boots the engine, checks the model (again at every engine change) and starts the account sync with
+    // its timer: what the running app does beside the window. Called once, by the app's entry.
+    void startBackgroundWork();
 
     // --- the profile: one path for every change ------------------------------------------------------------
     const Profile& profile() const { return m_profile; }
     void setProfile(Profile profile);
-    // Changes the profile in place, then saves the whole document and announces it. A change that cannot
-    // be stored (a number JSON cannot hold) is undone with a notice, so it never stops later saves.
+    // Changes the profile in place and announces it; the saver takes the change and writes it off the
+    // window's thread. A change that cannot be stored (a number JSON cannot hold) is undone with a notice,
+    // so it never stops later saves.
     template <class Change> void updateProfile(Change&& change)
     {
-        if (!m_undo.holdsWholeProfile())
-            m_undo.keepWholeProfile(m_profile);
         change(m_profile);
-        commitProfile();
+        m_saver.changed();
     }
-    // Replaces the first record of the list with the id, and saves as above; keeps only that record to undo
-    // it. False, changing and saving nothing, when no record has the id.
-    template <class T> bool updateRecord(std::vector<T> Profile::*list, const QUuid& id, const T& value);
-    // Replaces the whole list, and saves as above; keeps the old list, not the profile, to undo it.
-    template <class T> void replaceList(std::vector<T> Profile::*list, std::vector<T> records)
+    // Replaces the first record of the list with the id, and saves as above. False, changing and saving
+    // nothing, when no record has the id.
+    template <class T> bool updateRecord(RecordList<T> Profile::*list, const QUuid& id, const T& value);
+    // Replaces the whole list, and saves as above.
+    template <class T>
+    void replaceList(RecordList<T> Profile::*list, std::type_identity_t<RecordList<T>> records)
     {
-        std::swap(m_profile.*list, records);
-        m_undo.keepList(list, std::move(records));
-        commitProfile();
+        m_profile.*list = std::move(records);
+        m_saver.changed();
     }
-    // Runs `changes` (profile changes through any of the paths above) and saves and announces them once at
-    // the end: the several changes one input makes are one write, made before the next input is handled.
-    // The same for a change too large to encode and encrypt on the window's thread (a sync's reply): the
-    // change is made and announced at once, the save is sealed on a worker thread and written when the task
-    // ends. A change made meanwhile saves the whole profile at once, this change included, and the prepared
-    // save, then out of date, is dropped.
-    template <class Change> QCoro::Task<void> updateProfileInBackground(Change&& change)
-    {
-        if (!m_undo.holdsWholeProfile())
-            m_undo.keepWholeProfile(m_profile);
-        change(m_profile);
-        return commitInBackground();
-    }
+    // Runs `changes` (profile changes through any of the paths above) and takes and announces them once at
+    // the end: the several changes one input makes are one save.
     template <class Changes> void changeTogether(Changes&& changes)
     {
-        const SaveBatch batch(*this);
+        const ProfileSaver::Batch batch(m_saver);
         changes();
     }
+    // Writes the profile file; its failures, the retry and the keyring's unlock.
+    ProfileSaver& saver() { return m_saver; }
+    const ProfileSaver& saver() const { return m_saver; }
 
-    template <class T> std::optional<RecordRef<T>> binding(std::vector<T> Profile::*list, const QUuid& id);
+    template <class T> std::optional<RecordRef<T>> binding(RecordList<T> Profile::*list, const QUuid& id);
     // Removes every record of the list with the id; saves once, also when none had it.
-    template <class T> void remove(std::vector<T> Profile::*list, const QUuid& id);
+    template <class T> void remove(RecordList<T> Profile::*list, const QUuid& id);
 
     // --- published fields ----------------------------------------------------------------------------------
     Module selected() const { return m_selected; }
@@ -122,18 +114,6 @@ public:
     // A profile file exists but could not be opened for lack of a key: nothing is shown from it and
     // nothing is saved over it until `openStore` has read it.
     bool storeLocked() const { return m_storeLocked; }
-    // Why the latest save failed; none once a save succeeded.
-    const std::optional<QString>& saveFailure() const { return m_saveFailure; }
-    // Saves the profile again when the latest save failed or one being sealed in the background is not
-    // written yet (the retry timer, unlocking and quitting call it); true when nothing is left unsaved.
-    bool retrySave();
-    // The latest save failed only because the keyring is locked: `unlockKeyring` may help.
-    bool saveNeedsUnlock() const { return m_saveNeedsUnlock; }
-    // Asks the user once to unlock the keyring (the window keeps working meanwhile), then saves what is
-    // pending. A second call while the prompt is open does nothing.
-    void unlockKeyring();
-    bool unlockingKeyring() const { return m_unlockingKeyring; }
-
     // Home, then the enabled modules in catalogue order, each once.
     QList<Module> tabs() const;
 
@@ -200,11 +180,11 @@ public:
     // Sends one e-mail from the user's own account (invoices, outreach, campaigns): throws the mail error
     // "No mail account connected. Add one in Settings." without a mail password or outgoing server, a
     // clear error when `to` is not one address (checked trimmed, before any connection), else the mail
-    // client's own errors. One SMTP exchange per call; `handingOver` runs just before the message itself
-    // goes to the server.
+    // client's own errors. One SMTP exchange per call; `handingOver` runs, and is awaited, just before the
+    // message itself goes to the server.
     QCoro::Task<void> sendMail(QString to, QString subject, QString body,
                                std::optional<MailAttachment> attachment,
-                               std::function<void()> handingOver = {});
+                               std::function<QCoro::Task<void>()> handingOver = {});
 
     // Invoices, expenses and ledger. Each operation saves once.
     Invoice newInvoice(const std::optional<Contact>& contact = std::nullopt);
@@ -300,34 +280,14 @@ Q_SIGNALS:
     void toastChanged();
     void accountErrorChanged();
     void storeLockedChanged();
-    void saveFailureChanged();
 
 private:
-    // Holds back saves while alive; the outermost one saves once if anything changed meanwhile.
-    class SaveBatch {
-    public:
-        explicit SaveBatch(AppState& state);
-        ~SaveBatch();
-        SaveBatch(const SaveBatch&) = delete;
-        SaveBatch& operator=(const SaveBatch&) = delete;
-
-    private:
-        AppState& m_state;
-    };
-
     // Throws the guard's refusal when a send of the target must not start now.
     void refuseRepeatedSend(const QString& target, std::optional<SendGuard::Mark> seen);
 
     void startAccountTimer();
-    // Saves and announces the changes made since the last save, or marks the batch changed.
-    void commitProfile();
-    QCoro::Task<void> commitInBackground();
-    void saveChanges(ChangeUndo undo);
-    void writeProfile(const QByteArray& json);
-    void takeSaveResult(const SecureStore::SaveResult& result);
     void loadProfile();
     void setStoreLocked(bool locked);
-    void setSaveFailure(std::optional<QString> failure, bool needsUnlock = false);
     void notifyNumberNotKept();
     void setMailBusy(bool busy);
     void setMailError(std::optional<QString> error);
@@ -345,29 +305,16 @@ private:
     std::optional<QString> m_accountError;
     bool m_accountKeyRefused = false;
     bool m_storeLocked = false;
-    std::optional<QString> m_saveFailure;
-    bool m_saveNeedsUnlock = false;
-    bool m_unlockingKeyring = false;
-    QTimer* m_saveRetry;
+    ProfileSaver m_saver;
     Engine* m_engine = nullptr;
     SendGuard m_sendGuard;
     std::map<QUuid, CampaignRunner*> m_campaignRunners;
-    // Counts the saves written and the profiles loaded: a save sealed in the background is written only
-    // when none came after it.
-    quint64 m_saves = 0;
-    std::optional<quint64> m_backgroundSave;
-    // The last background save's writing, on its worker.
-    QFuture<std::shared_ptr<DurableFile::Flushed>> m_flushing;
-    int m_batchDepth = 0;
-    bool m_batchChanged = false;
-    // How to go back to the profile as last saved, for a change that cannot be stored.
-    ChangeUndo m_undo;
 };
 
 // --- record bindings -------------------------------------------------------------------------------------
 
 namespace detail {
-template <class T> const T* findById(const std::vector<T>& list, const QUuid& id)
+template <class T> const T* findById(const RecordList<T>& list, const QUuid& id)
 {
     for (const T& record : list) {
         if (record.id == id)
@@ -378,7 +325,7 @@ template <class T> const T* findById(const std::vector<T>& list, const QUuid& id
 } // namespace detail
 
 template <class T>
-std::optional<RecordRef<T>> AppState::binding(std::vector<T> Profile::*list, const QUuid& id)
+std::optional<RecordRef<T>> AppState::binding(RecordList<T> Profile::*list, const QUuid& id)
 {
     const T* record = detail::findById(m_profile.*list, id);
     if (!record)
@@ -386,11 +333,11 @@ std::optional<RecordRef<T>> AppState::binding(std::vector<T> Profile::*list, con
     return RecordRef<T>(this, list, id, *record);
 }
 
-template <class T> void AppState::remove(std::vector<T> Profile::*list, const QUuid& id)
+template <class T> void AppState::remove(RecordList<T> Profile::*list, const QUuid& id)
 {
     updateProfile([&](Profile& profile) {
         auto& records = profile.*list;
-        std::erase_if(records, [&](const T& record) { return record.id == id; });
+        erase_if(records, [&](const T& record) { return record.id == id; });
     });
 }
 
@@ -408,17 +355,16 @@ template <class T> bool RecordRef<T>::exists() const
     return m_state && detail::findById(m_state->profile().*m_list, m_id);
 }
 
-template <class T> bool AppState::updateRecord(std::vector<T> Profile::*list, const QUuid& id, const T& value)
+template <class T> bool AppState::updateRecord(RecordList<T> Profile::*list, const QUuid& id, const T& value)
 {
-    for (T& record : m_profile.*list) {
-        if (record.id == id) {
-            m_undo.keepRecord(list, id, record);
-            record = value;
-            commitProfile();
-            return true;
-        }
-    }
-    return false;
+    const RecordList<T>& records = m_profile.*list;
+    const auto it =
+        std::find_if(records.begin(), records.end(), [&](const T& record) { return record.id == id; });
+    if (it == records.end())
+        return false;
+    (m_profile.*list)[it.index()] = value;
+    m_saver.changed();
+    return true;
 }
 
 template <class T> bool RecordRef<T>::set(const T& value)

@@ -14,18 +14,16 @@ namespace {
 
 // Profile changes made after an await. Plain functions: the reference-parameter check can't tell a lambda
 // taking the profile by reference inside a coroutine from a dangling coroutine parameter.
-// A model that runs on may give thousands of filters: the save is sealed and written off the window's thread.
-// The change is made before this returns.
-QCoro::Task<void> storeFilters(AppState& state, LocalAI::Filters filters)
+void storeFilters(AppState& state, LocalAI::Filters filters)
 {
-    return state.updateProfileInBackground([&](Profile& p) {
+    state.updateProfile([&](Profile& p) {
         p.acquisition.titles = std::move(filters.titles);
         p.acquisition.locations = std::move(filters.locations);
         p.acquisition.keywords = std::move(filters.keywords);
     });
 }
 
-void storeFound(AppState& state, const std::vector<Prospect>& found)
+void storeFound(AppState& state, const RecordList<Prospect>& found)
 {
     state.updateProfile([&](Profile& p) {
         p.prospects.insert(p.prospects.begin(), found.begin(), found.end());
@@ -43,8 +41,7 @@ QCoro::Task<bool> AppState::pickProspectFilters()
     // Without titles the answer is no answer: the filters chosen before stay.
     if (!self || filters.titles.empty())
         co_return false;
-    QCoro::Task<void> saving = storeFilters(*this, std::move(filters));
-    co_await std::move(saving);
+    storeFilters(*this, std::move(filters));
     co_return true;
 }
 
@@ -85,7 +82,7 @@ QCoro::Task<void> AppState::draftOutreach(QUuid prospectId)
 QCoro::Task<void> AppState::draftNewOutreach()
 {
     QPointer<AppState> self(this);
-    const std::vector<Prospect> copy = m_profile.prospects;
+    const RecordList<Prospect> copy = m_profile.prospects;
     for (const Prospect& prospect : copy) {
         if (prospect.status != ProspectStatus::found)
             continue;

@@ -137,14 +137,13 @@ int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& 
     return count;
 }
 
-// Stores what an account sync brought, the booking page's state and the new bookings, with one save
-// sealed off the window's thread. A plain function, so the profile change after the await hands out no
-// references inside the coroutine; the change itself is made before this returns.
-QCoro::Task<void> storeReply(AppState& state, const Account::Response& reply,
-                             const std::vector<ReadBooking>& read, bool publishBooking)
+// Stores what an account sync brought, the booking page's state and the new bookings, with one save. A plain
+// function, so the profile change after the await hands out no references inside the coroutine.
+void storeReply(AppState& state, const Account::Response& reply, const std::vector<ReadBooking>& read,
+                bool publishBooking)
 {
     int imported = 0;
-    QCoro::Task<void> saving = state.updateProfileInBackground([&](Profile& profile) {
+    state.updateProfile([&](Profile& profile) {
         profile.lastAccountSync = Date::now();
         if (publishBooking)
             profile.bookingPublished = reply.bookingSlug.has_value();
@@ -155,7 +154,6 @@ QCoro::Task<void> storeReply(AppState& state, const Account::Response& reply,
                      (imported == 1 ? QStringLiteral(" new booking") : QStringLiteral(" new bookings")) +
                      QStringLiteral(" added to your calendar."));
     }
-    return saving;
 }
 
 } // namespace
@@ -207,10 +205,9 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     const std::vector<ReadBooking> read = co_await readingBookings;
     if (!self)
         co_return;
-    QCoro::Task<void> saving = storeReply(*this, reply, read, publishBooking);
+    storeReply(*this, reply, read, publishBooking);
     m_accountKeyRefused = false;
     setAccountError(std::nullopt);
-    co_await std::move(saving);
 }
 
 void AppState::toggleBookingWeekday(int weekday)

@@ -16,13 +16,16 @@ Invoice AppState::newInvoice(const std::optional<Contact>& contact)
 {
     Invoice invoice;
     invoice.number = QStringLiteral("INV-%1").arg(m_profile.invoiceSeq, 4, 10, QLatin1Char('0'));
-    updateProfile([](Profile& profile) { profile.invoiceSeq += 1; });
     if (contact) {
         invoice.contactID = contact->id;
         invoice.clientName = contact->name;
         invoice.clientEmail = contact->email;
     }
-    updateProfile([&](Profile& profile) { profile.invoices.insert(profile.invoices.begin(), invoice); });
+    // The number and the invoice are saved together: a crash keeps both or neither.
+    updateProfile([&](Profile& profile) {
+        profile.invoiceSeq += 1;
+        profile.invoices.insert(profile.invoices.begin(), invoice);
+    });
     return invoice;
 }
 

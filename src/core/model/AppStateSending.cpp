@@ -55,7 +55,7 @@ MailAccount AppState::sendingAccount() const
 
 QCoro::Task<void> AppState::sendMail(QString to, QString subject, QString body,
                                      std::optional<MailAttachment> attachment,
-                                     std::function<void()> handingOver)
+                                     std::function<QCoro::Task<void>()> handingOver)
 {
     const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password || m_profile.mail.smtpHost.isEmpty())

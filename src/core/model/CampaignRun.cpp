@@ -14,7 +14,7 @@ namespace nomira {
 
 namespace Campaigns {
 
-std::vector<Contact> recipients(const Campaign& campaign, const std::vector<Contact>& contacts)
+std::vector<Contact> recipients(const Campaign& campaign, const RecordList<Contact>& contacts)
 {
     std::vector<Contact> list;
     for (const Contact& contact : contacts) {
@@ -126,9 +126,10 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
         // can only fall between that store and the server taking the message.
         bool handedOver = false;
         try {
-            std::function<void()> handingOver = [&] {
+            std::function<QCoro::Task<void>()> handingOver = [&] {
                 handedOver = true;
                 storeReached(*campaign, sent + 1);
+                return m_state->saver().whenWritten();
             };
             auto send = m_state->sendMail(recipient.email, current.subject, body, std::nullopt, handingOver);
             co_await std::move(send);

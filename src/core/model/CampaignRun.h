@@ -18,7 +18,7 @@ namespace Campaigns {
 
 // The contacts a campaign goes to, in stored order: those with an e-mail whose stage is the audience
 // (every stage for "all"). Nothing is trimmed; two contacts with one address are two recipients.
-std::vector<Contact> recipients(const Campaign& campaign, const std::vector<Contact>& contacts);
+std::vector<Contact> recipients(const Campaign& campaign, const RecordList<Contact>& contacts);
 // Whether two recipient lists reach the same contacts at the same addresses, in the same order.
 bool sameRecipients(const std::vector<Contact>& a, const std::vector<Contact>& b);
 // The first blank-separated word of the name; the whole name when it has none.

@@ -7,6 +7,7 @@
 #include "model/Date.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
+#include "model/RecordList.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -14,7 +15,9 @@
 #include <QJsonValue>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -77,17 +80,26 @@ inline bool writeJson(JsonWriter& w, const Date& v)
     return w.value(v.seconds);
 }
 template <class T> bool writeJson(JsonWriter& w, const std::vector<T>& list);
+template <class T> bool writeJson(JsonWriter& w, const RecordList<T>& list);
 template <StoredRecord R> bool writeJson(JsonWriter& w, const R& record);
 
-template <class T> bool writeJson(JsonWriter& w, const std::vector<T>& list)
+template <class List> bool writeJsonArray(JsonWriter& w, const List& list)
 {
     w.beginArray();
-    for (const T& element : list) {
+    for (const auto& element : list) {
         if (!writeJson(w, element))
             return false;
     }
     w.endArray();
     return true;
+}
+template <class T> bool writeJson(JsonWriter& w, const std::vector<T>& list)
+{
+    return writeJsonArray(w, list);
+}
+template <class T> bool writeJson(JsonWriter& w, const RecordList<T>& list)
+{
+    return writeJsonArray(w, list);
 }
 
 template <StoredRecord R> bool writeJson(JsonWriter& w, const R& record)
@@ -112,6 +124,44 @@ template <StoredRecord R> bool writeJson(JsonWriter& w, const R& record)
         R::fields());
     w.endObject();
     return ok;
+}
+
+// Whether writing the value would succeed: only a number that is not finite has no JSON form. Cheaper than
+// writing, for checking a change before it is saved.
+inline bool encodable(double v)
+{
+    return std::isfinite(v);
+}
+inline bool encodable(const Date& v)
+{
+    return std::isfinite(v.seconds);
+}
+template <class T>
+requires(!StoredRecord<T>) bool encodable(const T&)
+{
+    return true;
+}
+template <class T> bool encodable(const std::optional<T>& value);
+template <class T> bool encodable(const std::vector<T>& list);
+template <class T> bool encodable(const RecordList<T>& list);
+template <StoredRecord R> bool encodable(const R& record);
+
+template <class T> bool encodable(const std::optional<T>& value)
+{
+    return !value || encodable(*value);
+}
+template <class T> bool encodable(const std::vector<T>& list)
+{
+    return std::all_of(list.begin(), list.end(), [](const T& v) { return encodable(v); });
+}
+template <class T> bool encodable(const RecordList<T>& list)
+{
+    return std::all_of(list.begin(), list.end(), [](const T& v) { return encodable(v); });
+}
+template <StoredRecord R> bool encodable(const R& record)
+{
+    return std::apply([&](const auto&... fields) { return (encodable(record.*(fields.member)) && ...); },
+                      R::fields());
 }
 
 // Encodes a whole record or document; no value when something in it has no JSON form.
@@ -156,6 +206,7 @@ inline bool readJson(const QJsonValue& v, Date& out)
 }
 bool readJson(const QJsonValue& v, QUuid& out);
 template <class T> bool readJson(const QJsonValue& v, std::vector<T>& out);
+template <class T> bool readJson(const QJsonValue& v, RecordList<T>& out);
 template <StoredRecord R> bool readJson(const QJsonValue& v, R& out);
 
 template <class T> bool readJson(const QJsonValue& v, std::vector<T>& out)
@@ -171,6 +222,14 @@ template <class T> bool readJson(const QJsonValue& v, std::vector<T>& out)
             return false;
         list.push_back(std::move(item));
     }
+    out = std::move(list);
+    return true;
+}
+template <class T> bool readJson(const QJsonValue& v, RecordList<T>& out)
+{
+    std::vector<T> list;
+    if (!readJson(v, list))
+        return false;
     out = std::move(list);
     return true;
 }
@@ -226,6 +285,7 @@ bool readJson(JsonReader& r, double& out);
 bool readJson(JsonReader& r, Date& out);
 bool readJson(JsonReader& r, QUuid& out);
 template <class T> bool readJson(JsonReader& r, std::vector<T>& out);
+template <class T> bool readJson(JsonReader& r, RecordList<T>& out);
 template <StoredRecord R> bool readJson(JsonReader& r, R& out);
 
 template <class T> bool readJson(JsonReader& r, std::vector<T>& out)
@@ -250,6 +310,14 @@ template <class T> bool readJson(JsonReader& r, std::vector<T>& out)
         out = std::move(list);
     }
     return ok;
+}
+template <class T> bool readJson(JsonReader& r, RecordList<T>& out)
+{
+    std::vector<T> list;
+    if (!readJson(r, list))
+        return false;
+    out = std::move(list);
+    return true;
 }
 
 // What became of one field of a record being read: null counts as absent.
@@ -327,6 +395,14 @@ template <class T> size_t hashValue(const std::optional<T>& value, size_t seed)
 {
     seed = ::qHash(value.has_value(), seed);
     return value ? hashValue(*value, seed) : seed;
+}
+
+template <class T> size_t hashValue(const RecordList<T>& list, size_t seed)
+{
+    seed = ::qHash(list.size(), seed);
+    for (const T& element : list)
+        seed = hashValue(element, seed);
+    return seed;
 }
 
 template <class T> size_t hashValue(const std::vector<T>& list, size_t seed)

@@ -11,6 +11,14 @@ JsonWriter::JsonWriter(qsizetype reserve)
     m_out.resize(reserve);
 }
 
+JsonWriter::JsonWriter(QByteArray buffer, qsizetype start) : m_out(std::move(buffer)), m_used(start)
+{
+    // A buffer another array shares would be copied, into more room than it had, at every use.
+    if (!m_out.isDetached())
+        m_out = QByteArray();
+    m_out.resize(std::max(m_out.capacity(), start));
+}
+
 void JsonWriter::grow(qsizetype count)
 {
     // Doubling keeps appends amortised constant; resize leaves the new bytes unwritten, so it costs no fill.

@@ -14,6 +14,9 @@ namespace nomira {
 class JsonWriter {
 public:
     explicit JsonWriter(qsizetype reserve = 0);
+    // Writes into `buffer` after its first `start` bytes, which stay as they are, using all the room it
+    // already has: a buffer kept from the last document is filled again without being allocated.
+    JsonWriter(QByteArray buffer, qsizetype start);
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -31,6 +34,7 @@ public:
     // Fails (returns false) for a number JSON has no form for; the whole write is then void.
     bool value(double number);
 
+    // The bytes written (after the kept start, when one was given).
     QByteArray take();
 
 private:

@@ -26,7 +26,7 @@ bool inMonthOf(Date date, const QDateTime& now)
 
 namespace ExpenseList {
 
-std::vector<const Expense*> list(const std::vector<Expense>& expenses, const QString& category)
+std::vector<const Expense*> list(const RecordList<Expense>& expenses, const QString& category)
 {
     std::vector<const Expense*> shown;
     for (const Expense& expense : expenses) {
@@ -38,7 +38,7 @@ std::vector<const Expense*> list(const std::vector<Expense>& expenses, const QSt
     return shown;
 }
 
-int count(const std::vector<Expense>& expenses, const QString& category)
+int count(const RecordList<Expense>& expenses, const QString& category)
 {
     if (category == allRecords)
         return int(expenses.size());
@@ -54,7 +54,7 @@ double total(const std::vector<const Expense*>& list)
     return sum.value();
 }
 
-double spentInMonth(const std::vector<Expense>& expenses, const QDateTime& now)
+double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now)
 {
     MoneySum sum;
     for (const Expense& expense : expenses) {
@@ -66,7 +66,7 @@ double spentInMonth(const std::vector<Expense>& expenses, const QDateTime& now)
 
 } // namespace ExpenseList
 
-double BudgetMonth::spent(const std::vector<Expense>& expenses, const QString& category, const QDateTime& now)
+double BudgetMonth::spent(const RecordList<Expense>& expenses, const QString& category, const QDateTime& now)
 {
     MoneySum sum;
     for (const Expense& expense : expenses) {
@@ -104,7 +104,7 @@ BudgetMonth::Level BudgetMonth::level(double ratio)
     return ratio > 0.8 ? Level::close : Level::within;
 }
 
-YearBooks YearBooks::compute(const std::vector<LedgerEntry>& ledger, int year)
+YearBooks YearBooks::compute(const RecordList<LedgerEntry>& ledger, int year)
 {
     YearBooks books;
     MoneySum income;

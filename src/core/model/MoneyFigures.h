@@ -33,11 +33,11 @@ inline const QString allRecords = QStringLiteral("all");
 // The expenses screen: filter by category (allRecords or an exact name), newest first, equal dates in
 // stored order.
 namespace ExpenseList {
-std::vector<const Expense*> list(const std::vector<Expense>& expenses, const QString& category);
-int count(const std::vector<Expense>& expenses, const QString& category);
+std::vector<const Expense*> list(const RecordList<Expense>& expenses, const QString& category);
+int count(const RecordList<Expense>& expenses, const QString& category);
 double total(const std::vector<const Expense*>& list);
 // What was spent in the local calendar month of `now`, every category included.
-double spentInMonth(const std::vector<Expense>& expenses, const QDateTime& now);
+double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now);
 } // namespace ExpenseList
 
 // One month of the budget: envelopes against the month's spending, and the month's paid income.
@@ -49,7 +49,7 @@ struct BudgetMonth {
     double income = 0;   // totals of the invoices paid this month
 
     static BudgetMonth compute(const Profile& profile, const QDateTime& now);
-    static double spent(const std::vector<Expense>& expenses, const QString& category, const QDateTime& now);
+    static double spent(const RecordList<Expense>& expenses, const QString& category, const QDateTime& now);
     // Spent over limit, capped at 1.5; 0 for a limit of 0 or below.
     static double ratio(double spent, double limit);
     static Level level(double ratio);
@@ -63,7 +63,7 @@ struct YearBooks {
     double expenses = 0; // positive when the expense entries are negative
     double taxCollected = 0;
 
-    static YearBooks compute(const std::vector<LedgerEntry>& ledger, int year);
+    static YearBooks compute(const RecordList<LedgerEntry>& ledger, int year);
     // The entries of one account, or all of them without one.
     int count(std::optional<LedgerAccount> account) const;
     std::vector<const LedgerEntry*> filtered(std::optional<LedgerAccount> account) const;

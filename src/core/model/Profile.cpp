@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <array>
+#include <atomic>
 
 namespace nomira {
 
@@ -50,8 +51,9 @@ bool readJson(JsonReader& r, PermissionMap& out)
 
 namespace {
 
-// Keeps the output buffer near the last document's size, so a large profile is not regrown at every save.
-qsizetype s_lastEncodedSize = 4096;
+// Keeps the output buffer near the last document's size, so a large profile is not regrown at every
+// encoding; any thread may encode.
+std::atomic<qsizetype> s_lastEncodedSize = 4096;
 
 const Profile& defaultProfile()
 {
@@ -104,9 +106,10 @@ void shareClientTexts(Profile& profile)
 
 std::optional<QByteArray> Profile::toJson() const
 {
-    auto json = encodeJson(*this, s_lastEncodedSize + s_lastEncodedSize / 8);
+    const qsizetype last = s_lastEncodedSize.load(std::memory_order_relaxed);
+    auto json = encodeJson(*this, last + last / 8);
     if (json)
-        s_lastEncodedSize = json->size();
+        s_lastEncodedSize.store(json->size(), std::memory_order_relaxed);
     return json;
 }
 

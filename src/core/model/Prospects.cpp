@@ -45,7 +45,7 @@ qsizetype firstLineFeed(const QString& text)
 
 } // namespace
 
-std::vector<const Prospect*> withStatus(const std::vector<Prospect>& prospects,
+std::vector<const Prospect*> withStatus(const RecordList<Prospect>& prospects,
                                         std::optional<ProspectStatus> status)
 {
     std::vector<const Prospect*> shown;
@@ -56,13 +56,13 @@ std::vector<const Prospect*> withStatus(const std::vector<Prospect>& prospects,
     return shown;
 }
 
-qsizetype count(const std::vector<Prospect>& prospects, std::optional<ProspectStatus> status)
+qsizetype count(const RecordList<Prospect>& prospects, std::optional<ProspectStatus> status)
 {
     return std::count_if(prospects.begin(), prospects.end(),
                          [&](const Prospect& prospect) { return hasStatus(prospect, status); });
 }
 
-std::vector<Prospect> unknown(std::vector<Prospect> found, const std::vector<Prospect>& stored)
+std::vector<Prospect> unknown(std::vector<Prospect> found, const RecordList<Prospect>& stored)
 {
     QSet<QString> known;
     for (const Prospect& prospect : stored)

@@ -4,19 +4,19 @@
 #include <QUuid>
 
 #include <optional>
-#include <vector>
 
 namespace nomira {
 
 class AppState;
 struct Profile;
+template <class T> class RecordList;
 
 // A two-way binding to one record of a profile list. It holds the list and the record's id, never an
 // index or a copy to write back: every read and write finds the record again by id, so records inserted
 // or removed meanwhile never make it touch another one.
 template <class T> class RecordRef {
 public:
-    using List = std::vector<T> Profile::*;
+    using List = RecordList<T> Profile::*;
 
     RecordRef(AppState* state, List list, QUuid id, T current)
         : m_state(state), m_list(list), m_id(id), m_lastRead(std::move(current))

@@ -38,26 +38,32 @@ std::optional<QByteArray> randomBytes(qsizetype count)
 
 std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView plaintext)
 {
-    if (key.size() != keyLength || plaintext.size() > std::numeric_limits<int>::max() - 64)
+    QByteArray box(nonceLength + plaintext.size() + tagLength, Qt::Uninitialized);
+    box.resize(nonceLength + plaintext.size());
+    memcpy(box.data() + nonceLength, plaintext.data(), size_t(plaintext.size()));
+    if (!sealInPlace(key, box))
         return std::nullopt;
-    const auto nonce = randomBytes(nonceLength);
+    return box;
+}
+
+bool sealInPlace(const QByteArray& key, QByteArray& box)
+{
+    const qsizetype length = box.size() - nonceLength;
+    if (key.size() != keyLength || length < 0 || length > std::numeric_limits<int>::max() - 64 ||
+        RAND_bytes(bytes(box), nonceLength) != 1)
+        return false;
+    box.resize(box.size() + tagLength);
     CipherContext ctx = newContext();
-    if (!nonce || !ctx)
-        return std::nullopt;
-    QByteArray out(nonceLength + plaintext.size() + tagLength, Qt::Uninitialized);
-    memcpy(out.data(), nonce->constData(), nonceLength);
+    unsigned char* text = bytes(box) + nonceLength;
     int written = 0;
     int finalWritten = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
-                           bytes(*nonce)) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), bytes(out) + nonceLength, &written, bytes(plaintext),
-                          int(plaintext.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), bytes(out) + nonceLength + written, &finalWritten) != 1 ||
-        written + finalWritten != plaintext.size() ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength,
-                            bytes(out) + nonceLength + plaintext.size()) != 1)
-        return std::nullopt;
-    return out;
+    return ctx &&
+           EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
+                              bytes(box)) == 1 &&
+           EVP_EncryptUpdate(ctx.get(), text, &written, text, int(length)) == 1 &&
+           EVP_EncryptFinal_ex(ctx.get(), text + written, &finalWritten) == 1 &&
+           written + finalWritten == length &&
+           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength, text + length) == 1;
 }
 
 std::optional<QByteArrayView> open(const QByteArray& key, QByteArray& combined)

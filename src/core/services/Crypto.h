@@ -14,6 +14,9 @@ std::optional<QByteArray> randomBytes(qsizetype count);
 
 // AES-256-GCM without associated data, in the combined form: nonce, ciphertext, tag.
 std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView plaintext);
+// The same where it lies: `box` holds `nonceLength` bytes of room, then the plaintext; it becomes the
+// combined form (the tag is appended). False, with `box` left unusable, when sealing failed.
+bool sealInPlace(const QByteArray& key, QByteArray& box);
 // Opens the box where it lies: the plaintext overwrites the ciphertext, and the view shows it inside
 // `combined`. No value when the bytes cannot form a sealed box or do not authenticate under the key.
 std::optional<QByteArrayView> open(const QByteArray& key, QByteArray& combined);

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace nomira::DurableFile {
 
@@ -27,35 +26,15 @@ const QString leftoverSuffix = QStringLiteral("\\.[A-Za-z0-9]{6}");
 
 Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions)
 {
-    return Flushed::write(path, bytes, permissions).place();
-}
-
-Flushed::Flushed(QByteArray temporary, QByteArray target, std::optional<QString> error)
-    : m_temporary(std::move(temporary)), m_target(std::move(target)), m_error(std::move(error))
-{}
-
-Flushed::Flushed(Flushed&& other) noexcept
-    : m_temporary(std::exchange(other.m_temporary, QByteArray())), m_target(std::move(other.m_target)),
-      m_error(std::move(other.m_error))
-{}
-
-Flushed::~Flushed()
-{
-    if (!m_temporary.isEmpty())
-        ::unlink(m_temporary.constData());
-}
-
-Flushed Flushed::write(const QString& path, QByteArrayView bytes, unsigned permissions)
-{
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return Flushed({}, target, errorText(errno));
+        return {false, errorText(errno)};
     const auto abandon = [&](int error) {
         ::close(fd);
         ::unlink(temporary.constData());
-        return Flushed({}, target, errorText(error));
+        return Outcome{false, errorText(error)};
     };
     if (::fchmod(fd, mode_t(permissions)) != 0)
         return abandon(errno);
@@ -73,25 +52,15 @@ Flushed Flushed::write(const QString& path, QByteArrayView bytes, unsigned permi
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return Flushed({}, target, errorText(error));
+        return {false, errorText(error)};
     }
-    return Flushed(temporary, target, std::nullopt);
-}
-
-Outcome Flushed::place()
-{
-    if (m_error)
-        return {false, m_error};
-    if (m_temporary.isEmpty())
-        return {false, errorText(ENOENT)};
-    const QByteArray temporary = std::exchange(m_temporary, QByteArray());
-    if (::rename(temporary.constData(), m_target.constData()) != 0) {
+    if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
         return {false, errorText(error)};
     }
     // Until the folder is flushed, a power cut may undo the rename.
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return {true, errorText(errno)};

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -20,30 +19,6 @@ struct Outcome {
 // cannot bring the old file back or leave an empty one. The new file gets the permission bits, owner-only
 // unless asked otherwise.
 Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions = 0600);
-
-// replace() in two halves, so the slow one can leave the window's thread: the bytes written beside the file
-// and flushed (any thread), then renamed over it (placed). Dropped unplaced, the written file is removed.
-class Flushed {
-public:
-    static Flushed write(const QString& path, QByteArrayView bytes, unsigned permissions = 0600);
-    Flushed(Flushed&& other) noexcept;
-    Flushed& operator=(Flushed&&) = delete;
-    Flushed(const Flushed&) = delete;
-    Flushed& operator=(const Flushed&) = delete;
-    ~Flushed();
-
-    // The system's error text when writing or flushing failed; placing then replaces nothing.
-    const std::optional<QString>& error() const { return m_error; }
-    // Renames the written file over the path and flushes the folder, once.
-    Outcome place();
-
-private:
-    Flushed(QByteArray temporary, QByteArray target, std::optional<QString> error);
-
-    QByteArray m_temporary;
-    QByteArray m_target;
-    std::optional<QString> m_error;
-};
 
 // Removes the temporary files that interrupted replaces of the path left behind.
 void removeLeftovers(const QString& path);

@@ -160,54 +160,61 @@ SecureStore::SaveResult SecureStore::save(const Profile& profile, const QString&
 
 SecureStore::SaveResult SecureStore::saveJson(const QByteArray& json, const QString& name)
 {
+    const Target place = target(name);
+    if (place.refusal)
+        return *place.refusal;
     const SealingKey key = sealingKey(name);
     if (!key.key)
         return key.refusal;
     const auto sealed = Crypto::seal(*key.key, json);
     if (!sealed)
         return SaveResult{false, QStringLiteral("it could not be encrypted"), std::nullopt};
-    return writeSealed(*sealed, name);
+    const SaveResult result = write(place, *sealed);
+    wrote(place, result);
+    return result;
+}
+
+SecureStore::Target SecureStore::target(const QString& name)
+{
+    const QString path = documentPath(name);
+    Target place{path, !trustedFiles().contains(path) && QFileInfo::exists(path), std::nullopt};
+    if (unopenedFiles().contains(path) && QFileInfo::exists(path))
+        place.refusal =
+            SaveResult{false, QStringLiteral("the stored data has not been opened yet"), std::nullopt};
+    return place;
 }
 
 SecureStore::SealingKey SecureStore::sealingKey(const QString& name)
 {
-    const QString path = documentPath(name);
-    if (unopenedFiles().contains(path) && QFileInfo::exists(path))
-        return {std::nullopt,
-                {false, QStringLiteral("the stored data has not been opened yet"), std::nullopt}};
-    auto key = masterKey(path, Keyring::Unlocking::never);
+    auto key = masterKey(documentPath(name), Keyring::Unlocking::never);
     if (!key)
         return {std::nullopt, {false, keyringLocked, std::nullopt, true}};
     return {std::move(key), {}};
 }
 
-SecureStore::SaveResult SecureStore::writeSealed(const QByteArray& sealed, const QString& name)
+SecureStore::SaveResult SecureStore::write(const Target& target, QByteArrayView sealed)
 {
-    DurableFile::Flushed flushed = DurableFile::Flushed::write(documentPath(name), sealed);
-    return placeSealed(flushed, name);
-}
-
-SecureStore::SaveResult SecureStore::placeSealed(DurableFile::Flushed& flushed, const QString& name)
-{
-    const QString path = documentPath(name);
-    if (flushed.error())
-        return SaveResult{false, QStringLiteral("the file could not be written (%1)").arg(*flushed.error()),
-                          std::nullopt};
     SaveResult result{true, QString(), std::nullopt};
-    if (!trustedFiles().contains(path) && QFileInfo::exists(path)) {
-        result.keptAside = moveAside(path);
+    if (target.keepAside && QFileInfo::exists(target.path)) {
+        result.keptAside = moveAside(target.path);
         if (!result.keptAside)
             return SaveResult{
                 false, QStringLiteral("the earlier file, which could not be read, could not be moved aside"),
                 std::nullopt};
     }
-    const DurableFile::Outcome written = flushed.place();
-    if (written.replaced)
-        trustedFiles().insert(path);
-    if (written.error)
-        return SaveResult{false, QStringLiteral("the file could not be written (%1)").arg(*written.error),
-                          result.keptAside};
+    const DurableFile::Outcome written = DurableFile::replace(target.path, sealed);
+    result.replaced = written.replaced;
+    if (written.error) {
+        result.saved = false;
+        result.failure = QStringLiteral("the file could not be written (%1)").arg(*written.error);
+    }
     return result;
+}
+
+void SecureStore::wrote(const Target& target, const SaveResult& result)
+{
+    if (result.replaced)
+        trustedFiles().insert(target.path);
 }
 
 std::optional<QString> SecureStore::moveAside(const QString& path)
@@ -260,7 +267,7 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
         return unreadable;
     if (fellBack.isEmpty())
         trustedFiles().insert(path);
-    return {LoadOutcome::loaded, std::move(profile)};
+    return {LoadOutcome::loaded, std::move(profile), key};
 }
 
 std::optional<QByteArray> SecureStore::keychainGet(const QString& account, Keyring::Unlocking unlocking)

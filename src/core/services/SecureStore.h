@@ -40,6 +40,8 @@ public:
         std::optional<QString> keptAside;
         // Nothing was written because the key could not be read without unlocking the keyring.
         bool keyringLocked = false;
+        // The file holds the new bytes, also when making them last failed afterwards.
+        bool replaced = false;
         explicit operator bool() const { return saved; }
     };
 
@@ -55,24 +57,35 @@ public:
     struct LoadResult {
         LoadOutcome outcome = LoadOutcome::noFile;
         std::optional<Profile> profile;
+        // The key the file was opened with, for the saves that follow.
+        std::optional<QByteArray> key;
     };
 
     // A file that this run neither wrote nor could read is moved aside, never overwritten; a file not read
-    // for lack of a key is neither. The key is read at every save, never with an unlock prompt.
+    // for lack of a key is neither. The key is read at every call, never with an unlock prompt.
     static SaveResult save(const Profile& profile, const QString& name = profileName);
     // The same with the profile's JSON already made.
     static SaveResult saveJson(const QByteArray& json, const QString& name = profileName);
-    // The same in two halves, for a save sealed off the main thread: the key to seal with (or, without
-    // one, the failed save), then the sealed bytes written in place of the file. Main thread only.
+
+    // A save in parts, for one sealed and written off the main thread. `target` (main thread) says where
+    // the file goes, or why no save may touch it; `sealingKey` (main thread) reads the key, never with an
+    // unlock prompt; `write` (any thread, one at a time) puts the sealed bytes in place, keeping an unread
+    // file aside first; `wrote` (main thread) takes note of the file written.
+    struct Target {
+        QString path;
+        // The file there was neither read whole nor written by this run.
+        bool keepAside = false;
+        std::optional<SaveResult> refusal;
+    };
+    static Target target(const QString& name = profileName);
     struct SealingKey {
         std::optional<QByteArray> key;
         SaveResult refusal;
     };
     static SealingKey sealingKey(const QString& name = profileName);
-    static SaveResult writeSealed(const QByteArray& sealed, const QString& name = profileName);
-    // The second half of writeSealed(), for sealed bytes already written beside the file and flushed off
-    // the main thread (DurableFile::Flushed::write at documentPath(name)): puts them in the file's place.
-    static SaveResult placeSealed(DurableFile::Flushed& flushed, const QString& name = profileName);
+    static SaveResult write(const Target& target, QByteArrayView sealed);
+    static void wrote(const Target& target, const SaveResult& result);
+
     // Starts reading the master key on a thread of its own, never prompting, so that the first load finds
     // it at hand; called once, first thing at start-up.
     static void readMasterKeyAhead();

@@ -33,12 +33,18 @@ void readZoneAgain()
 
 } // namespace
 
-void LocalZone::readOnce(QObject* owner)
+void LocalZone::readOnce()
 {
     if (qEnvironmentVariableIsSet("TZ"))
         return;
     qputenv("TZ", zoneFileSetting);
     tzset();
+}
+
+void LocalZone::followChanges(QObject* owner)
+{
+    if (qgetenv("TZ") != zoneFileSetting)
+        return;
     auto* watcher = new QFileSystemWatcher({zoneFolder}, owner);
     QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, owner,
                      [stamp = zoneFileStamp()]() mutable {

@@ -9,9 +9,13 @@ namespace nomira {
 // it read once; a watcher on its folder has it read again when the system's zone changes.
 class LocalZone {
 public:
-    // Does nothing when TZ is already set: an explicit zone is read once anyway. The watcher lives as long
-    // as owner.
-    static void readOnce(QObject* owner);
+    // Names the zone file in TZ; does nothing when TZ is already set (an explicit zone is read once anyway).
+    // Call it first thing in main, before any thread starts: a variable added to the environment while
+    // another thread reads it is a data race.
+    static void readOnce();
+    // Has the file read again when the system's zone changes, as long as `owner` lives. It only replaces
+    // the value readOnce set, which never moves the environment other threads may be reading.
+    static void followChanges(QObject* owner);
 };
 
 } // namespace nomira

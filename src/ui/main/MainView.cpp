@@ -64,7 +64,7 @@ MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
         showSelectedModule();
     });
     connect(m_state, &AppState::aiOnlineChanged, this, [this] { m_pill->setOnline(m_state->aiOnline()); });
-    connect(m_state, &AppState::saveFailureChanged, this, &MainView::refreshSaveFailure);
+    connect(&m_state->saver(), &ProfileSaver::failureChanged, this, &MainView::refreshSaveFailure);
 
     rebuildTabs();
     refreshStatusBar();
@@ -126,7 +126,7 @@ QWidget* MainView::buildStatusBar()
     auto* unlock =
         new TextButton(QStringLiteral("Unlock"), Theme::font(11, QFont::DemiBold), Theme::accent(), bar);
     unlock->setObjectName(QStringLiteral("unlockKeyring"));
-    connect(unlock, &TextButton::clicked, m_state, &AppState::unlockKeyring);
+    connect(unlock, &TextButton::clicked, &m_state->saver(), &ProfileSaver::unlock);
     m_unlock = unlock;
     row->addWidget(m_unlock);
     m_lastSync = statusText(QString(), bar);
@@ -198,12 +198,12 @@ void MainView::refreshStatusBar()
 
 void MainView::refreshSaveFailure()
 {
-    const auto& failure = m_state->saveFailure();
+    const auto& failure = m_state->saver().failure();
     m_saveFailure->setVisible(failure.has_value());
     if (failure)
         m_saveFailure->setText(QStringLiteral("Not saved: %1").arg(*failure));
-    m_unlock->setVisible(m_state->saveNeedsUnlock());
-    m_unlock->setEnabled(!m_state->unlockingKeyring());
+    m_unlock->setVisible(m_state->saver().needsUnlock());
+    m_unlock->setEnabled(!m_state->saver().unlocking());
 }
 
 void MainView::recheckModel()

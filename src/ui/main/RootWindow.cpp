@@ -44,7 +44,7 @@ RootWindow::RootWindow(AppState* state, QWidget* parent)
             useDoubleClickInterval);
     connect(m_state, &AppState::profileChanged, this, &RootWindow::showContent);
     connect(m_state, &AppState::storeLockedChanged, this, &RootWindow::showContent);
-    connect(m_state, &AppState::saveFailureChanged, this, &RootWindow::showSaveFailure);
+    connect(&m_state->saver(), &ProfileSaver::failureChanged, this, &RootWindow::showSaveFailure);
     connect(m_state, &AppState::toastChanged, this, [this] {
         m_notice->present(m_state->toast());
         placeOverlays();
@@ -85,7 +85,7 @@ void RootWindow::showContent()
 void RootWindow::showSaveFailure()
 {
     // The main view carries the line in its status bar.
-    const auto& failure = m_state->saveFailure();
+    const auto& failure = m_state->saver().failure();
     if (failure && m_content != Content::main)
         m_saveFailure->present(QStringLiteral("Not saved: %1").arg(*failure));
     else
@@ -110,14 +110,14 @@ void RootWindow::placeOverlays()
 
 void RootWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_state->retrySave()) {
+    if (m_state->saver().flush()) {
         QMainWindow::closeEvent(event);
         return;
     }
     QMessageBox question(QMessageBox::Warning, QStringLiteral("Quit without saving?"),
                          QStringLiteral("Your latest changes could not be saved: %1. If you quit now, they "
                                         "are lost.")
-                             .arg(m_state->saveFailure().value_or(QString())),
+                             .arg(m_state->saver().failure().value_or(QString())),
                          QMessageBox::NoButton, this);
     question.setObjectName(QStringLiteral("unsavedQuestion"));
     QPushButton* quit = question.addButton(QStringLiteral("Quit anyway"), QMessageBox::DestructiveRole);

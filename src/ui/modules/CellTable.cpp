@@ -124,6 +124,7 @@ private:
         const QHeaderView* header = m_table->horizontalHeader();
         const QAbstractItemView* view = m_table;
         const int rows = m_table->model()->rowCount();
+        bool widened = m_stale;
         for (int column : m_roles.fitted) {
             int& natural = m_natural[column];
             int& least = m_least[column];
@@ -134,15 +135,20 @@ private:
                     least = std::max(least, leastWidth(row, column));
             } else {
                 for (int row = m_edited->first; row <= m_edited->second; ++row) {
-                    natural = std::max(natural,
-                                       view->sizeHintForIndex(m_table->model()->index(row, column)).width());
-                    least = std::max(least, leastWidth(row, column));
+                    const int rowNatural =
+                        view->sizeHintForIndex(m_table->model()->index(row, column)).width();
+                    const int rowLeast = leastWidth(row, column);
+                    widened = widened || rowNatural > natural || rowLeast > least;
+                    natural = std::max(natural, rowNatural);
+                    least = std::max(least, rowLeast);
                 }
             }
         }
         m_stale = false;
         m_edited.reset();
-        share();
+        // An edit that widened nothing leaves the widths as they are, unmeasured.
+        if (widened)
+            share();
     }
 
     int stretchLeast(int column) const
@@ -169,12 +175,18 @@ private:
             return isFitted(column) ? m_natural.value(column, header->sectionSize(column))
                                     : m_usual.value(column, header->sectionSize(column));
         };
+        // A column's texts are measured once per call: measuring one reads up to a thousand rows.
+        std::vector<std::optional<int>> measured(static_cast<size_t>(columns));
         const auto least = [&](int column) {
             if (isFitted(column))
                 return std::min(m_least.value(column, usual(column)), usual(column));
             // The header's title ends in "…" where it must; the cells' texts set the least.
-            const QAbstractItemView* view = m_table;
-            return std::min(view->sizeHintForColumn(column), usual(column));
+            std::optional<int>& width = measured[size_t(column)];
+            if (!width) {
+                const QAbstractItemView* view = m_table;
+                width = view->sizeHintForColumn(column);
+            }
+            return std::min(*width, usual(column));
         };
         std::vector<bool> hidden(size_t(columns), false);
         for (int column = 0; column < columns; ++column)

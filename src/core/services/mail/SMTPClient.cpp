@@ -57,7 +57,7 @@ SMTPClient::SMTPClient(const MailAccount& account, MailConnectionSettings settin
 
 QCoro::Task<> SMTPClient::send(QString to, QString subject, QString body, std::optional<QString> inReplyTo,
                                std::optional<MailAttachment> attachment, QString password,
-                               std::function<void()> handingOver)
+                               std::function<QCoro::Task<void>()> handingOver)
 {
     const OutgoingMessage message{
         m_account.displayName, m_account.email, to, subject, inReplyTo, body, attachment};
@@ -89,8 +89,10 @@ QCoro::Task<> SMTPClient::send(QString to, QString subject, QString body, std::o
     const QByteArray data =
         OutgoingMessage::dotStuffed(message.render(Clock::now(), OutgoingMessage::newBoundary()));
     const QByteArray quit = QByteArrayLiteral("QUIT\r\n");
-    if (handingOver)
-        handingOver();
+    if (handingOver) {
+        QCoro::Task<void> ready = handingOver();
+        co_await std::move(ready);
+    }
     co_await smtp.send(data);
     co_await smtp.expect(done);
     co_await smtp.send(quit);

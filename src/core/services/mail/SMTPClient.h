@@ -21,10 +21,11 @@ public:
     explicit SMTPClient(const MailAccount& account, MailConnectionSettings settings = {});
 
     // `to` is a bare address. Values holding CR, LF or NUL are refused before anything is sent.
-    // `handingOver` runs once the server took the recipient and DATA, just before the message goes to it.
+    // `handingOver` runs, and is awaited, once the server took the recipient and DATA, just before the
+    // message goes to it.
     QCoro::Task<> send(QString to, QString subject, QString body, std::optional<QString> inReplyTo,
                        std::optional<MailAttachment> attachment, QString password,
-                       std::function<void()> handingOver = {});
+                       std::function<QCoro::Task<void>()> handingOver = {});
 
 private:
     MailAccount m_account;

@@ -24,7 +24,7 @@ QDate dayOf(Date moment)
     return moment.toDateTime().toLocalTime().date();
 }
 
-std::vector<const CalEvent*> eventsOn(const std::vector<CalEvent>& events, QDate day)
+std::vector<const CalEvent*> eventsOn(const RecordList<CalEvent>& events, QDate day)
 {
     const Date from = startOf(day);
     const Date to = startOf(day.addDays(1));
@@ -37,7 +37,7 @@ std::vector<const CalEvent*> eventsOn(const std::vector<CalEvent>& events, QDate
     return list;
 }
 
-std::vector<const CalEvent*> upcoming(const std::vector<CalEvent>& events, Date now)
+std::vector<const CalEvent*> upcoming(const RecordList<CalEvent>& events, Date now)
 {
     std::vector<const CalEvent*> list;
     for (const CalEvent& event : events) {
@@ -55,7 +55,7 @@ MonthShape shapeOf(QDate month)
     return {first.dayOfWeek() % 7, first.daysInMonth()};
 }
 
-std::vector<std::vector<const CalEvent*>> eventsByDay(const std::vector<CalEvent>& events, QDate month)
+std::vector<std::vector<const CalEvent*>> eventsByDay(const RecordList<CalEvent>& events, QDate month)
 {
     const QDate first(month.year(), month.month(), 1);
     const int days = first.daysInMonth();

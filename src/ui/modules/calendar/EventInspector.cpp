@@ -24,7 +24,7 @@ QVariant linkValue(const std::optional<QUuid>& contactID)
     return QVariant::fromValue(contactID.value_or(QUuid()));
 }
 
-QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
+QList<ChoiceRow::Option> clientOptions(const RecordList<Contact>& contacts)
 {
     QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("None")}};
     for (const Contact& contact : contacts)

@@ -39,7 +39,7 @@ MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(
     }
 }
 
-void MonthGrid::showMonth(QDate month, QDate selectedDay, QDate today, const std::vector<CalEvent>& events)
+void MonthGrid::showMonth(QDate month, QDate selectedDay, QDate today, const RecordList<CalEvent>& events)
 {
     const QDate first(month.year(), month.month(), 1);
     m_shape = CalendarDays::shapeOf(first);

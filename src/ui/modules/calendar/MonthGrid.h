@@ -26,7 +26,7 @@ public:
 
     explicit MonthGrid(QWidget* parent = nullptr);
 
-    void showMonth(QDate month, QDate selectedDay, QDate today, const std::vector<CalEvent>& events);
+    void showMonth(QDate month, QDate selectedDay, QDate today, const RecordList<CalEvent>& events);
 
     CalendarDays::MonthShape shape() const { return m_shape; }
     // Cell `index` counts from the top left, blanks included.

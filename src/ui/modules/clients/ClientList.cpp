@@ -4,8 +4,6 @@
 #include "services/mail/MIME.h"
 #include "theme/Theme.h"
 
-#include <QCollator>
-
 #include <algorithm>
 
 namespace nomira::ClientList {
@@ -21,8 +19,28 @@ const std::vector<Stage>& stages()
     return table;
 }
 
-std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QString& stage,
-                                 const QString& query)
+void NameOrder::sort(std::vector<const Contact*>& contacts)
+{
+    // Keys of names no longer listed are let go once they outnumber the listed ones.
+    if (m_keys.size() > 2 * qsizetype(contacts.size()) + 64)
+        m_keys.clear();
+    for (const Contact* contact : contacts) {
+        if (!m_keys.contains(contact->name))
+            m_keys.emplace(contact->name, m_collator.sortKey(contact->name));
+    }
+    // Taken once every key is in: adding one may move the others.
+    std::vector<std::pair<const QCollatorSortKey*, const Contact*>> keyed;
+    keyed.reserve(contacts.size());
+    for (const Contact* contact : contacts)
+        keyed.emplace_back(&*m_keys.constFind(contact->name), contact);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        contacts[i] = keyed[i].second;
+}
+
+std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
+                                 const QString& query, NameOrder& order)
 {
     std::vector<const Contact*> kept;
     for (const Contact& contact : contacts) {
@@ -34,14 +52,11 @@ std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QSt
             continue;
         kept.push_back(&contact);
     }
-    const QCollator collator;
-    std::stable_sort(kept.begin(), kept.end(), [&collator](const Contact* a, const Contact* b) {
-        return collator.compare(a->name, b->name) < 0;
-    });
+    order.sort(kept);
     return kept;
 }
 
-int count(const std::vector<Contact>& contacts, const QString& stage)
+int count(const RecordList<Contact>& contacts, const QString& stage)
 {
     if (stage == everyone)
         return int(contacts.size());
@@ -49,7 +64,7 @@ int count(const std::vector<Contact>& contacts, const QString& stage)
                              [&](const Contact& contact) { return contact.stage.rawValue() == stage; }));
 }
 
-QHash<QUuid, double> billedByContact(const std::vector<Invoice>& invoices)
+QHash<QUuid, double> billedByContact(const RecordList<Invoice>& invoices)
 {
     QHash<QUuid, double> sums;
     for (const Invoice& invoice : invoices) {
@@ -59,7 +74,7 @@ QHash<QUuid, double> billedByContact(const std::vector<Invoice>& invoices)
     return sums;
 }
 
-std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, const QUuid& contactId)
+std::vector<const Invoice*> invoicesOf(const RecordList<Invoice>& invoices, const QUuid& contactId)
 {
     std::vector<const Invoice*> list;
     for (const Invoice& invoice : invoices) {
@@ -69,7 +84,7 @@ std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, con
     return list;
 }
 
-std::vector<const CalEvent*> eventsOf(const std::vector<CalEvent>& events, const QUuid& contactId)
+std::vector<const CalEvent*> eventsOf(const RecordList<CalEvent>& events, const QUuid& contactId)
 {
     std::vector<const CalEvent*> list;
     for (const CalEvent& event : events) {

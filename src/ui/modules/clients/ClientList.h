@@ -3,6 +3,7 @@
 #include "model/MailRecords.h"
 #include "model/Records.h"
 
+#include <QCollator>
 #include <QColor>
 #include <QHash>
 #include <QString>
@@ -22,19 +23,30 @@ struct Stage {
 };
 const std::vector<Stage>& stages();
 
+// Orders clients by name in the current locale, equal names in stored order. Each name's collation key is
+// kept between calls, so a keystroke in one name makes one key instead of comparing names pair by pair.
+class NameOrder {
+public:
+    void sort(std::vector<const Contact*>& contacts);
+
+private:
+    QCollator m_collator;
+    QHash<QString, QCollatorSortKey> m_keys;
+};
+
 // Clients of the stage ("all" for every one) whose name, company or address contains the query (case
-// folded, not trimmed), ordered by name in the current locale; equal names keep stored order.
-std::vector<const Contact*> list(const std::vector<Contact>& contacts, const QString& stage,
-                                 const QString& query);
-int count(const std::vector<Contact>& contacts, const QString& stage);
+// folded, not trimmed), in `order`.
+std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
+                                 const QString& query, NameOrder& order);
+int count(const RecordList<Contact>& contacts, const QString& stage);
 
 // Each client's sum of the totals of its paid invoices (linked by id only), in one pass over the invoices.
-QHash<QUuid, double> billedByContact(const std::vector<Invoice>& invoices);
+QHash<QUuid, double> billedByContact(const RecordList<Invoice>& invoices);
 
 // The client's invoices in stored order.
-std::vector<const Invoice*> invoicesOf(const std::vector<Invoice>& invoices, const QUuid& contactId);
+std::vector<const Invoice*> invoicesOf(const RecordList<Invoice>& invoices, const QUuid& contactId);
 // The client's events, latest start first; equal starts keep stored order.
-std::vector<const CalEvent*> eventsOf(const std::vector<CalEvent>& events, const QUuid& contactId);
+std::vector<const CalEvent*> eventsOf(const RecordList<CalEvent>& events, const QUuid& contactId);
 // Messages whose sender address is the client's address (case-insensitive); none for an empty address.
 std::vector<const MailMessage*> mailsOf(const std::vector<MailMessage>& messages, const QString& email);
 

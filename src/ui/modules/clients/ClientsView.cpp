@@ -182,10 +182,14 @@ void ClientsView::refreshSide()
 void ClientsView::refreshList()
 {
     const Profile& profile = m_state->profile();
-    const auto clients = ClientList::list(profile.contacts, m_stage, m_query);
+    const auto clients = ClientList::list(profile.contacts, m_stage, m_query, m_order);
     auto shown = std::make_shared<std::vector<ShownClient>>();
     shown->reserve(clients.size());
-    const QHash<QUuid, double> billed = ClientList::billedByContact(profile.invoices);
+    if (!profile.invoices.sharesAll(m_billedFrom)) {
+        m_billed = ClientList::billedByContact(profile.invoices);
+        m_billedFrom = profile.invoices;
+    }
+    const QHash<QUuid, double>& billed = m_billed;
     // Figures are formatted once and kept: a keystroke formats only a figure it changed. Every listed figure
     // is kept, however many clients there are, unlike the capped amount texts of other tables; all are let go
     // once figures no longer listed outnumber the listed ones, and the listed ones formatted again.

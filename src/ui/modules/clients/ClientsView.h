@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/Records.h"
 #include "model/States.h"
 #include "modules/RecordPane.h"
+#include "modules/clients/ClientList.h"
 
 #include <QHash>
 #include <QString>
@@ -73,6 +75,10 @@ private:
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
     std::shared_ptr<const std::vector<ShownClient>> m_shown = std::make_shared<std::vector<ShownClient>>();
+    ClientList::NameOrder m_order;
+    // Each client's billed sum, worked out again only when the invoices changed.
+    RecordList<Invoice> m_billedFrom;
+    QHash<QUuid, double> m_billed;
     // The billed figures listed last, as text, and their currency.
     QString m_billedCurrency;
     QHash<double, QString> m_billedTexts;

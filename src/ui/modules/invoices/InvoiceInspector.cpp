@@ -36,7 +36,7 @@ namespace {
 
 const QString couldNotRender = QStringLiteral("Couldn't render the PDF.");
 
-QList<ChoiceRow::Option> clientOptions(const std::vector<Contact>& contacts)
+QList<ChoiceRow::Option> clientOptions(const RecordList<Contact>& contacts)
 {
     QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("Custom")}};
     for (const Contact& contact : contacts)

@@ -45,7 +45,7 @@ bool passes(const Invoice& invoice, const QString& filter, Date now)
     return status && invoice.status == *status;
 }
 
-std::vector<const Invoice*> list(const std::vector<Invoice>& invoices, const QString& filter, Date now)
+std::vector<const Invoice*> list(const RecordList<Invoice>& invoices, const QString& filter, Date now)
 {
     std::vector<const Invoice*> shown;
     for (const Invoice& invoice : invoices) {
@@ -57,13 +57,13 @@ std::vector<const Invoice*> list(const std::vector<Invoice>& invoices, const QSt
     return shown;
 }
 
-int count(const std::vector<Invoice>& invoices, const QString& filter, Date now)
+int count(const RecordList<Invoice>& invoices, const QString& filter, Date now)
 {
     return int(std::count_if(invoices.begin(), invoices.end(),
                              [&](const Invoice& invoice) { return passes(invoice, filter, now); }));
 }
 
-double outstanding(const std::vector<Invoice>& invoices)
+double outstanding(const RecordList<Invoice>& invoices)
 {
     double sum = 0;
     for (const Invoice& invoice : invoices) {

@@ -1,0 +1,264 @@
+#include "model/ProfileSaver.h"
+
+#include "services/Crypto.h"
+#include "services/Keyring.h"
+#include "util/Worker.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+#include <utility>
+
+namespace nomira {
+
+namespace {
+
+// Once saves stop for this long, the buffer they filled is let go.
+constexpr int bufferKeptMilliseconds = 5000;
+
+template <class T> bool changesEncodable(const T& now, const T&)
+{
+    return encodable(now);
+}
+
+template <class T> bool changesEncodable(const RecordList<T>& now, const RecordList<T>& before)
+{
+    bool ok = true;
+    now.forEachUnshared(before, [&](const T& record) { ok = ok && encodable(record); });
+    return ok;
+}
+
+// Whether what changed from `before` to `now` can be encoded: only the chunks of the record lists that
+// changed are looked at, so a keystroke's check costs a chunk, not the profile.
+bool changesEncodable(const Profile& now, const Profile& before)
+{
+    return std::apply(
+        [&](const auto&... fields) {
+            return (changesEncodable(now.*(fields.member), before.*(fields.member)) && ...);
+        },
+        Profile::fields());
+}
+
+} // namespace
+
+ProfileSaver::ProfileSaver(Profile& profile, int retryMilliseconds, QObject* parent)
+    : QObject(parent), m_profile(profile), m_taken(profile)
+{
+    m_retry.setInterval(retryMilliseconds);
+    connect(&m_retry, &QTimer::timeout, this, &ProfileSaver::retry);
+    m_releaseBuffer.setSingleShot(true);
+    m_releaseBuffer.setInterval(bufferKeptMilliseconds);
+    connect(&m_releaseBuffer, &QTimer::timeout, this, [this] {
+        if (!m_running)
+            m_buffer = QByteArray();
+    });
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
+        // A write that `flush` or `discard` already waited for is over.
+        if (m_running && m_running->isFinished())
+            finish(m_running->takeResult(), true);
+    });
+}
+
+ProfileSaver::~ProfileSaver()
+{
+    if (m_running)
+        m_running->waitForFinished();
+}
+
+ProfileSaver::Batch::Batch(ProfileSaver& saver) : m_saver(saver)
+{
+    ++m_saver.m_batchDepth;
+}
+
+ProfileSaver::Batch::~Batch()
+{
+    if (--m_saver.m_batchDepth > 0 || !std::exchange(m_saver.m_batchChanged, false))
+        return;
+    m_saver.take();
+}
+
+void ProfileSaver::changed()
+{
+    if (m_batchDepth > 0) {
+        m_batchChanged = true;
+        return;
+    }
+    take();
+}
+
+void ProfileSaver::take()
+{
+    if (m_held) {
+        Q_EMIT taken(true);
+        return;
+    }
+    if (!changesEncodable(m_profile, m_taken)) {
+        m_profile = m_taken;
+        Q_EMIT taken(false);
+        Q_EMIT notice(numberNotKept());
+        return;
+    }
+    m_taken = m_profile;
+    m_dirty = true;
+    startNext();
+    Q_EMIT taken(true);
+}
+
+void ProfileSaver::startNext()
+{
+    if (m_running || !m_dirty || m_held)
+        return;
+    std::optional<Job> job = prepare();
+    if (!job)
+        return;
+    m_releaseBuffer.stop();
+    m_running = onWorker([job = std::move(*job)]() mutable { return run(std::move(job)); });
+    m_watcher.setFuture(*m_running);
+}
+
+std::optional<ProfileSaver::Job> ProfileSaver::prepare()
+{
+    SecureStore::Target target = SecureStore::target();
+    if (target.refusal) {
+        takeResult(*target.refusal);
+        return std::nullopt;
+    }
+    if (!m_key) {
+        SecureStore::SealingKey key = SecureStore::sealingKey();
+        if (!key.key) {
+            takeResult(key.refusal);
+            return std::nullopt;
+        }
+        m_key = std::move(key.key);
+    }
+    m_dirty = false;
+    return Job{m_taken, *m_key, std::exchange(m_buffer, QByteArray()), std::move(target)};
+}
+
+ProfileSaver::Done ProfileSaver::run(Job job)
+{
+    JsonWriter writer(std::move(job.buffer), Crypto::nonceLength);
+    const bool encoded = writeJson(writer, job.profile);
+    QByteArray box = writer.take();
+    SecureStore::SaveResult result;
+    if (!encoded)
+        result.failure = QStringLiteral("a number in it cannot be stored");
+    else if (!Crypto::sealInPlace(job.key, box))
+        result.failure = QStringLiteral("it could not be encrypted");
+    else
+        result = SecureStore::write(job.target, box);
+    return Done{std::move(result), std::move(box), std::move(job.target)};
+}
+
+void ProfileSaver::finish(Done done, bool thenNext)
+{
+    m_running.reset();
+    m_buffer = std::move(done.buffer);
+    SecureStore::wrote(done.target, done.result);
+    // A failed write leaves its changes pending; one made meanwhile is tried at once, as any change is.
+    const bool changedMeanwhile = m_dirty;
+    if (!done.result.saved)
+        m_dirty = true;
+    takeResult(done.result);
+    Q_EMIT wrote(done.result.saved);
+    if (thenNext && (done.result.saved || changedMeanwhile))
+        startNext();
+    if (!m_running)
+        m_releaseBuffer.start();
+}
+
+bool ProfileSaver::flush()
+{
+    if (m_running)
+        finish(m_running->takeResult(), false);
+    if (m_dirty && !m_held) {
+        if (std::optional<Job> job = prepare())
+            finish(run(std::move(*job)), false);
+    }
+    return !m_failure;
+}
+
+QCoro::Task<void> ProfileSaver::whenWritten()
+{
+    QPointer<ProfileSaver> self(this);
+    while (self && (self->m_running || self->m_dirty) && !self->m_failure && !self->m_held)
+        co_await qCoro(self.get(), &ProfileSaver::wrote);
+}
+
+void ProfileSaver::discard()
+{
+    if (m_running) {
+        m_buffer = m_running->takeResult().buffer;
+        m_running.reset();
+    }
+    m_dirty = false;
+    m_key.reset();
+    setFailure(std::nullopt);
+}
+
+void ProfileSaver::loaded(std::optional<QByteArray> key)
+{
+    m_taken = m_profile;
+    m_dirty = false;
+    m_key = std::move(key);
+}
+
+QString ProfileSaver::numberNotKept()
+{
+    return QStringLiteral("That change was not kept: a number in it cannot be stored.");
+}
+
+void ProfileSaver::hold(bool held)
+{
+    m_held = held;
+}
+
+void ProfileSaver::takeResult(const SecureStore::SaveResult& result)
+{
+    if (result.keptAside)
+        Q_EMIT notice(QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
+                          .arg(*result.keptAside));
+    // The first failure in a row gets a notice; the persistent line stays until a save succeeds.
+    if (!result.saved && !m_failure)
+        Q_EMIT notice(QStringLiteral("Couldn't save your data: %1.").arg(result.failure));
+    setFailure(result.saved ? std::nullopt : std::optional<QString>(result.failure), result.keyringLocked);
+}
+
+void ProfileSaver::retry()
+{
+    if (m_failure)
+        m_dirty = true;
+    startNext();
+}
+
+void ProfileSaver::unlock()
+{
+    if (m_unlocking)
+        return;
+    m_unlocking = true;
+    Q_EMIT failureChanged();
+    QPointer<ProfileSaver> self(this);
+    Keyring::unlock([self](bool) {
+        if (!self)
+            return;
+        self->m_unlocking = false;
+        // Also after a dismissed prompt: the save fails again without one and the line says so.
+        self->retry();
+        Q_EMIT self->failureChanged();
+    });
+}
+
+void ProfileSaver::setFailure(std::optional<QString> failure, bool needsUnlock)
+{
+    if (m_failure == failure && m_needsUnlock == needsUnlock)
+        return;
+    m_failure = std::move(failure);
+    m_needsUnlock = needsUnlock;
+    if (m_failure)
+        m_retry.start();
+    else
+        m_retry.stop();
+    Q_EMIT failureChanged();
+}
+
+} // namespace nomira
