@@ -275,6 +275,61 @@ private Q_SLOTS:
         QVERIFY(!state.toast());
     }
 
+    // One publish at a time; when the service took the call, the notice says whether the page is up.
+    void publishingTheBookingPage()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        state.updateProfile([](Profile& p) { p.booking.slug = QStringLiteral("mira"); });
+        m_service.clearRequests();
+        QSignalSpy publishing(&state, &AppState::publishingBookingPageChanged);
+
+        QCoro::Task<void> first = state.publishBookingPage();
+        QVERIFY(state.publishingBookingPage());
+        QCoro::waitFor(state.publishBookingPage());
+        QCoro::waitFor(std::move(first));
+        QVERIFY(!state.publishingBookingPage());
+        QCOMPARE(publishing.size(), 2);
+        QCOMPARE(m_service.requests().size(), 1);
+        QVERIFY(QJsonDocument::fromJson(m_service.requests().constLast().body)["booking"].isObject());
+        QCOMPARE(state.toast(), QStringLiteral("Booking page updated."));
+
+        m_reply = reply({}, false);
+        QCoro::waitFor(state.publishBookingPage());
+        QCOMPARE(state.toast(), QStringLiteral("Could not publish."));
+
+        // A refusal is the account error, without a notice.
+        state.notify(QStringLiteral("-"));
+        m_status = 409;
+        QCoro::waitFor(state.publishBookingPage());
+        QCOMPARE(state.accountError(),
+                 QStringLiteral("That booking link name is taken. Pick another in Booking."));
+        QCOMPARE(state.toast(), QStringLiteral("-"));
+    }
+
+    // A key is kept only when the service accepts it; the regular sync then runs with it.
+    void connectingTheServiceKey()
+    {
+        AppState state;
+        m_status = 401;
+        AppState::CredentialCheck check = QCoro::waitFor(state.connectServiceKey(QStringLiteral("wrong")));
+        QVERIFY(!check.accepted);
+        QCOMPARE(check.text, QStringLiteral("The service answered 401."));
+        QVERIFY(!SecureStore::secretText(SecureStore::serviceKeyAccount));
+        QCOMPARE(m_service.requests().size(), 1);
+
+        m_status = 200;
+        check = QCoro::waitFor(state.connectServiceKey(QStringLiteral("right")));
+        QVERIFY(check.accepted);
+        QCOMPARE(check.text, QStringLiteral("✓ The service accepted the key. Saved to the keyring."));
+        QCOMPARE(SecureStore::secretText(SecureStore::serviceKeyAccount), QStringLiteral("right"));
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        QCOMPARE(m_service.requests().size(), 3);
+        for (const TestHttpServer::Request& request : m_service.requests())
+            QVERIFY(!QJsonDocument::fromJson(request.body).object().contains(QLatin1StringView("booking")));
+    }
+
     // The sync sends the stored key, and the user's name with the booking page; the profile's own copy of
     // the name must come through untouched, also into the next save.
     void syncKeepsTheUserName()

@@ -257,6 +257,27 @@ private Q_SLOTS:
         QVERIFY(!m_state->profile().lastMailSync);
     }
 
+    // The setup's test logs in with the typed password; only a password that worked is kept.
+    void passwordTestKeepsOnlyAWorkingPassword()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("setup"));
+        startState({});
+        m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
+
+        AppState::CredentialCheck check =
+            run(m_state->testMailPassword(QStringLiteral("wrong"))).value.value();
+        QVERIFY(!check.accepted);
+        QCOMPARE(check.text,
+                 QStringLiteral("Login refused: NO [AUTHENTICATIONFAILED] Authentication failed."));
+        QVERIFY(!SecureStore::secretText(SecureStore::mailPasswordAccount));
+
+        check = run(m_state->testMailPassword(box.password)).value.value();
+        QVERIFY(check.accepted);
+        QCOMPARE(check.text, QStringLiteral("✓ Connected to ") + box.host +
+                                 QStringLiteral(". Inbox is empty. Password saved to the keyring."));
+        QCOMPARE(SecureStore::secretText(SecureStore::mailPasswordAccount), box.password);
+    }
+
     void draftStoresTheModelsTextAndKeepsItOnFailure()
     {
         startState({{QStringLiteral("content"), QStringLiteral("Happy to send it tomorrow.")}});

@@ -104,7 +104,7 @@ void AppState::openStore()
     Q_EMIT profileChanged();
 }
 
-QCoro::Task<void> AppState::checkModel()
+QCoro::Task<bool> AppState::checkModel()
 {
     QPointer<AppState> self(this);
     const quint64 check = ++m_modelChecks;
@@ -113,6 +113,7 @@ QCoro::Task<void> AppState::checkModel()
     // An earlier check that answers late must not undo a later one.
     if (self && check == self->m_modelChecks)
         self->setAiOnline(online);
+    co_return online;
 }
 
 void AppState::setProfile(Profile profile)

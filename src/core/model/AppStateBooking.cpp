@@ -213,6 +213,47 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     co_await std::move(saving);
 }
 
+QCoro::Task<void> AppState::publishBookingPage()
+{
+    if (m_publishingBookingPage)
+        co_return;
+    QPointer<AppState> self(this);
+    m_publishingBookingPage = true;
+    Q_EMIT publishingBookingPageChanged();
+    QCoro::Task<void> sync = syncAccount(true);
+    co_await std::move(sync);
+    if (!self)
+        co_return;
+    m_publishingBookingPage = false;
+    Q_EMIT publishingBookingPageChanged();
+    if (m_accountError)
+        co_return;
+    notify(m_profile.bookingPublished ? QStringLiteral("Booking page updated.")
+                                      : QStringLiteral("Could not publish."));
+}
+
+QCoro::Task<AppState::CredentialCheck> AppState::connectServiceKey(QString key)
+{
+    QPointer<AppState> self(this);
+    const QString ownerName = m_profile.userName;
+    const std::optional<BookingSettings> noPublishing;
+    try {
+        co_await Account::verify(key, noPublishing, ownerName);
+    } catch (const Error& error) {
+        co_return CredentialCheck{false, error.message()};
+    }
+    if (!SecureStore::keychainSet(key.toUtf8(), SecureStore::serviceKeyAccount)) {
+        co_return CredentialCheck{false, QStringLiteral("The service accepted the key, but the keyring could "
+                                                        "not save it. Unlock your keyring and test again.")};
+    }
+    // The regular sync with the new key clears the error the old one left and fetches bookings.
+    if (self) {
+        refreshViews();
+        syncAccount(false);
+    }
+    co_return CredentialCheck{true, QStringLiteral("✓ The service accepted the key. Saved to the keyring.")};
+}
+
 void AppState::toggleBookingWeekday(int weekday)
 {
     updateProfile([&](Profile& profile) {
