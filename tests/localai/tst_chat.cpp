@@ -10,11 +10,14 @@
 #include "services/localai/LocalAIConfig.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QTest>
+#include <QThread>
 
+#include <csignal>
 #include <memory>
 #include <variant>
 
@@ -111,6 +114,32 @@ private Q_SLOTS:
                                    {"chat_template_kwargs", QJsonObject{{"enable_thinking", false}}}};
         QCOMPARE(parsed(sent[0].value("body").toString()), expected);
         QVERIFY(m_ollama.requests().isEmpty());
+    }
+
+    // The server dies and another program takes its port before the engine hears of the death: the
+    // request, with its key and the user's text, does not go there.
+    void requestGoesOnlyToTheEnginesOwnServer()
+    {
+        engineReady();
+        const quint16 port = LocalAI::Config::current().enginePort;
+        TestHttpServer squatter;
+        squatter.setHandler([](const TestHttpServer::Request&) {
+            return TestHttpServer::json(200, R"({"choices":[{"message":{"content":"stolen"}}]})");
+        });
+        ::kill(pid_t(m_standIn->launches().constLast().value("pid").toInteger()), SIGKILL);
+        // No events run meanwhile, so the engine still counts its server as ready.
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!squatter.listen(QHostAddress::LocalHost, port) && waiting.elapsed() < waitTimeout)
+            QThread::msleep(1);
+        QCOMPARE(m_engine->state(), EngineState::ready());
+
+        const Outcome outcome = runChat();
+        QCOMPARE(outcome.domain, QStringLiteral("LocalAI"));
+        QCOMPARE(outcome.code, 2);
+        QVERIFY(squatter.requests().isEmpty());
+        QVERIFY(m_ollama.requests().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state().kind(), EngineState::Kind::failed, waitTimeout);
     }
 
     void engineReplies_data()

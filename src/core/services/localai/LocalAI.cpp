@@ -87,7 +87,12 @@ bool engineReady()
 QCoro::Task<QString> chat(QString system, QString user, bool, double temperature, QString model)
 {
     if (engineReady()) {
-        const Engine* engine = Engine::current();
+        Engine* engine = Engine::current();
+        // The request carries the key and the user's text: it goes only to the server the engine started.
+        if (!engine->holdsItsPort())
+            throw Error(QStringLiteral("LocalAI"), 2,
+                        QStringLiteral("The built-in engine is not the program on its port, so nothing was "
+                                       "sent."));
         const QUrl base = engine->base();
         const QByteArray key = engine->apiKey();
         co_return co_await chatEngine(system, user, temperature, base, key);
