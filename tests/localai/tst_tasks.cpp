@@ -255,7 +255,7 @@ private Q_SLOTS:
             << "{\"importance\": 9, " + fields + "}" << rating(5, "invoice");
         QTest::newRow("category outside the offered words")
             << R"({"importance": 3, "category": "legal", "summary": "Asks for the invoice.", "needsReply": true})"
-            << rating(3, "legal");
+            << rating(3, "other");
         QTest::newRow("extra key ignored")
             << "{\"urgent\": true, \"importance\": 4, " + fields + "}" << rating(4, "invoice");
         QTest::newRow("importance as text") << "{\"importance\": \"4\", " + fields + "}" << neutral;
@@ -439,14 +439,14 @@ private Q_SLOTS:
         QStringList ten;
         for (int i = 1; i <= 10; ++i)
             ten.append(QStringLiteral("Title %1").arg(i));
-        const std::vector<QString> tenTitles(ten.begin(), ten.end());
+        const std::vector<QString> firstSix(ten.begin(), ten.begin() + 6);
         QTest::newRow("clean JSON")
             << R"({"titles": ["Owner", "CEO"], "locations": ["Porto, Portugal"], "keywords": "bakery"})"
             << LocalAI::Filters{{"Owner", "CEO"}, {"Porto, Portugal"}, "bakery"};
-        QTest::newRow("ten titles kept whole")
+        QTest::newRow("ten titles: the six asked for kept")
             << QString::fromUtf8(
                    QJsonDocument(QJsonObject{{"titles", QJsonArray::fromStringList(ten)}}).toJson())
-            << LocalAI::Filters{tenTitles, {}, {}};
+            << LocalAI::Filters{firstSix, {}, {}};
         QTest::newRow("a number among the titles")
             << R"(Filters: {"titles": ["Owner", 3], "locations": ["Portugal"], "keywords": "bakery"})"
             << LocalAI::Filters{{}, {"Portugal"}, "bakery"};

@@ -6,6 +6,7 @@
 #include "services/localai/Tasks.h"
 #include "util/Clock.h"
 #include "util/Format.h"
+#include "util/Text.h"
 
 #include <algorithm>
 
@@ -135,7 +136,7 @@ QCoro::Task<std::optional<CalEvent>> AppState::addEventFromWords(QString text)
     }
     addEvent(*event);
     notify(QStringLiteral("Added %1, %2 %3.")
-               .arg(event->title, shortDate(event->start), shortTime(event->start)));
+               .arg(withControlsShown(event->title), shortDate(event->start), shortTime(event->start)));
     co_return event;
 }
 

@@ -23,6 +23,13 @@ bool steersLayout(char32_t c, LineBreaks lineBreaks)
 
 } // namespace
 
+QString peerText(const QString& text, qsizetype limit)
+{
+    QString kept = text;
+    kept.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n'; });
+    return leadingCodePoints(kept, limit);
+}
+
 QString withCodePointsMarked(const QString& text, const std::function<bool(char32_t)>& marked)
 {
     QString shown;

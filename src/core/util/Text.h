@@ -15,6 +15,11 @@ QString leadingCodePoints(const QString& text, qsizetype count);
 // surrogate is marked as itself.
 QString withCodePointsMarked(const QString& text, const std::function<bool(char32_t)>& marked);
 
+// Text a peer sent (the model, the booking service) as it is stored: the control characters below U+0020
+// other than tab and line feed removed, as they only hide, garble or cut text, and at most `limit`
+// characters (code points) kept, none cut in half.
+QString peerText(const QString& text, qsizetype limit);
+
 // Whether withControlsShown() leaves line breaks and tabs as they are (text of several lines) or shows them
 // too (a name, which is one line).
 enum class LineBreaks { shown, kept };

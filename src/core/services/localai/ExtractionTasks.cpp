@@ -1,5 +1,7 @@
 #include "services/localai/Tasks.h"
 
+#include "util/Text.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -31,10 +33,21 @@ QString leadingCharacters(const QString& text, int count)
     return text.left(boundaries.position());
 }
 
-QString stringOr(const QJsonObject& object, QLatin1String key, const QString& fallback)
+// The member's text as it is kept, or the fallback when it is not text.
+QString stringOr(const QJsonObject& object, QLatin1String key, const QString& fallback, qsizetype limit)
 {
     const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : fallback;
+    return value.isString() ? peerText(value.toString(), limit) : fallback;
+}
+
+// The categories the rating prompt offers.
+const QStringList& offeredCategories()
+{
+    static const QStringList categories{QStringLiteral("client"),     QStringLiteral("invoice"),
+                                        QStringLiteral("meeting"),    QStringLiteral("admin"),
+                                        QStringLiteral("newsletter"), QStringLiteral("personal"),
+                                        QStringLiteral("other")};
+    return categories;
 }
 
 // RFC 3339 date-times with a required zone, seconds, and optionally a fraction of them.
@@ -140,6 +153,10 @@ Reply only in JSON: {"importance": 1-5, "category": "client|invoice|meeting|admi
     if (!document.isObject() || !readJson(document.object(), rating))
         co_return Triage::neutral();
     rating.importance = std::clamp<qint64>(rating.importance, 1, 5);
+    // The mail filters know the offered words only; another word would hide the message from them all.
+    const QString category = rating.category.toLower();
+    rating.category = offeredCategories().contains(category) ? category : Triage::neutral().category;
+    rating.summary = peerText(rating.summary, maxSummaryLength);
     co_return rating;
 }
 
@@ -158,9 +175,9 @@ QCoro::Task<std::optional<CalEvent>> parseEvent(QString text, QDateTime now)
     if (!start)
         co_return std::nullopt;
     CalEvent event;
-    event.title = stringOr(*object, QLatin1String("title"), QStringLiteral("Event"));
-    event.location = stringOr(*object, QLatin1String("location"), QString());
-    event.notes = stringOr(*object, QLatin1String("notes"), QString());
+    event.title = stringOr(*object, QLatin1String("title"), QStringLiteral("Event"), maxNameLength);
+    event.location = stringOr(*object, QLatin1String("location"), QString(), maxNameLength);
+    event.notes = stringOr(*object, QLatin1String("notes"), QString(), maxNotesLength);
     event.start = *start;
     event.end = eventDate(object->value(QLatin1String("end"))).value_or(start->addingSeconds(3600));
     co_return event;
@@ -178,11 +195,13 @@ QCoro::Task<std::optional<Expense>> parseExpense(QString text)
         co_return std::nullopt;
     Expense expense;
     expense.date = Date::now();
-    expense.vendor = stringOr(*object, QLatin1String("vendor"), QString());
+    expense.vendor = stringOr(*object, QLatin1String("vendor"), QString(), maxNameLength);
     expense.amount = amountFrom(object->value(QLatin1String("amount")));
-    const QString category = stringOr(*object, QLatin1String("category"), QString());
-    expense.category = expenseCategories().contains(category) ? category : QStringLiteral("Other");
-    expense.note = stringOr(*object, QLatin1String("note"), QString());
+    const QJsonValue category = object->value(QLatin1String("category"));
+    expense.category = category.isString() && expenseCategories().contains(category.toString())
+                           ? category.toString()
+                           : QStringLiteral("Other");
+    expense.note = stringOr(*object, QLatin1String("note"), QString(), maxNoteLength);
     const QJsonValue date = object->value(QLatin1String("date"));
     if (date.isString()) {
         const QDate day = QDate::fromString(date.toString(), QStringLiteral("yyyy-MM-dd"));
