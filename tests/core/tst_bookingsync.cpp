@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(p.events[1].contactID, p.contacts[0].id);
         QCOMPARE(p.events[2].contactID, p.contacts[0].id);
         QCOMPARE(p.events[2].start.toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC));
-        QCOMPARE(state.toast(), QStringLiteral("3 new bookings added to your calendar."));
+        QCOMPARE(state.toast(), QStringLiteral("3 new bookings added to your calendar; 3 could not be read and were skipped."));
         QVERIFY(!state.profile().bookingPublished);
 
         // The same reply again imports nothing; an id that only appears inside other text is not a marker.

@@ -385,6 +385,8 @@ private:
     std::optional<QString> m_accountError;
     bool m_accountKeyRefused = false;
     bool m_publishingBookingPage = false;
+    // The bookings the last sync could not read, so the next one does not say them again.
+    QSet<QString> m_unreadableBookings;
     bool m_storeLocked = false;
     std::optional<QString> m_saveFailure;
     bool m_saveNeedsUnlock = false;

@@ -97,9 +97,9 @@ void BookingCard::refresh()
     Theme::setTone(m_status, tone);
 
     m_explanation->setVisible(!connected);
-    m_link->setVisible(published);
-    if (published)
-        m_link->setText(Account::bookingPageURL(profile.booking.slug).toString(QUrl::FullyEncoded));
+    const QUrl link = published ? Account::bookingPageURL(profile.booking.slug) : QUrl();
+    m_link->setVisible(!link.isEmpty());
+    m_link->setText(link.toString(QUrl::FullyEncoded));
     m_publish->setVisible(connected);
     m_publish->setText(published ? QStringLiteral("Update page") : QStringLiteral("Publish page"));
     m_publish->updateGeometry();
