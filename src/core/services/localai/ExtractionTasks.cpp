@@ -1,5 +1,7 @@
 #include "services/localai/Tasks.h"
 
+#include "util/Clock.h"
+#include "util/Money.h"
 #include "util/Text.h"
 
 #include <QJsonDocument>
@@ -79,7 +81,7 @@ std::optional<QDateTime> internetDateTime(const QString& text, bool withFraction
 }
 
 // A start or end as the model may write it: with a zone, or else in the user's own time zone.
-std::optional<Date> eventDate(const QJsonValue& value)
+std::optional<QDateTime> eventMoment(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
@@ -89,30 +91,48 @@ std::optional<Date> eventDate(const QJsonValue& value)
         return std::nullopt;
     for (bool withFraction : {false, true}) {
         if (const auto instant = internetDateTime(text, withFraction))
-            return Date::fromDateTime(*instant);
+            return instant;
     }
     for (const QString& format :
          {QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"), QStringLiteral("yyyy-MM-dd'T'HH:mm"),
           QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")}) {
         const QDateTime local = QDateTime::fromString(text, format);
         if (local.isValid())
-            return Date::fromDateTime(local);
+            return local;
     }
     return std::nullopt;
 }
 
-// A number, or a text that is wholly a decimal number with a point; 0 for anything else. Amounts that
-// are not finite count as unreadable.
+// Whether a moment the model gave lies within maxYearsFromNow of now: one further off is a misreading
+// (year 1 or 9999), and would sit where no screen shows it.
+bool nearNow(const QDateTime& moment)
+{
+    const QDateTime now = Clock::now();
+    return moment >= now.addYears(-maxYearsFromNow) && moment <= now.addYears(maxYearsFromNow);
+}
+
+// A start or end as the model may write it: with a zone, or else in the user's own time zone; none when
+// it is not near now.
+std::optional<Date> eventDate(const QJsonValue& value)
+{
+    const std::optional<QDateTime> moment = eventMoment(value);
+    if (!moment || !nearNow(*moment))
+        return std::nullopt;
+    return Date::fromDateTime(*moment);
+}
+
+// A number, or a text that is wholly a decimal number with a point; 0 for anything else. An amount is held
+// to the rule of typed ones: one that is not finite, or too large to be held exactly (util/Money.h), counts
+// as unreadable.
 double amountFrom(const QJsonValue& value)
 {
-    if (value.isDouble())
-        return std::isfinite(value.toDouble()) ? value.toDouble() : 0;
     static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    const QString text = value.toString();
-    if (!value.isString() || !decimal.match(text).hasMatch())
-        return 0;
-    const double amount = text.toDouble();
-    return std::isfinite(amount) ? amount : 0;
+    double amount = 0;
+    if (value.isDouble())
+        amount = value.toDouble();
+    else if (value.isString() && decimal.match(value.toString()).hasMatch())
+        amount = value.toString().toDouble();
+    return moneyHeld(amount) ? amount + 0.0 : 0;
 }
 
 } // namespace
@@ -205,7 +225,7 @@ QCoro::Task<std::optional<Expense>> parseExpense(QString text)
     const QJsonValue date = object->value(QLatin1String("date"));
     if (date.isString()) {
         const QDate day = QDate::fromString(date.toString(), QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
+        if (day.isValid() && nearNow(day.startOfDay()))
             expense.date = Date::fromDateTime(day.startOfDay());
     }
     co_return expense;
