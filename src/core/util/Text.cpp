@@ -56,6 +56,11 @@ QString withControlsShown(const QString& text, LineBreaks lineBreaks)
     return withCodePointsMarked(text, [lineBreaks](char32_t c) { return steersLayout(c, lineBreaks); });
 }
 
+QString peerWords(const QString& text)
+{
+    return withControlsShown(peerText(text, maxPeerWords));
+}
+
 QString leadingCodePoints(const QString& text, qsizetype count)
 {
     qsizetype end = 0;

@@ -32,6 +32,12 @@ enum class LineBreaks { shown, kept };
 // non-joiner stay: words of several scripts and emoji sequences need them, and they reorder nothing.
 QString withControlsShown(const QString& text, LineBreaks lineBreaks = LineBreaks::shown);
 
+// A peer's own words shown to the user (a server's refusal, a model server's error): peer text of at most
+// maxPeerWords characters, on one line, with the characters that steer the layout shown (above), so the
+// words can neither hide nor reorder what the message around them says.
+inline constexpr qsizetype maxPeerWords = 500;
+QString peerWords(const QString& text);
+
 // The value of a hexadecimal digit, either case; -1 for any other character.
 inline int hexDigitValue(char c)
 {

@@ -42,8 +42,9 @@ std::optional<QString> usable(const QString& answer)
 
 Error tooLong()
 {
-    return Error(domain, answerTooLong,
-                 QStringLiteral("The model's answer was far longer than Nomira asks for, so it was not used."));
+    return Error(
+        domain, answerTooLong,
+        QStringLiteral("The model's answer was far longer than Nomira asks for, so it was not used."));
 }
 
 QByteArray engineRequestBody(const QString& system, const QString& user, double temperature)
@@ -87,7 +88,7 @@ QString engineAnswer(const QByteArray& body)
     }
     const QJsonValue message = reply.value(QLatin1String("error")).toObject().value(QLatin1String("message"));
     throw Error(domain, engineFailed,
-                message.isString() ? message.toString()
+                message.isString() ? peerWords(message.toString())
                                    : QStringLiteral("The built-in engine returned nothing."));
 }
 
@@ -103,7 +104,7 @@ QString ollamaAnswer(const QByteArray& body)
     }
     const QJsonValue error = reply.value(QLatin1String("error"));
     throw Error(domain, ollamaFailed,
-                error.isString() ? error.toString()
+                error.isString() ? peerWords(error.toString())
                                  : QStringLiteral("The local model is not responding. Is Ollama running?"));
 }
 
