@@ -294,9 +294,18 @@ private Q_SLOTS:
 
         m_standIn->setBehaviour({{QStringLiteral("chatStatus"), 500},
                                  {QStringLiteral("chatBody"), QStringLiteral("{\"error\":{\"code\":500}}")}});
-        // A failed request keeps the stored draft.
+        // A failed request keeps the stored draft, and so does an answer with nothing in it.
         QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
+        m_standIn->setBehaviour({{QStringLiteral("content"), QStringLiteral(" \n")}});
+        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
+        QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
+
+        // Control characters never reach the stored draft; layout characters are the text's own.
+        m_standIn->setBehaviour(
+            {{QStringLiteral("content"), QStringLiteral("Hi\u0000\u001b[2J\u0007\b,\r\n\u202Eok")}});
+        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Hi[2J,\n\u202Eok"));
     }
 
     void draftCutsTheBodyAtWholeCharacters_data()
