@@ -278,6 +278,19 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::secretText(SecureStore::mailPasswordAccount), box.password);
     }
 
+    // A password typed in Settings is kept untested and synced with at once; forgetting it removes it.
+    void settingsPasswordIsKeptAndSynced()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("settings"));
+        startState({});
+        m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
+        QVERIFY(m_state->replaceMailPassword(box.password));
+        QCOMPARE(SecureStore::secretText(SecureStore::mailPasswordAccount), box.password);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->profile().lastMailSync, waitTimeout);
+        m_state->forgetMailPassword();
+        QVERIFY(!SecureStore::secretText(SecureStore::mailPasswordAccount));
+    }
+
     void draftStoresTheModelsTextAndKeepsItOnFailure()
     {
         startState({{QStringLiteral("content"), QStringLiteral("Happy to send it tomorrow.")}});

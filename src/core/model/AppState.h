@@ -210,6 +210,10 @@ public:
     // Logs in to the stored account's incoming server with `password` and opens the inbox; when that
     // works, the password is kept in the keyring.
     QCoro::Task<CredentialCheck> testMailPassword(QString password);
+    // Keeps the password typed in Settings in the keyring, untested, and syncs with it; false, keeping
+    // nothing, when the keyring refused it. Forgetting it removes it from the keyring.
+    bool replaceMailPassword(const QString& password);
+    void forgetMailPassword();
 
     // Sends one e-mail from the user's own account (invoices, outreach, campaigns): throws the mail error
     // "No mail account connected. Add one in Settings." without a mail password or outgoing server, a

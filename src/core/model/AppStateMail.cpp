@@ -269,6 +269,22 @@ QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString passwo
                   QStringLiteral(" Password saved to the keyring.")};
 }
 
+bool AppState::replaceMailPassword(const QString& password)
+{
+    if (!SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount))
+        return false;
+    // Every view reads again; the sync with the new password replaces the last sync's failure (a refused
+    // login) with its own outcome.
+    refreshViews();
+    syncMail();
+    return true;
+}
+
+void AppState::forgetMailPassword()
+{
+    SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+}
+
 bool AppState::setMailPort(qint64 MailAccount::*port, double typed)
 {
     if (typed != std::trunc(typed) || typed < 0 || typed > 65535)
