@@ -185,9 +185,9 @@ QString importNotice(int imported, qsizetype unreadable)
                            .arg(unreadable)
                            .arg(unreadable == 1 ? QStringLiteral("was") : QStringLiteral("were"));
     }
-    return unreadable == 1
-               ? QStringLiteral("1 booking from your page could not be read and was skipped.")
-               : QStringLiteral("%1 bookings from your page could not be read and were skipped.").arg(unreadable);
+    return unreadable == 1 ? QStringLiteral("1 booking from your page could not be read and was skipped.")
+                           : QStringLiteral("%1 bookings from your page could not be read and were skipped.")
+                                 .arg(unreadable);
 }
 
 // Stores what an account sync brought, the booking page's state and the new bookings, with one save
@@ -195,7 +195,8 @@ QString importNotice(int imported, qsizetype unreadable)
 // after the await hands out no references inside the coroutine; the change itself is made before this
 // returns.
 QCoro::Task<void> storeReply(AppState& state, const Account::Response& reply,
-                             const std::vector<ReadBooking>& read, bool publishBooking, BookingImport& outcome)
+                             const std::vector<ReadBooking>& read, bool publishBooking,
+                             BookingImport& outcome)
 {
     QCoro::Task<void> saving = state.updateProfileInBackground([&](Profile& profile) {
         profile.lastAccountSync = Date::now();

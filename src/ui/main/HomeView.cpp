@@ -201,7 +201,8 @@ QWidget* HomeView::buildTodayCard(const HomeFigures& figures, QWidget* parent)
         time->setFont(Theme::monoFont(12));
         row->addWidget(time);
         row->addWidget(
-            Theme::lineLabel(withControlsShown(event->title), 12.5, QFont::Normal, Theme::Tone::text, card), 1);
+            Theme::lineLabel(withControlsShown(event->title), 12.5, QFont::Normal, Theme::Tone::text, card),
+            1);
         card->contentLayout()->addLayout(row);
     }
     return card;

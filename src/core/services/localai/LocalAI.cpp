@@ -1,10 +1,10 @@
 #include "services/localai/LocalAI.h"
 
 #include "services/Error.h"
+#include "services/http/Http.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/localai/Networks.h"
-#include "services/http/Http.h"
 #include "util/Worker.h"
 
 #include <QCoroFuture>
