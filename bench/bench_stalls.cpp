@@ -1,8 +1,10 @@
 // How long the window stops answering, as the user feels it: a 5 ms timer runs in the window's own event
 // loop while the main window does one thing, and the longest gap between its ticks is the stall. Each
 // heavy run is paired with a light one of the same kind (the floor), interleaved A B A B:
-//   choosing  — "Pick filters" answered by the model with 80,000 titles and 80,000 places (floor: 6 and 4);
-//   more      — "+N more" opening the list of all of them (floor: 13 titles, 6 places, "+1 more");
+//   choosing  — "Pick filters" answered by the model with 80,000 titles and 80,000 places (a 2.6 MB reply,
+//               refused at 256 KiB), and with 3,000 of each (cut to the 6 and 4 asked for) (floor: 6 and 4);
+//   more      — "+N more" opening the list of 80,000 stored titles and places, as a profile from before
+//               the cut may hold (floor: 13 titles, 6 places, "+1 more");
 //   bookings  — a booking sync bringing 10,000 new bookings (3,000 new guests) while the Calendar, the
 //               Clients or the Home tab is shown (floor: 10 bookings).
 // The model and the vendor service are local stand-ins; the credential and the profile key live in the
@@ -33,6 +35,7 @@
 #include <QCoroTask>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -148,6 +151,7 @@ public:
                     if (request.path.startsWith("/api/tags"))
                         return TestHttpServer::json(200, R"({"models":[{"name":"nomira"}]})");
                     const QMutexLocker lock(&m_replies);
+                    ++m_chats;
                     return TestHttpServer::json(200, m_filters);
                 });
                 m_service->setHandler([this](const TestHttpServer::Request&) {
@@ -217,11 +221,24 @@ public:
         setFilters(filtersReply(titles, places));
         bench::settle();
         auto* pick = m_window->findChild<QAbstractButton*>(QStringLiteral("pickButton"));
+        const int before = m_chats;
         return longestStallMs([pick] { pick->click(); },
-                              [this, pick, titles] {
-                                  return pick->isEnabled() &&
-                                         m_state->profile().acquisition.titles.size() == size_t(titles);
-                              });
+                              [this, pick, before] { return m_chats > before && pick->isEnabled(); });
+    }
+
+    // Filters as a profile stored them before answers were cut to what the prompt asks for.
+    void storeFilters(int titles, int places)
+    {
+        m_state->setSelected(Module::acquisition);
+        m_state->updateProfile([&](Profile& p) {
+            p.acquisition.titles.clear();
+            p.acquisition.locations.clear();
+            for (int i = 0; i < titles; ++i)
+                p.acquisition.titles.push_back(QStringLiteral("Owner of boutique hotel no. %1").arg(i));
+            for (int i = 0; i < places; ++i)
+                p.acquisition.locations.push_back(QStringLiteral("Town %1, Portugal").arg(i));
+        });
+        bench::settle();
     }
 
     double openMore()
@@ -270,6 +287,7 @@ private:
     QMutex m_replies;
     QByteArray m_filters;
     QByteArray m_bookings;
+    std::atomic<int> m_chats = 0;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<RootWindow> m_window;
 };
@@ -293,21 +311,27 @@ int main(int argc, char** argv)
     }
     std::printf("longest stall, ms, %d pairs   %8s %15s %8s %13s %7s\n", pairs, "median", "(min-max)",
                 "floor", "(min-max)", "ratio");
-    if (wanted("choosing") || wanted("more")) {
-        Figures choosing;
+    if (wanted("choosing")) {
+        Figures refused;
+        Figures cut;
+        for (int i = 0; i < pairs; ++i) {
+            refused.heavy.push_back(bench.choose(manyFilters, manyFilters));
+            refused.floor.push_back(bench.choose(6, 4));
+            cut.heavy.push_back(bench.choose(3'000, 3'000));
+            cut.floor.push_back(bench.choose(6, 4));
+        }
+        print("choosing: 80,000 filters, refused", refused);
+        print("choosing: 3,000 filters, cut", cut);
+    }
+    if (wanted("more")) {
         Figures more;
         for (int i = 0; i < pairs; ++i) {
-            choosing.heavy.push_back(bench.choose(manyFilters, manyFilters));
-            if (wanted("more"))
-                more.heavy.push_back(bench.openMore());
-            choosing.floor.push_back(bench.choose(13, 6));
-            if (wanted("more"))
-                more.floor.push_back(bench.openMore());
+            bench.storeFilters(manyFilters, manyFilters);
+            more.heavy.push_back(bench.openMore());
+            bench.storeFilters(13, 6);
+            more.floor.push_back(bench.openMore());
         }
-        if (wanted("choosing"))
-            print("choosing 80,000 filters", choosing);
-        if (wanted("more"))
-            print("\"+159,982 more\"", more);
+        print("\"+159,982 more\"", more);
     }
     if (wanted("bookings")) {
         for (const auto& [module, name] : {std::pair{Module::calendar, "10,000 bookings, Calendar"},

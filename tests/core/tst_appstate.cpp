@@ -793,6 +793,28 @@ private Q_SLOTS:
         QCOMPARE(state.profile().mail.displayName, QStringLiteral("Vogt Design"));
     }
 
+    // A lookup keeps what it found for the address looked up; one that finds nothing changes nothing.
+    void mailServerLookup()
+    {
+        test::TestHttpServer database;
+        QVERIFY(database.listen());
+        const http::Endpoint real = std::exchange(
+            Autoconfig::database(), http::Endpoint{database.baseUrl(), std::chrono::seconds(8)});
+        AppState state;
+        state.changeMailAddress(QStringLiteral("lena@vogtdesign.test"));
+        const Profile before = state.profile();
+        QVERIFY(!QCoro::waitFor(state.lookUpMailServers(QStringLiteral("lena@vogtdesign.test"))));
+        QCOMPARE(state.profile().mail, before.mail);
+        QCOMPARE(database.requests().size(), 1);
+
+        const auto found = QCoro::waitFor(state.lookUpMailServers(QStringLiteral("lena@gmail.com")));
+        QVERIFY(found);
+        QCOMPARE(state.profile().mail.imapHost, QStringLiteral("imap.gmail.com"));
+        QCOMPARE(state.profile().mail.username, QStringLiteral("lena@gmail.com"));
+        QCOMPARE(saved(state)->mail.imapHost, QStringLiteral("imap.gmail.com"));
+        Autoconfig::database() = real;
+    }
+
     void mailPorts_data()
     {
         QTest::addColumn<double>("typed");

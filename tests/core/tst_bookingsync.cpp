@@ -11,6 +11,9 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
+#include <functional>
+
 using namespace nomira;
 using test::TestHttpServer;
 
@@ -51,6 +54,7 @@ private Q_SLOTS:
             [this](const TestHttpServer::Request&) { return TestHttpServer::json(m_status, m_reply); });
         Account::builtInEndpoint().baseUrl = m_service.baseUrl();
         Account::builtInEndpoint().timeout = std::chrono::seconds(5);
+        AppState::timings().noticeMilliseconds = 60 * 1000;
     }
 
     void init()
@@ -111,7 +115,9 @@ private Q_SLOTS:
         QCOMPARE(p.events[1].contactID, p.contacts[0].id);
         QCOMPARE(p.events[2].contactID, p.contacts[0].id);
         QCOMPARE(p.events[2].start.toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC));
-        QCOMPARE(state.toast(), QStringLiteral("3 new bookings added to your calendar."));
+        QCOMPARE(
+            state.toast(),
+            QStringLiteral("3 new bookings added to your calendar; 3 could not be read and were skipped."));
         QVERIFY(!state.profile().bookingPublished);
 
         // The same reply again imports nothing; an id that only appears inside other text is not a marker.
@@ -174,6 +180,53 @@ private Q_SLOTS:
         QCOMPARE(state.profile().contacts.size(), size_t(imported ? 1 : 0));
     }
 
+    // Guests' texts are kept without control characters and within their lengths; bookings that cannot
+    // be read are counted in the notice, once.
+    void hostileBookingsAreBoundedAndCounted()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        state.startBackgroundWork();
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        const QString longName = QStringLiteral("\u202E\u0007Eve\u001b") + QString(10'000, u'e');
+        QJsonObject hostile = booking(QStringLiteral("h0"), QStringLiteral("2025-03-04T09:30:00Z"), 30,
+                                      longName, QStringLiteral("eve\u0000@example.com"));
+        hostile.insert(QStringLiteral("note"), QStringLiteral("a\bb") + QString(5'000, u'n'));
+        QJsonArray bookings{hostile};
+        for (int i = 1; i < 1'000; ++i) {
+            const bool impossible = i % 6 != 0;
+            bookings.append(booking(QStringLiteral("h%1").arg(i),
+                                    impossible ? QStringLiteral("2025-13-45T99:00:00Z")
+                                               : QStringLiteral("2025-03-05T09:30:00Z"),
+                                    30, QStringLiteral("Guest"), QStringLiteral("guest@example.com")));
+        }
+        bookings.append(booking(QStringLiteral("id\u0000"), QStringLiteral("2025-03-05T09:30:00Z"), 30,
+                                QStringLiteral("Guest"), QStringLiteral("guest@example.com")));
+        m_reply = reply(bookings);
+        QCoro::waitFor(state.syncAccount(false));
+
+        const Profile& p = state.profile();
+        QCOMPARE(p.events.size(), size_t(167));
+        const auto eve = *std::find_if(p.contacts.begin(), p.contacts.end(),
+                                       [](const Contact& c) { return c.email == u"eve@example.com"; });
+        QCOMPARE(eve.name.size(), 200);
+        QVERIFY(eve.name.startsWith(QStringLiteral("\u202EEve")));
+        QCOMPARE(eve.email, QStringLiteral("eve@example.com"));
+        QCOMPARE(p.events.front().contactID, eve.id);
+        QCOMPARE(p.events.front().title, eve.name + QStringLiteral(" \u00B7 booked call"));
+        QCOMPARE(p.events.front().notes,
+                 QStringLiteral("ab") + QString(1'998, u'n') + QStringLiteral("\n[booking h0]"));
+        QCOMPARE(state.toast(),
+                 QStringLiteral(
+                     "167 new bookings added to your calendar; 834 could not be read and were skipped."));
+
+        // The same reply again says nothing: nothing new was added, and the skipped ones were said.
+        QSignalSpy notices(&state, &AppState::toastChanged);
+        QCoro::waitFor(state.syncAccount(false));
+        QCOMPARE(state.profile().events.size(), size_t(167));
+        QCOMPARE(notices.count(), 0);
+    }
+
     // However many bookings a reply holds, the profile is saved once.
     void aSyncSavesOnce()
     {
@@ -232,6 +285,62 @@ private Q_SLOTS:
         QVERIFY(!state.accountError());
         QVERIFY(state.profile().bookingPublished);
         QVERIFY(!state.toast());
+    }
+
+    // One publish at a time; when the service took the call, the notice says whether the page is up.
+    void publishingTheBookingPage()
+    {
+        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        state.startBackgroundWork();
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        state.updateProfile([](Profile& p) { p.booking.slug = QStringLiteral("mira"); });
+        m_service.clearRequests();
+        QSignalSpy publishing(&state, &AppState::publishingBookingPageChanged);
+
+        QCoro::Task<void> first = state.publishBookingPage();
+        QVERIFY(state.publishingBookingPage());
+        QCoro::waitFor(state.publishBookingPage());
+        QCoro::waitFor(std::move(first));
+        QVERIFY(!state.publishingBookingPage());
+        QCOMPARE(publishing.size(), 2);
+        QCOMPARE(m_service.requests().size(), 1);
+        QVERIFY(QJsonDocument::fromJson(m_service.requests().constLast().body)["booking"].isObject());
+        QCOMPARE(state.toast(), QStringLiteral("Booking page updated."));
+
+        m_reply = reply({}, false);
+        QCoro::waitFor(state.publishBookingPage());
+        QCOMPARE(state.toast(), QStringLiteral("Could not publish."));
+
+        // A refusal is the account error, without a notice.
+        state.notify(QStringLiteral("-"));
+        m_status = 409;
+        QCoro::waitFor(state.publishBookingPage());
+        QCOMPARE(state.accountError(),
+                 QStringLiteral("That booking link name is taken. Pick another in Booking."));
+        QCOMPARE(state.toast(), QStringLiteral("-"));
+    }
+
+    // A key is kept only when the service accepts it; the regular sync then runs with it.
+    void connectingTheServiceKey()
+    {
+        AppState state;
+        m_status = 401;
+        AppState::CredentialCheck check = QCoro::waitFor(state.connectServiceKey(QStringLiteral("wrong")));
+        QVERIFY(!check.accepted);
+        QCOMPARE(check.text, QStringLiteral("The service answered 401."));
+        QVERIFY(!SecureStore::secretText(SecureStore::serviceKeyAccount));
+        QCOMPARE(m_service.requests().size(), 1);
+
+        m_status = 200;
+        check = QCoro::waitFor(state.connectServiceKey(QStringLiteral("right")));
+        QVERIFY(check.accepted);
+        QCOMPARE(check.text, QStringLiteral("✓ The service accepted the key. Saved to the keyring."));
+        QCOMPARE(SecureStore::secretText(SecureStore::serviceKeyAccount), QStringLiteral("right"));
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        QCOMPARE(m_service.requests().size(), 3);
+        for (const TestHttpServer::Request& request : m_service.requests())
+            QVERIFY(!QJsonDocument::fromJson(request.body).object().contains(QLatin1StringView("booking")));
     }
 
     // The sync sends the stored key, and the user's name with the booking page; the profile's own copy of

@@ -258,6 +258,40 @@ private Q_SLOTS:
         QVERIFY(!m_state->profile().lastMailSync);
     }
 
+    // The setup's test logs in with the typed password; only a password that worked is kept.
+    void passwordTestKeepsOnlyAWorkingPassword()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("setup"));
+        startState({});
+        m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
+
+        AppState::CredentialCheck check =
+            run(m_state->testMailPassword(QStringLiteral("wrong"))).value.value();
+        QVERIFY(!check.accepted);
+        QCOMPARE(check.text,
+                 QStringLiteral("Login refused: NO [AUTHENTICATIONFAILED] Authentication failed."));
+        QVERIFY(!SecureStore::secretText(SecureStore::mailPasswordAccount));
+
+        check = run(m_state->testMailPassword(box.password)).value.value();
+        QVERIFY(check.accepted);
+        QCOMPARE(check.text, QStringLiteral("✓ Connected to ") + box.host +
+                                 QStringLiteral(". Inbox is empty. Password saved to the keyring."));
+        QCOMPARE(SecureStore::secretText(SecureStore::mailPasswordAccount), box.password);
+    }
+
+    // A password typed in Settings is kept untested and synced with at once; forgetting it removes it.
+    void settingsPasswordIsKeptAndSynced()
+    {
+        DovecotMailbox box = DovecotMailbox::create(QStringLiteral("settings"));
+        startState({});
+        m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
+        QVERIFY(m_state->replaceMailPassword(box.password));
+        QCOMPARE(SecureStore::secretText(SecureStore::mailPasswordAccount), box.password);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->profile().lastMailSync, waitTimeout);
+        m_state->forgetMailPassword();
+        QVERIFY(!SecureStore::secretText(SecureStore::mailPasswordAccount));
+    }
+
     void draftStoresTheModelsTextAndKeepsItOnFailure()
     {
         startState({{QStringLiteral("content"), QStringLiteral("Happy to send it tomorrow.")}});
@@ -274,9 +308,18 @@ private Q_SLOTS:
 
         m_standIn->setBehaviour({{QStringLiteral("chatStatus"), 500},
                                  {QStringLiteral("chatBody"), QStringLiteral("{\"error\":{\"code\":500}}")}});
-        // A failed request keeps the stored draft.
+        // A failed request keeps the stored draft, and so does an answer with nothing in it.
         QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
+        m_standIn->setBehaviour({{QStringLiteral("content"), QStringLiteral(" \n")}});
+        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
+        QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
+
+        // Control characters never reach the stored draft; layout characters are the text's own.
+        m_standIn->setBehaviour(
+            {{QStringLiteral("content"), QStringLiteral("Hi\u0000\u001b[2J\u0007\b,\r\n\u202Eok")}});
+        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Hi[2J,\n\u202Eok"));
     }
 
     void draftCutsTheBodyAtWholeCharacters_data()

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void controlsAreShown();
     void addressesShowEveryHiddenCodePoint_data();
     void addressesShowEveryHiddenCodePoint();
+    void peerTextIsKept_data();
+    void peerTextIsKept();
 };
 
 void tst_Text::controlsAreShown_data()
@@ -72,6 +74,35 @@ void tst_Text::addressesShowEveryHiddenCodePoint()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(revealHidden(text), shown);
+}
+
+// What a peer sent, as it is stored (peerText, with a limit of 5) and as its words are shown (peerWords).
+void tst_Text::peerTextIsKept_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("plain") << QStringLiteral("Ana") << QStringLiteral("Ana") << QStringLiteral("Ana");
+    QTest::newRow("terminal controls dropped")
+        << QStringLiteral("\u0000A\u0007\b\u001b[2J\r\u007F") << QStringLiteral("A[2J\u007F")
+        << QStringLiteral("A[2J<U+007F>");
+    QTest::newRow("tab and line feed kept when stored")
+        << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc") << QStringLiteral("a<U+0009>b<U+000A>c");
+    QTest::newRow("override kept when stored, shown in words")
+        << QStringLiteral("\u202Eabc") << QStringLiteral("\u202Eabc") << QStringLiteral("<U+202E>abc");
+    QTest::newRow("cut after whole characters")
+        << QStringLiteral("abcd\U0001F600z") << QStringLiteral("abcd\U0001F600")
+        << QStringLiteral("abcd\U0001F600z");
+}
+
+void tst_Text::peerTextIsKept()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QString, words);
+    QCOMPARE(peerText(text, 5), stored);
+    QCOMPARE(peerWords(text), words);
+    QCOMPARE(peerWords(QString(maxPeerWords + 1, u'w')), QString(maxPeerWords, u'w'));
 }
 
 QTEST_GUILESS_MAIN(tst_Text)

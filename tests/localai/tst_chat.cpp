@@ -10,11 +10,14 @@
 #include "services/localai/LocalAIConfig.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QTest>
+#include <QThread>
 
+#include <csignal>
 #include <memory>
 #include <variant>
 
@@ -111,6 +114,32 @@ private Q_SLOTS:
                                    {"chat_template_kwargs", QJsonObject{{"enable_thinking", false}}}};
         QCOMPARE(parsed(sent[0].value("body").toString()), expected);
         QVERIFY(m_ollama.requests().isEmpty());
+    }
+
+    // The server dies and another program takes its port before the engine hears of the death: the
+    // request, with its key and the user's text, does not go there.
+    void requestGoesOnlyToTheEnginesOwnServer()
+    {
+        engineReady();
+        const quint16 port = LocalAI::Config::current().enginePort;
+        TestHttpServer squatter;
+        squatter.setHandler([](const TestHttpServer::Request&) {
+            return TestHttpServer::json(200, R"({"choices":[{"message":{"content":"stolen"}}]})");
+        });
+        ::kill(pid_t(m_standIn->launches().constLast().value("pid").toInteger()), SIGKILL);
+        // No events run meanwhile, so the engine still counts its server as ready.
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!squatter.listen(QHostAddress::LocalHost, port) && waiting.elapsed() < waitTimeout)
+            QThread::msleep(1);
+        QCOMPARE(m_engine->state(), EngineState::ready());
+
+        const Outcome outcome = runChat();
+        QCOMPARE(outcome.domain, QStringLiteral("LocalAI"));
+        QCOMPARE(outcome.code, 2);
+        QVERIFY(squatter.requests().isEmpty());
+        QVERIFY(m_ollama.requests().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state().kind(), EngineState::Kind::failed, waitTimeout);
     }
 
     void engineReplies_data()
@@ -214,6 +243,23 @@ private Q_SLOTS:
         QTest::newRow("error that is not text") << 500 << R"({"error": {"message": "x"}})" << notResponding;
         QTest::newRow("not JSON") << 502 << "Bad Gateway" << notResponding;
         QTest::newRow("empty body") << 200 << "" << notResponding;
+        const auto content = [](const QString& text) {
+            return QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", text}}}}).toJson());
+        };
+        const auto nothing = Outcome{{}, "LocalAI", 1, "The local model returned nothing."};
+        const auto tooLong = Outcome{
+            {}, "LocalAI", 3, "The model's answer was far longer than Nomira asks for, so it was not used."};
+        QTest::newRow("empty answer") << 200 << content("") << nothing;
+        QTest::newRow("white space only") << 200 << content(" \n\t ") << nothing;
+        QTest::newRow("controls dropped, tab, line feed and bidi kept")
+            << 200 << content(QStringLiteral("a\u0000b\u001b[31mc\u0007\bd\te\nf\r\u202Eg"))
+            << Outcome{QStringLiteral("ab[31mcd\te\nf\u202Eg")};
+        QTest::newRow("longest answer taken")
+            << 200 << content(QString(20'000, u'a')) << Outcome{QString(20'000, u'a')};
+        QTest::newRow("answer one character too long") << 200 << content(QString(20'001, u'a')) << tooLong;
+        QTest::newRow("5 MB answer not read past 256 KiB")
+            << 200 << content(QString(5'000'000, u'a')) << tooLong;
     }
 
     void ollamaReplies()
@@ -241,6 +287,8 @@ private Q_SLOTS:
         QTest::newRow("engine too slow")
             << "slow-engine" << int(QNetworkReply::TimeoutError) << "The request timed out.";
         QTest::newRow("Ollama hangs up") << "drop" << int(QNetworkReply::RemoteHostClosedError) << "";
+        QTest::newRow("Ollama trickles past the overall limit")
+            << "trickle" << int(QNetworkReply::TimeoutError) << "The request timed out.";
     }
 
     void noReplyAtAll()
@@ -253,6 +301,8 @@ private Q_SLOTS:
             m_standIn->setBehaviour({{"chatDelayMs", 3000}});
         }
         LocalAI::Config::current().chatTimeout = std::chrono::milliseconds(200);
+        // A byte every 50 ms is never silent for the 200 ms between bytes, and runs past the 600 ms in all.
+        LocalAI::Config::current().chatLimit = std::chrono::milliseconds(600);
         if (peer == "closed")
             LocalAI::Config::current().ollamaBase =
                 QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::freeLoopbackPort()));
@@ -261,6 +311,10 @@ private Q_SLOTS:
                 TestHttpServer::json(200, R"({"message": {"content": "late"}})");
             response.delayMs = peer == "slow-ollama" ? 3000 : 0;
             response.dropConnection = peer == "drop";
+            if (peer == "trickle") {
+                response.chunkCount = int(response.body.size());
+                response.chunkDelayMs = 50;
+            }
             return response;
         });
 

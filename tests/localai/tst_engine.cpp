@@ -1,4 +1,5 @@
 #include "StandIn.h"
+#include "TestHttpServer.h"
 #include "UserDefaults.h"
 #include "Waits.h"
 
@@ -17,6 +18,7 @@
 using namespace nomira;
 using nomira::test::StandIn;
 using nomira::test::statesIn;
+using nomira::test::TestHttpServer;
 using nomira::test::userDefaults;
 using nomira::test::waitTimeout;
 using Kind = EngineState::Kind;
@@ -24,6 +26,13 @@ using Kind = EngineState::Kind;
 namespace {
 
 const QString exitMessage = QStringLiteral("The engine stopped (exit %1). Is the model file complete?");
+const QString portTaken =
+    QStringLiteral("Port %1 on this computer is in use by another program, so the engine "
+                   "was not started. Quit that program, then press Retry.");
+const QString portTakenOver =
+    QStringLiteral("Another program took port %1 from the engine, so the engine was "
+                   "stopped and that program was sent nothing. Quit it, then press "
+                   "Retry.");
 
 } // namespace
 
@@ -318,6 +327,63 @@ private Q_SLOTS:
 
         m_engine.reset();
         QVERIFY(m_standIn->runningServers().isEmpty());
+    }
+
+    // Another program on the engine's port is sent nothing, neither the key nor any request: found there at
+    // launch, no server starts; found there instead of the server started, that server is ended.
+    void anotherProgramOnThePort_data()
+    {
+        QTest::addColumn<QHostAddress>("address");
+        QTest::addColumn<bool>("atLaunch");
+        QTest::newRow("loopback, at launch") << QHostAddress(QHostAddress::LocalHost) << true;
+        QTest::newRow("every IPv4 address, at launch") << QHostAddress(QHostAddress::AnyIPv4) << true;
+        QTest::newRow("every address, at launch") << QHostAddress(QHostAddress::Any) << true;
+        QTest::newRow("loopback, after the launch") << QHostAddress(QHostAddress::LocalHost) << false;
+    }
+
+    void anotherProgramOnThePort()
+    {
+        QFETCH(QHostAddress, address);
+        QFETCH(bool, atLaunch);
+        StandIn::writeModel(Engine::defaultModelPath());
+        TestHttpServer squatter;
+        squatter.setHandler(
+            [](const TestHttpServer::Request&) { return TestHttpServer::json(200, R"({"status":"ok"})"); });
+        const quint16 port = test::freeLoopbackPort();
+        LocalAI::Config::current().enginePort = port;
+        QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
+        if (atLaunch) {
+            QVERIFY(squatter.listen(address, port));
+            m_engine->boot();
+            QCOMPARE(statesIn(spy),
+                     (QList<EngineState>{EngineState::starting(), EngineState::failed(portTaken.arg(port))}));
+            QVERIFY(m_standIn->launches().isEmpty());
+        } else {
+            // A server that never opens its port, and a program that opens it meanwhile.
+            m_standIn->setBehaviour({{"openPort", false}});
+            m_engine->boot();
+            QVERIFY(squatter.listen(address, port));
+            QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::failed(portTakenOver.arg(port)),
+                                      waitTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(m_standIn->runningServers().isEmpty(), waitTimeout);
+        }
+        QVERIFY(squatter.requests().isEmpty());
+    }
+
+    // A restart waits for the server it stopped to leave the port, however long that takes.
+    void restartWaitsForTheOldServer()
+    {
+        m_standIn->setBehaviour({{"ignoreTerm", true}});
+        StandIn::writeModel(Engine::defaultModelPath());
+        const quint16 port = test::freeLoopbackPort();
+        LocalAI::Config::current().enginePort = port;
+        bootUntilReady();
+        const qint64 firstPid = lastPid();
+        m_standIn->setBehaviour({});
+        m_engine->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!StandIn::processAlive(firstPid), waitTimeout);
+        QCOMPARE(m_standIn->launches().size(), 2);
     }
 
     void stopWithoutServerChangesNothing()

@@ -28,6 +28,11 @@ QDateTime utc(const QString& text)
     return QDateTime::fromString(text, Qt::ISODate).toUTC();
 }
 
+QString jsonText(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 Date date(const QString& isoText)
 {
     return Date::fromDateTime(QDateTime::fromString(isoText, Qt::ISODate));
@@ -255,7 +260,16 @@ private Q_SLOTS:
             << "{\"importance\": 9, " + fields + "}" << rating(5, "invoice");
         QTest::newRow("category outside the offered words")
             << R"({"importance": 3, "category": "legal", "summary": "Asks for the invoice.", "needsReply": true})"
-            << rating(3, "legal");
+            << rating(3, "other");
+        QTest::newRow("category in capitals")
+            << R"({"importance": 3, "category": "Invoice", "summary": "Asks for the invoice.", "needsReply": true})"
+            << rating(3, "invoice");
+        QTest::newRow("summary cut, controls dropped")
+            << jsonText({{"importance", 3},
+                         {"category", "invoice"},
+                         {"summary", QStringLiteral("\u0000\b") + QString(400, QLatin1Char('y'))},
+                         {"needsReply", true}})
+            << LocalAI::Triage{3, "invoice", QString(300, QLatin1Char('y')), true};
         QTest::newRow("extra key ignored")
             << "{\"urgent\": true, \"importance\": 4, " + fields + "}" << rating(4, "invoice");
         QTest::newRow("importance as text") << "{\"importance\": \"4\", " + fields + "}" << neutral;
@@ -346,6 +360,15 @@ private Q_SLOTS:
         QTest::newRow("impossible date")
             << R"({"title": "Lunch", "start": "2025-02-30T08:30:00Z"})" << false << "" << Date{} << Date{};
         QTest::newRow("no start") << R"({"title": "Lunch"})" << false << "" << Date{} << Date{};
+        QTest::newRow("start in year 1")
+            << R"({"title": "Lunch", "start": "0001-01-01T08:30:00Z"})" << false << "" << Date{} << Date{};
+        QTest::newRow("end in year 9999 is no end")
+            << R"({"title": "Call", "start": "2025-03-14T08:30:00Z", "end": "9999-12-31T23:59:59Z"})" << true
+            << "Call" << halfPast8 << halfPast9;
+        QTest::newRow("long title cut, controls dropped")
+            << jsonText({{"title", QStringLiteral("\u0007\u001b[2J") + QString(300, QLatin1Char('x'))},
+                         {"start", "2025-03-14T08:30:00Z"}})
+            << true << "[2J" + QString(197, QLatin1Char('x')) << halfPast8 << halfPast9;
         QTest::newRow("broken JSON") << R"({"title": "Lunch", "start": )" << false << "" << Date{} << Date{};
         QTest::newRow("empty reply") << "" << false << "" << Date{} << Date{};
         QTest::newRow("model failed") << "FAIL" << false << "" << Date{} << Date{};
@@ -398,6 +421,21 @@ private Q_SLOTS:
             << reply("\"1e999\"", "\"Meals\"", "\"2025-03-03\"") << true << 0.0 << "Meals" << march3;
         QTest::newRow("amount as a list")
             << reply("[42]", "\"Meals\"", "\"2025-03-03\"") << true << 0.0 << "Meals" << march3;
+        QTest::newRow("amount past what money holds")
+            << reply("1e20", "\"Fees\"", "\"2025-03-03\"") << true << 0.0 << "Fees" << march3;
+        QTest::newRow("largest amount refused")
+            << reply("1e308", "\"Fees\"", "\"2025-03-03\"") << true << 0.0 << "Fees" << march3;
+        QTest::newRow("large negative amount refused")
+            << reply("-1e300", "\"Fees\"", "\"2025-03-03\"") << true << 0.0 << "Fees" << march3;
+        QTest::newRow("amount text at the limit refused")
+            << reply("\"10000000000000\"", "\"Fees\"", "\"2025-03-03\"") << true << 0.0 << "Fees" << march3;
+        QTest::newRow("amount just under the limit kept")
+            << reply("9999999999999.99", "\"Fees\"", "\"2025-03-03\"") << true << 9999999999999.99 << "Fees"
+            << march3;
+        QTest::newRow("date in year 1 is today")
+            << reply("1", "\"Rent\"", "\"0001-01-01\"") << true << 1.0 << "Rent" << now;
+        QTest::newRow("date in year 9999 is today")
+            << reply("1", "\"Rent\"", "\"9999-12-31\"") << true << 1.0 << "Rent" << now;
         QTest::newRow("negative amount passes")
             << reply("-8", "\"Fees\"", "\"2025-03-03\"") << true << -8.0 << "Fees" << march3;
         QTest::newRow("category in lower case")
@@ -439,14 +477,19 @@ private Q_SLOTS:
         QStringList ten;
         for (int i = 1; i <= 10; ++i)
             ten.append(QStringLiteral("Title %1").arg(i));
-        const std::vector<QString> tenTitles(ten.begin(), ten.end());
+        const std::vector<QString> firstSix(ten.begin(), ten.begin() + 6);
         QTest::newRow("clean JSON")
             << R"({"titles": ["Owner", "CEO"], "locations": ["Porto, Portugal"], "keywords": "bakery"})"
             << LocalAI::Filters{{"Owner", "CEO"}, {"Porto, Portugal"}, "bakery"};
-        QTest::newRow("ten titles kept whole")
+        QTest::newRow("ten titles: the six asked for kept")
             << QString::fromUtf8(
                    QJsonDocument(QJsonObject{{"titles", QJsonArray::fromStringList(ten)}}).toJson())
-            << LocalAI::Filters{tenTitles, {}, {}};
+            << LocalAI::Filters{firstSix, {}, {}};
+        QTest::newRow("five locations: four kept, each cut")
+            << jsonText({{"titles", QJsonArray{}},
+                         {"locations", QJsonArray{"A", "B", "C", QString(150, QLatin1Char('z')), "E"}},
+                         {"keywords", "k"}})
+            << LocalAI::Filters{{}, {"A", "B", "C", QString(100, QLatin1Char('z'))}, "k"};
         QTest::newRow("a number among the titles")
             << R"(Filters: {"titles": ["Owner", 3], "locations": ["Portugal"], "keywords": "bakery"})"
             << LocalAI::Filters{{}, {"Portugal"}, "bakery"};

@@ -9,7 +9,6 @@
 #include "modules/booking/BookingCard.h"
 #include "modules/booking/BookingEditor.h"
 #include "modules/booking/BookingPreview.h"
-#include "modules/booking/BookingPublisher.h"
 #include "modules/booking/BookingSchedule.h"
 #include "modules/booking/BookingView.h"
 #include "modules/booking/ChoiceChip.h"

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void serviceUrlOverrideMustKeepTheCredentialPrivate_data();
     void serviceUrlOverrideMustKeepTheCredentialPrivate();
     void requestAndPublicLinksFollowTheOverride();
+    void bookingLinkNameStaysOneSegment_data();
+    void bookingLinkNameStaysOneSegment();
     void buildWithoutServiceAddressSaysSo();
 
 private:
@@ -363,4 +365,44 @@ void TestAccount::buildWithoutServiceAddressSaysSo()
 }
 
 QTEST_GUILESS_MAIN(TestAccount)
+// Whatever the link name holds, the page's address is one path segment under "b/" of the base; a name
+// that is a dot segment by itself has no page.
+void TestAccount::bookingLinkNameStaysOneSegment_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("segment");
+    QTest::newRow("plain") << "ada-calls"
+                           << "ada-calls";
+    QTest::newRow("parent step") << "../admin"
+                                 << "..%2Fadmin";
+    QTest::newRow("backslash step") << "..\\admin"
+                                    << "..%5Cadmin";
+    QTest::newRow("encoded step stays as typed") << "%2e%2e%2fadmin"
+                                                 << "%252e%252e%252fadmin";
+    QTest::newRow("query and fragment") << "a?b#c"
+                                        << "a%3Fb%23c";
+    QTest::newRow("letters outside ASCII") << "Mira Ö"
+                                           << "Mira%20%C3%96";
+    QTest::newRow("two dots alone") << ".."
+                                    << "";
+    QTest::newRow("one dot alone") << "."
+                                   << "";
+}
+
+void TestAccount::bookingLinkNameStaysOneSegment()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, segment);
+    Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://built-in.example/tenant"));
+    const QUrl link = Account::bookingPageURL(name);
+    if (segment.isEmpty()) {
+        QVERIFY(link.isEmpty());
+        return;
+    }
+    QCOMPARE(link.toString(QUrl::FullyEncoded), "https://built-in.example/tenant/b/" + segment);
+    // A browser resolves dot segments: the address it opens is the same one.
+    QCOMPARE(link.resolved(QUrl(QStringLiteral("."))).toString(QUrl::FullyEncoded),
+             QStringLiteral("https://built-in.example/tenant/b/"));
+}
+
 #include "tst_account.moc"

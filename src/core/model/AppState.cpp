@@ -82,7 +82,7 @@ void AppState::openStore()
     Q_EMIT profileChanged();
 }
 
-QCoro::Task<void> AppState::checkModel()
+QCoro::Task<bool> AppState::checkModel()
 {
     QPointer<AppState> self(this);
     const quint64 check = ++m_modelChecks;
@@ -91,6 +91,7 @@ QCoro::Task<void> AppState::checkModel()
     // An earlier check that answers late must not undo a later one.
     if (self && check == self->m_modelChecks)
         self->setAiOnline(online);
+    co_return online;
 }
 
 void AppState::setProfile(Profile profile)

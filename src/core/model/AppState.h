@@ -141,8 +141,16 @@ public:
     SecureStore::EraseResult eraseEverything();
 
     // Asks whether the local model answers and publishes the result in `aiOnline`. Checks may overlap (a
-    // click on the status pill while one runs); only the answer of the latest is published.
-    QCoro::Task<void> checkModel();
+    // click on the status pill while one runs); only the answer of the latest is published. Gives this
+    // check's answer.
+    QCoro::Task<bool> checkModel();
+
+    // What the test of a password or key the user entered came to: whether it was accepted, and so kept
+    // in the keyring, and the line that says so.
+    struct CredentialCheck {
+        bool accepted = false;
+        QString text;
+    };
 
     // Every send of an invoice, outreach, reply or campaign goes through this guard. A send asked for by a
     // confirmation passes the mark the confirmation was opened with; without one, the mark is taken now.
@@ -176,6 +184,16 @@ public:
     void useFoundMailServers(const Autoconfig::Result& found, const QString& address);
     // Stores a typed port only when it is a whole number from 0 to 65535; false (nothing stored) otherwise.
     bool setMailPort(qint64 MailAccount::*port, double typed);
+    // Looks up the mail servers for the address (only its domain leaves the machine) and keeps what was
+    // found (useFoundMailServers); none when nothing was found.
+    QCoro::Task<std::optional<Autoconfig::Result>> lookUpMailServers(QString address);
+    // Logs in to the stored account's incoming server with `password` and opens the inbox; when that
+    // works, the password is kept in the keyring.
+    QCoro::Task<CredentialCheck> testMailPassword(QString password);
+    // Keeps the password typed in Settings in the keyring, untested, and syncs with it; false, keeping
+    // nothing, when the keyring refused it. Forgetting it removes it from the keyring.
+    bool replaceMailPassword(const QString& password);
+    void forgetMailPassword();
 
     // Sends one e-mail from the user's own account (invoices, outreach, campaigns): throws the mail error
     // "No mail account connected. Add one in Settings." without a mail password or outgoing server, a
@@ -200,6 +218,9 @@ public:
     // Stores the expense first in the list, or removes one, and books the change. Amounts are stored
     // rounded to the cent (util/Money.h).
     void addExpense(const Expense& expense);
+    // Reads one expense from plain words with the model and stores it as addExpense does; gives its id.
+    // Nothing while "exp.write" is off; a notice when the model gave nothing readable.
+    QCoro::Task<std::optional<QUuid>> addExpenseFromWords(QString text);
     void removeExpense(const QUuid& expenseId);
     // Replaces the stored expense with the same id and books the change, with one save; nothing when it
     // is gone.
@@ -227,15 +248,22 @@ public:
     void setBookingStartHour(int hour);
     void setBookingEndHour(int hour);
     void setBookingBuffer(int minutes);
+    // Publishes the booking page: a sync that sends its settings. One at a time: a call while one runs does
+    // nothing. When the service took the call, a notice says whether the page is up.
+    QCoro::Task<void> publishBookingPage();
+    bool publishingBookingPage() const { return m_publishingBookingPage; }
+    // Tries the key the user entered for the vendor service with one exchange; an accepted key is kept in
+    // the keyring and the regular sync runs with it.
+    QCoro::Task<CredentialCheck> connectServiceKey(QString key);
 
     // Acquisition. Asks the model for people-search filters for the goal and stores them only when they
     // hold titles (false otherwise, the filters chosen before kept). Searches page 1 with the stored
-    // filters and puts the people not known yet in front of the list; gives their number, throws the
-    // service's error. Drafts one prospect's e-mail (or every new one's, one after another); a failed
-    // request changes nothing. Sends a prospect's draft from the mail account, throwing when nothing
-    // was sent.
+    // filters and the stored Apollo key and puts the people not known yet in front of the list; gives
+    // their number (0, asking nothing, without a key), throws the service's error. Drafts one prospect's
+    // e-mail (or every new one's, one after another); a failed request changes nothing. Sends a
+    // prospect's draft from the mail account, throwing when nothing was sent.
     QCoro::Task<bool> pickProspectFilters();
-    QCoro::Task<qsizetype> searchProspects(QString key);
+    QCoro::Task<qsizetype> searchProspects();
     QCoro::Task<void> draftOutreach(QUuid prospectId);
     QCoro::Task<void> draftNewOutreach();
     QCoro::Task<void> sendOutreach(QUuid prospectId, std::optional<SendGuard::Mark> seen = std::nullopt);
@@ -247,6 +275,10 @@ public:
     void skipProspect(const QUuid& prospectId);
     // A new draft campaign, first in the list; gives its id.
     QUuid addCampaign();
+    // Tries the Apollo key the user entered with one search (the people found are not used); an accepted
+    // key is kept in the keyring. Removing the key forgets it.
+    QCoro::Task<CredentialCheck> connectApolloKey(QString key);
+    void removeApolloKey();
 
     // New records with their defaults, each giving its id, and events stored as given. Clients, call rooms
     // and documents go first in their lists, envelopes and events last. A call room is made only while
@@ -262,6 +294,17 @@ public:
     // answer or a document deleted meanwhile changes nothing.
     void storeWrittenCopy(const QUuid& docId, const QString& text);
     void storeSeoBrief(const QUuid& docId, const QString& text);
+    // Has the model write a document's copy of its kind, or an SEO brief on it, from its brief, and stores
+    // the text as above. False, changing nothing, while "copy.write" is off, or when the document is gone
+    // or the model gave nothing.
+    enum class Writing { copy, seoBrief };
+    QCoro::Task<bool> writeDocument(QUuid docId, Writing writing);
+    // Reads one event from plain words with the model (relative dates from now), stores it as addEvent
+    // does and says so in a notice; gives the event. When nothing was read, a notice says why.
+    QCoro::Task<std::optional<CalEvent>> addEventFromWords(QString text);
+    // Three points on one client relationship from the model, from the client's record, invoices and
+    // messages; "" while "crm.read" is off, or when the client is gone or the model failed.
+    QCoro::Task<QString> summarizeContact(QUuid contactId);
     // A new start moves the event's end along, so it keeps its length; an end before the start is kept at
     // the start.
     void moveEventStart(const QUuid& eventId, const Date& start);
@@ -280,6 +323,7 @@ Q_SIGNALS:
     void toastChanged();
     void accountErrorChanged();
     void storeLockedChanged();
+    void publishingBookingPageChanged();
 
 private:
     // Throws the guard's refusal when a send of the target must not start now.
@@ -304,6 +348,9 @@ private:
     std::optional<QString> m_toast;
     std::optional<QString> m_accountError;
     bool m_accountKeyRefused = false;
+    bool m_publishingBookingPage = false;
+    // The bookings the last sync could not read, so the next one does not say them again.
+    QSet<QString> m_unreadableBookings;
     bool m_storeLocked = false;
     ProfileSaver m_saver;
     Engine* m_engine = nullptr;

@@ -45,11 +45,14 @@ QCoro::Task<bool> AppState::pickProspectFilters()
     co_return true;
 }
 
-QCoro::Task<qsizetype> AppState::searchProspects(QString key)
+QCoro::Task<qsizetype> AppState::searchProspects()
 {
+    const std::optional<QString> key = SecureStore::secretText(SecureStore::apolloKeyAccount);
+    if (!key)
+        co_return 0;
     QPointer<AppState> self(this);
     const AcquisitionSearch& search = m_profile.acquisition;
-    auto request = Apollo::search(key, search.titles, search.locations, search.keywords, 1);
+    auto request = Apollo::search(*key, search.titles, search.locations, search.keywords, 1);
     std::vector<Prospect> found = co_await std::move(request);
     if (!self)
         co_return 0;
@@ -136,6 +139,36 @@ QUuid AppState::addCampaign()
     const Campaign campaign;
     updateProfile([&](Profile& p) { p.campaigns.insert(p.campaigns.begin(), campaign); });
     return campaign.id;
+}
+
+QCoro::Task<AppState::CredentialCheck> AppState::connectApolloKey(QString key)
+{
+    QPointer<AppState> self(this);
+    // One real search; the people it finds are not used.
+    std::vector<QString> titles{QStringLiteral("Founder")};
+    const std::vector<QString> anyLocation;
+    const QString noKeywords;
+    const qint64 firstPage = 1;
+    try {
+        co_await Apollo::search(key, std::move(titles), anyLocation, noKeywords, firstPage);
+    } catch (const Error& error) {
+        co_return CredentialCheck{false, error.message()};
+    } catch (const std::exception& error) {
+        co_return CredentialCheck{false, QString::fromUtf8(error.what())};
+    }
+    if (!SecureStore::keychainSet(key.toUtf8(), SecureStore::apolloKeyAccount)) {
+        co_return CredentialCheck{false, QStringLiteral("Apollo accepted the key, but the keyring could not "
+                                                        "save it. Unlock your keyring and test again.")};
+    }
+    if (self)
+        refreshViews();
+    co_return CredentialCheck{true, QStringLiteral("✓ Apollo accepted the key. Saved to the keyring.")};
+}
+
+void AppState::removeApolloKey()
+{
+    SecureStore::keychainDelete(SecureStore::apolloKeyAccount);
+    refreshViews();
 }
 
 CampaignRunner* AppState::campaignRunner(const QUuid& campaignId)

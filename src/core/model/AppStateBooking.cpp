@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 
 #include "services/Account.h"
+#include "util/Text.h"
 #include "util/Worker.h"
 
 #include <QCoroFuture>
@@ -61,18 +62,35 @@ bool usableAddress(const QString& email)
     return address.match(email).hasMatch();
 }
 
-// What of one booking can be read without the profile, read off the window's thread for a reply of many.
+// The longest texts kept of a booking, in characters: a guest's name, address and note, and the id (a
+// longer id, or one with control characters, makes the booking unreadable).
+constexpr qsizetype maxGuestName = 200;
+constexpr qsizetype maxGuestEmail = 254;
+constexpr qsizetype maxGuestNote = 2'000;
+constexpr qsizetype maxBookingId = 200;
+
+// What of one booking can be read without the profile, read off the window's thread for a reply of many:
+// its start, and its guest's texts as they are stored (util/Text.h, peerText).
 struct ReadBooking {
     std::optional<Date> start;
+    bool readableId = false;
+    QString guestName;
+    QString guestEmail;
     bool usableAddress = false;
+    std::optional<QString> note;
 };
 
 std::vector<ReadBooking> readBookings(const std::vector<Account::RemoteBooking>& bookings)
 {
     std::vector<ReadBooking> read;
     read.reserve(bookings.size());
-    for (const Account::RemoteBooking& booking : bookings)
-        read.push_back({parseStart(booking.starts_at), usableAddress(booking.guest_email)});
+    for (const Account::RemoteBooking& booking : bookings) {
+        const QString email = peerText(booking.guest_email, maxGuestEmail);
+        read.push_back({parseStart(booking.starts_at),
+                        !booking.id.isEmpty() && peerText(booking.id, maxBookingId) == booking.id,
+                        peerText(booking.guest_name, maxGuestName), email, usableAddress(email),
+                        booking.note ? std::optional(peerText(*booking.note, maxGuestNote)) : std::nullopt});
+    }
     return read;
 }
 
@@ -81,12 +99,25 @@ QFuture<std::vector<ReadBooking>> readOnWorker(std::vector<Account::RemoteBookin
     return onWorker([bookings = std::move(bookings)] { return readBookings(bookings); });
 }
 
+// What one reply's import did: how many bookings became events, and the bookings that could not be read
+// (by their id, or their start and guest when they have none).
+struct BookingImport {
+    int imported = 0;
+    QSet<QString> unreadable;
+};
+
+QString unreadableKey(const Account::RemoteBooking& booking)
+{
+    return booking.id.isEmpty() ? booking.starts_at + u'\n' + booking.guest_email + u'\n' + booking.guest_name
+                                : booking.id;
+}
+
 // Turns the reply's new bookings into events, and guests no contact has the address of into new leads, in
-// reply order; gives how many were imported. A booking without an id, with a start that is not an
-// internet date and time, with a length outside 1 to 1440 minutes, or imported before is skipped. `read`
-// holds what readBookings() read of each booking.
-int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& bookings,
-                   const std::vector<ReadBooking>& read)
+// reply order. A booking imported before is skipped; one without a readable id, with a start that is not
+// an internet date and time, or with a length outside 1 to 1440 minutes cannot be read. `read` holds what
+// readBookings() read of each booking.
+BookingImport importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& bookings,
+                             const std::vector<ReadBooking>& read)
 {
     QSet<QString> imported;
     for (const CalEvent& event : profile.events) {
@@ -102,58 +133,77 @@ int importBookings(Profile& profile, const std::vector<Account::RemoteBooking>& 
     }
 
     std::vector<Contact> guests;
-    int count = 0;
+    BookingImport outcome;
     for (size_t i = 0; i < bookings.size(); ++i) {
         const Account::RemoteBooking& booking = bookings[i];
-        const std::optional<Date>& start = read[i].start;
-        if (booking.id.isEmpty() || !start || booking.duration < 1 || booking.duration > 24 * 60 ||
-            imported.contains(booking.id))
+        const ReadBooking& guest = read[i];
+        const std::optional<Date>& start = guest.start;
+        if (!guest.readableId || !start || booking.duration < 1 || booking.duration > 24 * 60) {
+            outcome.unreadable.insert(unreadableKey(booking));
+            continue;
+        }
+        if (imported.contains(booking.id))
             continue;
         std::optional<QUuid> contactId;
-        const QString email = booking.guest_email.toLower();
-        if (read[i].usableAddress)
+        const QString email = guest.guestEmail.toLower();
+        if (guest.usableAddress)
             contactId = contactByEmail.value(email, QUuid());
         if (!contactId || contactId->isNull()) {
-            const Contact guest{.name = booking.guest_name,
-                                .email = booking.guest_email,
-                                .stage = ContactStage::lead,
-                                .notes = QStringLiteral("Booked via your page")};
-            contactId = guest.id;
+            const Contact contact{.name = guest.guestName,
+                                  .email = guest.guestEmail,
+                                  .stage = ContactStage::lead,
+                                  .notes = QStringLiteral("Booked via your page")};
+            contactId = contact.id;
             // Each new contact goes in front of those before it, so it is the first with its address.
-            contactByEmail.insert(email, guest.id);
-            guests.push_back(guest);
+            contactByEmail.insert(email, contact.id);
+            guests.push_back(contact);
         }
         profile.events.push_back(
-            CalEvent{.title = booking.guest_name + QStringLiteral(" \u00B7 booked call"),
+            CalEvent{.title = guest.guestName + QStringLiteral(" \u00B7 booked call"),
                      .start = *start,
                      .end = start->addingSeconds(double(booking.duration) * 60),
-                     .notes = booking.note.value_or(QString()) + u'\n' + bookingMarker(booking.id),
+                     .notes = guest.note.value_or(QString()) + u'\n' + bookingMarker(booking.id),
                      .contactID = contactId});
         imported.insert(booking.id);
-        ++count;
+        ++outcome.imported;
     }
     // Every new contact at index 0 in turn: the last one made comes first.
     profile.contacts.insert(profile.contacts.begin(), guests.rbegin(), guests.rend());
-    return count;
+    return outcome;
 }
 
-// Stores what an account sync brought, the booking page's state and the new bookings, with one save. A plain
-// function, so the profile change after the await hands out no references inside the coroutine.
-void storeReply(AppState& state, const Account::Response& reply, const std::vector<ReadBooking>& read,
-                bool publishBooking)
+// What a sync says: the bookings it added, and those it could not read that no sync before said.
+QString importNotice(int imported, qsizetype unreadable)
 {
-    int imported = 0;
+    const QString added = QString::number(imported) +
+                          (imported == 1 ? QStringLiteral(" new booking") : QStringLiteral(" new bookings")) +
+                          QStringLiteral(" added to your calendar");
+    if (unreadable == 0)
+        return imported > 0 ? added + u'.' : QString();
+    if (imported > 0) {
+        return added + QStringLiteral("; %1 could not be read and %2 skipped.")
+                           .arg(unreadable)
+                           .arg(unreadable == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    }
+    return unreadable == 1 ? QStringLiteral("1 booking from your page could not be read and was skipped.")
+                           : QStringLiteral("%1 bookings from your page could not be read and were skipped.")
+                                 .arg(unreadable);
+}
+
+// Stores what an account sync brought, the booking page's state and the new bookings, with one save, and
+// says what the import did. A plain function, so the profile change after the await hands out no references
+// inside the coroutine.
+BookingImport storeReply(AppState& state, const Account::Response& reply,
+                         const std::vector<ReadBooking>& read, bool publishBooking)
+{
+    BookingImport outcome;
     state.updateProfile([&](Profile& profile) {
         profile.lastAccountSync = Date::now();
         if (publishBooking)
             profile.bookingPublished = reply.bookingSlug.has_value();
-        imported = importBookings(profile, reply.bookings, read);
+        outcome = importBookings(profile, reply.bookings, read);
     });
-    if (imported > 0) {
-        state.notify(QString::number(imported) +
-                     (imported == 1 ? QStringLiteral(" new booking") : QStringLiteral(" new bookings")) +
-                     QStringLiteral(" added to your calendar."));
-    }
+    return outcome;
 }
 
 } // namespace
@@ -205,9 +255,57 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     const std::vector<ReadBooking> read = co_await readingBookings;
     if (!self)
         co_return;
-    storeReply(*this, reply, read, publishBooking);
+    BookingImport outcome = storeReply(*this, reply, read, publishBooking);
+    // Bookings that could not be read are said once, not at every sync that brings them again.
+    qsizetype unsaid = 0;
+    for (const QString& key : std::as_const(outcome.unreadable))
+        unsaid += m_unreadableBookings.contains(key) ? 0 : 1;
+    m_unreadableBookings = std::move(outcome.unreadable);
+    if (const QString notice = importNotice(outcome.imported, unsaid); !notice.isEmpty())
+        notify(notice);
     m_accountKeyRefused = false;
     setAccountError(std::nullopt);
+}
+
+QCoro::Task<void> AppState::publishBookingPage()
+{
+    if (m_publishingBookingPage)
+        co_return;
+    QPointer<AppState> self(this);
+    m_publishingBookingPage = true;
+    Q_EMIT publishingBookingPageChanged();
+    QCoro::Task<void> sync = syncAccount(true);
+    co_await std::move(sync);
+    if (!self)
+        co_return;
+    m_publishingBookingPage = false;
+    Q_EMIT publishingBookingPageChanged();
+    if (m_accountError)
+        co_return;
+    notify(m_profile.bookingPublished ? QStringLiteral("Booking page updated.")
+                                      : QStringLiteral("Could not publish."));
+}
+
+QCoro::Task<AppState::CredentialCheck> AppState::connectServiceKey(QString key)
+{
+    QPointer<AppState> self(this);
+    const QString ownerName = m_profile.userName;
+    const std::optional<BookingSettings> noPublishing;
+    try {
+        co_await Account::verify(key, noPublishing, ownerName);
+    } catch (const Error& error) {
+        co_return CredentialCheck{false, error.message()};
+    }
+    if (!SecureStore::keychainSet(key.toUtf8(), SecureStore::serviceKeyAccount)) {
+        co_return CredentialCheck{false, QStringLiteral("The service accepted the key, but the keyring could "
+                                                        "not save it. Unlock your keyring and test again.")};
+    }
+    // The regular sync with the new key clears the error the old one left and fetches bookings.
+    if (self) {
+        refreshViews();
+        syncAccount(false);
+    }
+    co_return CredentialCheck{true, QStringLiteral("✓ The service accepted the key. Saved to the keyring.")};
 }
 
 void AppState::toggleBookingWeekday(int weekday)

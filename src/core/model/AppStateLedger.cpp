@@ -2,6 +2,7 @@
 // and marking paid.
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
+#include "services/localai/Tasks.h"
 #include "util/Money.h"
 
 namespace nomira {
@@ -117,6 +118,23 @@ void AppState::addExpense(const Expense& expense)
         updateProfile([&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), held); });
         rebuildLedger();
     });
+}
+
+QCoro::Task<std::optional<QUuid>> AppState::addExpenseFromWords(QString text)
+{
+    if (permission(CapabilityId::expensesWrite) == Permission::off)
+        co_return std::nullopt;
+    QPointer<AppState> self(this);
+    QCoro::Task<std::optional<Expense>> reading = LocalAI::parseExpense(text);
+    const std::optional<Expense> expense = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    if (!expense) {
+        notify(QStringLiteral("Couldn't read that. Is the AI running?"));
+        co_return std::nullopt;
+    }
+    addExpense(*expense);
+    co_return expense->id;
 }
 
 void AppState::removeExpense(const QUuid& expenseId)

@@ -227,6 +227,64 @@ void AppState::useFoundMailServers(const Autoconfig::Result& found, const QStrin
     });
 }
 
+QCoro::Task<std::optional<Autoconfig::Result>> AppState::lookUpMailServers(QString address)
+{
+    QPointer<AppState> self(this);
+    QCoro::Task<std::optional<Autoconfig::Result>> lookup = Autoconfig::lookup(address);
+    const std::optional<Autoconfig::Result> found = co_await std::move(lookup);
+    if (found && self)
+        useFoundMailServers(*found, address);
+    co_return found;
+}
+
+QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString password)
+{
+    QPointer<AppState> self(this);
+    const MailAccount account = m_profile.mail;
+    IMAPClient client(account, timings().mail);
+    QList<qint64> uids;
+    try {
+        co_await client.connect(account.username, password);
+        uids = co_await client.latestUIDs(1);
+        client.close();
+    } catch (const Error& error) {
+        client.close();
+        co_return CredentialCheck{false, error.message()};
+    } catch (const std::exception& error) {
+        client.close();
+        co_return CredentialCheck{false, QString::fromUtf8(error.what())};
+    }
+    // The password that was tested is kept, whatever happened to the screen meanwhile.
+    const QString host = self ? self->m_profile.mail.imapHost : account.imapHost;
+    if (!SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount)) {
+        co_return CredentialCheck{
+            false,
+            QStringLiteral("Connected to ") + host +
+                QStringLiteral(", but the keyring could not save the password. Unlock your keyring and "
+                               "test again.")};
+    }
+    co_return CredentialCheck{
+        true, QStringLiteral("✓ Connected to ") + host + QStringLiteral(". ") +
+                  (uids.isEmpty() ? QStringLiteral("Inbox is empty.") : QStringLiteral("Inbox reachable.")) +
+                  QStringLiteral(" Password saved to the keyring.")};
+}
+
+bool AppState::replaceMailPassword(const QString& password)
+{
+    if (!SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount))
+        return false;
+    // Every view reads again; the sync with the new password replaces the last sync's failure (a refused
+    // login) with its own outcome.
+    refreshViews();
+    syncMail();
+    return true;
+}
+
+void AppState::forgetMailPassword()
+{
+    SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+}
+
 bool AppState::setMailPort(qint64 MailAccount::*port, double typed)
 {
     if (typed != std::trunc(typed) || typed < 0 || typed > 65535)

@@ -1,9 +1,26 @@
-// Records the modules make with their defaults, and the edits that keep a record consistent with itself.
+// Records the modules make with their defaults, and the edits that keep a record consistent with itself;
+// the records the model writes or reads for the calendar, clients and writing modules.
 #include "model/AppState.h"
+
+#include "model/ClientRecords.h"
+#include "services/localai/Tasks.h"
+#include "util/Clock.h"
+#include "util/Format.h"
+#include "util/Text.h"
 
 #include <algorithm>
 
 namespace nomira {
+
+namespace {
+
+// Amounts go to the model in the user's own currency, as every screen shows them.
+LocalAI::MoneyFormat moneyIn(const QString& currency)
+{
+    return [currency](double amount) { return money(amount, currency); };
+}
+
+} // namespace
 
 QUuid AppState::addContact()
 {
@@ -82,6 +99,64 @@ void AppState::setEventEnd(const QUuid& eventId, const Date& end)
 {
     if (auto event = binding(&Profile::events, eventId))
         event->update([&](CalEvent& changed) { changed.end = std::max(end, changed.start); });
+}
+
+QCoro::Task<bool> AppState::writeDocument(QUuid docId, Writing writing)
+{
+    const auto doc = binding(&Profile::docs, docId);
+    if (permission(CapabilityId::copyWrite) == Permission::off || !doc)
+        co_return false;
+    QPointer<AppState> self(this);
+    const CopyDoc asked = doc->get();
+    QCoro::Task<QString> request = writing == Writing::seoBrief
+                                       ? LocalAI::seoBrief(asked.brief, m_profile.business)
+                                       : LocalAI::write(asked.kind, asked.brief, m_profile.business);
+    const QString text = co_await std::move(request);
+    // The text goes to the document it was asked for, found again by id.
+    if (!self || text.isEmpty() || !binding(&Profile::docs, docId))
+        co_return false;
+    if (writing == Writing::seoBrief)
+        storeSeoBrief(docId, text);
+    else
+        storeWrittenCopy(docId, text);
+    co_return true;
+}
+
+QCoro::Task<std::optional<CalEvent>> AppState::addEventFromWords(QString text)
+{
+    QPointer<AppState> self(this);
+    QCoro::Task<std::optional<CalEvent>> reading = LocalAI::parseEvent(text, Clock::now());
+    const std::optional<CalEvent> event = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    if (!event) {
+        notify(m_aiOnline ? QStringLiteral("Couldn't find a date in that.")
+                          : QStringLiteral("The AI is offline. Open Ollama and try again."));
+        co_return std::nullopt;
+    }
+    addEvent(*event);
+    notify(QStringLiteral("Added %1, %2 %3.")
+               .arg(withControlsShown(event->title), shortDate(event->start), shortTime(event->start)));
+    co_return event;
+}
+
+QCoro::Task<QString> AppState::summarizeContact(QUuid contactId)
+{
+    const auto contact = binding(&Profile::contacts, contactId);
+    if (permission(CapabilityId::clientsRead) == Permission::off || !contact)
+        co_return QString();
+    const Contact client = contact->get();
+    std::vector<MailMessage> mails;
+    for (const MailMessage* mail : ClientRecords::mailsOf(m_profile.messages, client.email))
+        mails.push_back(*mail);
+    std::vector<Invoice> invoices;
+    for (const Invoice* invoice : ClientRecords::invoicesOf(m_profile.invoices, client.id))
+        invoices.push_back(*invoice);
+    // Amounts go to the model in the user's own currency, as every screen shows them.
+    LocalAI::MoneyFormat format = moneyIn(m_profile.currency);
+    QCoro::Task<QString> request =
+        LocalAI::contactBrief(client, std::move(mails), std::move(invoices), format);
+    co_return co_await std::move(request);
 }
 
 } // namespace nomira

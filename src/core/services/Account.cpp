@@ -136,7 +136,17 @@ QUrl serviceURL()
 
 QUrl bookingPageURL(const QString& slug)
 {
-    return http::appendingPath(serviceURL(), QStringLiteral("b/") + slug);
+    // Whatever the name holds ("/", "\\", "?", "#", "%", "..") stays inside one path segment under "b/".
+    // Only a name that is a dot segment by itself would still step out of it: no page can have one.
+    if (slug == u"." || slug == u"..")
+        return {};
+    QUrl url = serviceURL();
+    QString path = url.path(QUrl::FullyEncoded);
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    url.setPath(path + QStringLiteral("b/") + QString::fromLatin1(QUrl::toPercentEncoding(slug)),
+                QUrl::StrictMode);
+    return url;
 }
 
 QUrl callRoomURL(const QString& code)

@@ -74,7 +74,8 @@ QString accountPath();
 // or an http address on this machine, else the built-in one. A credential never travels in the clear.
 QUrl serviceURL();
 
-// Public pages on the service.
+// Public pages on the service. The booking page's link name, stored as typed, is one path segment under
+// "b/"; "." and ".." have no page (an empty address).
 QUrl bookingPageURL(const QString& slug);
 QUrl callRoomURL(const QString& code);
 

@@ -1,5 +1,7 @@
 #include "services/Apollo.h"
 
+#include "util/Text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -129,7 +131,7 @@ Error refusal(int status, const QByteArray& body)
 {
     const QJsonValue serviceText = QJsonDocument::fromJson(body).object().value(QLatin1StringView("error"));
     if (serviceText.isString() && !serviceText.toString().trimmed().isEmpty())
-        return Error(errorDomain, refused, serviceText.toString());
+        return Error(errorDomain, refused, peerWords(serviceText.toString()));
     return Error(errorDomain, refused,
                  QStringLiteral("Apollo refused the request (HTTP %1). Check the API key.").arg(status));
 }

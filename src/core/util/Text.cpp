@@ -23,6 +23,13 @@ bool steersLayout(char32_t c, LineBreaks lineBreaks)
 
 } // namespace
 
+QString peerText(const QString& text, qsizetype limit)
+{
+    QString kept = text;
+    kept.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n'; });
+    return leadingCodePoints(kept, limit);
+}
+
 QString withCodePointsMarked(const QString& text, const std::function<bool(char32_t)>& marked)
 {
     QString shown;
@@ -47,6 +54,11 @@ QString withCodePointsMarked(const QString& text, const std::function<bool(char3
 QString withControlsShown(const QString& text, LineBreaks lineBreaks)
 {
     return withCodePointsMarked(text, [lineBreaks](char32_t c) { return steersLayout(c, lineBreaks); });
+}
+
+QString peerWords(const QString& text)
+{
+    return withControlsShown(peerText(text, maxPeerWords));
 }
 
 QString leadingCodePoints(const QString& text, qsizetype count)

@@ -11,6 +11,7 @@
 #include "theme/ViewRefresh.h"
 #include "util/Clock.h"
 #include "util/Format.h"
+#include "util/Text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -199,7 +200,9 @@ QWidget* HomeView::buildTodayCard(const HomeFigures& figures, QWidget* parent)
         QLabel* time = Theme::label(shortTime(event->start), 12, QFont::Normal, Theme::Tone::accent, card);
         time->setFont(Theme::monoFont(12));
         row->addWidget(time);
-        row->addWidget(Theme::lineLabel(event->title, 12.5, QFont::Normal, Theme::Tone::text, card), 1);
+        row->addWidget(
+            Theme::lineLabel(withControlsShown(event->title), 12.5, QFont::Normal, Theme::Tone::text, card),
+            1);
         card->contentLayout()->addLayout(row);
     }
     return card;

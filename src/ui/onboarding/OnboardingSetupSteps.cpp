@@ -141,7 +141,7 @@ void MailSetupStep::refresh()
 void MailSetupStep::change()
 {
     m_done = false;
-    SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+    m_state->forgetMailPassword();
     refresh();
 }
 

@@ -1,8 +1,6 @@
 #include "setup/ApolloSetupFlow.h"
 
 #include "model/AppState.h"
-#include "services/Apollo.h"
-#include "services/SecureStore.h"
 #include "setup/SetupWidgets.h"
 #include "setup/StepRow.h"
 #include "theme/GhostButton.h"
@@ -113,45 +111,16 @@ void ApolloSetupFlow::paste()
 QCoro::Task<> ApolloSetupFlow::test()
 {
     QPointer<ApolloSetupFlow> self(this);
-    QPointer<AppState> state(m_state);
-    const QString key = m_key->text();
     m_testing = true;
     m_result.reset();
     refresh();
-
-    // One real search; the prospects it finds are not used.
-    std::vector<QString> titles;
-    titles.push_back(QStringLiteral("Founder"));
-    const std::vector<QString> anyLocation;
-    const QString noKeywords;
-    const qint64 firstPage = 1;
-    std::optional<QString> failure;
-    try {
-        co_await Apollo::search(key, std::move(titles), anyLocation, noKeywords, firstPage);
-    } catch (const Error& error) {
-        failure = error.message();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-
-    QString result;
-    bool accepted = false;
-    if (failure) {
-        result = *failure;
-    } else if (!SecureStore::keychainSet(key.toUtf8(), SecureStore::apolloKeyAccount)) {
-        result = QStringLiteral("Apollo accepted the key, but the keyring could not save it. Unlock your "
-                                "keyring and test again.");
-    } else {
-        accepted = true;
-        result = QStringLiteral("✓ Apollo accepted the key. Saved to the keyring.");
-        if (state)
-            state->refreshViews();
-    }
-
+    // An accepted key is kept even when the flow has gone meanwhile.
+    QCoro::Task<AppState::CredentialCheck> testing = m_state->connectApolloKey(m_key->text());
+    const AppState::CredentialCheck check = co_await std::move(testing);
     if (!self)
         co_return;
-    m_result = result;
-    if (accepted)
+    m_result = check.text;
+    if (check.accepted)
         m_step = 4;
     m_testing = false;
     refresh();

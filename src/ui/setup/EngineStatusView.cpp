@@ -2,7 +2,6 @@
 
 #include "model/AppState.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAI.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
@@ -249,25 +248,21 @@ EngineStatusView::EngineStatusView(AppState* state, Engine* engine, QWidget* par
                 m_engine->start();
         });
     }
-    connect(m_checkOllama, &QAbstractButton::clicked, this, &EngineStatusView::checkOllama);
+    connect(m_checkOllama, &QAbstractButton::clicked, this, [this] { checkOllama(); });
     connect(engine, &Engine::stateChanged, this, &EngineStatusView::refresh);
     connect(state, &AppState::aiOnlineChanged, this, &EngineStatusView::refresh);
     new ViewRefresh(state, this, [this] { refresh(); });
     refresh();
 }
 
-void EngineStatusView::checkOllama()
+QCoro::Task<void> EngineStatusView::checkOllama()
 {
-    // The answer lands in the state even when the panel is gone by then; the later of two answers stays.
-    const QPointer<EngineStatusView> self(this);
-    [](QPointer<AppState> state, QPointer<EngineStatusView> self) -> QCoro::Task<> {
-        const QString model = QStringLiteral("nomira");
-        const bool online = co_await LocalAI::hasModel(model);
-        if (state)
-            state->setAiOnline(online);
-        if (self)
-            self->showOllamaAnswer(online);
-    }(m_state, self);
+    // The answer lands in the state even when the panel is gone by then.
+    QPointer<EngineStatusView> self(this);
+    QCoro::Task<bool> check = m_state->checkModel();
+    const bool online = co_await std::move(check);
+    if (self)
+        showOllamaAnswer(online);
 }
 
 void EngineStatusView::showOllamaAnswer(bool found)

@@ -3,6 +3,7 @@
 #include "services/localai/EngineState.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,7 +36,7 @@ public:
     static QString percentText(double fraction);
 
     // Asks whether the model can answer (the engine, else Ollama) and stores the answer in the state.
-    void checkOllama();
+    QCoro::Task<void> checkOllama();
     // Lets the user pick a model file; the engine boots with the chosen one.
     void chooseModelFile();
 

@@ -1,9 +1,6 @@
 #include "setup/MailSetupFlow.h"
 
 #include "model/AppState.h"
-#include "services/Error.h"
-#include "services/SecureStore.h"
-#include "services/mail/IMAPClient.h"
 #include "services/mail/MailAddress.h"
 #include "setup/SetupWidgets.h"
 #include "setup/StepRow.h"
@@ -207,15 +204,11 @@ void MailSetupFlow::confirmAddress()
 QCoro::Task<> MailSetupFlow::lookup()
 {
     QPointer<MailSetupFlow> self(this);
-    QPointer<AppState> state(m_state);
-    const QString looked = address();
     m_looking = true;
     refresh();
-
-    const std::optional<Autoconfig::Result> result = co_await Autoconfig::lookup(looked);
-
-    if (result && state)
-        state->useFoundMailServers(*result, looked);
+    // What is found is kept for the address that was looked up, even when the flow has gone meanwhile.
+    QCoro::Task<std::optional<Autoconfig::Result>> lookup = m_state->lookUpMailServers(address());
+    const std::optional<Autoconfig::Result> result = co_await std::move(lookup);
     if (!self)
         co_return;
     m_found = result;
@@ -238,49 +231,18 @@ void MailSetupFlow::paste()
 QCoro::Task<> MailSetupFlow::test()
 {
     QPointer<MailSetupFlow> self(this);
-    QPointer<AppState> state(m_state);
-    const MailAccount account = m_state->profile().mail;
-    const QString password = m_password->text();
     m_testing = true;
     m_testResult.reset();
     m_connected = false;
     refresh();
-
-    QString result;
-    bool connected = false;
-    {
-        IMAPClient client(account, AppState::timings().mail);
-        try {
-            co_await client.connect(account.username, password);
-            const QList<qint64> uids = co_await client.latestUIDs(1);
-            client.close();
-            const QString host = state ? state->profile().mail.imapHost : account.imapHost;
-            if (SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount)) {
-                connected = true;
-                result = QStringLiteral("✓ Connected to ") + host + QStringLiteral(". ") +
-                         (uids.isEmpty() ? QStringLiteral("Inbox is empty.")
-                                         : QStringLiteral("Inbox reachable.")) +
-                         QStringLiteral(" Password saved to the keyring.");
-            } else {
-                result =
-                    QStringLiteral("Connected to ") + host +
-                    QStringLiteral(", but the keyring could not save the password. Unlock your keyring and "
-                                   "test again.");
-            }
-        } catch (const Error& error) {
-            client.close();
-            result = error.message();
-        } catch (const std::exception& error) {
-            client.close();
-            result = QString::fromUtf8(error.what());
-        }
-    }
-
+    // The password that was tested is kept even when the flow has gone meanwhile.
+    QCoro::Task<AppState::CredentialCheck> testing = m_state->testMailPassword(m_password->text());
+    const AppState::CredentialCheck check = co_await std::move(testing);
     if (!self)
         co_return;
-    m_testResult = result;
-    m_connected = connected;
-    if (connected)
+    m_testResult = check.text;
+    m_connected = check.accepted;
+    if (check.accepted)
         m_step = Step::connected;
     m_testing = false;
     refresh();

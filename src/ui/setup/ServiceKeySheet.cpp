@@ -1,8 +1,6 @@
 #include "setup/ServiceKeySheet.h"
 
 #include "model/AppState.h"
-#include "services/Account.h"
-#include "services/SecureStore.h"
 #include "setup/SetupWidgets.h"
 #include "theme/Divider.h"
 #include "theme/GhostButton.h"
@@ -93,38 +91,14 @@ QCoro::Task<> ServiceKeySheet::test()
     if (m_testing)
         co_return;
     QPointer<ServiceKeySheet> self(this);
-    QPointer<AppState> state(m_state);
-    const QString key = m_key->text();
-    const QString ownerName = state ? state->profile().userName : QString();
     m_testing = true;
     m_result.reset();
     refresh();
-
-    std::optional<QString> failure;
-    try {
-        co_await Account::verify(key, std::nullopt, ownerName);
-    } catch (const Error& error) {
-        failure = error.message();
-    }
-
-    QString result;
-    if (failure) {
-        result = *failure;
-    } else if (!SecureStore::keychainSet(key.toUtf8(), SecureStore::serviceKeyAccount)) {
-        result = QStringLiteral("The service accepted the key, but the keyring could not save it. Unlock "
-                                "your keyring and test again.");
-    } else {
-        result = QStringLiteral("✓ The service accepted the key. Saved to the keyring.");
-        // The regular sync with the new key clears the error the old one left and fetches bookings.
-        if (state) {
-            state->refreshViews();
-            state->syncAccount(false);
-        }
-    }
-
+    QCoro::Task<AppState::CredentialCheck> testing = m_state->connectServiceKey(m_key->text());
+    const AppState::CredentialCheck check = co_await std::move(testing);
     if (!self)
         co_return;
-    m_result = result;
+    m_result = check.text;
     m_testing = false;
     refresh();
 }

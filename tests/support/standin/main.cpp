@@ -10,6 +10,7 @@
 //   chatDelayMs   wait this long before answering a chat request
 //   chatStatus    the chat reply's HTTP status (200)
 //   chatBody      the chat reply's raw body; else a completion whose content is "content"
+//   openPort      false: never listens (a server that never opens its port)
 // A model file that does not start with the GGUF magic makes it exit with code 1, as a broken file does.
 // It listens on the port it is given (0: one the system picks) and writes the port it got to
 // "llama-server.port" next to itself, so a test never has to guess a free port for it.
@@ -109,6 +110,8 @@ int main(int argc, char* argv[])
     if (!model.open(QIODevice::ReadOnly) || model.read(4) != "GGUF")
         return 1;
 
+    if (!atStart.value("openPort").toBool(true))
+        return QCoreApplication::exec();
     QElapsedTimer sinceStart;
     sinceStart.start();
     TestHttpServer server;

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -68,7 +69,8 @@ std::shared_ptr<QList<QSslError>> keepCertificateErrors(QNetworkReply* reply)
     return errors;
 }
 
-// Stops the transfer once the body announced or received passes the limit, before it is all in memory.
+} // namespace
+
 std::shared_ptr<bool> stopBeyond(QNetworkReply* reply, qint64 maxBytes)
 {
     auto stopped = std::make_shared<bool>(false);
@@ -86,7 +88,20 @@ std::shared_ptr<bool> stopBeyond(QNetworkReply* reply, qint64 maxBytes)
     return stopped;
 }
 
-} // namespace
+std::shared_ptr<bool> stopAfter(QNetworkReply* reply, std::chrono::milliseconds limit)
+{
+    auto stopped = std::make_shared<bool>(false);
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, stopped] {
+        if (reply->isRunning()) {
+            *stopped = true;
+            reply->abort();
+        }
+    });
+    timer->start(limit);
+    return stopped;
+}
 
 QNetworkAccessManager& manager()
 {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <limits>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -46,6 +47,13 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // The domain of transport failures: no connection, a stalled transfer, a TLS failure, a reply cut short.
 inline const QString transportDomain = QStringLiteral("Network");
+
+// Stops the reply once the body it announces or brings passes `maxBytes`, before it is all in memory; the
+// flag then holds true.
+std::shared_ptr<bool> stopBeyond(QNetworkReply* reply, qint64 maxBytes);
+// Stops the reply once it has run for `limit` in all, however steadily its bytes come; the flag then holds
+// true. (A transfer time-out only measures the silence between bytes.)
+std::shared_ptr<bool> stopAfter(QNetworkReply* reply, std::chrono::milliseconds limit);
 
 // One POST of a compact JSON body with "Content-Type: application/json" and the given extra headers. Every
 // HTTP status is a response for the caller to judge; a transport failure throws an Error of

@@ -1,12 +1,14 @@
 #include "services/localai/ChatProtocol.h"
 
 #include "services/Error.h"
+#include "util/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
 
 namespace nomira::LocalAI {
 
@@ -26,7 +28,24 @@ QJsonObject objectIn(const QByteArray& body)
     return QJsonDocument::fromJson(body).object();
 }
 
+// The answer as it is used; none when it holds nothing but white space.
+std::optional<QString> usable(const QString& answer)
+{
+    if (answer.trimmed().isEmpty())
+        return std::nullopt;
+    if (leadingCodePoints(answer, maxAnswerLength).size() < answer.size())
+        throw tooLong();
+    return peerText(answer, maxAnswerLength);
+}
+
 } // namespace
+
+Error tooLong()
+{
+    return Error(
+        domain, answerTooLong,
+        QStringLiteral("The model's answer was far longer than Nomira asks for, so it was not used."));
+}
 
 QByteArray engineRequestBody(const QString& system, const QString& user, double temperature)
 {
@@ -63,11 +82,13 @@ QString engineAnswer(const QByteArray& body)
         const QString text = content.toString();
         const QLatin1String closingTag("</think>");
         const qsizetype tag = text.indexOf(closingTag);
-        return tag < 0 ? text : text.mid(tag + closingTag.size()).trimmed();
+        if (auto answer = usable(tag < 0 ? text : text.mid(tag + closingTag.size()).trimmed()))
+            return *answer;
+        throw Error(domain, engineFailed, QStringLiteral("The built-in engine returned nothing."));
     }
     const QJsonValue message = reply.value(QLatin1String("error")).toObject().value(QLatin1String("message"));
-    throw Error(domain, 2,
-                message.isString() ? message.toString()
+    throw Error(domain, engineFailed,
+                message.isString() ? peerWords(message.toString())
                                    : QStringLiteral("The built-in engine returned nothing."));
 }
 
@@ -76,11 +97,14 @@ QString ollamaAnswer(const QByteArray& body)
     const QJsonObject reply = objectIn(body);
     const QJsonValue content =
         reply.value(QLatin1String("message")).toObject().value(QLatin1String("content"));
-    if (content.isString())
-        return content.toString();
+    if (content.isString()) {
+        if (auto answer = usable(content.toString()))
+            return *answer;
+        throw Error(domain, ollamaFailed, QStringLiteral("The local model returned nothing."));
+    }
     const QJsonValue error = reply.value(QLatin1String("error"));
-    throw Error(domain, 1,
-                error.isString() ? error.toString()
+    throw Error(domain, ollamaFailed,
+                error.isString() ? peerWords(error.toString())
                                  : QStringLiteral("The local model is not responding. Is Ollama running?"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,10 +25,20 @@ QByteArray engineRequestBody(const QString& system, const QString& user, double 
 QByteArray ollamaRequestBody(const QString& system, const QString& user, double temperature,
                              const QString& model);
 
-// The built-in server's answer, cut after a closing think tag. Throws Error "LocalAI" 2 when the body
-// holds no answer.
+// How much of an answer is taken. A request asks for at most 1,500 tokens, about 6,000 characters; an
+// answer over maxAnswerLength characters (code points) is refused whole, and a reply body over
+// maxReplyBytes is not read past that (Error "LocalAI" answerTooLong either way).
+inline constexpr qsizetype maxAnswerLength = 20'000;
+inline constexpr qint64 maxReplyBytes = 256 * 1024;
+enum ErrorCode { ollamaFailed = 1, engineFailed = 2, answerTooLong = 3 };
+// "The model's answer was far longer than Nomira asks for, so it was not used."
+Error tooLong();
+
+// The built-in server's answer, cut after a closing think tag, and Ollama's answer. Each comes as
+// peerText(): without the control characters other than tab and line feed. Throws Error "LocalAI"
+// engineFailed (ollamaFailed) when the body holds no answer or one of white space only, and tooLong() when
+// the answer is longer than maxAnswerLength.
 QString engineAnswer(const QByteArray& body);
-// Ollama's answer, unchanged. Throws Error "LocalAI" 1 when the body holds no answer.
 QString ollamaAnswer(const QByteArray& body);
 
 // Ollama's model list: offline unless the body is a JSON object.

@@ -3,6 +3,7 @@
 #include "services/Crypto.h"
 #include "services/SecureStore.h"
 #include "services/localai/LocalAIConfig.h"
+#include "services/localai/LoopbackPort.h"
 #include "services/localai/ModelDownload.h"
 #include "services/localai/Networks.h"
 
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -39,6 +41,11 @@ QString applicationFolder()
 {
     const QString& configured = LocalAI::Config::current().applicationFolder;
     return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+}
+
+quint16 enginePort()
+{
+    return LocalAI::Config::current().enginePort;
 }
 
 bool saysOk(QNetworkReply* reply)
@@ -76,7 +83,7 @@ Engine* Engine::current()
 
 QUrl Engine::base() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(LocalAI::Config::current().enginePort));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(enginePort()));
 }
 
 std::optional<QString> Engine::engineBinary() const
@@ -115,16 +122,44 @@ void Engine::boot()
 
 void Engine::start()
 {
+    if (!engineBinary() || !modelFile()) {
+        boot();
+        return;
+    }
+    stop();
+    setState(State::starting());
+    launchWhenPortFree(++m_launch);
+}
+
+void Engine::launchWhenPortFree(quint64 launch)
+{
+    // A later start, or a stop, came meanwhile.
+    if (launch != m_launch || !m_state.is(State::Kind::starting))
+        return;
+    // A server this engine stopped a moment ago may still hold the port; until it has ended, whether its
+    // sockets are closed yet cannot be told.
+    if (endingServerRunning()) {
+        QTimer::singleShot(LocalAI::Config::current().healthInterval, this,
+                           [this, launch] { launchWhenPortFree(launch); });
+        return;
+    }
+    if (LoopbackPort::listeners(enginePort()).isEmpty()) {
+        launchServer(launch);
+        return;
+    }
+    setState(State::failed(QStringLiteral("Port %1 on this computer is in use by another program, so the "
+                                          "engine was not started. Quit that program, then press Retry.")
+                               .arg(enginePort())));
+}
+
+void Engine::launchServer(quint64 launch)
+{
     const auto binary = engineBinary();
     const auto model = modelFile();
     if (!binary || !model) {
         boot();
         return;
     }
-    stop();
-    setState(State::starting());
-
-    const quint64 launch = ++m_launch;
     const auto key = Crypto::randomBytes(32);
     if (!key) {
         setState(State::failed(QStringLiteral("Could not make a key for the engine.")));
@@ -136,10 +171,9 @@ void Engine::start()
     process->setProgram(*binary);
     process->setArguments({QStringLiteral("-m"), *model, QStringLiteral("--host"),
                            QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                           QString::number(LocalAI::Config::current().enginePort), QStringLiteral("-ngl"),
-                           QStringLiteral("99"), QStringLiteral("-c"), QStringLiteral("8192"),
-                           QStringLiteral("--jinja"), QStringLiteral("-fa"), QStringLiteral("on"),
-                           QStringLiteral("--log-disable")});
+                           QString::number(enginePort()), QStringLiteral("-ngl"), QStringLiteral("99"),
+                           QStringLiteral("-c"), QStringLiteral("8192"), QStringLiteral("--jinja"),
+                           QStringLiteral("-fa"), QStringLiteral("on"), QStringLiteral("--log-disable")});
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QFileInfo(*binary).absolutePath());
     // The key goes through the environment, which only this user can read, never the command line.
@@ -171,10 +205,63 @@ void Engine::start()
                        [this, launch] { checkHealth(launch, 0); });
 }
 
+Engine::PortHolder Engine::portHolder() const
+{
+    const QSet<quint64> listening = LoopbackPort::listeners(enginePort());
+    if (listening.isEmpty())
+        return PortHolder::nobody;
+    if (!m_process)
+        return PortHolder::another;
+    // A server that is ending has let go of its descriptors before its listening socket is gone: its exit
+    // is reported next.
+    const std::optional<QSet<quint64>> sockets = LoopbackPort::socketsOf(m_process->processId());
+    if (!sockets)
+        return PortHolder::nobody;
+    return sockets->contains(listening) ? PortHolder::server : PortHolder::another;
+}
+
+bool Engine::endingServerRunning() const
+{
+    const QList<QProcess*> processes = findChildren<QProcess*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(processes.begin(), processes.end(), [this](const QProcess* process) {
+        return process != m_process && process->state() != QProcess::NotRunning;
+    });
+}
+
+void Engine::failForAnotherProgram()
+{
+    retire(m_process);
+    m_process = nullptr;
+    setState(State::failed(QStringLiteral("Another program took port %1 from the engine, so the engine was "
+                                          "stopped and that program was sent nothing. Quit it, then press "
+                                          "Retry.")
+                               .arg(enginePort())));
+}
+
+bool Engine::holdsItsPort()
+{
+    if (!m_state.is(State::Kind::ready) || !m_process)
+        return false;
+    const PortHolder holder = portHolder();
+    if (holder == PortHolder::another)
+        failForAnotherProgram();
+    return holder == PortHolder::server;
+}
+
 void Engine::checkHealth(quint64 launch, int tries)
 {
     if (launch != m_launch || !m_process)
         return;
+    switch (portHolder()) {
+    case PortHolder::nobody:
+        retryHealth(launch, tries);
+        return;
+    case PortHolder::another:
+        failForAnotherProgram();
+        return;
+    case PortHolder::server:
+        break;
+    }
     QNetworkRequest request(base().resolved(QUrl(QStringLiteral("health"))));
     request.setTransferTimeout(int(LocalAI::Config::current().healthTimeout.count()));
     request.setRawHeader("Authorization", "Bearer " + m_apiKey);
@@ -192,6 +279,11 @@ void Engine::onHealthReply(QNetworkReply* reply, quint64 launch, int tries)
         setState(State::ready());
         return;
     }
+    retryHealth(launch, tries);
+}
+
+void Engine::retryHealth(quint64 launch, int tries)
+{
     const LocalAI::Config& config = LocalAI::Config::current();
     if (tries + 1 >= config.healthTries) {
         retire(m_process);

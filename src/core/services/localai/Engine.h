@@ -20,6 +20,10 @@ class ModelDownload;
 // and a model file, starts the server on loopback, polls its health until it answers, and reports all of
 // it through one state. The application owns one engine; the model client asks `Engine::current()`
 // whether requests can go to it.
+//
+// Any program of any user may listen on a loopback port, so nothing goes to the port before the engine
+// has seen that the socket listening there belongs to the server it started: a port taken at launch
+// keeps the server from starting, and a port another program holds instead of the server ends it.
 class Engine : public QObject {
     Q_OBJECT
 public:
@@ -52,10 +56,15 @@ public:
 
     // Sets noEngine or noModel when something is missing, else starts the server.
     void boot();
-    // (Re)starts the server; a running one is stopped first.
+    // (Re)starts the server; a running one is stopped first, and the new one is launched once the old one
+    // has left the port.
     void start();
     // Ends the running server, if any.
     void stop();
+
+    // Whether the server is ready and alone on its port, so a request there reaches it and nothing else.
+    // When another program listens there, the server is ended and the engine fails, saying so.
+    bool holdsItsPort();
 
     // Remembers a model file the user picked and boots with it.
     void useModelFile(const QString& path);
@@ -70,8 +79,19 @@ Q_SIGNALS:
     void stateChanged(const nomira::EngineState& state);
 
 private:
+    enum class PortHolder { nobody, server, another };
+
     void setState(State state);
+    void launchWhenPortFree(quint64 launch);
+    void launchServer(quint64 launch);
+    // Who listens on the engine's port: no one (or a server that is ending), the server of this launch, or
+    // another program.
+    PortHolder portHolder() const;
+    // Whether a server this engine stopped has not ended yet.
+    bool endingServerRunning() const;
+    void failForAnotherProgram();
     void checkHealth(quint64 launch, int tries);
+    void retryHealth(quint64 launch, int tries);
     void onHealthReply(QNetworkReply* reply, quint64 launch, int tries);
     void onProcessEnded(QProcess* process, int exitCode, QProcess::ExitStatus status);
     // Detaches the server from the engine and ends it: a termination request, then a kill after a grace.

@@ -1,5 +1,9 @@
 #include "services/localai/Tasks.h"
 
+#include "util/Clock.h"
+#include "util/Money.h"
+#include "util/Text.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -31,10 +35,21 @@ QString leadingCharacters(const QString& text, int count)
     return text.left(boundaries.position());
 }
 
-QString stringOr(const QJsonObject& object, QLatin1String key, const QString& fallback)
+// The member's text as it is kept, or the fallback when it is not text.
+QString stringOr(const QJsonObject& object, QLatin1String key, const QString& fallback, qsizetype limit)
 {
     const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : fallback;
+    return value.isString() ? peerText(value.toString(), limit) : fallback;
+}
+
+// The categories the rating prompt offers.
+const QStringList& offeredCategories()
+{
+    static const QStringList categories{QStringLiteral("client"),     QStringLiteral("invoice"),
+                                        QStringLiteral("meeting"),    QStringLiteral("admin"),
+                                        QStringLiteral("newsletter"), QStringLiteral("personal"),
+                                        QStringLiteral("other")};
+    return categories;
 }
 
 // RFC 3339 date-times with a required zone, seconds, and optionally a fraction of them.
@@ -66,7 +81,7 @@ std::optional<QDateTime> internetDateTime(const QString& text, bool withFraction
 }
 
 // A start or end as the model may write it: with a zone, or else in the user's own time zone.
-std::optional<Date> eventDate(const QJsonValue& value)
+std::optional<QDateTime> eventMoment(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
@@ -76,30 +91,48 @@ std::optional<Date> eventDate(const QJsonValue& value)
         return std::nullopt;
     for (bool withFraction : {false, true}) {
         if (const auto instant = internetDateTime(text, withFraction))
-            return Date::fromDateTime(*instant);
+            return instant;
     }
     for (const QString& format :
          {QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"), QStringLiteral("yyyy-MM-dd'T'HH:mm"),
           QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")}) {
         const QDateTime local = QDateTime::fromString(text, format);
         if (local.isValid())
-            return Date::fromDateTime(local);
+            return local;
     }
     return std::nullopt;
 }
 
-// A number, or a text that is wholly a decimal number with a point; 0 for anything else. Amounts that
-// are not finite count as unreadable.
+// Whether a moment the model gave lies within maxYearsFromNow of now: one further off is a misreading
+// (year 1 or 9999), and would sit where no screen shows it.
+bool nearNow(const QDateTime& moment)
+{
+    const QDateTime now = Clock::now();
+    return moment >= now.addYears(-maxYearsFromNow) && moment <= now.addYears(maxYearsFromNow);
+}
+
+// A start or end as the model may write it: with a zone, or else in the user's own time zone; none when
+// it is not near now.
+std::optional<Date> eventDate(const QJsonValue& value)
+{
+    const std::optional<QDateTime> moment = eventMoment(value);
+    if (!moment || !nearNow(*moment))
+        return std::nullopt;
+    return Date::fromDateTime(*moment);
+}
+
+// A number, or a text that is wholly a decimal number with a point; 0 for anything else. An amount is held
+// to the rule of typed ones: one that is not finite, or too large to be held exactly (util/Money.h), counts
+// as unreadable.
 double amountFrom(const QJsonValue& value)
 {
-    if (value.isDouble())
-        return std::isfinite(value.toDouble()) ? value.toDouble() : 0;
     static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    const QString text = value.toString();
-    if (!value.isString() || !decimal.match(text).hasMatch())
-        return 0;
-    const double amount = text.toDouble();
-    return std::isfinite(amount) ? amount : 0;
+    double amount = 0;
+    if (value.isDouble())
+        amount = value.toDouble();
+    else if (value.isString() && decimal.match(value.toString()).hasMatch())
+        amount = value.toString().toDouble();
+    return moneyHeld(amount) ? amount + 0.0 : 0;
 }
 
 } // namespace
@@ -140,6 +173,10 @@ Reply only in JSON: {"importance": 1-5, "category": "client|invoice|meeting|admi
     if (!document.isObject() || !readJson(document.object(), rating))
         co_return Triage::neutral();
     rating.importance = std::clamp<qint64>(rating.importance, 1, 5);
+    // The mail filters know the offered words only; another word would hide the message from them all.
+    const QString category = rating.category.toLower();
+    rating.category = offeredCategories().contains(category) ? category : Triage::neutral().category;
+    rating.summary = peerText(rating.summary, maxSummaryLength);
     co_return rating;
 }
 
@@ -158,9 +195,9 @@ QCoro::Task<std::optional<CalEvent>> parseEvent(QString text, QDateTime now)
     if (!start)
         co_return std::nullopt;
     CalEvent event;
-    event.title = stringOr(*object, QLatin1String("title"), QStringLiteral("Event"));
-    event.location = stringOr(*object, QLatin1String("location"), QString());
-    event.notes = stringOr(*object, QLatin1String("notes"), QString());
+    event.title = stringOr(*object, QLatin1String("title"), QStringLiteral("Event"), maxNameLength);
+    event.location = stringOr(*object, QLatin1String("location"), QString(), maxNameLength);
+    event.notes = stringOr(*object, QLatin1String("notes"), QString(), maxNotesLength);
     event.start = *start;
     event.end = eventDate(object->value(QLatin1String("end"))).value_or(start->addingSeconds(3600));
     co_return event;
@@ -178,15 +215,17 @@ QCoro::Task<std::optional<Expense>> parseExpense(QString text)
         co_return std::nullopt;
     Expense expense;
     expense.date = Date::now();
-    expense.vendor = stringOr(*object, QLatin1String("vendor"), QString());
+    expense.vendor = stringOr(*object, QLatin1String("vendor"), QString(), maxNameLength);
     expense.amount = amountFrom(object->value(QLatin1String("amount")));
-    const QString category = stringOr(*object, QLatin1String("category"), QString());
-    expense.category = expenseCategories().contains(category) ? category : QStringLiteral("Other");
-    expense.note = stringOr(*object, QLatin1String("note"), QString());
+    const QJsonValue category = object->value(QLatin1String("category"));
+    expense.category = category.isString() && expenseCategories().contains(category.toString())
+                           ? category.toString()
+                           : QStringLiteral("Other");
+    expense.note = stringOr(*object, QLatin1String("note"), QString(), maxNoteLength);
     const QJsonValue date = object->value(QLatin1String("date"));
     if (date.isString()) {
         const QDate day = QDate::fromString(date.toString(), QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
+        if (day.isValid() && nearNow(day.startOfDay()))
             expense.date = Date::fromDateTime(day.startOfDay());
     }
     co_return expense;

@@ -1,6 +1,7 @@
 #include "services/localai/LocalAI.h"
 
 #include "services/Error.h"
+#include "services/http/Http.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/localai/Networks.h"
@@ -40,20 +41,26 @@ Error transportError(const QNetworkReply& reply)
     return Error(QStringLiteral("Network"), reply.error(), reply.errorString());
 }
 
-QNetworkRequest requestTo(const QUrl& url, std::chrono::milliseconds timeout)
+QNetworkRequest requestTo(const QUrl& url, std::chrono::milliseconds silence)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(timeout.count()));
+    request.setTransferTimeout(int(silence.count()));
     return request;
 }
 
-// Sends the request and gives the reply's body; throws when no reply came.
-QCoro::Task<QByteArray> fetch(QNetworkRequest request, std::optional<QByteArray> body)
+// Sends the request and gives the reply's body; throws when no whole reply came within `limit`, or one
+// larger than any answer asked for.
+QCoro::Task<QByteArray> fetch(QNetworkRequest request, std::optional<QByteArray> body,
+                              std::chrono::milliseconds limit)
 {
     QNetworkAccessManager& network = loopbackNetwork();
     ReplyPtr reply(body ? network.post(request, *body) : network.get(request));
+    const std::shared_ptr<bool> tooLarge = http::stopBeyond(reply.get(), maxReplyBytes);
+    const std::shared_ptr<bool> tooSlow = http::stopAfter(reply.get(), limit);
     co_await reply.get();
-    if (unanswered(*reply))
+    if (*tooLarge)
+        throw tooLong();
+    if (*tooSlow || unanswered(*reply))
         throw transportError(*reply);
     co_return reply->readAll();
 }
@@ -71,7 +78,8 @@ QCoro::Task<QString> chatEngine(QString system, QString user, double temperature
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Bearer " + key);
     const std::optional<QByteArray> body = engineRequestBody(system, user, temperature);
-    const QByteArray reply = co_await fetch(request, body);
+    const std::chrono::milliseconds limit = Config::current().chatLimit;
+    const QByteArray reply = co_await fetch(request, body, limit);
     const QFuture<QString> reading = readOnWorker(reply, engineAnswer);
     co_return co_await reading;
 }
@@ -87,7 +95,12 @@ bool engineReady()
 QCoro::Task<QString> chat(QString system, QString user, bool, double temperature, QString model)
 {
     if (engineReady()) {
-        const Engine* engine = Engine::current();
+        Engine* engine = Engine::current();
+        // The request carries the key and the user's text: it goes only to the server the engine started.
+        if (!engine->holdsItsPort())
+            throw Error(QStringLiteral("LocalAI"), 2,
+                        QStringLiteral("The built-in engine is not the program on its port, so nothing was "
+                                       "sent."));
         const QUrl base = engine->base();
         const QByteArray key = engine->apiKey();
         co_return co_await chatEngine(system, user, temperature, base, key);
@@ -97,7 +110,8 @@ QCoro::Task<QString> chat(QString system, QString user, bool, double temperature
                   Config::current().chatTimeout);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const std::optional<QByteArray> body = ollamaRequestBody(system, user, temperature, model);
-    const QByteArray reply = co_await fetch(request, body);
+    const std::chrono::milliseconds limit = Config::current().chatLimit;
+    const QByteArray reply = co_await fetch(request, body, limit);
     const QFuture<QString> reading = readOnWorker(reply, ollamaAnswer);
     co_return co_await reading;
 }
@@ -107,8 +121,10 @@ QCoro::Task<Status> status()
     const QNetworkRequest request =
         requestTo(Config::current().ollamaBase.resolved(QUrl(QStringLiteral("api/tags"))),
                   Config::current().listTimeout);
+    const std::optional<QByteArray> noBody;
+    const std::chrono::milliseconds limit = Config::current().listTimeout;
     try {
-        co_return modelList(co_await fetch(request, std::nullopt));
+        co_return modelList(co_await fetch(request, noBody, limit));
     } catch (const Error&) {
         co_return Status{};
     }

@@ -25,7 +25,9 @@ struct Config {
     int healthTries = 240;
     std::chrono::milliseconds healthTimeout{2000};
     std::chrono::milliseconds listTimeout{2000};
+    // A chat request may be silent this long between bytes, and take this long in all.
     std::chrono::milliseconds chatTimeout{600000};
+    std::chrono::milliseconds chatLimit{600000};
     // How long a stopped server may take to end before it is killed.
     std::chrono::milliseconds stopGrace{3000};
 

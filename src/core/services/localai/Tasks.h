@@ -14,8 +14,28 @@
 #include <vector>
 
 // The model's tasks: each builds a system text and a user text, asks the model through `LocalAI::chat`,
-// and reads the reply leniently. None of them throws: any failure gives the task's neutral value.
+// and reads the reply leniently. None of them throws: any failure gives the task's neutral value. Every
+// text an answer brings is peer text (util/Text.h), held to what was asked for: a rating's category is one
+// of those offered (else "other") and its summary one sentence of at most 300 characters; an event's title
+// and place at most 200, its notes 2,000; an expense's vendor 200, its note 1,000; at most 6 job titles and
+// 4 places of at most 100 characters each, and keywords of 200. Longer texts are cut there, entries past
+// the counts dropped. (The answer itself is bounded by the transport: ChatProtocol.h.) Numbers and dates
+// follow the rules of typed ones: an amount not held exactly (util/Money.h) reads as unreadable, and a
+// date more than maxYearsFromNow from now as no date.
 namespace nomira::LocalAI {
+
+// The longest texts kept from an answer, in characters (code points).
+inline constexpr qsizetype maxSummaryLength = 300;
+inline constexpr qsizetype maxNameLength = 200;
+inline constexpr qsizetype maxNotesLength = 2'000;
+inline constexpr qsizetype maxNoteLength = 1'000;
+inline constexpr qsizetype maxFilterLength = 100;
+inline constexpr qsizetype maxKeywordsLength = 200;
+// The most filters kept, as many as the prompt asks for.
+inline constexpr size_t maxTitles = 6;
+inline constexpr size_t maxLocations = 4;
+// The furthest an event or expense the model read may lie from now, in years.
+inline constexpr int maxYearsFromNow = 100;
 
 // Placed in every prompt that hands the model outside content.
 const QString& dataGuard();

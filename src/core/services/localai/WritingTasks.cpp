@@ -2,6 +2,7 @@
 #include "services/localai/Tasks.h"
 
 #include "services/localai/LocalAI.h"
+#include "util/Text.h"
 #include "util/Worker.h"
 
 #include <QCoroFuture>
@@ -14,17 +15,17 @@ namespace nomira::LocalAI {
 
 namespace {
 
-// The value when it is a list made only of texts; else no list.
-std::vector<QString> textsOrNothing(const QJsonValue& value)
+// The value's first `count` entries, each cut to `length`, when it is a list made only of texts; else no
+// list.
+std::vector<QString> textsOrNothing(const QJsonValue& value, size_t count, qsizetype length)
 {
     const QJsonArray array = value.toArray();
     if (!value.isArray() ||
         !std::all_of(array.begin(), array.end(), [](const QJsonValue& v) { return v.isString(); }))
         return {};
     std::vector<QString> texts;
-    texts.reserve(array.size());
-    for (const QJsonValue& text : array)
-        texts.push_back(text.toString());
+    for (qsizetype i = 0; i < array.size() && texts.size() < count; ++i)
+        texts.push_back(peerText(array.at(i).toString(), length));
     return texts;
 }
 
@@ -100,9 +101,9 @@ Filters filtersFrom(const QString& reply)
     if (!object)
         return Filters{};
     const QJsonValue keywords = object->value(QLatin1String("keywords"));
-    return Filters{textsOrNothing(object->value(QLatin1String("titles"))),
-                   textsOrNothing(object->value(QLatin1String("locations"))),
-                   keywords.isString() ? keywords.toString() : QString()};
+    return Filters{textsOrNothing(object->value(QLatin1String("titles")), maxTitles, maxFilterLength),
+                   textsOrNothing(object->value(QLatin1String("locations")), maxLocations, maxFilterLength),
+                   keywords.isString() ? peerText(keywords.toString(), maxKeywordsLength) : QString()};
 }
 
 // A model that runs on may list thousands of filters: they are read off the window's thread.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/Error.h"
+#include "util/Text.h"
 
 #include <QString>
 
@@ -22,10 +23,10 @@ enum Code {
     NoSuchMessage = 7,    // a fetch that no answer of the server named (the message is gone)
 };
 
-// The server's own words, shown unchanged.
+// The server's own words, shown as a peer's words are (util/Text.h).
 inline Error server(const QString& text)
 {
-    return Error::mailServer(text);
+    return Error::mailServer(peerWords(text));
 }
 
 // The client's own explanation of a setting it cannot use.

@@ -197,15 +197,10 @@ void SettingsMailPane::refresh()
 void SettingsMailPane::savePassword()
 {
     // A password the keyring refused stays in the field, and the pane says so.
-    const bool stored =
-        SecureStore::keychainSet(m_password->text().toUtf8(), SecureStore::mailPasswordAccount);
+    const bool stored = m_state->replaceMailPassword(m_password->text());
     m_passwordError->setVisible(!stored);
     if (stored) {
         m_password->clear();
-        // Every view reads again, this pane included; the sync with the new password replaces the last
-        // sync's failure (a refused login) with its own outcome, wherever the window stands.
-        m_state->refreshViews();
-        m_state->syncMail();
     } else {
         m_passwordError->setText(
             QStringLiteral("The password could not be saved in the system keyring. Unlock the "

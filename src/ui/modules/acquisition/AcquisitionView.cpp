@@ -165,10 +165,7 @@ QWidget* AcquisitionView::buildSide()
     layout->addLayout(key);
     layout->addStretch();
 
-    connect(m_removeKey, &TextButton::clicked, this, [this] {
-        SecureStore::keychainDelete(SecureStore::apolloKeyAccount);
-        m_state->refreshViews();
-    });
+    connect(m_removeKey, &TextButton::clicked, m_state, &AppState::removeApolloKey);
     connect(m_connect, &PrimaryButton::clicked, this, &AcquisitionView::openSetup);
     return side;
 }
@@ -319,10 +316,8 @@ QCoro::Task<void> AcquisitionView::pickFilters()
 
 QCoro::Task<void> AcquisitionView::search()
 {
-    if (m_busy != Busy::idle || m_state->permission(CapabilityId::acquisitionSearch) == Permission::off)
-        co_return;
-    const auto key = SecureStore::secretText(SecureStore::apolloKeyAccount);
-    if (!key)
+    if (m_busy != Busy::idle || m_state->permission(CapabilityId::acquisitionSearch) == Permission::off ||
+        !apolloKeyStored())
         co_return;
     QPointer<AcquisitionView> self(this);
     m_busy = Busy::searching;
@@ -330,7 +325,7 @@ QCoro::Task<void> AcquisitionView::search()
     refreshActions();
     std::optional<QString> failure;
     try {
-        auto request = m_state->searchProspects(*key);
+        auto request = m_state->searchProspects();
         co_await std::move(request);
     } catch (const Error& error) {
         failure = error.message();

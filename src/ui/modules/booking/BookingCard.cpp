@@ -2,7 +2,6 @@
 
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
-#include "modules/booking/BookingPublisher.h"
 #include "services/Account.h"
 #include "services/SecureStore.h"
 #include "setup/ServiceKeySheet.h"
@@ -65,10 +64,9 @@ BookingCard::BookingCard(AppState* state, QWidget* parent)
                {m_error, "bookingError"},
                {m_connect, "connectButton"}});
 
-    connect(m_publish, &PrimaryButton::clicked, this,
-            [this] { BookingPublisher::instance().publish(m_state); });
+    connect(m_publish, &PrimaryButton::clicked, this, [this] { m_state->publishBookingPage(); });
     connect(m_connect, &GhostButton::clicked, this, &BookingCard::connectAccount);
-    connect(&BookingPublisher::instance(), &BookingPublisher::runningChanged, this, &BookingCard::refresh);
+    connect(m_state, &AppState::publishingBookingPageChanged, this, &BookingCard::refresh);
     connect(m_state, &AppState::accountErrorChanged, this, &BookingCard::refresh);
     refresh();
 }
@@ -99,14 +97,13 @@ void BookingCard::refresh()
     Theme::setTone(m_status, tone);
 
     m_explanation->setVisible(!connected);
-    m_link->setVisible(published);
-    if (published)
-        m_link->setText(Account::bookingPageURL(profile.booking.slug).toString(QUrl::FullyEncoded));
+    const QUrl link = published ? Account::bookingPageURL(profile.booking.slug) : QUrl();
+    m_link->setVisible(!link.isEmpty());
+    m_link->setText(link.toString(QUrl::FullyEncoded));
     m_publish->setVisible(connected);
     m_publish->setText(published ? QStringLiteral("Update page") : QStringLiteral("Publish page"));
     m_publish->updateGeometry();
-    m_publish->setDisabled(profile.booking.slug.toUcs4().size() < 3 ||
-                           BookingPublisher::instance().isRunning());
+    m_publish->setDisabled(profile.booking.slug.toUcs4().size() < 3 || m_state->publishingBookingPage());
     const auto& error = m_state->accountError();
     m_error->setVisible(connected && error.has_value());
     m_error->setText(error.value_or(QString()));

@@ -7,7 +7,6 @@
 #include "modules/calendar/EventInspector.h"
 #include "modules/calendar/EventRow.h"
 #include "modules/calendar/MonthGrid.h"
-#include "services/localai/Tasks.h"
 #include "theme/Divider.h"
 #include "theme/GhostButton.h"
 #include "theme/PaneHeader.h"
@@ -233,6 +232,11 @@ void CalendarView::select(const QUuid& id)
 void CalendarView::add(const CalEvent& event)
 {
     m_state->addEvent(event);
+    openEvent(event);
+}
+
+void CalendarView::openEvent(const CalEvent& event)
+{
     m_selectedId = event.id;
     m_day = CalendarDays::dayOf(event.start);
     m_month = firstOfMonth(m_day);
@@ -252,29 +256,18 @@ QCoro::Task<void> CalendarView::addQuick()
         co_return;
     setParsing(true);
     QPointer<CalendarView> self(this);
-    QPointer<AppState> state(m_state);
-    // The request is made before it is awaited, so the awaited operand is a named value.
-    QCoro::Task<std::optional<CalEvent>> request = LocalAI::parseEvent(text, Clock::now());
-    const std::optional<CalEvent> event = co_await std::move(request);
-    if (!state)
+    // The event is stored and announced even when the screen has gone meanwhile.
+    QCoro::Task<std::optional<CalEvent>> adding = m_state->addEventFromWords(text);
+    const std::optional<CalEvent> event = co_await std::move(adding);
+    if (!self)
         co_return;
     if (event) {
-        // The result counts even when the screen has gone: the event is stored and announced.
-        if (self)
-            self->add(*event);
-        else
-            state->addEvent(*event);
+        openEvent(*event);
         // Text typed since the request started is the user's next entry: only the sent text is cleared.
-        if (self && self->m_quick->text() == text)
-            self->m_quick->setText(QString());
-        state->notify(QStringLiteral("Added %1, %2 %3.")
-                          .arg(event->title, shortDate(event->start), shortTime(event->start)));
-    } else {
-        state->notify(state->aiOnline() ? QStringLiteral("Couldn't find a date in that.")
-                                        : QStringLiteral("The AI is offline. Open Ollama and try again."));
+        if (m_quick->text() == text)
+            m_quick->setText(QString());
     }
-    if (self)
-        self->setParsing(false);
+    setParsing(false);
 }
 
 } // namespace nomira

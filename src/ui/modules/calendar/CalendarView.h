@@ -51,6 +51,8 @@ public:
 private:
     QWidget* buildSide();
     QWidget* buildMain();
+    // Selects a stored event and moves the grid and the day list to its start.
+    void openEvent(const CalEvent& event);
     void refresh();
     void refreshUpcoming();
     void refreshMonth();

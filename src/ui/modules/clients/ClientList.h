@@ -43,13 +43,6 @@ int count(const RecordList<Contact>& contacts, const QString& stage);
 // Each client's sum of the totals of its paid invoices (linked by id only), in one pass over the invoices.
 QHash<QUuid, double> billedByContact(const RecordList<Invoice>& invoices);
 
-// The client's invoices in stored order.
-std::vector<const Invoice*> invoicesOf(const RecordList<Invoice>& invoices, const QUuid& contactId);
-// The client's events, latest start first; equal starts keep stored order.
-std::vector<const CalEvent*> eventsOf(const RecordList<CalEvent>& events, const QUuid& contactId);
-// Messages whose sender address is the client's address (case-insensitive); none for an empty address.
-std::vector<const MailMessage*> mailsOf(const std::vector<MailMessage>& messages, const QString& email);
-
 // The colour of an invoice's status tag: paid is good, sent past its due date is bad, the rest warn.
 QColor statusColor(const Invoice& invoice, Date now);
 // The colour of a client's stage tag.

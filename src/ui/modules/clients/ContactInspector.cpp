@@ -1,10 +1,10 @@
 #include "modules/clients/ContactInspector.h"
 
 #include "model/AppState.h"
+#include "model/ClientRecords.h"
 #include "model/InvoiceTotals.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/clients/ClientList.h"
-#include "services/localai/Tasks.h"
 #include "theme/ElidedLabel.h"
 #include "theme/FieldText.h"
 #include "theme/GhostButton.h"
@@ -124,12 +124,6 @@ QWidget* rowsBox(QWidget* parent)
     return box;
 }
 
-// Amounts go to the model in the user's own currency, as every screen shows them.
-LocalAI::MoneyFormat moneyIn(const QString& currency)
-{
-    return [currency](double amount) { return money(amount, currency); };
-}
-
 } // namespace
 
 ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
@@ -234,7 +228,7 @@ void ContactInspector::refresh()
 void ContactInspector::refreshMoney()
 {
     const Profile& profile = m_state->profile();
-    const auto invoices = ClientList::invoicesOf(profile.invoices, m_contact.id());
+    const auto invoices = ClientRecords::invoicesOf(profile.invoices, m_contact.id());
     const Date now = Date::now();
     // Every change of the profile comes here (each keystroke in this client, too): rows that would look the
     // same are kept, not made again.
@@ -273,8 +267,8 @@ void ContactInspector::refreshActivity()
 {
     const Profile& profile = m_state->profile();
     const Contact& contact = m_contact.get();
-    const auto events = ClientList::eventsOf(profile.events, contact.id);
-    const auto mails = ClientList::mailsOf(profile.messages, contact.email);
+    const auto events = ClientRecords::eventsOf(profile.events, contact.id);
+    const auto mails = ClientRecords::mailsOf(profile.messages, contact.email);
     QStringList shown;
     for (size_t i = 0; i < events.size() && i < activityLimit; ++i)
         shown << shortDate(events[i]->start) + QStringLiteral(" · ") + withControlsShown(events[i]->title);
@@ -331,20 +325,8 @@ QCoro::Task<void> ContactInspector::summarize()
         co_return;
     m_busy = true;
     showBrief();
-    const Profile& profile = m_state->profile();
-    const Contact contact = m_contact.get();
-    std::vector<MailMessage> mails;
-    for (const MailMessage* mail : ClientList::mailsOf(profile.messages, contact.email))
-        mails.push_back(*mail);
-    std::vector<Invoice> invoices;
-    for (const Invoice* invoice : ClientList::invoicesOf(profile.invoices, contact.id))
-        invoices.push_back(*invoice);
-
     QPointer<ContactInspector> self(this);
-    // The request is made before it is awaited, so the awaited operand is a named value.
-    LocalAI::MoneyFormat format = moneyIn(profile.currency);
-    QCoro::Task<QString> request =
-        LocalAI::contactBrief(contact, std::move(mails), std::move(invoices), format);
+    QCoro::Task<QString> request = m_state->summarizeContact(m_contact.id());
     const QString brief = co_await std::move(request);
     if (!self)
         co_return;

@@ -7,7 +7,6 @@
 #include "modules/QuickEntry.h"
 #include "modules/TableSelection.h"
 #include "modules/expenses/ExpenseInspector.h"
-#include "services/localai/Tasks.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -159,29 +158,19 @@ QCoro::Task<void> ExpensesView::addQuick()
     m_parsing = true;
     m_quick->setBusy(true);
     QPointer<ExpensesView> self(this);
-    QPointer<AppState> state(m_state);
-    // The request is made before it is awaited, so the awaited operand is a named value.
-    QCoro::Task<std::optional<Expense>> request = LocalAI::parseExpense(text);
-    const std::optional<Expense> expense = co_await std::move(request);
-    if (!state)
+    // The expense is stored and booked even when the screen has gone meanwhile.
+    QCoro::Task<std::optional<QUuid>> adding = m_state->addExpenseFromWords(text);
+    const std::optional<QUuid> added = co_await std::move(adding);
+    if (!self)
         co_return;
-    if (expense) {
-        // The expense counts even when the screen has gone: it is stored and booked.
-        if (self) {
-            self->insert(*expense);
-            // Text typed since the request started is the user's next entry: only the sent text goes.
-            if (self->m_quick->text() == text)
-                self->m_quick->setText(QString());
-        } else {
-            state->addExpense(*expense);
-        }
-    } else {
-        state->notify(QStringLiteral("Couldn't read that. Is the AI running?"));
+    if (added) {
+        select(*added);
+        // Text typed since the request started is the user's next entry: only the sent text goes.
+        if (m_quick->text() == text)
+            m_quick->setText(QString());
     }
-    if (self) {
-        self->m_parsing = false;
-        self->m_quick->setBusy(false);
-    }
+    m_parsing = false;
+    m_quick->setBusy(false);
 }
 
 void ExpensesView::refresh()

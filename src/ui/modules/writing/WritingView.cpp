@@ -5,7 +5,6 @@
 #include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
 #include "modules/writing/TextChecks.h"
-#include "services/localai/Tasks.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/ExactTextEdit.h"
@@ -196,29 +195,16 @@ void WritingView::deleteDocument()
 
 QCoro::Task<> WritingView::ask(Request request)
 {
-    if (m_state->permission(CapabilityId::copyWrite) == Permission::off || m_busy)
+    if (m_state->permission(CapabilityId::copyWrite) == Permission::off || m_busy || !m_selectedId)
         co_return;
-    auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
-    if (!doc)
-        co_return;
-    const CopyDoc asked = doc->get();
-    const QString business = m_state->profile().business;
     m_busy = true;
     refreshButtons();
-
     QPointer<WritingView> self(this);
-    QPointer<AppState> state(m_state);
-    QCoro::Task<QString> task = request == Request::write ? LocalAI::write(asked.kind, asked.brief, business)
-                                                          : LocalAI::seoBrief(asked.brief, business);
-    const QString text = co_await std::move(task);
-
-    // The result goes to the document it was asked for, found again by id, even when the screen has gone.
-    if (state) {
-        if (request == Request::seoBrief)
-            state->storeSeoBrief(asked.id, text);
-        else
-            state->storeWrittenCopy(asked.id, text);
-    }
+    // The text goes to the document it was asked for, even when the screen has gone meanwhile.
+    const AppState::Writing writing =
+        request == Request::seoBrief ? AppState::Writing::seoBrief : AppState::Writing::copy;
+    QCoro::Task<bool> asking = m_state->writeDocument(*m_selectedId, writing);
+    co_await std::move(asking);
     if (!self)
         co_return;
     m_busy = false;
