@@ -255,12 +255,12 @@ private Q_SLOTS:
         });
         QCOMPARE(state.tabs(), (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
 
-        state.toggle(Module::mail);
-        state.toggle(Module::mail);
+        state.toggleModuleEnabled(Module::mail);
+        state.toggleModuleEnabled(Module::mail);
         QCOMPARE(state.profile().enabledModules.back(), Module::mail);
         QCOMPARE(state.tabs(), (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
         state.setSelected(Module::crm);
-        state.toggle(Module::crm);
+        state.toggleModuleEnabled(Module::crm);
         QCOMPARE(state.selected(), Module::crm);
     }
 

@@ -306,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(std::any_of(fields.begin(), fields.end(),
                             [](const QLineEdit* field) { return field->text() == u"ana@example.org"; }));
 
-        state.toggle(Module::crm);
+        state.toggleModuleEnabled(Module::crm);
         state.setSelected(Module::home);
         test::settle();
         QVERIFY(!view.findChild<ClientsView*>());

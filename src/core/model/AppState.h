@@ -129,7 +129,7 @@ public:
     // Asks every view to read again what it shows (say, after a secret was stored), without changing or
     // saving the profile.
     void refreshViews() { Q_EMIT profileChanged(); }
-    void toggle(Module module);
+    void toggleModuleEnabled(Module module);
     // Onboarding's module step: every selectable module on, or none. Opening the app ends onboarding.
     void enableAllModules();
     void disableAllModules();
