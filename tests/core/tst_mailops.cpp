@@ -301,7 +301,7 @@ private Q_SLOTS:
                                       .subject = QStringLiteral("Quote"),
                                       .body = QString(5000, u'x')}};
         });
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
         const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
         QVERIFY(!request.value(QStringLiteral("body")).toString().contains(QString(3001, u'x')));
@@ -309,16 +309,16 @@ private Q_SLOTS:
         m_standIn->setBehaviour({{QStringLiteral("chatStatus"), 500},
                                  {QStringLiteral("chatBody"), QStringLiteral("{\"error\":{\"code\":500}}")}});
         // A failed request keeps the stored draft, and so does an answer with nothing in it.
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
         m_standIn->setBehaviour({{QStringLiteral("content"), QStringLiteral(" \n")}});
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
 
         // Control characters never reach the stored draft; layout characters are the text's own.
         m_standIn->setBehaviour(
             {{QStringLiteral("content"), QStringLiteral("Hi\u0000\u001b[2J\u0007\b,\r\n\u202Eok")}});
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Hi[2J,\n\u202Eok"));
     }
 
@@ -340,7 +340,7 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) {
             p.messages = {MailMessage{.uid = 7, .from = QStringLiteral("jo@example.com"), .body = body}};
         });
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
         const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
         const QJsonArray messages =
             QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8())
@@ -373,7 +373,7 @@ private Q_SLOTS:
         });
         SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
 
-        const auto outcome = run(m_state->send(5, QStringLiteral("Here it is.\nMira")));
+        const auto outcome = run(m_state->sendReply(5, QStringLiteral("Here it is.\nMira")));
         QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), 1);
@@ -423,7 +423,7 @@ private Q_SLOTS:
             SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
         if (!sendingOn)
             m_state->setPermission(*Modules::capability(u"mail.send"), Permission::off);
-        const auto outcome = run(m_state->send(uid, QStringLiteral("text")));
+        const auto outcome = run(m_state->sendReply(uid, QStringLiteral("text")));
         QVERIFY(!outcome.ok());
         QTEST(outcome.error->message(), "error");
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("d"));

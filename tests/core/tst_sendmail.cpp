@@ -152,7 +152,7 @@ private Q_SLOTS:
         } else if (path == u"reply") {
             const MailMessage message{.uid = 7, .from = QStringLiteral("Bank <") + address + u'>'};
             state.updateProfile([&](Profile& p) { p.messages = {message}; });
-            refused = failure(run(state.send(7, QStringLiteral("Thanks"))));
+            refused = failure(run(state.sendReply(7, QStringLiteral("Thanks"))));
         } else {
             const Contact contact{.name = QStringLiteral("Eve"), .email = address};
             const Campaign campaign{.subject = QStringLiteral("News"),

@@ -173,8 +173,8 @@ public:
     // reply with the model (false, and the stored draft kept, when the model failed); sends a reply,
     // throwing when nothing was sent.
     QCoro::Task<void> syncMail();
-    QCoro::Task<bool> draft(qint64 uid);
-    QCoro::Task<void> send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen = std::nullopt);
+    QCoro::Task<bool> draftReply(qint64 uid);
+    QCoro::Task<void> sendReply(qint64 uid, QString text, std::optional<SendGuard::Mark> seen = std::nullopt);
     // The mail account that sends: with no display name of its own, the profile's user name.
     MailAccount sendingAccount() const;
     // The mail account's address; servers and username still at the guess from the old address follow it.

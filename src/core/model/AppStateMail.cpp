@@ -145,7 +145,7 @@ QCoro::Task<void> AppState::syncMail()
     setMailBusy(false);
 }
 
-QCoro::Task<bool> AppState::draft(qint64 uid)
+QCoro::Task<bool> AppState::draftReply(qint64 uid)
 {
     const MailMessage* message = findMessage(m_profile, uid);
     if (permission(CapabilityId::mailDraft) == Permission::off || !message)
@@ -176,7 +176,7 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
     co_return true;
 }
 
-QCoro::Task<void> AppState::send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
+QCoro::Task<void> AppState::sendReply(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
 {
     if (permission(CapabilityId::mailSend) == Permission::off)
         throw Error::refusal(QStringLiteral("Sending is off in your permissions."));
