@@ -47,7 +47,7 @@ class TestMailOps : public QObject {
             p.mail.smtpHost = smtp.host;
             p.mail.smtpPort = smtp.port;
         });
-        SecureStore::setSecret(box.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(box.password.toUtf8(), SecureStore::mailPasswordAccount);
     }
 
 private Q_SLOTS:
@@ -103,7 +103,7 @@ private Q_SLOTS:
         connectMailbox(box, SmtpPeer::fromFixture());
         const MailMessage kept{.uid = 99, .subject = QStringLiteral("Old")};
         m_state->updateProfile([&](Profile& p) { p.messages = {kept}; });
-        SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("wrong password"), SecureStore::mailPasswordAccount);
 
         QVERIFY(run(m_state->syncMail()).ok());
         const QString error = m_state->mailError().value_or(QString());
@@ -130,7 +130,7 @@ private Q_SLOTS:
             p.mail.username = QStringLiteral("mira");
             p.messages = {kept};
         });
-        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
 
         QVERIFY(run(m_state->syncMail()).ok());
         QCOMPARE(m_state->mailError(),
@@ -212,7 +212,7 @@ private Q_SLOTS:
             p.mail.imapPort = server.port();
             p.mail.username = QStringLiteral("mira.original");
         });
-        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
 
         m_state->syncMail();
         QTRY_VERIFY_WITH_TIMEOUT(server.clientConnected(), waitTimeout);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         if (!readAllowed)
             m_state->setPermission(*Modules::capability(u"mail.read"), Permission::off);
         if (!hasPassword)
-            SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+            SecureStore::removeSecret(SecureStore::mailPasswordAccount);
         QSignalSpy busy(m_state.get(), &AppState::mailBusyChanged);
         QVERIFY(run(m_state->syncMail()).ok());
         QCOMPARE(busy.size(), 0);
@@ -371,7 +371,7 @@ private Q_SLOTS:
                             .triage = LocalAI::Triage{4, QStringLiteral("client"), QStringLiteral("s"), true},
                             .draft = QStringLiteral("draft")}};
         });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
 
         const auto outcome = run(m_state->sendReply(5, QStringLiteral("Here it is.\nMira")));
         QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
@@ -420,7 +420,7 @@ private Q_SLOTS:
             p.mail.smtpHost = QStringLiteral("127.0.0.1");
         });
         if (hasPassword)
-            SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+            SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
         if (!sendingOn)
             m_state->setPermission(*Modules::capability(u"mail.send"), Permission::off);
         const auto outcome = run(m_state->sendReply(uid, QStringLiteral("text")));

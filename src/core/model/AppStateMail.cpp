@@ -256,7 +256,7 @@ QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString passwo
     }
     // The password that was tested is kept, whatever happened to the screen meanwhile.
     const QString host = self ? self->m_profile.mail.imapHost : account.imapHost;
-    if (!SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount)) {
+    if (!SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount)) {
         co_return CredentialCheck{
             false,
             QStringLiteral("Connected to ") + host +
@@ -271,7 +271,7 @@ QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString passwo
 
 bool AppState::replaceMailPassword(const QString& password)
 {
-    if (!SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount))
+    if (!SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount))
         return false;
     // Every view reads again; the sync with the new password replaces the last sync's failure (a refused
     // login) with its own outcome.
@@ -282,7 +282,7 @@ bool AppState::replaceMailPassword(const QString& password)
 
 void AppState::forgetMailPassword()
 {
-    SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+    SecureStore::removeSecret(SecureStore::mailPasswordAccount);
 }
 
 bool AppState::setMailPort(qint64 MailAccount::*port, double typed)
