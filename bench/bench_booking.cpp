@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     Account::builtInEndpoint() = {service.baseUrl(), std::chrono::seconds(60)};
 
     AppState state;
-    if (!SecureStore::keychainSet(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount)) {
+    if (!SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount)) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
         return 1;
     }

@@ -65,7 +65,7 @@ void inboxRedrawAfterSync(benchmark::State& bench)
         p.messages = newestForty(0);
         p.lastMailSync = Date::now();
     });
-    SecureStore::setSecret(QStringLiteral("password"), SecureStore::mailPasswordAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("password"), SecureStore::mailPasswordAccount);
     MailView view(&state);
     view.resize(1440, 900);
     view.select(990);

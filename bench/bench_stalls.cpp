@@ -194,7 +194,7 @@ public:
 
     bool open()
     {
-        if (!SecureStore::keychainSet(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount))
+        if (!SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount))
             return false;
         Profile profile;
         profile.setupComplete = true;

@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     test::StandIn standIn;
     standIn.setBehaviour({{QStringLiteral("content"), QString::fromUtf8(triageReply)}});
     test::StandIn::writeModel(Engine::defaultModelPath());
-    if (!SecureStore::keychainSet(mailPassword.toUtf8(), SecureStore::mailPasswordAccount)) {
+    if (!SecureStore::writeSecret(mailPassword.toUtf8(), SecureStore::mailPasswordAccount)) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
         return 1;
     }

@@ -204,7 +204,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);
     Theme::apply(app);
-    if (!SecureStore::keychainSet("bench", SecureStore::mailPasswordAccount)) {
+    if (!SecureStore::writeSecret("bench", SecureStore::mailPasswordAccount)) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
         return 1;
     }

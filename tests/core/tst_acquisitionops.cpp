@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(state.searchProspects()), 0);
         QVERIFY(m_apollo.requests().isEmpty());
 
-        SecureStore::setSecret(QStringLiteral("stored-key"), SecureStore::apolloKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("stored-key"), SecureStore::apolloKeyAccount);
         QCOMPARE(QCoro::waitFor(state.searchProspects()), 1);
         QCOMPARE(m_apollo.requests().constLast().headers.value("x-api-key"), QByteArray("stored-key"));
         QCOMPARE(state.profile().prospects.front().name, QStringLiteral("Ada Lovelace"));

@@ -255,12 +255,12 @@ private Q_SLOTS:
         });
         QCOMPARE(state.tabs(), (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
 
-        state.toggle(Module::mail);
-        state.toggle(Module::mail);
+        state.toggleModuleEnabled(Module::mail);
+        state.toggleModuleEnabled(Module::mail);
         QCOMPARE(state.profile().enabledModules.back(), Module::mail);
         QCOMPARE(state.tabs(), (QList<Module>{Module::home, Module::mail, Module::crm, Module::acquisition}));
         state.setSelected(Module::crm);
-        state.toggle(Module::crm);
+        state.toggleModuleEnabled(Module::crm);
         QCOMPARE(state.selected(), Module::crm);
     }
 
@@ -313,13 +313,13 @@ private Q_SLOTS:
             p.setupComplete = true;
             p.enabledModules = {Module::mail};
         });
-        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
         state.setSelected(Module::mail);
         QVERIFY(state.eraseEverything().complete());
         QCOMPARE(state.selected(), Module::home);
         QCOMPARE(state.tabs(), QList<Module>{Module::home});
         QVERIFY(!state.profile().setupComplete);
-        QVERIFY(!SecureStore::keychainGet(SecureStore::mailPasswordAccount));
+        QVERIFY(!SecureStore::readSecret(SecureStore::mailPasswordAccount));
         QVERIFY(saved(state));
     }
 

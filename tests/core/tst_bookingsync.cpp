@@ -78,7 +78,7 @@ private Q_SLOTS:
 
     void importsNewBookingsOnce()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
         state.startBackgroundWork();
         QTRY_COMPARE(m_service.requests().size(), 1); // the sync at start
@@ -134,7 +134,7 @@ private Q_SLOTS:
     // writing its marker into a note, and text the user adds below the marker keeps the event imported.
     void guestNotesNeverHideAnotherBooking()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
         QJsonObject forged = booking(QStringLiteral("g1"), QStringLiteral("2025-03-04T09:30:00Z"), 30,
                                      QStringLiteral("Eve"), QStringLiteral("eve@example.com"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, minutes);
         QFETCH(bool, imported);
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
         m_reply = reply({booking(QStringLiteral("d1"), QStringLiteral("2025-03-04T09:30:00Z"), minutes,
                                  QStringLiteral("Ana"), QStringLiteral("ana@example.com"))});
@@ -184,7 +184,7 @@ private Q_SLOTS:
     // be read are counted in the notice, once.
     void hostileBookingsAreBoundedAndCounted()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
@@ -230,7 +230,7 @@ private Q_SLOTS:
     // However many bookings a reply holds, the profile is saved once.
     void aSyncSavesOnce()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
@@ -250,7 +250,7 @@ private Q_SLOTS:
 
     void emptyGuestAddressMakesANewContact()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
         const Contact noAddress{.name = QStringLiteral("Somebody")};
         state.updateProfile([&](Profile& p) { p.contacts = {noAddress}; });
@@ -263,7 +263,7 @@ private Q_SLOTS:
 
     void publishAndFailure()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
@@ -290,7 +290,7 @@ private Q_SLOTS:
     // One publish at a time; when the service took the call, the notice says whether the page is up.
     void publishingTheBookingPage()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState state;
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
@@ -347,7 +347,7 @@ private Q_SLOTS:
     // the name must come through untouched, also into the next save.
     void syncKeepsTheUserName()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         // Built at run time: a literal's static data would survive a double release unnoticed.
         const QString name = QString::fromUtf8("Zoë Ångström-Okafor");
         {
@@ -386,7 +386,7 @@ private Q_SLOTS:
 
     void timerSyncsAgain()
     {
-        SecureStore::setSecret(QStringLiteral("credential"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
         AppState::timings().accountSyncMilliseconds = 100;
         AppState state;
         state.startBackgroundWork();

@@ -66,7 +66,7 @@ class TestCampaignRun : public QObject {
             p.contacts = std::move(contacts);
             p.campaigns = {c};
         });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
         return c;
     }
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
         if (wrongPassword)
             connect(runner, &CampaignRunner::progressChanged, this, [](const QString& text) {
                 if (text.startsWith(u"Sending 4 "))
-                    SecureStore::setSecret(QStringLiteral("wrong"), SecureStore::mailPasswordAccount);
+                    SecureStore::writeSecret(QByteArrayLiteral("wrong"), SecureStore::mailPasswordAccount);
             });
 
         QVERIFY(run(runner->run()).ok());
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QFETCH(QString, progress);
         const Campaign c = campaign(withRecipient ? std::vector{contact("Solo", "solo@example.org")}
                                                   : std::vector<Contact>{});
-        QVERIFY(SecureStore::keychainDelete(SecureStore::mailPasswordAccount));
+        QVERIFY(SecureStore::removeSecret(SecureStore::mailPasswordAccount));
         CampaignRunner* runner = m_state->campaignRunner(c.id);
         QVERIFY(run(runner->run()).ok());
         const Campaign after = m_state->profile().campaigns.front();

@@ -47,7 +47,7 @@ class TestMailOps : public QObject {
             p.mail.smtpHost = smtp.host;
             p.mail.smtpPort = smtp.port;
         });
-        SecureStore::setSecret(box.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(box.password.toUtf8(), SecureStore::mailPasswordAccount);
     }
 
 private Q_SLOTS:
@@ -103,7 +103,7 @@ private Q_SLOTS:
         connectMailbox(box, SmtpPeer::fromFixture());
         const MailMessage kept{.uid = 99, .subject = QStringLiteral("Old")};
         m_state->updateProfile([&](Profile& p) { p.messages = {kept}; });
-        SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("wrong password"), SecureStore::mailPasswordAccount);
 
         QVERIFY(run(m_state->syncMail()).ok());
         const QString error = m_state->mailError().value_or(QString());
@@ -130,7 +130,7 @@ private Q_SLOTS:
             p.mail.username = QStringLiteral("mira");
             p.messages = {kept};
         });
-        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
 
         QVERIFY(run(m_state->syncMail()).ok());
         QCOMPARE(m_state->mailError(),
@@ -212,7 +212,7 @@ private Q_SLOTS:
             p.mail.imapPort = server.port();
             p.mail.username = QStringLiteral("mira.original");
         });
-        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
 
         m_state->syncMail();
         QTRY_VERIFY_WITH_TIMEOUT(server.clientConnected(), waitTimeout);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         if (!readAllowed)
             m_state->setPermission(*Modules::capability(u"mail.read"), Permission::off);
         if (!hasPassword)
-            SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+            SecureStore::removeSecret(SecureStore::mailPasswordAccount);
         QSignalSpy busy(m_state.get(), &AppState::mailBusyChanged);
         QVERIFY(run(m_state->syncMail()).ok());
         QCOMPARE(busy.size(), 0);
@@ -301,7 +301,7 @@ private Q_SLOTS:
                                       .subject = QStringLiteral("Quote"),
                                       .body = QString(5000, u'x')}};
         });
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
         const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
         QVERIFY(!request.value(QStringLiteral("body")).toString().contains(QString(3001, u'x')));
@@ -309,16 +309,16 @@ private Q_SLOTS:
         m_standIn->setBehaviour({{QStringLiteral("chatStatus"), 500},
                                  {QStringLiteral("chatBody"), QStringLiteral("{\"error\":{\"code\":500}}")}});
         // A failed request keeps the stored draft, and so does an answer with nothing in it.
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
         m_standIn->setBehaviour({{QStringLiteral("content"), QStringLiteral(" \n")}});
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(false));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
 
         // Control characters never reach the stored draft; layout characters are the text's own.
         m_standIn->setBehaviour(
             {{QStringLiteral("content"), QStringLiteral("Hi\u0000\u001b[2J\u0007\b,\r\n\u202Eok")}});
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Hi[2J,\n\u202Eok"));
     }
 
@@ -340,7 +340,7 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) {
             p.messages = {MailMessage{.uid = 7, .from = QStringLiteral("jo@example.com"), .body = body}};
         });
-        QCOMPARE(run(m_state->draft(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
         const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
         const QJsonArray messages =
             QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8())
@@ -371,9 +371,9 @@ private Q_SLOTS:
                             .triage = LocalAI::Triage{4, QStringLiteral("client"), QStringLiteral("s"), true},
                             .draft = QStringLiteral("draft")}};
         });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
 
-        const auto outcome = run(m_state->send(5, QStringLiteral("Here it is.\nMira")));
+        const auto outcome = run(m_state->sendReply(5, QStringLiteral("Here it is.\nMira")));
         QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), 1);
@@ -420,10 +420,10 @@ private Q_SLOTS:
             p.mail.smtpHost = QStringLiteral("127.0.0.1");
         });
         if (hasPassword)
-            SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+            SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
         if (!sendingOn)
             m_state->setPermission(*Modules::capability(u"mail.send"), Permission::off);
-        const auto outcome = run(m_state->send(uid, QStringLiteral("text")));
+        const auto outcome = run(m_state->sendReply(uid, QStringLiteral("text")));
         QVERIFY(!outcome.ok());
         QTEST(outcome.error->message(), "error");
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("d"));

@@ -70,7 +70,7 @@ private Q_SLOTS:
     void firstSaveCreatesFolderKeyAndSealedFile()
     {
         const Profile profile = sampleProfile();
-        QVERIFY(!SecureStore::keychainGet(SecureStore::masterKeyAccount));
+        QVERIFY(!SecureStore::readSecret(SecureStore::masterKeyAccount));
         QVERIFY(SecureStore::save(profile));
 
         const QFileInfo folder(SecureStore::directory());
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(file.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                          QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(file.size(), profile.toJson()->size() + 28);
-        QCOMPARE(SecureStore::keychainGet(SecureStore::masterKeyAccount)->size(), 32);
+        QCOMPARE(SecureStore::readSecret(SecureStore::masterKeyAccount)->size(), 32);
 
         const auto loaded = SecureStore::load();
         QVERIFY(loaded);
@@ -126,17 +126,17 @@ private Q_SLOTS:
     void loadWithoutFileCreatesNoKey()
     {
         QCOMPARE(SecureStore::read().outcome, LoadOutcome::noFile);
-        QVERIFY(!SecureStore::keychainGet(SecureStore::masterKeyAccount));
+        QVERIFY(!SecureStore::readSecret(SecureStore::masterKeyAccount));
     }
 
     void lostKeyMeansNoValueAndOriginalIsKeptAside()
     {
         QVERIFY(SecureStore::save(sampleProfile()));
         const QByteArray original = readFile(profilePath());
-        QVERIFY(SecureStore::keychainDelete(SecureStore::masterKeyAccount));
+        QVERIFY(SecureStore::removeSecret(SecureStore::masterKeyAccount));
 
         QVERIFY(!SecureStore::load());
-        QCOMPARE(SecureStore::keychainGet(SecureStore::masterKeyAccount)->size(), 32);
+        QCOMPARE(SecureStore::readSecret(SecureStore::masterKeyAccount)->size(), 32);
 
         QVERIFY(SecureStore::save(Profile()));
         const QStringList copies = asideCopies();
@@ -151,7 +151,7 @@ private Q_SLOTS:
         // must survive the save that follows.
         const QByteArray json = R"({"userName":"Ada","contacts":[{"id":"not-a-uuid"}]})";
         const auto key = Crypto::randomBytes(32);
-        QVERIFY(SecureStore::keychainSet(*key, SecureStore::masterKeyAccount));
+        QVERIFY(SecureStore::writeSecret(*key, SecureStore::masterKeyAccount));
         const QByteArray sealed = *Crypto::seal(*key, json);
         writeFile(profilePath(), sealed);
 
@@ -181,30 +181,30 @@ private Q_SLOTS:
 
     void secrets()
     {
-        SecureStore::setSecret(QString(), SecureStore::mailPasswordAccount);
-        const auto empty = SecureStore::keychainGet(SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArray(), SecureStore::mailPasswordAccount);
+        const auto empty = SecureStore::readSecret(SecureStore::mailPasswordAccount);
         QVERIFY(empty);
         QVERIFY(empty->isEmpty());
 
-        SecureStore::setSecret(QStringLiteral("first"), SecureStore::mailPasswordAccount);
-        SecureStore::setSecret(QStringLiteral("sécond"), SecureStore::mailPasswordAccount);
-        QCOMPARE(QString::fromUtf8(*SecureStore::keychainGet(SecureStore::mailPasswordAccount)),
+        SecureStore::writeSecret(QByteArrayLiteral("first"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("sécond"), SecureStore::mailPasswordAccount);
+        QCOMPARE(QString::fromUtf8(*SecureStore::readSecret(SecureStore::mailPasswordAccount)),
                  QStringLiteral("sécond"));
-        QVERIFY(!SecureStore::keychainGet(SecureStore::apolloKeyAccount));
+        QVERIFY(!SecureStore::readSecret(SecureStore::apolloKeyAccount));
     }
 
     void eraseAllRemovesFolderAndEveryItem()
     {
         QVERIFY(SecureStore::save(sampleProfile()));
-        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
-        SecureStore::setSecret(QStringLiteral("key"), SecureStore::apolloKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("key"), SecureStore::apolloKeyAccount);
         const QString folder = SecureStore::directory();
 
         QVERIFY(SecureStore::eraseAll().complete());
         QVERIFY(!QFileInfo::exists(folder));
         for (const QString& account :
              {SecureStore::masterKeyAccount, SecureStore::mailPasswordAccount, SecureStore::apolloKeyAccount})
-            QVERIFY2(!SecureStore::keychainGet(account), qPrintable(account));
+            QVERIFY2(!SecureStore::readSecret(account), qPrintable(account));
     }
 
     void writeFailuresKeepTheStoredFile_data()
@@ -292,8 +292,8 @@ private Q_SLOTS:
     {
         QVERIFY(SecureStore::save(sampleProfile()));
         const QByteArray stored = readFile(profilePath());
-        const QByteArray key = *SecureStore::keychainGet(SecureStore::masterKeyAccount);
-        QVERIFY(SecureStore::keychainDelete(SecureStore::masterKeyAccount));
+        const QByteArray key = *SecureStore::readSecret(SecureStore::masterKeyAccount);
+        QVERIFY(SecureStore::removeSecret(SecureStore::masterKeyAccount));
         const QByteArray second = test::storeInLockedSecondCollection(SecureStore::masterKeyAccount, key);
         QVERIFY(!second.isEmpty());
         QCOMPARE(Keyring::read(SecureStore::masterKeyAccount).status, Keyring::Status::notFound);

@@ -29,7 +29,7 @@ class TestSendMail : public QObject {
     static void connectAccount(AppState& state, const SmtpPeer& smtp, const QString& password)
     {
         state.updateProfile([&](Profile& p) { p.mail = smtp.account(QStringLiteral("mira@example.org")); });
-        SecureStore::setSecret(password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount);
     }
 
 private Q_SLOTS:
@@ -112,7 +112,7 @@ private Q_SLOTS:
             p.mail.smtpPort = 465;
         });
         if (hasPassword)
-            SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+            SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
         const auto outcome = run(state.sendMail(to, QStringLiteral("s"), QStringLiteral("b"), std::nullopt));
         QVERIFY(!outcome.ok());
         QVERIFY(outcome.error->isRefusal());
@@ -152,7 +152,7 @@ private Q_SLOTS:
         } else if (path == u"reply") {
             const MailMessage message{.uid = 7, .from = QStringLiteral("Bank <") + address + u'>'};
             state.updateProfile([&](Profile& p) { p.messages = {message}; });
-            refused = failure(run(state.send(7, QStringLiteral("Thanks"))));
+            refused = failure(run(state.sendReply(7, QStringLiteral("Thanks"))));
         } else {
             const Contact contact{.name = QStringLiteral("Eve"), .email = address};
             const Campaign campaign{.subject = QStringLiteral("News"),

@@ -61,7 +61,7 @@ inline QString labelText(QWidget* root, const char* name)
 // The secret the store keeps under the account, read as text; none when there is none.
 inline std::optional<QString> storedSecret(const QString& account)
 {
-    const auto bytes = SecureStore::keychainGet(account);
+    const auto bytes = SecureStore::readSecret(account);
     return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 

@@ -119,7 +119,7 @@ class tst_AcquisitionView : public QObject {
             p.prospects = {ana};
             p.permissions.insert(QStringLiteral("acq.send"), level);
         });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
         return address;
     }
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(test::part<GhostButton>(view, "pickButton")->isEnabled());
 
         // A stored key and titles enable the search; "Remove" disables it at the next refresh.
-        SecureStore::setSecret(QStringLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
         m_state->updateProfile([](Profile& p) { p.acquisition.titles = {QStringLiteral("Owner")}; });
         settle();
         QVERIFY(test::part<GhostButton>(view, "searchButton")->isEnabled());
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         m_apollo.setHandler(
             [=](const TestHttpServer::Request&) { return TestHttpServer::json(status, reply); });
-        SecureStore::setSecret(QStringLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("apollo-secret"), SecureStore::apolloKeyAccount);
         m_state->updateProfile([](Profile& p) {
             p.prospects = {
                 prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"), QStringLiteral("sent"))};
@@ -394,7 +394,7 @@ private Q_SLOTS:
             p.prospects = {ana};
             p.permissions.insert(QStringLiteral("acq.send"), level);
         });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
         AcquisitionView view(m_state.get());
         view.select(ana.id);
         ProspectInspector* inspector = test::shownPart<ProspectInspector>(view);
@@ -570,7 +570,7 @@ private Q_SLOTS:
             p.permissions.insert(QStringLiteral("acq.send"), off ? Permission::off : Permission::free);
         });
         if (account)
-            SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+            SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
         AcquisitionView view(m_state.get());
         view.select(ana.id);
         test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();

@@ -282,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(!test::part<QLabel>(card, "bookingError")->isVisibleTo(card));
         QVERIFY(test::part<GhostButton>(card, "connectButton")->isVisibleTo(card));
 
-        SecureStore::setSecret(QStringLiteral("right-key"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("right-key"), SecureStore::serviceKeyAccount);
         m_state->refreshViews();
         settle();
         QCOMPARE(test::part<QLabel>(card, "bookingStatus")->text(), QStringLiteral("Not published yet"));
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(!test::part<QLabel>(card, "bookingError")->isVisibleTo(card));
 
         // A refused credential offers to replace it.
-        SecureStore::setSecret(QStringLiteral("old-key"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("old-key"), SecureStore::serviceKeyAccount);
         test::part<PrimaryButton>(card, "publishButton")->click();
         QTRY_COMPARE(test::part<QLabel>(card, "bookingError")->text(),
                      QStringLiteral("The service answered 401."));
@@ -358,8 +358,8 @@ private Q_SLOTS:
     // the syncs nobody asked for skip their turn: nothing asks the user to unlock.
     void aLockedKeyringIsNeverAskedByScreensOrSyncs()
     {
-        SecureStore::setSecret(QStringLiteral("right-key"), SecureStore::serviceKeyAccount);
-        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("right-key"), SecureStore::serviceKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
         m_state->updateProfile([](Profile& p) { p.enabledModules.push_back(Module::mail); });
         const int requestsBefore = int(m_service.requests().size());
         test::UnlockWatch watch;

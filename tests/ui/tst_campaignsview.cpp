@@ -225,7 +225,7 @@ private Q_SLOTS:
             p.contacts = {contact("Ana", emails[0])};
             p.permissions.insert(QStringLiteral("mm.send"), Permission::ask);
         });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
         CampaignsView view(m_state.get());
         view.select(c.id);
         test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();
@@ -279,7 +279,7 @@ private Q_SLOTS:
             p.contacts = {contact("Ana", first), contact("Bo", "bo at example")};
             p.permissions.insert(QStringLiteral("mm.send"), Permission::free);
         });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
         CampaignsView view(m_state.get());
         view.select(c.id);
         test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();

@@ -283,7 +283,7 @@ void tst_GuidedSetup::apolloPasteTrimsAndIgnoresAnEmptyClipboard()
 
 void tst_GuidedSetup::apolloAcceptedKeyIsStoredAndDoneCloses()
 {
-    SecureStore::setSecret(QStringLiteral("old-key"), SecureStore::apolloKeyAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("old-key"), SecureStore::apolloKeyAccount);
     QWidget window;
     window.show();
     QPointer<GuidedSetupSheet> sheet = new GuidedSetupSheet(SetupKind::apollo, m_state.get(), &window);
@@ -329,7 +329,7 @@ void tst_GuidedSetup::apolloFailuresShowTheServiceText()
     QFETCH(bool, dropConnection);
     QFETCH(QString, expected);
 
-    SecureStore::setSecret(QStringLiteral("earlier-key"), SecureStore::apolloKeyAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("earlier-key"), SecureStore::apolloKeyAccount);
     m_apollo.setHandler([=](const TestHttpServer::Request&) {
         TestHttpServer::Response response = TestHttpServer::json(status, body);
         response.dropConnection = dropConnection;

@@ -237,7 +237,7 @@ class tst_InvoicesView : public QObject {
             p.mail = smtp.account(QStringLiteral("mira@example.org"));
             p.invoices = {sent};
         });
-        SecureStore::setSecret(password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount);
         return sent;
     }
 
@@ -681,7 +681,7 @@ private Q_SLOTS:
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         const Invoice sent = connectMail(password == u"(right)" ? smtp.password : password);
         if (password.isEmpty())
-            SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+            SecureStore::removeSecret(SecureStore::mailPasswordAccount);
         m_state->setPermission(*Modules::capability(u"inv.send"), level);
         showView();
         m_view->select(sent.id);

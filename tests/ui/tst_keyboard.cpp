@@ -236,8 +236,8 @@ private Q_SLOTS:
     {
         Clock::pin(pinned);
         QVERIFY(SecureStore::eraseAll().complete());
-        SecureStore::setSecret(QStringLiteral("secret"), SecureStore::mailPasswordAccount);
-        SecureStore::setSecret(QStringLiteral("key"), SecureStore::apolloKeyAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("secret"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("key"), SecureStore::apolloKeyAccount);
     }
 
     void tabReachesEveryAction_data()

@@ -217,7 +217,7 @@ private Q_SLOTS:
         // Figures with grouping separators, as most users see them: wider than the C locale's.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY(SecureStore::eraseAll().complete());
-        SecureStore::setSecret(QStringLiteral("secret"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("secret"), SecureStore::mailPasswordAccount);
     }
 
     void everyControlStaysInItsPane_data()

@@ -114,7 +114,7 @@ class tst_MailView : public QObject {
             p.mail.imapHost = QStringLiteral("127.0.0.1");
             p.messages = std::move(messages);
         });
-        SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
     }
 
     void setPermission(const char* id, Permission level)
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(test::part<MessageDetail>(view, "detail")->uid(), 2);
 
         // The password goes: the invitation replaces the list, the message stays open.
-        SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+        SecureStore::removeSecret(SecureStore::mailPasswordAccount);
         m_state->updateProfile([](Profile&) {});
         QTRY_VERIFY(test::showsPage(view, "mainStack", "invitation"));
         QVERIFY(test::showsPage(view, "inspectorStack", "detailPage"));
@@ -309,7 +309,7 @@ private Q_SLOTS:
         setPermission("mail.read", Permission::off);
         m_state->updateProfile([&](Profile& p) { p.mail.imapHost = imapHost; });
         if (!password.isEmpty())
-            QVERIFY(SecureStore::keychainSet(password, SecureStore::mailPasswordAccount));
+            QVERIFY(SecureStore::writeSecret(password, SecureStore::mailPasswordAccount));
         MailView view(m_state.get());
         QCOMPARE(test::showsPage(view, "mainStack", "invitation"), !connected);
         QCOMPARE(test::part<QLabel>(view, "accountLabel")->text(), QStringLiteral("No account connected"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
             p.mail = box.account();
             p.mail.email = QStringLiteral("mira@example.org");
         });
-        SecureStore::setSecret(box.password, SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(box.password.toUtf8(), SecureStore::mailPasswordAccount);
         MailView view(m_state.get());
         QVERIFY(m_state->mailBusy());
         QVERIFY(test::part<SymbolButton>(view, "syncButton")->isHidden());
@@ -391,7 +391,7 @@ private Q_SLOTS:
             p.mail = box.account();
             p.messages = inbox();
         });
-        SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("wrong password"), SecureStore::mailPasswordAccount);
         MailView view(m_state.get());
         test::part<SymbolButton>(view, "syncButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
@@ -549,7 +549,7 @@ private Q_SLOTS:
     {
         connectForReplies(
             {message(6, "Ana <ana.fail@client.example>", "Quote", "?", rating(5, "client", true))});
-        SecureStore::setSecret(QStringLiteral("not the password"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("not the password"), SecureStore::mailPasswordAccount);
         setPermission("mail.send", Permission::free);
         m_state->updateProfile([](Profile& p) { p.messages[0].draft = QStringLiteral("Stored draft"); });
         MailView view(m_state.get());

@@ -391,7 +391,7 @@ void tst_Onboarding::mailPageBlock()
     QFETCH(int, block);
 
     if (hasPassword)
-        QVERIFY(SecureStore::keychainSet(stored, SecureStore::mailPasswordAccount));
+        QVERIFY(SecureStore::writeSecret(stored, SecureStore::mailPasswordAccount));
     m_state->updateProfile([&](Profile& p) {
         p.enabledModules = mailChosen ? std::vector<Module>{Module::mail} : std::vector<Module>{Module::crm};
     });
@@ -417,7 +417,7 @@ void tst_Onboarding::mailPageBlock()
 
 void tst_Onboarding::mailPageChangeForgetsThePasswordAndKeepsTheSettings()
 {
-    SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
     m_state->updateProfile([](Profile& p) {
         p.enabledModules = {Module::mail};
         p.mail.email = QStringLiteral("ana@example.org");
@@ -429,7 +429,7 @@ void tst_Onboarding::mailPageChangeForgetsThePasswordAndKeepsTheSettings()
     QVERIFY(visibleTexts(&page).contains(QStringLiteral("ana@example.org is connected.")));
     QVERIFY(press(&page, QStringLiteral("change")));
     QCOMPARE(page.block(), MailSetupStep::Block::setup);
-    QVERIFY(!SecureStore::keychainGet(SecureStore::mailPasswordAccount));
+    QVERIFY(!SecureStore::readSecret(SecureStore::mailPasswordAccount));
     QCOMPARE(m_state->profile().mail.imapHost, QStringLiteral("imap.example.org"));
     auto* flow = page.findChild<MailSetupFlow*>();
     QVERIFY(flow);

@@ -202,9 +202,9 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     QCOMPARE(saved->messages.size(), std::size_t(1));
     QCOMPARE(saved->messages.front().subject, QStringLiteral("Quote for June"));
     QVERIFY(saved->lastMailSync);
-    QCOMPARE(SecureStore::keychainGet(SecureStore::mailPasswordAccount),
+    QCOMPARE(SecureStore::readSecret(SecureStore::mailPasswordAccount),
              std::optional<QByteArray>("abcdefghijklmnop"));
-    QVERIFY(!SecureStore::keychainGet(SecureStore::apolloKeyAccount));
+    QVERIFY(!SecureStore::readSecret(SecureStore::apolloKeyAccount));
 }
 
 QTEST_MAIN(tst_OnboardingFirstRun)

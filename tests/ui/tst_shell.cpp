@@ -306,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(std::any_of(fields.begin(), fields.end(),
                             [](const QLineEdit* field) { return field->text() == u"ana@example.org"; }));
 
-        state.toggle(Module::crm);
+        state.toggleModuleEnabled(Module::crm);
         state.setSelected(Module::home);
         test::settle();
         QVERIFY(!view.findChild<ClientsView*>());
@@ -454,7 +454,7 @@ private Q_SLOTS:
         type(password, QStringLiteral(" secret "));
         QVERIFY(save->isEnabled());
         save->click();
-        QCOMPARE(*SecureStore::keychainGet(SecureStore::mailPasswordAccount), QByteArray(" secret "));
+        QCOMPARE(*SecureStore::readSecret(SecureStore::mailPasswordAccount), QByteArray(" secret "));
         QVERIFY(password->text().isEmpty());
         QCOMPARE(status->text(), QStringLiteral("Connected: ann@gmail.com"));
         QCOMPARE(save->text(), QStringLiteral("Replace"));
@@ -466,7 +466,7 @@ private Q_SLOTS:
     {
         AppState state;
         state.updateProfile([](Profile& p) { p.setupComplete = true; });
-        SecureStore::setSecret(QStringLiteral("pw"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
         RootWindow window(&state);
         QVERIFY(!test::shows<OnboardingView>(window));
         auto* view = qobject_cast<MainView*>(window.centralWidget());
@@ -480,13 +480,13 @@ private Q_SLOTS:
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
         QTest::keyClick(box, Qt::Key_Return);
         QTRY_VERIFY(!window.findChild<QMessageBox*>(QStringLiteral("eraseConfirmation")));
-        QVERIFY(SecureStore::keychainGet(SecureStore::mailPasswordAccount));
+        QVERIFY(SecureStore::readSecret(SecureStore::mailPasswordAccount));
         erase->click();
         auto* confirm = window.findChild<QPushButton*>(QStringLiteral("confirmErase"));
         QVERIFY(confirm);
         confirm->click();
         QTRY_VERIFY(test::shows<OnboardingView>(window));
-        QVERIFY(!SecureStore::keychainGet(SecureStore::mailPasswordAccount));
+        QVERIFY(!SecureStore::readSecret(SecureStore::mailPasswordAccount));
         QCOMPARE(state.selected(), Module::home);
     }
 
@@ -749,7 +749,7 @@ private Q_SLOTS:
             p.enabledModules = {Module::mail};
             p.mail = box.account();
         });
-        SecureStore::setSecret(QStringLiteral("wrong password"), SecureStore::mailPasswordAccount);
+        SecureStore::writeSecret(QByteArrayLiteral("wrong password"), SecureStore::mailPasswordAccount);
         state.syncMail();
         QTRY_VERIFY_WITH_TIMEOUT(state.mailError().has_value() && !state.mailBusy(), 30000);
         MainView view(&state);

@@ -42,7 +42,7 @@ int send(const QString& tag, int recipients)
             p.contacts.push_back(Contact{.name = QStringLiteral("R%1").arg(i), .email = recipient(tag, i)});
         p.campaigns = {campaign};
     });
-    SecureStore::setSecret(smtp.password, SecureStore::mailPasswordAccount);
+    SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
     std::puts("started");
     std::fflush(stdout);
     CampaignRunner* runner = state.campaignRunner(campaign.id);

@@ -101,7 +101,7 @@ template <class View>
 QWidget* growthScreen(AppState& state, Module module, QSize size, const std::function<void(View*)>& pick)
 {
     Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
-    SecureStore::setSecret(QStringLiteral("sample-key"), SecureStore::apolloKeyAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("sample-key"), SecureStore::apolloKeyAccount);
     state.setProfile(growthProfile());
     auto* window = new MainView(&state);
     window->resize(size);

@@ -316,8 +316,8 @@ Profile longProfile()
 QWidget* longWindow(AppState& state, Module module, QSize size)
 {
     Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
-    SecureStore::setSecret(QStringLiteral("sample-password"), SecureStore::mailPasswordAccount);
-    SecureStore::setSecret(QStringLiteral("sample-key"), SecureStore::apolloKeyAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("sample-password"), SecureStore::mailPasswordAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("sample-key"), SecureStore::apolloKeyAccount);
     state.setProfile(longProfile());
     state.rebuildLedger();
     state.setSelected(module);

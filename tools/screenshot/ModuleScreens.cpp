@@ -160,7 +160,7 @@ Profile studioProfile()
 void useSample(AppState& state)
 {
     Clock::pin(sampleNow());
-    SecureStore::setSecret(QStringLiteral("sample-password"), SecureStore::mailPasswordAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("sample-password"), SecureStore::mailPasswordAccount);
     state.setProfile(studioProfile());
 }
 

@@ -75,7 +75,7 @@ QWidget* writingScreen(AppState& state)
 QWidget* bookingScreen(AppState& state)
 {
     useSample(state);
-    SecureStore::setSecret(QStringLiteral("sample-key"), SecureStore::serviceKeyAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("sample-key"), SecureStore::serviceKeyAccount);
     return new BookingView(&state);
 }
 

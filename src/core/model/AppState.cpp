@@ -195,7 +195,7 @@ void AppState::notify(const QString& text, Notice length)
     });
 }
 
-void AppState::toggle(Module module)
+void AppState::toggleModuleEnabled(Module module)
 {
     updateProfile([module](Profile& profile) {
         auto& modules = profile.enabledModules;

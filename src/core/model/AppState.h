@@ -129,7 +129,7 @@ public:
     // Asks every view to read again what it shows (say, after a secret was stored), without changing or
     // saving the profile.
     void refreshViews() { Q_EMIT profileChanged(); }
-    void toggle(Module module);
+    void toggleModuleEnabled(Module module);
     // Onboarding's module step: every selectable module on, or none. Opening the app ends onboarding.
     void enableAllModules();
     void disableAllModules();
@@ -173,8 +173,8 @@ public:
     // reply with the model (false, and the stored draft kept, when the model failed); sends a reply,
     // throwing when nothing was sent.
     QCoro::Task<void> syncMail();
-    QCoro::Task<bool> draft(qint64 uid);
-    QCoro::Task<void> send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen = std::nullopt);
+    QCoro::Task<bool> draftReply(qint64 uid);
+    QCoro::Task<void> sendReply(qint64 uid, QString text, std::optional<SendGuard::Mark> seen = std::nullopt);
     // The mail account that sends: with no display name of its own, the profile's user name.
     MailAccount sendingAccount() const;
     // The mail account's address; servers and username still at the guess from the old address follow it.

@@ -156,7 +156,7 @@ QCoro::Task<AppState::CredentialCheck> AppState::connectApolloKey(QString key)
     } catch (const std::exception& error) {
         co_return CredentialCheck{false, QString::fromUtf8(error.what())};
     }
-    if (!SecureStore::keychainSet(key.toUtf8(), SecureStore::apolloKeyAccount)) {
+    if (!SecureStore::writeSecret(key.toUtf8(), SecureStore::apolloKeyAccount)) {
         co_return CredentialCheck{false, QStringLiteral("Apollo accepted the key, but the keyring could not "
                                                         "save it. Unlock your keyring and test again.")};
     }
@@ -167,7 +167,7 @@ QCoro::Task<AppState::CredentialCheck> AppState::connectApolloKey(QString key)
 
 void AppState::removeApolloKey()
 {
-    SecureStore::keychainDelete(SecureStore::apolloKeyAccount);
+    SecureStore::removeSecret(SecureStore::apolloKeyAccount);
     refreshViews();
 }
 

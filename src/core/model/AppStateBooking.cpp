@@ -232,7 +232,7 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     const Keyring::Unlocking unlocking =
         publishBooking ? Keyring::Unlocking::mayPrompt : Keyring::Unlocking::never;
     const QFuture<std::optional<QByteArray>> reading =
-        onWorker([unlocking] { return SecureStore::keychainGet(SecureStore::serviceKeyAccount, unlocking); });
+        onWorker([unlocking] { return SecureStore::readSecret(SecureStore::serviceKeyAccount, unlocking); });
     const std::optional<QByteArray> credential = co_await reading;
     if (!self || !credential || credential->isEmpty())
         co_return;
@@ -296,7 +296,7 @@ QCoro::Task<AppState::CredentialCheck> AppState::connectServiceKey(QString key)
     } catch (const Error& error) {
         co_return CredentialCheck{false, error.message()};
     }
-    if (!SecureStore::keychainSet(key.toUtf8(), SecureStore::serviceKeyAccount)) {
+    if (!SecureStore::writeSecret(key.toUtf8(), SecureStore::serviceKeyAccount)) {
         co_return CredentialCheck{false, QStringLiteral("The service accepted the key, but the keyring could "
                                                         "not save it. Unlock your keyring and test again.")};
     }

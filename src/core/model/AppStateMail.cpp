@@ -145,7 +145,7 @@ QCoro::Task<void> AppState::syncMail()
     setMailBusy(false);
 }
 
-QCoro::Task<bool> AppState::draft(qint64 uid)
+QCoro::Task<bool> AppState::draftReply(qint64 uid)
 {
     const MailMessage* message = findMessage(m_profile, uid);
     if (permission(CapabilityId::mailDraft) == Permission::off || !message)
@@ -176,7 +176,7 @@ QCoro::Task<bool> AppState::draft(qint64 uid)
     co_return true;
 }
 
-QCoro::Task<void> AppState::send(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
+QCoro::Task<void> AppState::sendReply(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
 {
     if (permission(CapabilityId::mailSend) == Permission::off)
         throw Error::refusal(QStringLiteral("Sending is off in your permissions."));
@@ -256,7 +256,7 @@ QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString passwo
     }
     // The password that was tested is kept, whatever happened to the screen meanwhile.
     const QString host = self ? self->m_profile.mail.imapHost : account.imapHost;
-    if (!SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount)) {
+    if (!SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount)) {
         co_return CredentialCheck{
             false,
             QStringLiteral("Connected to ") + host +
@@ -271,7 +271,7 @@ QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString passwo
 
 bool AppState::replaceMailPassword(const QString& password)
 {
-    if (!SecureStore::keychainSet(password.toUtf8(), SecureStore::mailPasswordAccount))
+    if (!SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount))
         return false;
     // Every view reads again; the sync with the new password replaces the last sync's failure (a refused
     // login) with its own outcome.
@@ -282,7 +282,7 @@ bool AppState::replaceMailPassword(const QString& password)
 
 void AppState::forgetMailPassword()
 {
-    SecureStore::keychainDelete(SecureStore::mailPasswordAccount);
+    SecureStore::removeSecret(SecureStore::mailPasswordAccount);
 }
 
 bool AppState::setMailPort(qint64 MailAccount::*port, double typed)

@@ -270,7 +270,7 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     return {LoadOutcome::loaded, std::move(profile), key};
 }
 
-std::optional<QByteArray> SecureStore::keychainGet(const QString& account, Keyring::Unlocking unlocking)
+std::optional<QByteArray> SecureStore::readSecret(const QString& account, Keyring::Unlocking unlocking)
 {
     Keyring::Lookup item = Keyring::read(account, unlocking);
     if (item.status != Keyring::Status::found)
@@ -278,7 +278,7 @@ std::optional<QByteArray> SecureStore::keychainGet(const QString& account, Keyri
     return std::move(item.value);
 }
 
-bool SecureStore::keychainSet(const QByteArray& value, const QString& account)
+bool SecureStore::writeSecret(const QByteArray& value, const QString& account)
 {
     const bool written = Keyring::write(account, value);
     if (written)
@@ -286,14 +286,9 @@ bool SecureStore::keychainSet(const QByteArray& value, const QString& account)
     return written;
 }
 
-void SecureStore::setSecret(const QString& text, const QString& account)
-{
-    keychainSet(text.toUtf8(), account);
-}
-
 std::optional<QString> SecureStore::secretText(const QString& account)
 {
-    const auto bytes = keychainGet(account);
+    const auto bytes = readSecret(account);
     if (!bytes)
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -303,7 +298,7 @@ std::optional<QString> SecureStore::secretText(const QString& account)
     return text;
 }
 
-bool SecureStore::keychainDelete(const QString& account)
+bool SecureStore::removeSecret(const QString& account)
 {
     const bool removed = Keyring::remove(account);
     if (removed)

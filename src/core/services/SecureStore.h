@@ -97,17 +97,17 @@ public:
 
     // The item's bytes; none when it is missing or could not be read (a locked collection when unlocking is
     // never).
-    static std::optional<QByteArray>
-    keychainGet(const QString& account, Keyring::Unlocking unlocking = Keyring::Unlocking::mayPrompt);
-    static bool keychainSet(const QByteArray& value, const QString& account);
-    static void setSecret(const QString& text, const QString& account);
+    static std::optional<QByteArray> readSecret(const QString& account,
+                                                Keyring::Unlocking unlocking = Keyring::Unlocking::mayPrompt);
+    // Stores the bytes as the item, replacing what it held; false when the keyring refused them.
+    static bool writeSecret(const QByteArray& value, const QString& account);
     // The item as text; none when it is missing or its bytes are not valid UTF-8.
     static std::optional<QString> secretText(const QString& account);
     // Whether the item holds text (UTF-8); an item in a locked collection counts as stored. Asks the keyring
     // once, then answers from what this process stored and removed, so screens may ask at every redraw.
     // Never prompts.
     static bool secretStored(const QString& account);
-    static bool keychainDelete(const QString& account);
+    static bool removeSecret(const QString& account);
     static EraseResult eraseAll();
 
 private:

@@ -216,7 +216,8 @@ ModulesStep::ModulesStep(AppState* state, QWidget* parent) : QWidget(parent), m_
     for (Module module : Modules::selectable()) {
         auto* card = new ModuleCard(module, this);
         card->setObjectName(Modules::rawValue(module));
-        connect(card, &QAbstractButton::clicked, this, [this, module] { m_state->toggle(module); });
+        connect(card, &QAbstractButton::clicked, this,
+                [this, module] { m_state->toggleModuleEnabled(module); });
         m_cards.append(card);
     }
     // Said before the cards, where it is read before the tag is met.

@@ -27,7 +27,7 @@ QWidget* refusedLogin(AppState& state)
         p.mail = box.account();
         p.mail.email = QStringLiteral("ana@lima-photo.pt");
     });
-    SecureStore::setSecret(QStringLiteral("not-the-password"), SecureStore::mailPasswordAccount);
+    SecureStore::writeSecret(QByteArrayLiteral("not-the-password"), SecureStore::mailPasswordAccount);
     auto sync = state.syncMail();
     while (!state.mailError())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

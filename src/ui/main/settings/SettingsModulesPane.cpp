@@ -50,7 +50,7 @@ SettingsModulesPane::SettingsModulesPane(AppState* state, QWidget* parent) : QWi
             const auto& enabled = m_state->profile().enabledModules;
             if (on == (std::find(enabled.begin(), enabled.end(), module) != enabled.end()))
                 return;
-            m_state->toggle(module);
+            m_state->toggleModuleEnabled(module);
             if (m_state->selected() == module)
                 m_state->setSelected(Module::home);
         });

@@ -182,7 +182,7 @@ QCoro::Task<void> MessageDetail::requestDraft()
     refreshControls();
     QPointer<MessageDetail> self(this);
     QPointer<AppState> state(m_state);
-    QCoro::Task<bool> request = m_state->draft(uid);
+    QCoro::Task<bool> request = m_state->draftReply(uid);
     const bool drafted = co_await std::move(request);
     if (!self || !state)
         co_return;
@@ -228,7 +228,7 @@ QCoro::Task<void> MessageDetail::send(SendGuard::Mark seen)
     QPointer<MessageDetail> self(this);
     QString result = QStringLiteral("✓ Sent.");
     try {
-        QCoro::Task<void> request = m_state->send(uid, text, seen);
+        QCoro::Task<void> request = m_state->sendReply(uid, text, seen);
         co_await std::move(request);
     } catch (const Error& error) {
         result = error.message();
