@@ -198,6 +198,7 @@ private Q_SLOTS:
         QTest::newRow("negative zero") << -0.0 << "0.00";
         QTest::newRow("rounds to zero from below") << -0.004 << "0.00";
         QTest::newRow("negative") << -19.99 << "-19.99";
+        QTest::newRow("a cent below zero") << -0.01 << "-0.01";
         QTest::newRow("no grouping") << 1234567.5 << "1234567.50";
     }
     void amountFields()

@@ -316,6 +316,39 @@ private Q_SLOTS:
                  QStringLiteral("Active client"));
     }
 
+    // An edited name keeps its row while it sorts between its neighbours and moves once it passes one; an
+    // equal name goes after the client stored before it. The selection follows the client.
+    void renameKeepsTheNameOrder()
+    {
+        const Contact ann = client("Ann");
+        const Contact ben = client("Ben");
+        const Contact cy = client("Cy");
+        setProfile({ann, ben, cy});
+        ClientsView view(m_state.get());
+        auto* table = test::part<QTableView>(view, "table");
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
+        table->selectRow(1);
+        ContactInspector* inspector = test::shownPart<ContactInspector>(view);
+        auto* name = static_cast<QLineEdit*>(test::part<TextRow>(*inspector, "nameField")->editor());
+        name->setFocus();
+        const auto retype = [&](const QString& text, const QStringList& rows) {
+            name->selectAll();
+            QTest::keyClicks(name, text);
+            QTRY_COMPARE(column(model, nameColumn), rows);
+            QCOMPARE(model->idAt(int(rows.indexOf(text))), ben.id);
+            QVERIFY(table->selectionModel()->isRowSelected(int(rows.indexOf(text))));
+        };
+        retype(QStringLiteral("Bo"), {"Ann", "Bo", "Cy"});
+        retype(QStringLiteral("Dee"), {"Ann", "Cy", "Dee"});
+        retype(QStringLiteral("Al"), {"Al", "Ann", "Cy"});
+        name->end(false);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, QStringLiteral("nn"));
+        QTRY_COMPARE(column(model, nameColumn), (QStringList{"Ann", "Ann", "Cy"}));
+        QCOMPARE(model->idAt(0), ann.id);
+        QCOMPARE(model->idAt(1), ben.id);
+    }
+
     void inspectorMoneyRows()
     {
         Contact ann = client("Ann");

@@ -8,7 +8,9 @@
 
 #include <QDir>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 namespace nomira::YearEndPackage {
 
@@ -100,13 +102,43 @@ QString textField(const QString& text)
 
 QString amountField(double amount)
 {
+    // Written from the cents: formatting through printf took a third of building the package.
+    if (const std::optional<qint64> cents = scaledUnits(amount, 2)) {
+        const qint64 whole = std::abs(*cents) / 100;
+        const int fraction = int(std::abs(*cents) % 100);
+        QString text = *cents < 0 ? QStringLiteral("-") : QString();
+        text += QString::number(whole);
+        text += u'.';
+        text += QChar(char16_t(u'0' + fraction / 10));
+        text += QChar(char16_t(u'0' + fraction % 10));
+        return text;
+    }
     const QString text = QString::asprintf("%.2f", toCent(amount));
     return text == QStringLiteral("-0.00") ? QStringLiteral("0.00") : text;
 }
 
 QString dateField(Date date)
 {
-    return localDay(date).toString(Qt::ISODate);
+    const QDate day = localDay(date);
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    if (!day.isValid() || year < 0 || year > 9999)
+        return day.toString(Qt::ISODate);
+    // yyyy-MM-dd by hand: the date formatter parses its format for every field.
+    const auto digit = [](int value) { return QChar(char16_t(u'0' + value % 10)); };
+    const QChar text[] = {digit(year / 1000),
+                          digit(year / 100),
+                          digit(year / 10),
+                          digit(year),
+                          u'-',
+                          digit(month / 10),
+                          digit(month),
+                          u'-',
+                          digit(dayOfMonth / 10),
+                          digit(dayOfMonth)};
+    return QString(text, std::size(text));
 }
 
 QString ledgerCsv(const Profile& profile, int year)

@@ -38,18 +38,22 @@ void NameOrder::sort(std::vector<const Contact*>& contacts)
         contacts[i] = keyed[i].second;
 }
 
+bool listed(const Contact& contact, const QString& stage, const QString& query)
+{
+    if (stage != everyone && contact.stage.rawValue() != stage)
+        return false;
+    return query.isEmpty() || contact.name.contains(query, Qt::CaseInsensitive) ||
+           contact.company.contains(query, Qt::CaseInsensitive) ||
+           contact.email.contains(query, Qt::CaseInsensitive);
+}
+
 std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
                                  const QString& query, NameOrder& order)
 {
     std::vector<const Contact*> kept;
     for (const Contact& contact : contacts) {
-        if (stage != everyone && contact.stage.rawValue() != stage)
-            continue;
-        if (!query.isEmpty() && !contact.name.contains(query, Qt::CaseInsensitive) &&
-            !contact.company.contains(query, Qt::CaseInsensitive) &&
-            !contact.email.contains(query, Qt::CaseInsensitive))
-            continue;
-        kept.push_back(&contact);
+        if (listed(contact, stage, query))
+            kept.push_back(&contact);
     }
     order.sort(kept);
     return kept;

@@ -28,14 +28,18 @@ const std::vector<Stage>& stages();
 class NameOrder {
 public:
     void sort(std::vector<const Contact*>& contacts);
+    // Below zero when name `a` comes before `b`, zero when they sort alike.
+    int compare(const QString& a, const QString& b) const { return m_collator.compare(a, b); }
 
 private:
     QCollator m_collator;
     QHash<QString, QCollatorSortKey> m_keys;
 };
 
-// Clients of the stage ("all" for every one) whose name, company or address contains the query (case
-// folded, not trimmed), in `order`.
+// Whether the client is of the stage ("all" for every one) and its name, company or address contains the
+// query (case folded, not trimmed).
+bool listed(const Contact& contact, const QString& stage, const QString& query);
+// The clients `listed`, in `order`.
 std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
                                  const QString& query, NameOrder& order);
 int count(const RecordList<Contact>& contacts, const QString& stage);

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace nomira {
@@ -182,14 +183,13 @@ void ClientsView::refreshSide()
 void ClientsView::refreshList()
 {
     const Profile& profile = m_state->profile();
-    const auto clients = ClientList::list(profile.contacts, m_stage, m_query, m_order);
-    auto shown = std::make_shared<std::vector<ShownClient>>();
-    shown->reserve(clients.size());
     if (!profile.invoices.sharesAll(m_billedFrom)) {
         m_billed = ClientList::billedByContact(profile.invoices);
         m_billedFrom = profile.invoices;
+    } else if (changeListInPlace()) {
+        return;
     }
-    const QHash<QUuid, double>& billed = m_billed;
+    const auto clients = ClientList::list(profile.contacts, m_stage, m_query, m_order);
     // Figures are formatted once and kept: a keystroke formats only a figure it changed. Every listed figure
     // is kept, however many clients there are, unlike the capped amount texts of other tables; all are let go
     // once figures no longer listed outnumber the listed ones, and the listed ones formatted again.
@@ -198,19 +198,85 @@ void ClientsView::refreshList()
         m_billedTexts.clear();
         m_billedCurrency = profile.currency;
     }
-    const auto billedText = [&](double amount) {
-        if (const auto known = m_billedTexts.constFind(amount); known != m_billedTexts.cend())
-            return *known;
-        QString text = money(amount, profile.currency);
-        if (std::isfinite(amount))
-            m_billedTexts.insert(amount, text);
-        return text;
-    };
-    for (const Contact* contact : clients) {
-        shown->push_back({contact->id, withControlsShown(contact->name), withControlsShown(contact->company),
-                          withControlsShown(contact->email), contact->stage,
-                          billedText(billed.value(contact->id))});
+    auto shown = std::make_shared<std::vector<ShownClient>>();
+    shown->reserve(clients.size());
+    for (const Contact* contact : clients)
+        shown->push_back(shownClient(*contact));
+    m_listedFrom = profile.contacts;
+    m_listedStage = m_stage;
+    m_listedQuery = m_query;
+    showList(std::move(shown));
+    m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+bool ClientsView::changeListInPlace()
+{
+    const Profile& profile = m_state->profile();
+    const RecordList<Contact>& contacts = profile.contacts;
+    if (m_stage != m_listedStage || m_query != m_listedQuery || profile.currency != m_billedCurrency ||
+        contacts.size() != m_listedFrom.size())
+        return false;
+    // Records of chunks the edit copied sit at new addresses; only those whose shown fields differ count.
+    std::vector<std::pair<const Contact*, const Contact*>> edited;
+    auto before = m_listedFrom.cbegin();
+    for (const Contact& contact : contacts) {
+        const Contact& old = *before++;
+        if (&contact == &old)
+            continue;
+        if (contact.id != old.id)
+            return false;
+        if (contact.name != old.name || contact.company != old.company || contact.email != old.email ||
+            contact.stage != old.stage)
+            edited.emplace_back(&old, &contact);
     }
+    auto shown = std::make_shared<std::vector<ShownClient>>(*m_shown);
+    for (const auto& [old, contact] : edited) {
+        const bool wasListed = ClientList::listed(*old, m_stage, m_query);
+        if (wasListed != ClientList::listed(*contact, m_stage, m_query))
+            return false;
+        if (!wasListed)
+            continue;
+        const auto at = std::find_if(shown->begin(), shown->end(),
+                                     [&](const ShownClient& row) { return row.id == contact->id; });
+        if (at == shown->end())
+            return false;
+        // A new name keeps its row only while it still sorts strictly between its neighbours (equal names
+        // go by stored order, which the rows don't hold), and only when no other row moved with it.
+        if (contact->name != old->name &&
+            (edited.size() > 1 ||
+             (at != shown->begin() && m_order.compare((at - 1)->sortName, contact->name) >= 0) ||
+             (at + 1 != shown->end() && m_order.compare(contact->name, (at + 1)->sortName) >= 0)))
+            return false;
+        *at = shownClient(*contact);
+    }
+    m_listedFrom = contacts;
+    showList(std::move(shown));
+    return true;
+}
+
+ClientsView::ShownClient ClientsView::shownClient(const Contact& contact)
+{
+    return {contact.id,
+            contact.name,
+            withControlsShown(contact.name),
+            withControlsShown(contact.company),
+            withControlsShown(contact.email),
+            contact.stage,
+            billedText(m_billed.value(contact.id))};
+}
+
+QString ClientsView::billedText(double amount)
+{
+    if (const auto known = m_billedTexts.constFind(amount); known != m_billedTexts.cend())
+        return *known;
+    QString text = money(amount, m_billedCurrency);
+    if (std::isfinite(amount))
+        m_billedTexts.insert(amount, text);
+    return text;
+}
+
+void ClientsView::showList(std::shared_ptr<const std::vector<ShownClient>> shown)
+{
     const auto cell = [shown](int row, int column) -> CellTableModel::Cell {
         const ShownClient& client = (*shown)[row];
         switch (column) {
@@ -228,7 +294,6 @@ void ClientsView::refreshList()
     };
     // Typing into one client changes one row: it alone is drawn again.
     showRecords(m_table, m_model, m_shown, std::move(shown), cell, m_selectedId);
-    m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 
 void ClientsView::refreshInspector()

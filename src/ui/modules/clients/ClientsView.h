@@ -46,6 +46,8 @@ private:
     // A client as the table shows it.
     struct ShownClient {
         QUuid id;
+        // The name as stored, which orders the rows; `name` as drawn.
+        QString sortName;
         QString name;
         QString company;
         QString email;
@@ -60,6 +62,12 @@ private:
     void refresh();
     void refreshSide();
     void refreshList();
+    // Changes the rows of the clients edited since the list was made, when the same clients stay listed in
+    // the same order; false, changing nothing, when the list must be made again.
+    bool changeListInPlace();
+    ShownClient shownClient(const Contact& contact);
+    QString billedText(double amount);
+    void showList(std::shared_ptr<const std::vector<ShownClient>> shown);
     void refreshInspector();
 
     AppState* m_state;
@@ -76,6 +84,10 @@ private:
     CellTableModel* m_model = nullptr;
     std::shared_ptr<const std::vector<ShownClient>> m_shown = std::make_shared<std::vector<ShownClient>>();
     ClientList::NameOrder m_order;
+    // What the list was last made from.
+    RecordList<Contact> m_listedFrom;
+    QString m_listedStage;
+    QString m_listedQuery;
     // Each client's billed sum, worked out again only when the invoices changed.
     RecordList<Invoice> m_billedFrom;
     QHash<QUuid, double> m_billed;
