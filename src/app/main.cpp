@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("app.nomira.Nomira"));
 
     // A logout's SIGTERM, Ctrl+C and a closed terminal end the program through the event loop, after
-    // the last save attempt below.
+    // the state's last save attempt.
     nomira::QuitOnSignals quitOnSignals;
 
     // A second copy would save its own profile over the first one's: the running copy comes forward instead.
@@ -32,7 +32,6 @@ int main(int argc, char* argv[])
 
     nomira::Theme::apply(app);
     nomira::AppState state(nullptr, nomira::AppState::Opening::deferredWhileLocked);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.saver().flush(); });
     nomira::RootWindow window(&state);
     window.openStoreWhenDrawn();
     state.startBackgroundWork();

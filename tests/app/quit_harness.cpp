@@ -18,7 +18,6 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QuitOnSignals quitOnSignals;
     AppState state;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.saver().flush(); });
     const QString name = app.arguments().value(1);
     test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
     state.updateProfile([&name](Profile& p) { p.userName = name; });

@@ -23,7 +23,6 @@ int main(int argc, char* argv[])
     Theme::apply(app);
     AppState::timings().saveRetryMilliseconds = 600 * 1000;
     AppState state;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &state, [&state] { state.saver().flush(); });
     RootWindow window(&state);
     window.show();
     const QString name = app.arguments().value(1);

@@ -5,6 +5,7 @@
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -24,6 +25,8 @@ AppState::AppState(QObject* parent, Opening opening)
 {
     connect(&m_saver, &ProfileSaver::taken, this, &AppState::profileChanged);
     connect(&m_saver, &ProfileSaver::notice, this, [this](const QString& text) { notify(text); });
+    // However the event loop ends (the window closed, a quit signal), the last change gets one more write.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_saver.flush(); });
     if (opening == Opening::deferredWhileLocked &&
         QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)) &&
         !SecureStore::masterKeyReadAhead() && Keyring::defaultCollectionLocked())
