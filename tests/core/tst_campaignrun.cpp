@@ -360,6 +360,8 @@ private Q_SLOTS:
         const QStringList emails{address("ana"), address("ben"), address("cy")};
         const Campaign c =
             campaign({contact("Ana", emails[0]), contact("Ben", emails[1]), contact("Cy", emails[2])});
+        // The file holds the campaign before the run starts reading it.
+        QVERIFY(m_state->saver().flush());
         CampaignRunner* runner = m_state->campaignRunner(c.id);
         const QString path = SecureStore::documentPath(SecureStore::profileName);
         QList<qint64> storedAtEachStep;
