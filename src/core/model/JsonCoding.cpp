@@ -10,17 +10,26 @@ QString uuidText(const QUuid& uuid)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QUuid> uuidFromText(QStringView text)
+namespace {
+
+template <class Text> std::optional<QUuid> canonicalUuid(Text text)
 {
     if (text.size() != 36)
         return std::nullopt;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+        const auto c = char16_t(text[i].unicode());
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? c != u'-' : !isxdigit(c.unicode() < 128 ? c.toLatin1() : 'g'))
+        if (dash ? c != u'-' : (c >= 128 || !isxdigit(c)))
             return std::nullopt;
     }
     return QUuid::fromString(text);
+}
+
+} // namespace
+
+std::optional<QUuid> uuidFromText(QStringView text)
+{
+    return canonicalUuid(text);
 }
 
 bool readJson(const QJsonValue& v, qint64& out)
@@ -79,10 +88,11 @@ bool readJson(JsonReader& r, Date& out)
 
 bool readJson(JsonReader& r, QUuid& out)
 {
+    QByteArrayView ascii;
     QString text;
-    if (!r.readString(text))
+    if (!r.takeAsciiString(ascii) && !r.readString(text))
         return false;
-    const auto uuid = uuidFromText(text);
+    const auto uuid = ascii.isNull() ? uuidFromText(text) : canonicalUuid(QLatin1StringView(ascii));
     if (!uuid)
         return false;
     out = *uuid;
