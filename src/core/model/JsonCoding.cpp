@@ -1,5 +1,8 @@
 #include "model/JsonCoding.h"
 
+#include "util/Text.h"
+
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -10,27 +13,46 @@ QString uuidText(const QUuid& uuid)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
-namespace {
-
-template <class Text> std::optional<QUuid> canonicalUuid(Text text)
+std::optional<QUuid> uuidFromText(QStringView text)
 {
     if (text.size() != 36)
         return std::nullopt;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto c = char16_t(text[i].unicode());
+        const QChar c = text[i];
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? c != u'-' : (c >= 128 || !isxdigit(c)))
+        if (dash ? c != u'-' : !isxdigit(c.unicode() < 128 ? c.toLatin1() : 'g'))
             return std::nullopt;
     }
     return QUuid::fromString(text);
 }
 
-} // namespace
+namespace {
 
-std::optional<QUuid> uuidFromText(QStringView text)
+// The canonical form as uuidFromText takes it, read from its bytes: the hex digits in pairs, in the order
+// of the identifier's bytes (no pair straddles a dash).
+std::optional<QUuid> uuidFromAscii(QByteArrayView text)
 {
-    return canonicalUuid(text);
+    if (text.size() != 36)
+        return std::nullopt;
+    std::array<char, 16> bytes{};
+    size_t n = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i++] != '-')
+                return std::nullopt;
+            continue;
+        }
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[n++] = char(high << 4 | low);
+        i += 2;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
+
+} // namespace
 
 bool readJson(const QJsonValue& v, qint64& out)
 {
@@ -92,7 +114,7 @@ bool readJson(JsonReader& r, QUuid& out)
     QString text;
     if (!r.takeAsciiString(ascii) && !r.readString(text))
         return false;
-    const auto uuid = ascii.isNull() ? uuidFromText(text) : canonicalUuid(QLatin1StringView(ascii));
+    const auto uuid = ascii.isNull() ? uuidFromText(text) : uuidFromAscii(ascii);
     if (!uuid)
         return false;
     out = *uuid;

@@ -19,6 +19,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -378,17 +380,39 @@ template <class T> bool readJson(JsonReader& r, RecordList<T>& out)
 // What became of one field of a record being read: null counts as absent.
 enum class FieldRead : char { absent, read, failed };
 
-// Reads the value of the member whose key the reader is at into the field of that name, through
-// `read(field)`; false, with the value left to the caller, when no field has that name.
-template <class Fields, size_t N, class Read>
-bool readNamedField(JsonReader& r, const Fields& fields, std::array<FieldRead, N>& reads, Read&& read)
+// The keys of a record's fields, in their order.
+template <class R> constexpr auto fieldKeys()
 {
+    return std::apply(
+        [](const auto&... fields) {
+            return std::array<std::string_view, sizeof...(fields)>{std::string_view(fields.key)...};
+        },
+        R::fields());
+}
+
+// Reads the value of the member whose key the reader is at into the field of R of that name, through
+// `read(field)`; false, with the value left to the caller, when no field has that name. Keys mostly come
+// in the order they are written, so the field after the one found last (`next`) is tried first.
+template <class R, size_t N, class Read>
+bool readNamedField(JsonReader& r, std::array<FieldRead, N>& reads, size_t& next, Read&& read)
+{
+    static constexpr auto fields = R::fields();
+    static constexpr std::array<std::string_view, N> keys = fieldKeys<R>();
     const QByteArrayView key = r.key();
+    size_t found = N;
+    for (size_t k = 0, i = next; k < N; ++k, i = i + 1 == N ? 0 : i + 1) {
+        if (keys[i].size() == size_t(key.size()) &&
+            std::char_traits<char>::compare(keys[i].data(), key.data(), keys[i].size()) == 0) {
+            found = i;
+            break;
+        }
+    }
+    if (found == N)
+        return false;
+    next = found + 1 == N ? 0 : found + 1;
     return [&]<size_t... I>(std::index_sequence<I...>)
     {
-        return ((key == QByteArrayView(std::get<I>(fields).key) &&
-                 (reads[I] = read(std::get<I>(fields)), true)) ||
-                ...);
+        return ((found == I && (reads[I] = read(std::get<I>(fields)), true)) || ...);
     }
     (std::make_index_sequence<N>{});
 }
@@ -429,8 +453,9 @@ template <StoredRecord R> bool readFields(JsonReader& r, R& record)
     static constexpr auto fields = R::fields();
     constexpr size_t count = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
     std::array<FieldRead, count> reads{};
+    size_t next = 0;
     while (r.nextKey()) {
-        if (!readNamedField(r, fields, reads, [&](const auto& f) { return readField(r, record, f); }))
+        if (!readNamedField<R>(r, reads, next, [&](const auto& f) { return readField(r, record, f); }))
             r.skip();
     }
     return [&]<size_t... I>(std::index_sequence<I...>)
