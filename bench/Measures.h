@@ -13,6 +13,20 @@ inline double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// A median with the spread around it: the 10th and 90th percentiles.
+struct Figure {
+    double median;
+    double low;
+    double high;
+};
+
+inline Figure figure(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double share) { return values[size_t(share * double(values.size() - 1))]; };
+    return {median(values), at(0.1), at(0.9)};
+}
+
 // Lets queued work (refreshes, layout) finish before the next measured step.
 inline void settle()
 {

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace nomira;
@@ -180,9 +181,16 @@ void BM_StartUpOverEmptyWindow(benchmark::State& state)
         toolkitApps.push_back(app->toolkitSeconds * 1000);
         toolkitEmpties.push_back(empty->toolkitSeconds * 1000);
     }
-    state.counters["median_ms"] = median(apps);
-    state.counters["empty_median_ms"] = median(empties);
-    state.counters["ratio_to_empty"] = median(ratios);
+    // Each median with its 10th and 90th percentiles.
+    const auto counters = [&](const std::string& name, const std::vector<double>& values) {
+        const bench::Figure spread = bench::figure(values);
+        state.counters[name] = spread.median;
+        state.counters[name + "_p10"] = spread.low;
+        state.counters[name + "_p90"] = spread.high;
+    };
+    counters("median_ms", apps);
+    counters("empty_median_ms", empties);
+    counters("ratio_to_empty", ratios);
     state.counters["toolkit_up_median_ms"] = median(toolkitApps);
     state.counters["toolkit_up_empty_ms"] = median(toolkitEmpties);
     state.counters["toolkit_up_ratio"] = median(toolkitRatios);

@@ -43,22 +43,10 @@ namespace {
 
 int keystrokeCount = 60;
 
+using bench::Figure;
+using bench::figure;
 using bench::median;
 using bench::settle;
-
-// A median with the spread around it: the 10th and 90th percentiles.
-struct Figure {
-    double median;
-    double low;
-    double high;
-};
-
-Figure figure(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double share) { return values[size_t(share * double(values.size() - 1))]; };
-    return {median(values), at(0.1), at(0.9)};
-}
 
 struct Typing {
     Figure keystroke;

@@ -316,6 +316,39 @@ private Q_SLOTS:
         QTest::newRow("repeated texts") << R"({"contacts":[)" + named("\xef\xbb\xbfN") + "," + contact +
                                                "}," + contact + "}," + named("Na") + "," + named("N\\n") +
                                                "," + named("\\u004e") + "," + named("N") + "]}";
+        // Identifiers in plain ASCII are read from their bytes, any other text through the decoded string.
+        const auto identified = [](const QByteArray& id) {
+            return "{\"contacts\":[{\"id\":\"" + id +
+                   "\",\"name\":\"N\",\"company\":\"\",\"email\":\"\",\"phone\":\"\","
+                   "\"stage\":\"lead\",\"notes\":\"\",\"createdAt\":0}]}";
+        };
+        QTest::newRow("identifier in lower case") << identified("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+        QTest::newRow("identifier with an escape")
+            << identified("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F\\u0030");
+        QTest::newRow("identifier after a mark") << identified("\xef\xbb\xbf"
+                                                               "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+        QTest::newRow("identifier too short") << identified("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F");
+        QTest::newRow("identifier not hex") << identified("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1FG");
+        QTest::newRow("identifier with a dash astray") << identified("0F1E2D3-C4B5A-6978-8796-A5B4C3D2E1F0");
+        QTest::newRow("identifier in braces") << identified("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+        QTest::newRow("identifier with a wide digit")
+            << identified("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F\xef\xbc\x90");
+        // Amounts in the plain forms are read directly, each to the double the general conversion gives.
+        const auto amounts = [](const QByteArray& amount) {
+            return "{\"expenses\":[{\"id\":\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"date\":" + amount +
+                   ",\"vendor\":\"V\",\"amount\":" + amount + ",\"category\":\"Other\",\"note\":\"\"}]}";
+        };
+        for (const char* amount :
+             {"0.1", "-3.25", "123.456", "0.000001", "0.30000000000000004", "900719925474099.2",
+              "900719925474099.3", "1.7976931348623157", "123456789012345678", "-123456789012345678",
+              "1234567890123456789", "-0.0", "0.000", "-0", "1.0000000000000000000001", "5e-324", "2.5E+3",
+              "0.1234567890123456789012"})
+            QTest::newRow(amount) << amounts(amount);
+        // Records are read into chunks of the list: across their ends too.
+        QByteArray many = R"({"contacts":[)";
+        for (size_t n = 0; n < 2 * RecordList<Contact>::chunkSize + 3; ++n)
+            many += (n > 0 ? "," : "") + named(QByteArray::number(n));
+        QTest::newRow("records across chunks") << many + "]}";
     }
     void readsWhatTheJsonParserReads()
     {
@@ -339,6 +372,7 @@ private Q_SLOTS:
         };
         expect("userName", defaults.userName, profile->userName);
         expect("contacts", defaults.contacts, profile->contacts);
+        expect("expenses", defaults.expenses, profile->expenses);
         expect("invoiceSeq", defaults.invoiceSeq, profile->invoiceSeq);
         QCOMPARE(fellBack, unreadable);
     }

@@ -64,7 +64,7 @@ private Q_SLOTS:
             const List before = list;
             const std::vector<int> modelBefore = model;
             const size_t at = model.empty() ? 0 : random.bounded(quint32(model.size()));
-            const int kind = model.empty() ? 0 : random.bounded(7);
+            const int kind = model.empty() ? 0 : random.bounded(8);
             const int value = 100000 + step;
             switch (kind) {
             case 0:
@@ -96,6 +96,14 @@ private Q_SLOTS:
                 const int divisor = 2 + random.bounded(5);
                 const auto odd = [divisor](int v) { return v % divisor == 1; };
                 QCOMPARE(erase_if(list, odd), size_t(std::erase_if(model, odd)));
+                break;
+            }
+            case 6: {
+                // Pieces of any size up to more than two chunks, a whole chunk among them.
+                const size_t count = random.bounded(4) == 0 ? chunk : random.bounded(quint32(2 * chunk + 3));
+                const std::vector<int> piece = counting(value * 10, count);
+                list.append(piece);
+                model.insert(model.end(), piece.begin(), piece.end());
                 break;
             }
             default:

@@ -326,6 +326,39 @@ private Q_SLOTS:
         QCOMPARE(asideCopies().size(), 1);
     }
 
+    // The file is opened in pieces: a file of many pieces reads back whole, and damage in a later piece or
+    // in the tag, or a file cut short, leaves it unreadable.
+    void largeFileReadsOnlyWhole_data()
+    {
+        // The byte changed, counted from the end when negative; none when `at` is zero.
+        QTest::addColumn<qsizetype>("at");
+        QTest::addColumn<qsizetype>("cutBy");
+        QTest::newRow("whole") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("a later piece changed") << qsizetype(300 * 1024) << qsizetype(0);
+        QTest::newRow("the tag changed") << qsizetype(-1) << qsizetype(0);
+        QTest::newRow("cut short") << qsizetype(0) << qsizetype(1);
+    }
+    void largeFileReadsOnlyWhole()
+    {
+        QFETCH(qsizetype, at);
+        QFETCH(qsizetype, cutBy);
+        Profile large = sampleProfile();
+        large.business = QString(400 * 1024, u'b');
+        QVERIFY(SecureStore::save(large));
+        QByteArray bytes = readFile(profilePath());
+        if (at != 0) {
+            const qsizetype index = at > 0 ? at : bytes.size() + at;
+            bytes[index] = char(bytes[index] ^ 1);
+        }
+        bytes.chop(cutBy);
+        writeFile(profilePath(), bytes);
+        const SecureStore::LoadResult loaded = SecureStore::read();
+        const bool whole = at == 0 && cutBy == 0;
+        QCOMPARE(loaded.outcome, whole ? LoadOutcome::loaded : LoadOutcome::unreadable);
+        if (whole)
+            QCOMPARE(loaded.profile->toJson(), large.toJson());
+    }
+
     // A keyring locked before the key was ever read (a first start): saves fail without an unlock prompt and
     // offer to unlock; the offer asks once however often it is pressed, and once unlocked one save writes
     // every change. The key read then is kept: a keyring locked later stops no save and raises no prompt.

@@ -1,5 +1,8 @@
 #include "model/JsonCoding.h"
 
+#include "util/Text.h"
+
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -22,6 +25,34 @@ std::optional<QUuid> uuidFromText(QStringView text)
     }
     return QUuid::fromString(text);
 }
+
+namespace {
+
+// The canonical form as uuidFromText takes it, read from its bytes: the hex digits in pairs, in the order
+// of the identifier's bytes (no pair straddles a dash).
+std::optional<QUuid> uuidFromAscii(QByteArrayView text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    std::array<char, 16> bytes{};
+    size_t n = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i++] != '-')
+                return std::nullopt;
+            continue;
+        }
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[n++] = char(high << 4 | low);
+        i += 2;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+} // namespace
 
 bool readJson(const QJsonValue& v, qint64& out)
 {
@@ -79,10 +110,11 @@ bool readJson(JsonReader& r, Date& out)
 
 bool readJson(JsonReader& r, QUuid& out)
 {
+    QByteArrayView ascii;
     QString text;
-    if (!r.readString(text))
+    if (!r.takeAsciiString(ascii) && !r.readString(text))
         return false;
-    const auto uuid = uuidFromText(text);
+    const auto uuid = ascii.isNull() ? uuidFromText(text) : uuidFromAscii(ascii);
     if (!uuid)
         return false;
     out = *uuid;

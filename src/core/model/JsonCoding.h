@@ -19,8 +19,11 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace nomira {
@@ -288,6 +291,45 @@ template <class T> bool readJson(JsonReader& r, std::vector<T>& out);
 template <class T> bool readJson(JsonReader& r, RecordList<T>& out);
 template <StoredRecord R> bool readJson(JsonReader& r, R& out);
 
+// A record to read into: every field of it is read anew, so it is copied from one made once instead of
+// made afresh, which would draw a new id and read the clock for values the reading replaces. Its lists
+// are empty, so a copy allocates nothing.
+template <class T> void emptyList(T&)
+{}
+template <class T> void emptyList(std::vector<T>& list)
+{
+    list = {};
+}
+template <StoredRecord R> const R& blankRecord()
+{
+    static const R blank = [] {
+        R record{};
+        std::apply([&](const auto&... fields) { (emptyList(record.*(fields.member)), ...); }, R::fields());
+        return record;
+    }();
+    return blank;
+}
+
+template <StoredRecord R> bool readFields(JsonReader& r, R& record);
+
+// Reads one element at the end of `list`; false, leaving the list as it was, when it cannot be read.
+template <class T> bool readElement(JsonReader& r, std::vector<T>& list)
+{
+    if constexpr (StoredRecord<T>) {
+        list.push_back(blankRecord<T>());
+        if (readFields(r, list.back()))
+            return true;
+        list.pop_back();
+        return false;
+    } else {
+        T item{};
+        if (!readJson(r, item))
+            return false;
+        list.push_back(std::move(item));
+        return true;
+    }
+}
+
 template <class T> bool readJson(JsonReader& r, std::vector<T>& out)
 {
     if (!r.enterArray())
@@ -295,14 +337,10 @@ template <class T> bool readJson(JsonReader& r, std::vector<T>& out)
     std::vector<T> list;
     bool ok = true;
     while (r.nextElement()) {
-        if (!ok) {
-            r.skip();
-            continue;
-        }
-        T item{};
-        ok = readJson(r, item);
         if (ok)
-            list.push_back(std::move(item));
+            ok = readElement(r, list);
+        else
+            r.skip();
     }
     if (ok) {
         // Growing by doubling leaves up to half of a long list's room unused for as long as it is held.
@@ -311,11 +349,30 @@ template <class T> bool readJson(JsonReader& r, std::vector<T>& out)
     }
     return ok;
 }
+// Read straight into pieces of a chunk's size, which the list takes as its chunks: no record is moved
+// after it is read.
 template <class T> bool readJson(JsonReader& r, RecordList<T>& out)
 {
-    std::vector<T> list;
-    if (!readJson(r, list))
+    if (!r.enterArray())
         return false;
+    RecordList<T> list;
+    std::vector<T> piece;
+    bool ok = true;
+    while (r.nextElement()) {
+        if (!ok) {
+            r.skip();
+            continue;
+        }
+        if (piece.capacity() == 0)
+            piece.reserve(RecordList<T>::chunkSize);
+        ok = readElement(r, piece);
+        if (piece.size() == RecordList<T>::chunkSize)
+            list.append(std::exchange(piece, {}));
+    }
+    if (!ok)
+        return false;
+    piece.shrink_to_fit();
+    list.append(std::move(piece));
     out = std::move(list);
     return true;
 }
@@ -323,17 +380,39 @@ template <class T> bool readJson(JsonReader& r, RecordList<T>& out)
 // What became of one field of a record being read: null counts as absent.
 enum class FieldRead : char { absent, read, failed };
 
-// Reads the value of the member whose key the reader is at into the field of that name, through
-// `read(field)`; false, with the value left to the caller, when no field has that name.
-template <class Fields, size_t N, class Read>
-bool readNamedField(JsonReader& r, const Fields& fields, std::array<FieldRead, N>& reads, Read&& read)
+// The keys of a record's fields, in their order.
+template <class R> constexpr auto fieldKeys()
 {
+    return std::apply(
+        [](const auto&... fields) {
+            return std::array<std::string_view, sizeof...(fields)>{std::string_view(fields.key)...};
+        },
+        R::fields());
+}
+
+// Reads the value of the member whose key the reader is at into the field of R of that name, through
+// `read(field)`; false, with the value left to the caller, when no field has that name. Keys mostly come
+// in the order they are written, so the field after the one found last (`next`) is tried first.
+template <class R, size_t N, class Read>
+bool readNamedField(JsonReader& r, std::array<FieldRead, N>& reads, size_t& next, Read&& read)
+{
+    static constexpr auto fields = R::fields();
+    static constexpr std::array<std::string_view, N> keys = fieldKeys<R>();
     const QByteArrayView key = r.key();
+    size_t found = N;
+    for (size_t k = 0, i = next; k < N; ++k, i = i + 1 == N ? 0 : i + 1) {
+        if (keys[i].size() == size_t(key.size()) &&
+            std::char_traits<char>::compare(keys[i].data(), key.data(), keys[i].size()) == 0) {
+            found = i;
+            break;
+        }
+    }
+    if (found == N)
+        return false;
+    next = found + 1 == N ? 0 : found + 1;
     return [&]<size_t... I>(std::index_sequence<I...>)
     {
-        return ((key == QByteArrayView(std::get<I>(fields).key) &&
-                 (reads[I] = read(std::get<I>(fields)), true)) ||
-                ...);
+        return ((found == I && (reads[I] = read(std::get<I>(fields)), true)) || ...);
     }
     (std::make_index_sequence<N>{});
 }
@@ -365,26 +444,34 @@ template <class R, class T> bool finishField(R& record, const Field<R, T>& f, Fi
     return read != FieldRead::failed;
 }
 
-template <StoredRecord R> bool readJson(JsonReader& r, R& out)
+// Reads an object into `record`, a copy of blankRecord<R>(); false when it is not a record of R, after
+// which the record is to be dropped.
+template <StoredRecord R> bool readFields(JsonReader& r, R& record)
 {
     if (!r.enterObject())
         return false;
     static constexpr auto fields = R::fields();
     constexpr size_t count = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
     std::array<FieldRead, count> reads{};
-    R record{};
+    size_t next = 0;
     while (r.nextKey()) {
-        if (!readNamedField(r, fields, reads, [&](const auto& f) { return readField(r, record, f); }))
+        if (!readNamedField<R>(r, reads, next, [&](const auto& f) { return readField(r, record, f); }))
             r.skip();
     }
-    const bool ok = [&]<size_t... I>(std::index_sequence<I...>)
+    return [&]<size_t... I>(std::index_sequence<I...>)
     {
         return (finishField(record, std::get<I>(fields), reads[I]) && ...);
     }
     (std::make_index_sequence<count>{});
-    if (ok)
-        out = std::move(record);
-    return ok;
+}
+
+template <StoredRecord R> bool readJson(JsonReader& r, R& out)
+{
+    R record = blankRecord<R>();
+    if (!readFields(r, record))
+        return false;
+    out = std::move(record);
+    return true;
 }
 
 // --- hashing, consistent with the records' field-wise equality -------------------------------------------

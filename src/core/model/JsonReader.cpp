@@ -4,6 +4,7 @@
 
 #include <QHashFunctions>
 
+#include <array>
 #include <utility>
 
 namespace nomira {
@@ -25,6 +26,57 @@ bool isSpace(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The powers of ten a double holds exactly.
+constexpr std::array<double, 23> exactPowersOfTen = [] {
+    std::array<double, 23> powers{};
+    double power = 1;
+    for (double& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// Reads the plain forms most numbers are written in, -?D+ and -?D+.D+, with few enough digits that the
+// value comes out exactly as the general conversion gives it: a whole number of at most 18 digits fits
+// 64 bits, and a fraction whose digits read as a whole number below 2^53, divided by a power of ten a
+// double holds exactly, is the one correctly rounded quotient, as the conversion's result is. Anything else
+// (a zero fraction too, for its sign) is left to the general conversion.
+bool readPlainNumber(const char* from, const char* to, JsonReader::Number& out)
+{
+    const bool negative = from < to && *from == '-';
+    const char* p = negative ? from + 1 : from;
+    quint64 digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; p < to; ++p) {
+        if (isDigit(*p)) {
+            digits = digits * 10 + quint64(*p - '0');
+            if (++count > 18)
+                return false;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (*p == '.' && fraction < 0 && count > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || fraction == 0)
+        return false;
+    if (fraction < 0) {
+        const qint64 integer = negative ? -qint64(digits) : qint64(digits);
+        out = JsonReader::Number{true, integer, double(integer)};
+        return true;
+    }
+    constexpr quint64 exactLimit = quint64(1) << 53;
+    if (digits == 0 || digits > exactLimit || fraction >= int(exactPowersOfTen.size()))
+        return false;
+    const double value = double(digits) / exactPowersOfTen[size_t(fraction)];
+    out = JsonReader::Number{false, 0, negative ? -value : value};
+    return true;
 }
 
 } // namespace
@@ -94,6 +146,21 @@ bool JsonReader::readSharedString(QString& out)
     return scanString(&out, Text::shared);
 }
 
+bool JsonReader::takeAsciiString(QByteArrayView& out)
+{
+    if (peek() != Kind::string)
+        return false;
+    const char* start = m_at + 1;
+    const char* p = start;
+    while (p < m_end && *p != '"' && *p != '\\' && uchar(*p) < 0x80)
+        ++p;
+    if (p == m_end || *p != '"')
+        return false;
+    out = QByteArrayView(start, p);
+    m_at = p + 1;
+    return m_at < m_end || fail();
+}
+
 bool JsonReader::readBool(bool& out)
 {
     if (peek() != Kind::boolean) {
@@ -151,6 +218,8 @@ bool JsonReader::readNumber(Number& out)
     }
     if (m_at == m_end)
         return fail();
+    if (readPlainNumber(start, m_at, out))
+        return true;
     // The same conversions as QJsonDocument's, so the same texts are numbers and give the same values.
     const QByteArray text = QByteArray::fromRawData(start, m_at - start);
     bool ok = false;
@@ -276,8 +345,13 @@ bool JsonReader::finish()
     return !m_failed && m_depth == 0 && m_at == m_end;
 }
 
-bool JsonReader::decode(QStringDecoder& decoder, const char* from, const char* to, QString& out)
+bool JsonReader::decode(QStringDecoder& decoder, const char* from, const char* to, bool ascii, QString& out)
 {
+    // Plain ASCII needs no checking and reads the same as Latin-1, which widens faster.
+    if (ascii) {
+        out += QLatin1StringView(from, to);
+        return true;
+    }
     out += decoder.decode(QByteArrayView(from, to));
     return !decoder.hasError() || fail();
 }
@@ -302,7 +376,7 @@ bool JsonReader::scanKey()
     return true;
 }
 
-bool JsonReader::takeShared(const char* from, const char* to, QString& out)
+bool JsonReader::takeShared(const char* from, const char* to, bool ascii, QString& out)
 {
     if (from == to)
         return true;
@@ -314,7 +388,7 @@ bool JsonReader::takeShared(const char* from, const char* to, QString& out)
         out = slot.text;
         return true;
     }
-    if (!decode(m_utf8DroppingMark, from, to, out))
+    if (!decode(m_utf8DroppingMark, from, to, ascii, out))
         return false;
     slot = {bytes, out};
     return true;
@@ -327,17 +401,19 @@ bool JsonReader::scanString(QString* out, Text kind)
     const char* start = ++m_at;
     for (;;) {
         const char* run = m_at;
+        uchar bits = 0;
         while (m_at < m_end && *m_at != '"' && *m_at != '\\')
-            ++m_at;
+            bits |= uchar(*m_at++);
         if (m_at == m_end)
             return fail();
+        const bool ascii = bits < 0x80;
         const bool whole = run == start && *m_at == '"' && kind != Text::key;
         if (whole && kind == Text::shared && m_at - run <= sharedLengthLimit) {
-            if (!takeShared(run, m_at, text))
+            if (!takeShared(run, m_at, ascii, text))
                 return false;
             break;
         }
-        if (run != m_at && !decode(whole ? m_utf8DroppingMark : m_utf8, run, m_at, text))
+        if (run != m_at && !decode(whole ? m_utf8DroppingMark : m_utf8, run, m_at, ascii, text))
             return false;
         if (*m_at == '"')
             break;

@@ -28,6 +28,10 @@ public:
     // Like readString, but a short text met recently comes back as the same implicitly shared string, so
     // the categories, accounts and descriptions that repeat through a document are held once.
     bool readSharedString(QString& out);
+    // Takes a string of plain ASCII written without escapes and gives its bytes, which lie in the text being
+    // read; false, taking nothing, when the next value is anything else, which the caller then reads
+    // another way. Identifiers and codes are read so without being decoded first.
+    bool takeAsciiString(QByteArrayView& out);
     bool readBool(bool& out);
     // A number written without fraction or exponent that fits 64 bits is whole; any other is a double.
     struct Number {
@@ -63,8 +67,8 @@ private:
     bool close();
     enum class Text { value, key, shared };
     bool scanString(QString* out, Text text = Text::value);
-    bool takeShared(const char* from, const char* to, QString& out);
-    bool decode(QStringDecoder& decoder, const char* from, const char* to, QString& out);
+    bool takeShared(const char* from, const char* to, bool ascii, QString& out);
+    bool decode(QStringDecoder& decoder, const char* from, const char* to, bool ascii, QString& out);
     bool scanKey();
 
     const char* m_at;

@@ -122,9 +122,10 @@ std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellB
     constexpr size_t count = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
     std::array<FieldRead, count> reads{};
     Profile profile;
+    size_t next = 0;
     while (reader.nextKey()) {
-        if (!readNamedField(reader, fields, reads,
-                            [&](const auto& f) { return readLeniently(reader, profile, f); }))
+        if (!readNamedField<Profile>(reader, reads, next,
+                                     [&](const auto& f) { return readLeniently(reader, profile, f); }))
             reader.skip();
     }
     if (!reader.finish())

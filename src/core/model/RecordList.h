@@ -345,6 +345,30 @@ public:
     }
     void clear() { m_table = TableRef(); }
 
+    // Adds `records` at the end: the last chunk is filled up to its size, then new chunks follow. Records
+    // that start a chunk of their own and fit in one become that chunk as they are, so a list built in
+    // pieces of `chunkSize` records never moves one.
+    void append(std::vector<T> records)
+    {
+        if (records.empty())
+            return;
+        if (!m_table)
+            m_table = TableRef(new Table);
+        Table& table = m_table.unshared();
+        const size_t from = table.chunks.empty() ? 0 : table.chunks.size() - 1;
+        if (!table.chunks.empty() && table.chunks.back()->items.size() < chunkSize) {
+            std::vector<T>& items = unsharedChunk(table.chunks.size() - 1);
+            const size_t room = std::min(chunkSize - items.size(), records.size());
+            items.insert(items.end(), std::make_move_iterator(records.begin()),
+                         std::make_move_iterator(records.begin() + std::ptrdiff_t(room)));
+            records.erase(records.begin(), records.begin() + std::ptrdiff_t(room));
+        }
+        std::vector<ChunkRef> pieces = cut(std::move(records));
+        table.chunks.insert(table.chunks.end(), std::make_move_iterator(pieces.begin()),
+                            std::make_move_iterator(pieces.end()));
+        table.recount(from);
+    }
+
     std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
     // Whether the two share every record, as a list and its unchanged copy do; cheaper than comparing.
@@ -412,33 +436,16 @@ private:
         table.recount(chunk);
     }
 
-    // Adds `records` at the end: the last chunk is filled up to its size, then new chunks follow.
-    void append(std::vector<T> records)
-    {
-        if (records.empty())
-            return;
-        if (!m_table)
-            m_table = TableRef(new Table);
-        Table& table = m_table.unshared();
-        const size_t from = table.chunks.empty() ? 0 : table.chunks.size() - 1;
-        auto next = std::make_move_iterator(records.begin());
-        const auto last = std::make_move_iterator(records.end());
-        if (!table.chunks.empty() && table.chunks.back()->items.size() < chunkSize) {
-            std::vector<T>& items = unsharedChunk(table.chunks.size() - 1);
-            const auto room = std::min<std::ptrdiff_t>(std::ptrdiff_t(chunkSize - items.size()), last - next);
-            items.insert(items.end(), next, next + room);
-            next += room;
-        }
-        std::vector<ChunkRef> pieces = cut(std::vector<T>(next, last));
-        table.chunks.insert(table.chunks.end(), std::make_move_iterator(pieces.begin()),
-                            std::make_move_iterator(pieces.end()));
-        table.recount(from);
-    }
-
     // Chunks of `chunkSize` records (the last one may hold fewer).
     static std::vector<ChunkRef> cut(std::vector<T> records)
     {
         std::vector<ChunkRef> pieces;
+        if (records.empty())
+            return pieces;
+        if (records.size() <= chunkSize) {
+            pieces.emplace_back(new Chunk(std::move(records)));
+            return pieces;
+        }
         for (size_t from = 0; from < records.size(); from += chunkSize) {
             const size_t to = std::min(records.size(), from + chunkSize);
             std::vector<T> piece;

@@ -154,7 +154,7 @@ template <class E> bool readJson(const QJsonValue& v, Stored<E>& out)
 template <class E> bool readJson(JsonReader& r, Stored<E>& out)
 {
     QString text;
-    if (!r.readString(text))
+    if (!r.readSharedString(text))
         return false;
     out = Stored<E>::fromRawValue(text);
     return true;

@@ -1,8 +1,13 @@
 #include "services/Crypto.h"
 
+#include <QIODevice>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <array>
+#include <limits>
 #include <memory>
 
 namespace nomira::Crypto {
@@ -24,6 +29,18 @@ unsigned char* bytes(QByteArray& array)
 const unsigned char* bytes(QByteArrayView view)
 {
     return reinterpret_cast<const unsigned char*>(view.data());
+}
+
+bool readExactly(QIODevice& device, char* into, qsizetype length)
+{
+    while (length > 0) {
+        const qint64 got = device.read(into, length);
+        if (got <= 0)
+            return false;
+        into += got;
+        length -= qsizetype(got);
+    }
+    return true;
 }
 
 } // namespace
@@ -66,27 +83,42 @@ bool sealInPlace(const QByteArray& key, QByteArray& box)
            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength, text + length) == 1;
 }
 
-std::optional<QByteArrayView> open(const QByteArray& key, QByteArray& combined)
+std::optional<QByteArray> open(const QByteArray& key, QIODevice& sealed, qint64 size)
 {
-    if (key.size() != keyLength || combined.size() < nonceLength + tagLength ||
-        combined.size() > std::numeric_limits<int>::max())
+    if (key.size() != keyLength || size < nonceLength + tagLength ||
+        size - nonceLength - tagLength > std::numeric_limits<int>::max())
         return std::nullopt;
-    const qsizetype cipherLength = combined.size() - nonceLength - tagLength;
+    const qsizetype cipherLength = qsizetype(size) - nonceLength - tagLength;
+    std::array<char, nonceLength> nonce{};
     CipherContext ctx = newContext();
-    if (!ctx)
+    if (!ctx || !readExactly(sealed, nonce.data(), nonceLength) ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
+                           bytes(QByteArrayView(nonce.data(), nonceLength))) != 1)
         return std::nullopt;
-    // Decrypting over the ciphertext spares a second buffer as large as the file.
-    unsigned char* text = bytes(combined) + nonceLength;
-    QByteArray tag(combined.constData() + nonceLength + cipherLength, tagLength);
-    int written = 0;
+    // Reading the file straight into the plaintext's buffer and decrypting it there would have that memory
+    // written twice, by the kernel and again by the cipher; a small piece stays warm in the cache.
+    constexpr qsizetype pieceLength = 128 * 1024;
+    QByteArray text(cipherLength, Qt::Uninitialized);
+    QByteArray piece(std::min(cipherLength, pieceLength), Qt::Uninitialized);
+    qsizetype written = 0;
+    for (qsizetype done = 0; done < cipherLength;) {
+        const qsizetype length = std::min(pieceLength, cipherLength - done);
+        int out = 0;
+        if (!readExactly(sealed, piece.data(), length) ||
+            EVP_DecryptUpdate(ctx.get(), bytes(text) + written, &out, bytes(QByteArrayView(piece)),
+                              int(length)) != 1)
+            return std::nullopt;
+        written += out;
+        done += length;
+    }
+    std::array<char, tagLength> tag{};
     int finalWritten = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
-                           bytes(QByteArrayView(combined).first(nonceLength))) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), text, &written, text, int(cipherLength)) != 1 ||
+    if (!readExactly(sealed, tag.data(), tagLength) ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagLength, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), text + written, &finalWritten) != 1)
+        EVP_DecryptFinal_ex(ctx.get(), bytes(text) + written, &finalWritten) != 1)
         return std::nullopt;
-    return QByteArrayView(text, written + finalWritten);
+    text.truncate(written + finalWritten);
+    return text;
 }
 
 } // namespace nomira::Crypto

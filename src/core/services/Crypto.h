@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 #include <optional>
 
 namespace nomira::Crypto {
@@ -17,8 +19,9 @@ std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView plaintext);
 // The same where it lies: `box` holds `nonceLength` bytes of room, then the plaintext; it becomes the
 // combined form (the tag is appended). False, with `box` left unusable, when sealing failed.
 bool sealInPlace(const QByteArray& key, QByteArray& box);
-// Opens the box where it lies: the plaintext overwrites the ciphertext, and the view shows it inside
-// `combined`. No value when the bytes cannot form a sealed box or do not authenticate under the key.
-std::optional<QByteArrayView> open(const QByteArray& key, QByteArray& combined);
+// Opens the box of `size` bytes that `sealed` reads from where it stands, reading it in pieces into one
+// small buffer, so only the plaintext's memory is written fresh. No value when the bytes cannot be read,
+// cannot form a sealed box or do not authenticate under the key.
+std::optional<QByteArray> open(const QByteArray& key, QIODevice& sealed, qint64 size);
 
 } // namespace nomira::Crypto

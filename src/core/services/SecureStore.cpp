@@ -237,16 +237,10 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     unopenedFiles().remove(path);
     const LoadResult unreadable{LoadOutcome::unreadable, std::nullopt};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QFileInfo::exists(path) ? unreadable : LoadResult{LoadOutcome::noFile, std::nullopt};
-    // One buffer of the file's size, in which the profile is also decrypted: reading it in growing pieces
-    // and decrypting into another would touch three times the memory.
-    QByteArray sealed(file.size(), Qt::Uninitialized);
-    const qint64 length = file.read(sealed.data(), sealed.size());
-    if (length < 0)
-        return unreadable;
-    sealed.truncate(length);
-    if (sealed.size() < Crypto::nonceLength + Crypto::tagLength)
+    const qint64 size = file.size();
+    if (size < Crypto::nonceLength + Crypto::tagLength)
         return unreadable;
     // The first load may use the key read ahead; anything but the key found there is asked again now.
     const std::optional<Keyring::Lookup> ahead = takeKeyReadAhead();
@@ -258,7 +252,7 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
         unopenedFiles().insert(path);
         return {LoadOutcome::keyUnavailable, std::nullopt};
     }
-    const std::optional<QByteArrayView> json = Crypto::open(*key, sealed);
+    const std::optional<QByteArray> json = Crypto::open(*key, file, size);
     if (!json)
         return unreadable;
     QStringList fellBack;
