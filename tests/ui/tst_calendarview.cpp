@@ -352,6 +352,45 @@ private Q_SLOTS:
         QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
+    // The client menu follows the clients and the stored link however they change: a rename, a link set
+    // elsewhere, a link to a client since removed, a pick, and that link again.
+    void clientMenuFollowsTheProfile()
+    {
+        Contact ann;
+        ann.name = QStringLiteral("Ann");
+        Contact ben;
+        ben.name = QStringLiteral("Ben");
+        m_state->updateProfile([&](Profile& p) { p.contacts = {ann, ben}; });
+        CalEvent review = calEvent("Review", at(2026, 3, 12, 14));
+        review.contactID = ann.id;
+        setEvents({review});
+        CalendarView view(m_state.get());
+        view.select(review.id);
+        EventInspector* inspector = test::shownPart<EventInspector>(view);
+        QComboBox* menu = test::part<ChoiceRow>(*inspector, "clientPicker")->menu();
+        QCOMPARE(menu->currentText(), QStringLiteral("Ann"));
+        const auto link = [&](std::optional<QUuid> id) {
+            m_state->updateProfile([&](Profile& p) { p.events[0].contactID = id; });
+            settle();
+        };
+        m_state->updateProfile([&](Profile& p) { p.contacts[0].name = QStringLiteral("Anna"); });
+        settle();
+        QCOMPARE(menu->currentText(), QStringLiteral("Anna"));
+        link(ben.id);
+        QCOMPARE(menu->currentText(), QStringLiteral("Ben"));
+        m_state->remove(&Profile::contacts, ben.id);
+        settle();
+        QCOMPARE(menu->count(), 2);
+        QCOMPARE(menu->currentIndex(), -1);
+        chooseItem(menu, 0);
+        settle();
+        QCOMPARE(m_state->profile().events[0].contactID, std::nullopt);
+        link(ben.id);
+        QCOMPARE(menu->currentIndex(), -1);
+        link(ann.id);
+        QCOMPARE(menu->currentText(), QStringLiteral("Anna"));
+    }
+
     // An end typed before the start is kept at the start, and the field shows the end that was kept.
     void refusedEndShowsTheStoredEnd()
     {
