@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 using namespace nomira;
 
@@ -140,6 +141,40 @@ private Q_SLOTS:
         visited.clear();
         front.forEachUnshared(copy, [&](int v) { visited.push_back(v); });
         QCOMPARE(visited.size(), chunk + 1);
+    }
+
+    // The records an edit changed are found chunk by chunk beside what they were; a list whose records were
+    // added, removed or moved is refused, so a screen makes its rows again.
+    void changedSinceACopy()
+    {
+        const RecordList<Contact> before(std::vector<Contact>(4 * chunk));
+        const auto names = [&](const RecordList<Contact>& now) -> std::optional<QStringList> {
+            QStringList changed;
+            if (!now.forEachChangedSince(before, [&](const Contact& old, const Contact& contact) {
+                    if (old.id == contact.id && !(old == contact))
+                        changed.append(old.name + u'>' + contact.name);
+                }))
+                return std::nullopt;
+            return changed;
+        };
+        RecordList<Contact> edited = before;
+        QCOMPARE(names(edited), QStringList());
+        edited[chunk + 3].name = QStringLiteral("Ann");
+        edited[3 * chunk].name = QStringLiteral("Ben");
+        QCOMPARE(names(edited), (QStringList{">Ann", ">Ben"}));
+
+        RecordList<Contact> moved = before;
+        moved[0] = before[1];
+        moved[1] = before[0];
+        QCOMPARE(names(moved), std::nullopt);
+        RecordList<Contact> grown = before;
+        grown.push_back(Contact{});
+        QCOMPARE(names(grown), std::nullopt);
+        RecordList<Contact> replaced = before;
+        replaced.erase(replaced.cbegin());
+        replaced.push_back(Contact{});
+        QCOMPARE(names(replaced), std::nullopt);
+        QCOMPARE(names(RecordList<Contact>()), std::nullopt);
     }
 
     // Records as the profile holds them: found with the standard algorithms, compared and sorted.

@@ -32,6 +32,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <functional>
 
 using namespace nomira;
 using nomira::test::waitTimeout;
@@ -73,12 +74,38 @@ QStringList titles(const QList<EventRow*>& rows)
     return list;
 }
 
+// Everything the screen shows of its events: each day's chips, "+n" and marks, and the texts of the day's
+// and the upcoming rows, one line each.
+QStringList shownEvents(const CalendarView& view)
+{
+    QStringList lines;
+    const MonthGrid* grid = test::part<MonthGrid>(view, "grid");
+    for (int i = 0; i < MonthGrid::maxCells; ++i) {
+        const DayCell* cell = grid->cell(i);
+        if (!cell->isHidden() && !cell->isBlank())
+            lines << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(cell->date().toString(Qt::ISODate), cell->titles().join(u','), cell->moreText())
+                         .arg(cell->isToday())
+                         .arg(cell->isSelected());
+    }
+    for (const QString& name : {u"dayRow"_s, u"upcomingRow"_s}) {
+        for (const EventRow* row : test::shownParts<EventRow>(view, name))
+            lines << name + u' ' + row->texts().join(u'|') + (row->isSelected() ? u" selected"_s : QString());
+    }
+    return lines;
+}
+
+// Edits made to the events while the screen shows them.
+enum class EventEdit { retitle, relocate, startMoves, anEndPasses, added, removed };
+
 QString chatReply(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(EventEdit)
 
 // The calendar screen, offscreen: grid shapes, the derived lists, entry of new events and the inspector.
 class tst_CalendarView : public test::ViewTestCase {
@@ -350,6 +377,112 @@ private Q_SLOTS:
         QVERIFY(!test::shownPart<EventInspector>(view));
         QTRY_VERIFY(!test::part<QLabel>(view, "freeDay")->isHidden());
         QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
+    }
+
+    // An edit changes the rows and the day it touches in place, or makes the lists again where an event
+    // moves, comes or goes or the moment passes an end: either way the screen shows what a screen made
+    // afresh shows.
+    void editsShowAsAFreshScreen_data()
+    {
+        QTest::addColumn<EventEdit>("edit");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("title") << EventEdit::retitle << "Review!!";
+        QTest::newRow("location") << EventEdit::relocate << "Cafe";
+        QTest::newRow("start moves a day") << EventEdit::startMoves << "2026-03-13 Lunch";
+        QTest::newRow("an upcoming event ends") << EventEdit::anEndPasses << "Review!!";
+        QTest::newRow("event added") << EventEdit::added << "Tea";
+        QTest::newRow("event removed") << EventEdit::removed << "Call";
+    }
+    void editsShowAsAFreshScreen()
+    {
+        QFETCH(EventEdit, edit);
+        QFETCH(QString, seen);
+        const CalEvent review = calEvent("Review", at(2026, 3, 12, 14));
+        const CalEvent lunch = calEvent("Lunch", at(2026, 3, 12, 12));
+        const CalEvent call = calEvent("Call", at(2026, 3, 12, 10, 30), at(2026, 3, 12, 10, 45));
+        setEvents({review, lunch, call, calEvent("Later", at(2026, 3, 20, 9))});
+        CalendarView view(m_state.get());
+        view.select(review.id);
+        settle();
+        const auto change = [&](const QUuid& id, const std::function<void(CalEvent&)>& apply) {
+            m_state->updateProfile([&](Profile& p) {
+                for (size_t i = 0; i < p.events.size(); ++i) {
+                    if (std::as_const(p.events)[i].id == id)
+                        apply(p.events[i]);
+                }
+            });
+        };
+        switch (edit) {
+        case EventEdit::retitle:
+            change(review.id, [](CalEvent& e) { e.title = QStringLiteral("Review!!"); });
+            break;
+        case EventEdit::relocate:
+            change(lunch.id, [](CalEvent& e) { e.location = QStringLiteral("Cafe"); });
+            break;
+        case EventEdit::startMoves:
+            change(lunch.id, [](CalEvent& e) {
+                e.start = Date::fromDateTime(at(2026, 3, 13, 12));
+                e.end = Date::fromDateTime(at(2026, 3, 13, 13));
+            });
+            break;
+        case EventEdit::anEndPasses:
+            Clock::advance(50 * 60 * 1000);
+            change(review.id, [](CalEvent& e) { e.title = QStringLiteral("Review!!"); });
+            break;
+        case EventEdit::added:
+            m_state->addEvent(calEvent("Tea", at(2026, 3, 12, 16)));
+            break;
+        case EventEdit::removed:
+            m_state->remove(&Profile::events, lunch.id);
+            break;
+        }
+        settle();
+        const QStringList shown = shownEvents(view);
+        QVERIFY2(shown.join(u'\n').contains(seen), qPrintable(shown.join(u'\n')));
+
+        CalendarView fresh(m_state.get());
+        fresh.select(review.id);
+        settle();
+        QCOMPARE(shown, shownEvents(fresh));
+    }
+
+    // The client menu follows the clients and the stored link however they change: a rename, a link set
+    // elsewhere, a link to a client since removed, a pick, and that link again.
+    void clientMenuFollowsTheProfile()
+    {
+        Contact ann;
+        ann.name = QStringLiteral("Ann");
+        Contact ben;
+        ben.name = QStringLiteral("Ben");
+        m_state->updateProfile([&](Profile& p) { p.contacts = {ann, ben}; });
+        CalEvent review = calEvent("Review", at(2026, 3, 12, 14));
+        review.contactID = ann.id;
+        setEvents({review});
+        CalendarView view(m_state.get());
+        view.select(review.id);
+        EventInspector* inspector = test::shownPart<EventInspector>(view);
+        QComboBox* menu = test::part<ChoiceRow>(*inspector, "clientPicker")->menu();
+        QCOMPARE(menu->currentText(), QStringLiteral("Ann"));
+        const auto link = [&](std::optional<QUuid> id) {
+            m_state->updateProfile([&](Profile& p) { p.events[0].contactID = id; });
+            settle();
+        };
+        m_state->updateProfile([&](Profile& p) { p.contacts[0].name = QStringLiteral("Anna"); });
+        settle();
+        QCOMPARE(menu->currentText(), QStringLiteral("Anna"));
+        link(ben.id);
+        QCOMPARE(menu->currentText(), QStringLiteral("Ben"));
+        m_state->remove(&Profile::contacts, ben.id);
+        settle();
+        QCOMPARE(menu->count(), 2);
+        QCOMPARE(menu->currentIndex(), -1);
+        chooseItem(menu, 0);
+        settle();
+        QCOMPARE(m_state->profile().events[0].contactID, std::nullopt);
+        link(ben.id);
+        QCOMPARE(menu->currentIndex(), -1);
+        link(ann.id);
+        QCOMPARE(menu->currentText(), QStringLiteral("Anna"));
     }
 
     // An end typed before the start is kept at the start, and the field shows the end that was kept.

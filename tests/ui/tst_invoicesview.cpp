@@ -47,6 +47,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace nomira;
 using namespace nomira::test;
@@ -80,6 +81,45 @@ QStringList column(const CellTableModel* model, int column)
         values.append(model->index(row, column).data().toString());
     return values;
 }
+
+// Everything the screen shows of its invoices: each cell with its colours, the selected row, the side's
+// counts and the amount owed, one line each.
+QStringList shownInvoices(const InvoicesView& view)
+{
+    QStringList lines;
+    const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            cells << cell.data().toString() << cell.data(Qt::ForegroundRole).value<QColor>().name()
+                  << cell.data(CellTableModel::TagColorRole).value<QColor>().name();
+        }
+        lines << cells.join(u' ');
+    }
+    const auto* table = test::part<QTableView>(view, "table");
+    lines << QStringLiteral("selected %1").arg(table->selectionModel()->selectedRows().value(0).row());
+    for (const auto& filter : {"all", "draft", "sent", "overdue", "paid"})
+        lines << QStringLiteral("%1 %2")
+                     .arg(QString::fromLatin1(filter))
+                     .arg(test::sideItem(view, QString::fromLatin1(filter))->count().value_or(-1));
+    lines << test::part<QLabel>(view, "outstandingLabel")->text();
+    return lines;
+}
+
+// Edits made to the invoices while the screen shows them.
+enum class InvoiceEdit {
+    renameClient,
+    priceOfSent,
+    priceOfDraft,
+    issuedMovesRow,
+    statusChanges,
+    duePassed,
+    outsideFilter,
+    timePasses,
+    removed,
+    currency,
+};
 
 QString runTool(const QString& program, const QStringList& arguments)
 {
@@ -202,6 +242,7 @@ QString uniqueRecipient()
 } // namespace
 
 Q_DECLARE_METATYPE(nomira::Permission)
+Q_DECLARE_METATYPE(InvoiceEdit)
 
 class tst_InvoicesView : public QObject {
     Q_OBJECT
@@ -322,6 +363,89 @@ private Q_SLOTS:
         m_state->refreshViews();
         settle();
         QCOMPARE(test::sideItem(*m_view, QStringLiteral("overdue"))->count(), 2);
+    }
+
+    // An edit changes the rows it touches in place, or makes the list again where it moves, adds or removes
+    // rows or changes what the filters count: either way the screen shows what a screen made afresh shows.
+    void editsShowAsAFreshScreen_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<InvoiceEdit>("edit");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("client renamed") << "all" << InvoiceEdit::renameClient << "Zed Ltd";
+        QTest::newRow("price of a sent invoice") << "all" << InvoiceEdit::priceOfSent << "$280.00";
+        QTest::newRow("price of a draft") << "all" << InvoiceEdit::priceOfDraft << "$999.00";
+        QTest::newRow("issue date moves the row") << "all" << InvoiceEdit::issuedMovesRow << "S-2";
+        QTest::newRow("status enters the filter") << "sent" << InvoiceEdit::statusChanges << "D-1";
+        QTest::newRow("due date passed") << "all" << InvoiceEdit::duePassed << "overdue";
+        QTest::newRow("edit outside the filter") << "sent" << InvoiceEdit::outsideFilter << "S-2";
+        QTest::newRow("time passes a due date") << "sent" << InvoiceEdit::timePasses << "overdue";
+        QTest::newRow("invoice removed") << "all" << InvoiceEdit::removed << "D-1";
+        QTest::newRow("currency") << "all" << InvoiceEdit::currency << "€";
+    }
+    void editsShowAsAFreshScreen()
+    {
+        QFETCH(QString, filter);
+        QFETCH(InvoiceEdit, edit);
+        QFETCH(QString, seen);
+        const Invoice sent = invoice(QStringLiteral("S-1"), QStringLiteral("sent"), 3, 86400);
+        const Invoice draft = invoice(QStringLiteral("D-1"), QStringLiteral("draft"), 2, 86400, 50);
+        const Invoice later = invoice(QStringLiteral("S-2"), QStringLiteral("sent"), 1, 2 * 86400, 30);
+        setInvoices({sent, draft, later});
+        showView();
+        m_view->setFilter(filter);
+        m_view->select(later.id);
+        const auto change = [&](const std::function<void(Invoice&)>& apply, const Invoice& which) {
+            m_state->updateProfile([&](Profile& p) {
+                for (size_t i = 0; i < p.invoices.size(); ++i) {
+                    if (std::as_const(p.invoices)[i].id == which.id)
+                        apply(p.invoices[i]);
+                }
+            });
+        };
+        switch (edit) {
+        case InvoiceEdit::renameClient:
+            change([](Invoice& i) { i.clientName = QStringLiteral("Zed Ltd"); }, sent);
+            break;
+        case InvoiceEdit::priceOfSent:
+            change([](Invoice& i) { i.items[0].unitPrice = 250; }, sent);
+            break;
+        case InvoiceEdit::priceOfDraft:
+            change([](Invoice& i) { i.items[0].unitPrice = 999; }, draft);
+            break;
+        case InvoiceEdit::issuedMovesRow:
+            change([](Invoice& i) { i.issued = Date::fromDateTime(pinned.addDays(-5)); }, later);
+            break;
+        case InvoiceEdit::statusChanges:
+            change([](Invoice& i) { i.status = InvoiceStatus::sent; }, draft);
+            break;
+        case InvoiceEdit::duePassed:
+            change([](Invoice& i) { i.due = Date::fromDateTime(pinned.addSecs(-1)); }, sent);
+            break;
+        case InvoiceEdit::outsideFilter:
+            change([](Invoice& i) { i.clientName = QStringLiteral("Zed Ltd"); }, draft);
+            break;
+        case InvoiceEdit::timePasses:
+            Clock::advance(86400 * 1000 + 1);
+            change([](Invoice& i) { i.clientName = QStringLiteral("Zed Ltd"); }, later);
+            break;
+        case InvoiceEdit::removed:
+            m_state->remove(&Profile::invoices, sent.id);
+            break;
+        case InvoiceEdit::currency:
+            m_state->updateProfile([](Profile& p) { p.currency = QStringLiteral("EUR"); });
+            break;
+        }
+        settle();
+        const QStringList shown = shownInvoices(*m_view);
+        QVERIFY2(shown.join(u'\n').contains(seen), qPrintable(shown.join(u'\n')));
+
+        InvoicesView fresh(m_state.get());
+        fresh.resize(1440, 900);
+        fresh.show();
+        fresh.setFilter(filter);
+        fresh.select(later.id);
+        QCOMPARE(shown, shownInvoices(fresh));
     }
 
     void emptyProfile()

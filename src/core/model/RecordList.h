@@ -396,6 +396,35 @@ public:
         }
     }
 
+    // When this list holds the records of `before` (by id, in the same order, chunk for chunk, as a copy
+    // changed in place does), calls `visit(old, now)` with each record of a chunk the two do not share and
+    // gives true; gives false, visiting nothing, when records were added, removed or moved. A screen so
+    // finds the records an edit changed without walking the whole list.
+    template <class Visit> bool forEachChangedSince(const RecordList& before, Visit&& visit) const
+    {
+        if (m_table == before.m_table || (empty() && before.empty()))
+            return true;
+        if (!m_table || !before.m_table || m_table->ends != before.m_table->ends)
+            return false;
+        const auto& chunks = m_table->chunks;
+        const auto& theirs = before.m_table->chunks;
+        std::vector<size_t> changed;
+        for (size_t k = 0; k < chunks.size(); ++k) {
+            if (chunks[k] == theirs[k])
+                continue;
+            for (size_t i = 0; i < chunks[k]->items.size(); ++i) {
+                if (chunks[k]->items[i].id != theirs[k]->items[i].id)
+                    return false;
+            }
+            changed.push_back(k);
+        }
+        for (const size_t k : changed) {
+            for (size_t i = 0; i < chunks[k]->items.size(); ++i)
+                visit(theirs[k]->items[i], chunks[k]->items[i]);
+        }
+        return true;
+    }
+
     friend bool operator==(const RecordList& a, const RecordList& b)
     {
         return a.sharesAll(b) || std::equal(a.begin(), a.end(), b.begin(), b.end());

@@ -22,6 +22,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace nomira {
 
 namespace {
@@ -174,15 +177,56 @@ QWidget* CalendarView::buildMain()
 
 void CalendarView::refresh()
 {
-    refreshUpcoming();
-    refreshMonth();
-    refreshDayList();
+    if (!changeInPlace()) {
+        refreshUpcoming();
+        refreshMonth();
+        refreshDayList();
+        m_shownFrom = m_state->profile().events;
+        m_shownToday = Clock::today();
+    }
     refreshInspector();
+}
+
+bool CalendarView::changeInPlace()
+{
+    const RecordList<CalEvent>& events = m_state->profile().events;
+    if (!m_shownFrom || Clock::today() != m_shownToday || Date::now() > m_shownUntil)
+        return false;
+    std::vector<const CalEvent*> edited;
+    bool moved = false;
+    if (!events.forEachChangedSince(*m_shownFrom,
+                                    [&](const CalEvent& old, const CalEvent& event) {
+                                        if (old == event)
+                                            return;
+                                        moved = moved || old.start != event.start || old.end != event.end;
+                                        edited.push_back(&event);
+                                    }) ||
+        moved)
+        return false;
+    for (RowPool<EventRow>* rows : {&*m_upcoming, &*m_dayRows}) {
+        const int shown = rows->shown();
+        for (int i = 0; i < shown; ++i) {
+            EventRow* row = rows->row(i);
+            for (const CalEvent* event : edited) {
+                if (event->id == row->eventId())
+                    row->setEvent(*event, row->isSelected());
+            }
+        }
+    }
+    for (const CalEvent* event : edited)
+        m_grid->retitle(*event);
+    m_shownFrom = events;
+    return true;
 }
 
 void CalendarView::refreshUpcoming()
 {
-    const auto list = CalendarDays::upcoming(m_state->profile().events, Date::now());
+    const Date now = Date::now();
+    const auto list = CalendarDays::upcoming(m_state->profile().events, now);
+    // The first moment one of them ends, and the list changes.
+    m_shownUntil = Date::fromSeconds(std::numeric_limits<double>::infinity());
+    for (const CalEvent* event : list)
+        m_shownUntil = std::min(m_shownUntil, event->end);
     m_nothingScheduled->setVisible(list.empty());
     const int shown = int(qMin<size_t>(list.size(), upcomingLimit));
     for (int i = 0; i < shown; ++i)

@@ -54,6 +54,10 @@ private:
     // Selects a stored event and moves the grid and the day list to its start.
     void openEvent(const CalEvent& event);
     void refresh();
+    // Shows the new texts of the events edited since the lists were made, when no edit added, removed or
+    // moved an event in time and neither the day nor an event's end has passed since; false, changing
+    // nothing, when the lists must be made again.
+    bool changeInPlace();
     void refreshUpcoming();
     void refreshMonth();
     void refreshDayList();
@@ -65,6 +69,10 @@ private:
     QDate m_day;
     std::optional<QUuid> m_selectedId;
     bool m_parsing = false;
+    // What the lists were last made from, and until when none of the upcoming events ends.
+    std::optional<RecordList<CalEvent>> m_shownFrom;
+    QDate m_shownToday;
+    Date m_shownUntil;
 
     QLabel* m_nothingScheduled = nullptr;
     std::optional<RowPool<EventRow>> m_upcoming;

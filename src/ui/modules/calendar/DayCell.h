@@ -24,6 +24,7 @@ public:
     QDate date() const { return m_date; }
     bool isToday() const { return m_today; }
     bool isSelected() const { return m_selected; }
+    const QStringList& titles() const { return m_titles; }
     // The chip texts drawn, and the "+n" line (empty when there is none).
     QStringList chips() const { return m_titles.mid(0, 2); }
     QString moreText() const;

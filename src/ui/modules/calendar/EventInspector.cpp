@@ -1,15 +1,14 @@
 #include "modules/calendar/EventInspector.h"
 
 #include "model/AppState.h"
+#include "modules/ClientPicker.h"
 #include "modules/ModuleWidgets.h"
 #include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
 #include "theme/Theme.h"
-#include "util/Text.h"
 
-#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,32 +16,6 @@
 namespace nomira {
 
 namespace {
-
-// The picker's value for a link: the all-zero id stands for "None".
-QVariant linkValue(const std::optional<QUuid>& contactID)
-{
-    return QVariant::fromValue(contactID.value_or(QUuid()));
-}
-
-QList<ChoiceRow::Option> clientOptions(const RecordList<Contact>& contacts)
-{
-    QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("None")}};
-    for (const Contact& contact : contacts)
-        options.append({QVariant::fromValue(contact.id), withControlsShown(contact.name)});
-    return options;
-}
-
-bool sameOptions(const ChoiceRow* picker, const QList<ChoiceRow::Option>& options)
-{
-    const QComboBox* menu = picker->menu();
-    if (menu->count() != options.size())
-        return false;
-    for (int i = 0; i < options.size(); ++i) {
-        if (menu->itemData(i) != options[i].value || menu->itemText(i) != options[i].label)
-            return false;
-    }
-    return true;
-}
 
 void showDate(DateRow* field, Date date)
 {
@@ -58,7 +31,7 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
       m_title(new TextRow(QStringLiteral("Title"), false)),
       m_start(new DateRow(QStringLiteral("Starts"), true)), m_end(new DateRow(QStringLiteral("Ends"), true)),
       m_location(new TextRow(QStringLiteral("Location"), false)),
-      m_client(new ChoiceRow(QStringLiteral("Linked to"), {})),
+      m_client(new ClientPicker(QStringLiteral("Linked to"), QStringLiteral("None"))),
       m_notes(new TextRow(QStringLiteral("Notes"), true)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
 {
@@ -101,7 +74,7 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
     });
     connect(m_location, &TextRow::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.location = text; }); });
-    connect(m_client, &ChoiceRow::picked, this, [this](const QVariant& value) {
+    connect(m_client, &ClientPicker::picked, this, [this](const QVariant& value) {
         const QUuid id = value.toUuid();
         m_event.update([&](CalEvent& e) { e.contactID = id.isNull() ? std::nullopt : std::optional(id); });
     });
@@ -127,10 +100,7 @@ void EventInspector::refresh()
     showDate(m_end, event.end);
     showStoredText(m_location, event.location);
     showStoredText(m_notes, event.notes);
-    const auto options = clientOptions(m_state->profile().contacts);
-    if (!sameOptions(m_client, options))
-        m_client->setOptions(options);
-    m_client->setSelection(linkValue(event.contactID));
+    m_client->showClients(m_state->profile().contacts, event.contactID);
 }
 
 } // namespace nomira

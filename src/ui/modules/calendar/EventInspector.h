@@ -13,7 +13,7 @@ class AppState;
 class GhostButton;
 class DateRow;
 class TextRow;
-class ChoiceRow;
+class ClientPicker;
 
 // Edits one calendar event in place: every keystroke or choice is written through the binding and so
 // saved at once. The client picker offers "None" (the all-zero id, stored as no link) and every client.
@@ -34,7 +34,7 @@ private:
     DateRow* m_start;
     DateRow* m_end;
     TextRow* m_location;
-    ChoiceRow* m_client;
+    ClientPicker* m_client;
     TextRow* m_notes;
     GhostButton* m_delete;
 };

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace nomira {
 
 MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
@@ -44,6 +46,7 @@ void MonthGrid::showMonth(QDate month, QDate selectedDay, QDate today, const Rec
     const QDate first(month.year(), month.month(), 1);
     m_shape = CalendarDays::shapeOf(first);
     const auto byDay = CalendarDays::eventsByDay(events, first);
+    m_eventIds.assign(byDay.size(), {});
     for (int index = 0; index < maxCells; ++index) {
         DayCell* cell = m_cells[index];
         if (index < m_shape.lead) {
@@ -53,8 +56,10 @@ void MonthGrid::showMonth(QDate month, QDate selectedDay, QDate today, const Rec
             const QDate date = first.addDays(offset);
             QStringList titles;
             titles.reserve(qsizetype(byDay[offset].size()));
-            for (const CalEvent* event : byDay[offset])
+            for (const CalEvent* event : byDay[offset]) {
                 titles.append(withControlsShown(event->title));
+                m_eventIds[size_t(offset)].push_back(event->id);
+            }
             cell->setDay(date, titles, date == today, date == selectedDay);
         }
         cell->setVisible(index < m_shape.cells());
@@ -65,6 +70,21 @@ void MonthGrid::showMonth(QDate month, QDate selectedDay, QDate today, const Rec
         setTabStop(m_tabStop);
     else
         setTabStop(inMonth(selectedDay) ? selectedDay : (inMonth(today) ? today : first));
+}
+
+void MonthGrid::retitle(const CalEvent& event)
+{
+    for (size_t offset = 0; offset < m_eventIds.size(); ++offset) {
+        const auto& ids = m_eventIds[offset];
+        const auto at = std::find(ids.begin(), ids.end(), event.id);
+        if (at == ids.end())
+            continue;
+        DayCell* cell = m_cells[size_t(m_shape.lead) + offset];
+        QStringList titles = cell->titles();
+        titles[at - ids.begin()] = withControlsShown(event.title);
+        cell->setDay(cell->date(), titles, cell->isToday(), cell->isSelected());
+        return;
+    }
 }
 
 void MonthGrid::setTabStop(QDate day)

@@ -27,6 +27,8 @@ public:
     explicit MonthGrid(QWidget* parent = nullptr);
 
     void showMonth(QDate month, QDate selectedDay, QDate today, const RecordList<CalEvent>& events);
+    // Shows the event's title as it now is in its day's cell, when the month shown lists the event.
+    void retitle(const CalEvent& event);
 
     CalendarDays::MonthShape shape() const { return m_shape; }
     // Cell `index` counts from the top left, blanks included.
@@ -46,6 +48,8 @@ private:
     QGridLayout* m_grid;
     std::array<DayCell*, maxCells> m_cells{};
     CalendarDays::MonthShape m_shape;
+    // The ids of each day's events (index 0 is day 1), in the order their titles are shown.
+    std::vector<std::vector<QUuid>> m_eventIds;
     QDate m_tabStop;
 };
 

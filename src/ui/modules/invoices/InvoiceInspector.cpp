@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "model/InvoiceMail.h"
 #include "model/InvoiceTotals.h"
+#include "modules/ClientPicker.h"
 #include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/ResultLine.h"
@@ -21,7 +22,6 @@
 #include "theme/Theme.h"
 #include "util/Format.h"
 #include "util/Money.h"
-#include "util/Text.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -35,14 +35,6 @@ namespace nomira {
 namespace {
 
 const QString couldNotRender = QStringLiteral("Couldn't render the PDF.");
-
-QList<ChoiceRow::Option> clientOptions(const RecordList<Contact>& contacts)
-{
-    QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("Custom")}};
-    for (const Contact& contact : contacts)
-        options.append({QVariant::fromValue(contact.id), withControlsShown(contact.name)});
-    return options;
-}
 
 // One line's quantity or price set, as a change of its invoice.
 std::function<void(Invoice&)> lineChange(const QUuid& lineId, double LineItem::*figure, double value)
@@ -66,7 +58,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
                                    std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_invoice(std::move(invoice)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
-      m_client(new ChoiceRow(QStringLiteral("Client"), {})),
+      m_client(new ClientPicker(QStringLiteral("Client"), QStringLiteral("Custom"))),
       m_name(new TextRow(QStringLiteral("Name"), false)),
       m_email(new TextRow(QStringLiteral("Email"), false)),
       m_issued(new DateRow(QStringLiteral("Issued"), false)),
@@ -131,7 +123,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     layout->addStretch(1);
 
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
-    connect(m_client, &ChoiceRow::picked, this,
+    connect(m_client, &ClientPicker::picked, this,
             [this](const QVariant& value) { pickClient(value.toUuid()); });
     const auto edit = [this](TextRow* field, QString Invoice::*member) {
         connect(field, &TextRow::edited, this, [this, member](const QString& text) {
@@ -179,8 +171,7 @@ void InvoiceInspector::refresh()
     const Profile& profile = m_state->profile();
     const Invoice& invoice = m_invoice.get();
     m_header->setTitle(invoice.number);
-    m_client->setOptions(clientOptions(profile.contacts));
-    m_client->setSelection(QVariant::fromValue(invoice.contactID.value_or(QUuid())));
+    m_client->showClients(profile.contacts, invoice.contactID);
     showStoredText(m_name, invoice.clientName);
     showStoredText(m_email, invoice.clientEmail);
     if (!m_issued->picker()->hasFocus())

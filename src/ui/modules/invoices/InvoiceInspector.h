@@ -22,7 +22,7 @@ class AppState;
 class GhostButton;
 class DateRow;
 class TextRow;
-class ChoiceRow;
+class ClientPicker;
 class InvoiceLineRow;
 class NumberField;
 class PaneHeader;
@@ -63,7 +63,7 @@ private:
 
     PaneHeader* m_header;
     GhostButton* m_delete;
-    ChoiceRow* m_client;
+    ClientPicker* m_client;
     TextRow* m_name;
     TextRow* m_email;
     DateRow* m_issued;

@@ -25,6 +25,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace nomira {
 
 namespace {
@@ -137,7 +140,6 @@ QWidget* InvoicesView::buildMain()
 void InvoicesView::setFilter(const QString& filter)
 {
     m_filter = filter;
-    refreshSide();
     refreshList();
 }
 
@@ -158,7 +160,6 @@ void InvoicesView::addInvoice()
 
 void InvoicesView::refresh()
 {
-    refreshSide();
     refreshList();
     refreshInspector();
 }
@@ -174,6 +175,12 @@ void InvoicesView::refreshSide()
         if (item->isSelected() != (filter == m_filter))
             item->setSelected(filter == m_filter);
     }
+    showOutstanding();
+}
+
+void InvoicesView::showOutstanding()
+{
+    const Profile& profile = m_state->profile();
     const QString outstanding = money(InvoiceList::outstanding(profile.invoices), profile.currency);
     m_outstanding->setText(outstanding);
     // Heard alone, the figure says what it is and how much.
@@ -182,19 +189,87 @@ void InvoicesView::refreshSide()
 
 void InvoicesView::refreshList()
 {
+    if (changeListInPlace())
+        return;
+    refreshSide();
     const Profile& profile = m_state->profile();
     const Date now = Date::now();
     const auto invoices = InvoiceList::list(profile.invoices, m_filter, now);
     auto shown = std::make_shared<std::vector<ShownInvoice>>();
     shown->reserve(invoices.size());
-    for (const Invoice* invoice : invoices) {
-        const InvoiceList::StatusTag tag = InvoiceList::statusTag(*invoice, now);
-        shown->push_back({invoice->id, invoice->number, withControlsShown(invoice->clientName),
-                          invoice->issued, invoice->due, InvoiceList::isOverdue(*invoice, now), tag.text,
-                          tag.color, invoiceTotals(*invoice).total});
+    for (const Invoice* invoice : invoices)
+        shown->push_back(shownInvoice(*invoice, invoiceTotals(*invoice).total, now));
+    // A change to one invoice redraws its row alone; another currency redraws them all.
+    const bool sameCurrency = profile.currency == m_shownCurrency;
+    m_shownCurrency = profile.currency;
+    std::shared_ptr<const std::vector<ShownInvoice>> before = m_shown;
+    m_shown = std::move(shown);
+    showRecords(m_table, m_model, before, m_shown, cells(), m_selectedId, sameCurrency);
+    m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+
+    m_listedFrom = profile.invoices;
+    m_listedFilter = m_filter;
+    // The first moment a sent invoice not yet overdue would be: its row, the filters and counts change then.
+    m_listedUntil = Date::fromSeconds(std::numeric_limits<double>::infinity());
+    for (const Invoice& invoice : profile.invoices) {
+        if (invoice.status == InvoiceStatus::sent && invoice.due >= now)
+            m_listedUntil = std::min(m_listedUntil, invoice.due);
     }
-    const auto cell = [shown, figures = m_figures,
-                       currency = profile.currency](int row, int column) -> CellTableModel::Cell {
+}
+
+bool InvoicesView::changeListInPlace()
+{
+    const Profile& profile = m_state->profile();
+    const Date now = Date::now();
+    if (!m_listedFrom || m_filter != m_listedFilter || profile.currency != m_shownCurrency ||
+        now > m_listedUntil)
+        return false;
+    std::vector<std::pair<const Invoice*, const Invoice*>> edited;
+    if (!profile.invoices.forEachChangedSince(*m_listedFrom, [&](const Invoice& old, const Invoice& invoice) {
+            if (!(old == invoice))
+                edited.emplace_back(&old, &invoice);
+        }))
+        return false;
+    std::vector<std::pair<int, ShownInvoice>> changed;
+    bool owedChanged = false;
+    for (const auto& [old, invoice] : edited) {
+        if (old->status != invoice->status || old->due != invoice->due || old->issued != invoice->issued)
+            return false;
+        const double total = invoiceTotals(*invoice).total;
+        owedChanged =
+            owedChanged || (invoice->status == InvoiceStatus::sent && total != invoiceTotals(*old).total);
+        if (!InvoiceList::passes(*invoice, m_filter, now))
+            continue;
+        const int row = m_model->rowOf(invoice->id);
+        if (row < 0)
+            return false;
+        if (ShownInvoice shown = shownInvoice(*invoice, total, now); !(shown == (*m_shown)[size_t(row)]))
+            changed.emplace_back(row, std::move(shown));
+    }
+    m_listedFrom = profile.invoices;
+    if (owedChanged)
+        showOutstanding();
+    refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
+        for (auto& [row, shown] : changed) {
+            (*m_shown)[size_t(row)] = std::move(shown);
+            m_model->changeRows(cells(), row, row);
+        }
+    });
+    return true;
+}
+
+InvoicesView::ShownInvoice InvoicesView::shownInvoice(const Invoice& invoice, double total, Date now) const
+{
+    const InvoiceList::StatusTag tag = InvoiceList::statusTag(invoice, now);
+    return {invoice.id,     invoice.number, withControlsShown(invoice.clientName),
+            invoice.issued, invoice.due,    InvoiceList::isOverdue(invoice, now),
+            tag.text,       tag.color,      total};
+}
+
+CellTableModel::CellMaker InvoicesView::cells() const
+{
+    return [shown = std::shared_ptr<const std::vector<ShownInvoice>>(m_shown), figures = m_figures,
+            currency = m_shownCurrency](int row, int column) -> CellTableModel::Cell {
         const ShownInvoice& invoice = (*shown)[row];
         switch (column) {
         case 0:
@@ -211,11 +286,6 @@ void InvoicesView::refreshList()
             return {figures->totals.text(invoice.total, currency), Theme::text()};
         }
     };
-    // A change to one invoice redraws its row alone; another currency redraws them all.
-    const bool sameCurrency = profile.currency == m_shownCurrency;
-    m_shownCurrency = profile.currency;
-    showRecords(m_table, m_model, m_shown, std::move(shown), cell, m_selectedId, sameCurrency);
-    m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 }
 
 void InvoicesView::refreshInspector()

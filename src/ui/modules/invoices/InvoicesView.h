@@ -1,6 +1,9 @@
 #pragma once
 
 #include "model/Date.h"
+#include "model/RecordList.h"
+#include "model/Records.h"
+#include "modules/CellTable.h"
 #include "modules/RecordPane.h"
 #include "modules/ShownTexts.h"
 
@@ -22,7 +25,6 @@ class AppState;
 class EmptyState;
 class GhostButton;
 class InvoiceInspector;
-class CellTableModel;
 class SideItem;
 class ThreePane;
 
@@ -65,8 +67,17 @@ private:
     QWidget* buildSide();
     QWidget* buildMain();
     void refresh();
-    void refreshSide();
+    // Shows the side's counts and the table from the profile: in place when it can, else made again.
     void refreshList();
+    // Changes the rows and the amount owed of the invoices edited since the list was made, and selects the
+    // selected invoice's row, when no edit added, removed or moved an invoice or changed what the filters,
+    // counts and order go by, and no listed invoice has turned overdue since; false, changing nothing, when
+    // the list must be made again.
+    bool changeListInPlace();
+    void refreshSide();
+    void showOutstanding();
+    ShownInvoice shownInvoice(const Invoice& invoice, double total, Date now) const;
+    CellTableModel::CellMaker cells() const;
     void refreshInspector();
 
     AppState* m_state;
@@ -80,8 +91,13 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
-    std::shared_ptr<const std::vector<ShownInvoice>> m_shown = std::make_shared<std::vector<ShownInvoice>>();
+    // The rows the table shows; an edit changes its rows in place.
+    std::shared_ptr<std::vector<ShownInvoice>> m_shown = std::make_shared<std::vector<ShownInvoice>>();
     QString m_shownCurrency;
+    // What the list was last made from, and until when none of its invoices turns overdue.
+    std::optional<RecordList<Invoice>> m_listedFrom;
+    QString m_listedFilter;
+    Date m_listedUntil;
     std::shared_ptr<ShownFigures> m_figures = std::make_shared<ShownFigures>();
     ThreePane* m_panes = nullptr;
     RecordPane<InvoiceInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
