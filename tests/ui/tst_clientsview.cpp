@@ -309,8 +309,19 @@ private Q_SLOTS:
         QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
         QVERIFY(table->selectionModel()->isRowSelected(0));
 
+        // Every shown field of the row follows its edit, the cells drawn before included.
+        for (const auto& [field, shownColumn] :
+             {std::pair("companyField", companyColumn), std::pair("emailField", emailColumn)}) {
+            QWidget* editor = test::part<TextRow>(*inspector, field)->editor();
+            editor->setFocus();
+            QTest::keyClicks(editor, QStringLiteral("xy"));
+            QTRY_COMPARE(column(model, shownColumn), (QStringList{"xy", ""}));
+        }
         chooseItem(test::part<ChoiceRow>(*inspector, "stagePicker")->menu(), 1);
         QCOMPARE(m_state->profile().contacts[0].stage, ContactStage::active);
+        QTRY_COMPARE(column(model, stageColumn), (QStringList{"active", "lead"}));
+        QCOMPARE(column(model, nameColumn), (QStringList{"Annie", "Ben"}));
+        QCOMPARE(resets.size(), 0);
         QTRY_COMPARE(test::sideItem(view, "active")->count(), std::optional(1));
         QCOMPARE(test::part<ChoiceRow>(*inspector, "stagePicker")->menu()->currentText(),
                  QStringLiteral("Active client"));

@@ -26,9 +26,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+
+#include <array>
 
 using namespace nomira;
 using nomira::test::settle;
@@ -52,6 +55,21 @@ void type(QWidget* widget, const QString& text)
 {
     for (const QChar character : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+// Where a document position of the editor falls in an exact text: a CR LF pair is one position.
+qsizetype exactIndexOf(const QString& exact, qsizetype position)
+{
+    qsizetype index = 0;
+    for (; position > 0; --position)
+        index += exact.mid(index, 2) == QLatin1String("\r\n") ? 2 : 1;
+    return index;
+}
+
+// The number of positions the editor shows an exact text in.
+qsizetype shownLength(const QString& exact)
+{
+    return exact.size() - exact.count(QLatin1String("\r\n"));
 }
 
 QStringList checkValues(const WritingView& view)
@@ -151,10 +169,33 @@ private Q_SLOTS:
         QFETCH(QString, emDashes);
         QFETCH(QString, exclamations);
         QFETCH(QString, heading);
-        QCOMPARE(TextChecks::words(text), words);
-        QCOMPARE(TextChecks::emDashes(text), emDashes);
-        QCOMPARE(TextChecks::exclamations(text), exclamations);
-        QCOMPARE(TextChecks::heading(text), heading);
+        const TextChecks::Counts counts = TextChecks::countsOf(text);
+        QCOMPARE(TextChecks::words(counts), words);
+        QCOMPARE(TextChecks::emDashes(counts), emDashes);
+        QCOMPARE(TextChecks::exclamations(counts), exclamations);
+        QCOMPARE(TextChecks::heading(counts), heading);
+
+        // Counted again only around an edit, every edit gives the counts of the whole new text.
+        const QStringList insertions = {QString(),
+                                        QStringLiteral(" "),
+                                        QStringLiteral("x"),
+                                        QStringLiteral("# "),
+                                        QStringLiteral("\n"),
+                                        QStringLiteral("!\u2014"),
+                                        QStringLiteral("a b\n# c\n")};
+        for (qsizetype at = 0; at <= text.size(); ++at) {
+            for (qsizetype removed = 0; at + removed <= text.size(); ++removed) {
+                for (const QString& added : insertions) {
+                    const QString after = QString(text).replace(at, removed, added);
+                    if (TextChecks::countsAfterEdit(counts, text, after, at, removed, added.size()) !=
+                        TextChecks::countsOf(after))
+                        QFAIL(qPrintable(QStringLiteral("%1 chars at %2 of \"%3\" replaced by \"%4\"")
+                                             .arg(removed)
+                                             .arg(at)
+                                             .arg(text, added)));
+                }
+            }
+        }
     }
 
     void documents()
@@ -320,6 +361,55 @@ private Q_SLOTS:
                  QStringLiteral("# Title") + pasted + QStringLiteral("\n\rSecond\u00A0line\u2029End!"));
         QVERIFY(m_state->saver().flush());
         QCOMPARE(SecureStore::load()->docs.front().content, doc(0).content);
+    }
+
+    // Keys pressed anywhere, forward and back through a text of every kind of line break, change the stored
+    // text where they were pressed and nowhere else.
+    void keysAnywhereChangeTheTextWhereTheyArePressed()
+    {
+        WritingView view(m_state.get());
+        view.addDocument();
+        settle();
+        QString expected = QStringLiteral("One\r\ntwo\rthree\nfour\u2029five\u00A0six\r\n\r\nseven\r\n");
+        m_state->binding(&Profile::docs, doc(0).id)->update([&](CopyDoc& d) { d.content = expected; });
+        settle();
+        auto* editor = test::part<QPlainTextEdit>(view, "textEditor");
+        editor->setFocus();
+        QRandomGenerator random(46);
+        for (int step = 0; step < 300; ++step) {
+            const qsizetype length = shownLength(expected);
+            const qsizetype position = random.bounded(int(length) + 1);
+            QString next = expected;
+            const qsizetype at = exactIndexOf(expected, position);
+            const int key = int(random.bounded(4));
+            if (key == 0)
+                next.insert(at, QChar(u'a' + step % 26));
+            else if (key == 1)
+                next.insert(at, u'\n');
+            else if (key == 2 && position > 0)
+                next.remove(exactIndexOf(expected, position - 1), at - exactIndexOf(expected, position - 1));
+            else if (key == 3 && position < length)
+                next.remove(at, exactIndexOf(expected, position + 1) - at);
+            else
+                continue;
+            // A line feed typed after a lone CR would make the two one break (kept as typed, shown as two).
+            if (shownLength(next) != length + (key < 2 ? 1 : -1))
+                continue;
+            QTextCursor cursor = editor->textCursor();
+            cursor.setPosition(int(position));
+            editor->setTextCursor(cursor);
+            if (key == 0)
+                QTest::keyClick(editor, char('a' + step % 26));
+            else
+                QTest::keyClick(editor,
+                                std::array{Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete}[key - 1]);
+            expected = next;
+            QCOMPARE(doc(0).content, expected);
+            if (step % 50 == 0)
+                settle();
+        }
+        settle();
+        QCOMPARE(checkValues(view)[0], TextChecks::words(TextChecks::countsOf(expected)));
     }
 
     void model()

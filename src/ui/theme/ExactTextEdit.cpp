@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace nomira {
 
@@ -26,6 +27,27 @@ QString documentForm(const QString& text)
     return form;
 }
 
+// The document's character for the exact text's character at `index`, and the index after it: a CR LF pair
+// is one paragraph break.
+QChar shownAfter(const QString& exact, qsizetype& index)
+{
+    const QChar c = exact.at(index);
+    ++index;
+    if (c == u'\r' && index < exact.size() && exact.at(index) == u'\n')
+        ++index;
+    return c == u'\r' || c == u'\n' ? paragraphBreak : c;
+}
+
+// The document's character for the exact text's character before `index`, and the index before it.
+QChar shownBefore(const QString& exact, qsizetype& index)
+{
+    --index;
+    const QChar c = exact.at(index);
+    if (c == u'\n' && index > 0 && exact.at(index - 1) == u'\r')
+        --index;
+    return c == u'\r' || c == u'\n' ? paragraphBreak : c;
+}
+
 } // namespace
 
 ExactTextEdit::ExactTextEdit(QWidget* parent) : QPlainTextEdit(parent)
@@ -38,10 +60,13 @@ void ExactTextEdit::setExactText(const QString& text)
     m_setting = true;
     setPlainText(text);
     m_setting = false;
-    m_shown = document()->toRawText();
+    const QString shown = document()->toRawText();
     // Characters the document changes in other ways (its frame marks) cannot be followed: the text is
     // then kept as the document reads.
-    m_exact = documentForm(text) == m_shown ? text : QString(m_shown).replace(paragraphBreak, u'\n');
+    m_exact = documentForm(text) == shown ? text : QString(shown).replace(paragraphBreak, u'\n');
+    m_length = shown.size();
+    m_knownPosition = 0;
+    m_knownIndex = 0;
 }
 
 void ExactTextEdit::insertFromMimeData(const QMimeData* source)
@@ -57,6 +82,15 @@ qsizetype ExactTextEdit::exactIndex(qsizetype documentPosition) const
     // Every character is one position of the document, but a CR LF pair is one paragraph break.
     qsizetype index = 0;
     qsizetype position = 0;
+    if (documentPosition >= m_knownPosition) {
+        index = m_knownIndex;
+        position = m_knownPosition;
+    } else if (m_knownPosition - documentPosition < documentPosition) {
+        index = m_knownIndex;
+        for (position = m_knownPosition; position > documentPosition; --position)
+            shownBefore(m_exact, index);
+        return index;
+    }
     for (;;) {
         const qsizetype pair = m_exact.indexOf(QLatin1String("\r\n"), index);
         if (pair < 0 || position + (pair - index) >= documentPosition)
@@ -66,13 +100,23 @@ qsizetype ExactTextEdit::exactIndex(qsizetype documentPosition) const
     }
 }
 
+QString ExactTextEdit::documentText(qsizetype from, qsizetype to) const
+{
+    if (from >= to)
+        return {};
+    QTextCursor cursor(document());
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
 void ExactTextEdit::takeChange(int position, int removed, int added)
 {
     if (m_setting)
         return;
-    const QString now = document()->toRawText();
-    const qsizetype before = m_shown.size();
-    const qsizetype after = now.size();
+    // Only the changed part of the document is read: a keystroke costs the same in a long text.
+    const qsizetype before = m_length;
+    const qsizetype after = document()->characterCount() - 1;
     // The document says where the change is; its counts may take in the paragraph break after the last
     // paragraph, which the text does not hold. A report that does not add up is worked out from the texts.
     qsizetype from = std::min<qsizetype>(position, std::min(before, after));
@@ -83,33 +127,59 @@ void ExactTextEdit::takeChange(int position, int removed, int added)
         removedTo = before;
         addedTo = after;
     }
+    const QString now = documentText(from, addedTo);
+    qsizetype start = exactIndex(from);
+    m_knownPosition = from;
+    m_knownIndex = start;
+    qsizetype end = exactIndex(removedTo);
     // Within it, only what differs: the document may report a whole paragraph for one letter.
-    const auto* a = m_shown.utf16();
-    const auto* b = now.utf16();
-    while (from < removedTo && from < addedTo && a[from] == b[from])
+    qsizetype first = 0;
+    while (from < removedTo && first < now.size()) {
+        qsizetype next = start;
+        if (shownAfter(m_exact, next) != now.at(first))
+            break;
+        start = next;
         ++from;
-    while (removedTo > from && addedTo > from && a[removedTo - 1] == b[addedTo - 1]) {
-        --removedTo;
-        --addedTo;
+        ++first;
     }
-    QString inserted = now.mid(from, addedTo - from);
+    qsizetype last = now.size();
+    while (removedTo > from && last > first) {
+        qsizetype previous = end;
+        if (shownBefore(m_exact, previous) != now.at(last - 1))
+            break;
+        end = previous;
+        --removedTo;
+        --last;
+    }
+    addedTo = from + (last - first);
+    QString inserted = now.mid(first, last - first);
     inserted.replace(paragraphBreak, u'\n');
     if (m_paste) {
         // The pasted text lies whole in the document at the cursor: it goes in as it was given.
         const QString pasted = documentForm(m_paste->text);
-        const qsizetype end = m_paste->at + pasted.size();
-        const qsizetype pastedSuffix = after - end;
-        if (from >= m_paste->at && addedTo <= end && end <= after && before - pastedSuffix >= m_paste->at &&
-            QStringView(now).mid(m_paste->at, pasted.size()) == pasted) {
+        const qsizetype pasteEnd = m_paste->at + pasted.size();
+        const qsizetype pastedSuffix = after - pasteEnd;
+        if (from >= m_paste->at && addedTo <= pasteEnd && pasteEnd <= after &&
+            before - pastedSuffix >= m_paste->at && documentText(m_paste->at, pasteEnd) == pasted) {
             from = m_paste->at;
             removedTo = before - pastedSuffix;
             inserted = m_paste->text;
+            start = exactIndex(from);
+            end = exactIndex(removedTo);
         }
     }
-    const qsizetype start = exactIndex(from);
-    m_exact.replace(start, exactIndex(removedTo) - start, inserted);
-    m_shown = now;
-    Q_EMIT exactTextEdited(m_exact);
+    // A new text, not the old one changed: the old one is still the profile's (and a save's) until it
+    // takes this one, and a copy is made either way.
+    QString edited;
+    edited.reserve(m_exact.size() - (end - start) + inserted.size());
+    edited.append(QStringView(m_exact).first(start))
+        .append(inserted)
+        .append(QStringView(m_exact).sliced(end));
+    const QString previous = std::exchange(m_exact, std::move(edited));
+    m_length = after;
+    m_knownPosition = from;
+    m_knownIndex = start;
+    Q_EMIT exactTextEdited(previous, m_exact, Edit{start, end - start, inserted.size()});
 }
 
 } // namespace nomira

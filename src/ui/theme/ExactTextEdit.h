@@ -15,6 +15,13 @@ namespace nomira {
 class ExactTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // Where an edit changed the exact text: `removed` characters at `at` became `added` ones.
+    struct Edit {
+        qsizetype at = 0;
+        qsizetype removed = 0;
+        qsizetype added = 0;
+    };
+
     explicit ExactTextEdit(QWidget* parent = nullptr);
 
     const QString& exactText() const { return m_exact; }
@@ -22,8 +29,9 @@ public:
     void setExactText(const QString& text);
 
 Q_SIGNALS:
-    // Every change the user makes, with the whole exact text after it.
-    void exactTextEdited(const QString& text);
+    // Every change the user makes: the whole exact text before and after it, and the part that changed.
+    void exactTextEdited(const QString& before, const QString& after,
+                         const nomira::ExactTextEdit::Edit& edit);
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
@@ -37,12 +45,18 @@ private:
     // Carries one change of the document (its position and counts as the document reports them) over to
     // the exact text.
     void takeChange(int position, int removed, int added);
-    // Where the document's position falls in the exact text.
+    // Where the document's position falls in the exact text: counted on from the last change's start (or
+    // back to it), so a keystroke reads only the text between it and the one before.
     qsizetype exactIndex(qsizetype documentPosition) const;
+    // The document's raw text between two positions (paragraph breaks as U+2029).
+    QString documentText(qsizetype from, qsizetype to) const;
 
     QString m_exact;
-    // The document's raw text (paragraph breaks as U+2029) as last seen.
-    QString m_shown;
+    // The document's length as last seen, in characters (its last paragraph break not counted).
+    qsizetype m_length = 0;
+    // A document position and the exact text's index there: where the last change began.
+    qsizetype m_knownPosition = 0;
+    qsizetype m_knownIndex = 0;
     std::optional<Paste> m_paste;
     bool m_setting = false;
 };

@@ -229,28 +229,43 @@ bool ClientsView::changeListInPlace()
             contact.stage != old.stage)
             edited.emplace_back(&old, &contact);
     }
-    auto shown = std::make_shared<std::vector<ShownClient>>(*m_shown);
+    // Every row is checked before any changes: the rows are the table's own, read as it draws.
+    std::vector<std::pair<qsizetype, ShownClient>> changed;
     for (const auto& [old, contact] : edited) {
         const bool wasListed = ClientList::listed(*old, m_stage, m_query);
         if (wasListed != ClientList::listed(*contact, m_stage, m_query))
             return false;
         if (!wasListed)
             continue;
-        const auto at = std::find_if(shown->begin(), shown->end(),
+        const auto at = std::find_if(m_shown->cbegin(), m_shown->cend(),
                                      [&](const ShownClient& row) { return row.id == contact->id; });
-        if (at == shown->end())
+        if (at == m_shown->cend())
             return false;
         // A new name keeps its row only while it still sorts strictly between its neighbours (equal names
         // go by stored order, which the rows don't hold), and only when no other row moved with it.
         if (contact->name != old->name &&
             (edited.size() > 1 ||
-             (at != shown->begin() && m_order.compare((at - 1)->sortName, contact->name) >= 0) ||
-             (at + 1 != shown->end() && m_order.compare(contact->name, (at + 1)->sortName) >= 0)))
+             (at != m_shown->cbegin() && m_order.compare((at - 1)->sortName, contact->name) >= 0) ||
+             (at + 1 != m_shown->cend() && m_order.compare(contact->name, (at + 1)->sortName) >= 0)))
             return false;
-        *at = shownClient(*contact);
+        changed.emplace_back(at - m_shown->cbegin(), shownClient(*contact));
     }
     m_listedFrom = contacts;
-    showList(std::move(shown));
+    // Only the edited rows change: the list is not copied, so a keystroke costs the same at any length.
+    int first = -1;
+    int last = -1;
+    for (auto& [row, client] : changed) {
+        ShownClient& shown = (*m_shown)[size_t(row)];
+        if (shown == client)
+            continue;
+        shown = std::move(client);
+        first = first < 0 ? int(row) : std::min(first, int(row));
+        last = std::max(last, int(row));
+    }
+    refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
+        if (first >= 0)
+            m_model->changeRows(cells(m_shown), first, last);
+    });
     return true;
 }
 
@@ -275,10 +290,10 @@ QString ClientsView::billedText(double amount)
     return text;
 }
 
-void ClientsView::showList(std::shared_ptr<const std::vector<ShownClient>> shown)
+CellTableModel::CellMaker ClientsView::cells(std::shared_ptr<const std::vector<ShownClient>> shown)
 {
-    const auto cell = [shown](int row, int column) -> CellTableModel::Cell {
-        const ShownClient& client = (*shown)[row];
+    return [shown = std::move(shown)](int row, int column) -> CellTableModel::Cell {
+        const ShownClient& client = (*shown)[size_t(row)];
         switch (column) {
         case 0:
             return {client.name.isEmpty() ? QStringLiteral("Unnamed") : client.name, Theme::text()};
@@ -292,8 +307,14 @@ void ClientsView::showList(std::shared_ptr<const std::vector<ShownClient>> shown
             return {client.billed, Theme::text()};
         }
     };
+}
+
+void ClientsView::showList(std::shared_ptr<std::vector<ShownClient>> shown)
+{
     // Typing into one client changes one row: it alone is drawn again.
-    showRecords(m_table, m_model, m_shown, std::move(shown), cell, m_selectedId);
+    std::shared_ptr<const std::vector<ShownClient>> before = m_shown;
+    showRecords(m_table, m_model, before, shown, cells(shown), m_selectedId);
+    m_shown = std::move(shown);
 }
 
 void ClientsView::refreshInspector()

@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "model/States.h"
+#include "modules/CellTable.h"
 #include "modules/RecordPane.h"
 #include "modules/clients/ClientList.h"
 
@@ -22,7 +23,6 @@ namespace nomira {
 class ThreePane;
 
 class AppState;
-class CellTableModel;
 class ContactInspector;
 class EmptyState;
 class GhostButton;
@@ -67,7 +67,9 @@ private:
     bool changeListInPlace();
     ShownClient shownClient(const Contact& contact);
     QString billedText(double amount);
-    void showList(std::shared_ptr<const std::vector<ShownClient>> shown);
+    // The cells of the rows `shown`, which the table reads as it draws.
+    static CellTableModel::CellMaker cells(std::shared_ptr<const std::vector<ShownClient>> shown);
+    void showList(std::shared_ptr<std::vector<ShownClient>> shown);
     void refreshInspector();
 
     AppState* m_state;
@@ -82,7 +84,8 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
-    std::shared_ptr<const std::vector<ShownClient>> m_shown = std::make_shared<std::vector<ShownClient>>();
+    // The rows listed, shared with the table's cells; an edit changes its rows in place.
+    std::shared_ptr<std::vector<ShownClient>> m_shown = std::make_shared<std::vector<ShownClient>>();
     ClientList::NameOrder m_order;
     // What the list was last made from.
     RecordList<Contact> m_listedFrom;

@@ -4,10 +4,8 @@
 #include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
-#include "modules/writing/TextChecks.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
-#include "theme/ExactTextEdit.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -25,6 +23,17 @@
 #include <QVBoxLayout>
 
 namespace nomira {
+
+namespace {
+
+// Two texts in the same memory: an edit's text as the editor, the profile and the checks share it, told
+// without reading it.
+bool sameMemory(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
 
 WritingView::WritingView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
 {
@@ -211,12 +220,16 @@ QCoro::Task<> WritingView::ask(Request request)
     refreshButtons();
 }
 
-void WritingView::textEdited(const QString& text)
+void WritingView::textEdited(const QString& before, const QString& after, const ExactTextEdit::Edit& edit)
 {
     auto doc = m_selectedId ? m_state->binding(&Profile::docs, *m_selectedId) : std::nullopt;
     if (!doc)
         return;
-    m_state->editDocumentText(doc->id(), text);
+    if (sameMemory(before, m_countedText)) {
+        m_counts = TextChecks::countsAfterEdit(m_counts, before, after, edit.at, edit.removed, edit.added);
+        m_countedText = after;
+    }
+    m_state->editDocumentText(doc->id(), after);
 }
 
 void WritingView::refreshButtons()
@@ -252,15 +265,20 @@ void WritingView::refresh()
     }
     m_kind->setSelection(current.kind);
     m_brief->setText(current.brief);
-    m_checks[0]->setValue(TextChecks::words(current.content));
-    m_checks[1]->setValue(TextChecks::emDashes(current.content));
-    m_checks[2]->setValue(TextChecks::exclamations(current.content));
-    m_checks[3]->setValue(TextChecks::heading(current.content));
+    // An edit's text, as the editor gave it, is counted already.
+    if (!sameMemory(current.content, m_countedText)) {
+        m_counts = TextChecks::countsOf(current.content);
+        m_countedText = current.content;
+    }
+    m_checks[0]->setValue(TextChecks::words(m_counts));
+    m_checks[1]->setValue(TextChecks::emDashes(m_counts));
+    m_checks[2]->setValue(TextChecks::exclamations(m_counts));
+    m_checks[3]->setValue(TextChecks::heading(m_counts));
 
     const bool sameDocument = m_shownId == current.id;
     m_shownId = current.id;
     // The editor keeps the stored text exactly: only a new stored text (a written result) differs from it.
-    if (m_text->exactText() == current.content)
+    if (sameMemory(m_text->exactText(), current.content) || m_text->exactText() == current.content)
         return;
     m_text->setExactText(current.content);
     // The editor stamps the document when its text changes under it; a switch to another document is not

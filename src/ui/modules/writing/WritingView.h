@@ -1,5 +1,8 @@
 #pragma once
 
+#include "modules/writing/TextChecks.h"
+#include "theme/ExactTextEdit.h"
+
 #include <QCoroTask>
 #include <QUuid>
 #include <QWidget>
@@ -13,7 +16,6 @@ namespace nomira {
 
 class AppState;
 class EmptyState;
-class ExactTextEdit;
 class GhostButton;
 class TextRow;
 class ChoiceRow;
@@ -45,13 +47,16 @@ private:
     QWidget* buildInspector();
     void refresh();
     void refreshButtons();
-    void textEdited(const QString& text);
+    void textEdited(const QString& before, const QString& after, const ExactTextEdit::Edit& edit);
 
     AppState* m_state;
     std::optional<QUuid> m_selectedId;
     bool m_busy = false;
     // The document whose text the editor shows, to tell an edit of it from a switch to another.
     std::optional<QUuid> m_shownId;
+    // The text the checks last counted, and its counts: an edit counts again only around itself.
+    QString m_countedText;
+    TextChecks::Counts m_counts;
 
     RecordSideList* m_list = nullptr;
     QStackedWidget* m_mainStack = nullptr;
