@@ -1,7 +1,5 @@
 #include "services/Documents.h"
 
-#include "services/DurableFile.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -63,13 +61,14 @@ unsigned documentPermissions()
 
 } // namespace
 
-std::optional<QString> writeFile(const QString& path, const QByteArray& bytes)
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes,
+                                 DurableFile::FolderFlush folderFlush)
 {
     // A folder that cannot be made shows as the write's own failure below.
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A write killed before its rename left its temporary (full document data) beside the file.
     DurableFile::removeLeftovers(path);
-    return DurableFile::replace(path, bytes, documentPermissions()).error;
+    return DurableFile::replace(path, bytes, documentPermissions(), folderFlush).error;
 }
 
 } // namespace nomira::Documents

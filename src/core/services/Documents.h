@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/DurableFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,8 +29,10 @@ QString safeFileName(const QString& text, const QString& fallback);
 
 // Writes the bytes atomically: folders are created as needed, and a failed write keeps the file that was
 // there before. Temporaries of this file that an interrupted write left beside it are removed first.
-// Returns the system's reason shown to the user when it failed, nothing on success.
-std::optional<QString> writeFile(const QString& path, const QByteArray& bytes);
+// Returns the system's reason shown to the user when it failed, nothing on success. A caller writing several
+// files into one folder may flush the folder itself once after the last (DurableFile::flushFolder).
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes,
+                                 DurableFile::FolderFlush folderFlush = DurableFile::FolderFlush::now);
 
 } // namespace Documents
 

@@ -24,7 +24,7 @@ const QString leftoverSuffix = QStringLiteral("\\.[A-Za-z0-9]{6}");
 
 } // namespace
 
-Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions)
+Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions, FolderFlush folderFlush)
 {
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + ".XXXXXX";
@@ -60,16 +60,23 @@ Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions)
         return {false, errorText(error)};
     }
     // Until the folder is flushed, a power cut may undo the rename.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFlush == FolderFlush::byCaller)
+        return {true, std::nullopt};
+    return {true, flushFolder(QFileInfo(path).absolutePath())};
+}
+
+std::optional<QString> flushFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    const int folderFd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
-        return {true, errorText(errno)};
+        return errorText(errno);
     const int synced = ::fsync(folderFd);
     const int syncError = errno;
     ::close(folderFd);
     if (synced != 0)
-        return {true, errorText(syncError)};
-    return {true, std::nullopt};
+        return errorText(syncError);
+    return std::nullopt;
 }
 
 void removeLeftovers(const QString& path)

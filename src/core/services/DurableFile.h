@@ -14,11 +14,20 @@ struct Outcome {
     std::optional<QString> error;
 };
 
+// Who flushes the folder after a replace's rename: the replace itself, or the caller, once with
+// flushFolder after several replaces in one folder.
+enum class FolderFlush { now, byCaller };
+
 // Replaces the file with the bytes in one rename: readers see the old file or the new one, never a part.
 // The data is flushed before the rename and the folder after it, so a crash or power cut after success
 // cannot bring the old file back or leave an empty one. The new file gets the permission bits, owner-only
 // unless asked otherwise.
-Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions = 0600);
+Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions = 0600,
+                FolderFlush folderFlush = FolderFlush::now);
+
+// Flushes the folder, so the renames made in it outlast a power cut. Returns the system's error text when
+// that failed.
+std::optional<QString> flushFolder(const QString& folder);
 
 // Removes the temporary files that interrupted replaces of the path left behind.
 void removeLeftovers(const QString& path);
