@@ -29,10 +29,12 @@ QString safeFileName(const QString& text, const QString& fallback);
 
 // Writes the bytes atomically: folders are created as needed, and a failed write keeps the file that was
 // there before. Temporaries of this file that an interrupted write left beside it are removed first.
-// Returns the system's reason shown to the user when it failed, nothing on success. A caller writing several
-// files into one folder may flush the folder itself once after the last (DurableFile::flushFolder).
-std::optional<QString> writeFile(const QString& path, const QByteArray& bytes,
-                                 DurableFile::FolderFlush folderFlush = DurableFile::FolderFlush::now);
+// Returns the system's reason shown to the user when it failed, nothing on success.
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes);
+
+// Starts writing the file as writeFile does (folders made, leftovers removed) for bytes made in parts:
+// the caller writes them and commits.
+DurableFile::Replacement startFile(const QString& path);
 
 } // namespace Documents
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 namespace nomira::YearEndPackage {
@@ -103,10 +104,16 @@ bool writeDay(char (&text)[10], QDate day)
 // the whole file is made and converted.
 class CsvBytes {
 public:
-    explicit CsvBytes(qsizetype rowsHint) { m_bytes.reserve(rowsHint * 80); }
+    // Keeps every byte, for take().
+    CsvBytes() = default;
+    // Hands the bytes to the file in parts: a small buffer used again and again costs no fresh memory for
+    // every file written.
+    explicit CsvBytes(DurableFile::Replacement& file) : m_file(&file) { m_bytes.reserve(partBytes + 4096); }
 
     void startRow()
     {
+        if (m_file && m_bytes.size() >= partBytes)
+            handOver();
         if (m_rows++ > 0)
             m_bytes.append('\n');
         m_fieldsInRow = 0;
@@ -137,7 +144,18 @@ public:
 
     QByteArray take() { return std::move(m_bytes); }
 
+    // Writes what the file has not been handed yet.
+    void finish() { handOver(); }
+
 private:
+    static constexpr qsizetype partBytes = 32 * 1024;
+
+    void handOver()
+    {
+        m_file->write(m_bytes);
+        m_bytes.truncate(0);
+    }
+
     // Makes room for the separator, the quotes and `most` bytes in between, writes the separator and the
     // opening quote, and returns where the field's bytes go.
     char* open(qsizetype most)
@@ -201,6 +219,7 @@ private:
         return *this;
     }
 
+    DurableFile::Replacement* m_file = nullptr;
     QByteArray m_bytes;
     qsizetype m_rows = 0;
     int m_fieldsInRow = 0;
@@ -210,7 +229,7 @@ private:
 
 QByteArray csv(const QList<QStringList>& rows)
 {
-    CsvBytes bytes(rows.size());
+    CsvBytes bytes;
     for (const QStringList& row : rows) {
         bytes.startRow();
         for (const QString& field : row)
@@ -234,10 +253,11 @@ QString amountField(double amount)
     return QString::fromLatin1(text, writeCents(text, *cents) - text);
 }
 
-QByteArray ledgerCsv(const Profile& profile, int year)
+namespace {
+
+void ledgerRows(CsvBytes& bytes, const Profile& profile, int year)
 {
     const YearBooks books = YearBooks::compute(profile.ledger, year);
-    CsvBytes bytes(qsizetype(books.entries.size()) + 1);
     bytes.startRow();
     bytes.add(u"date").add(u"account").add(u"description").add(u"source").add(u"amount");
     for (const LedgerEntry* entry : books.entries) {
@@ -248,13 +268,11 @@ QByteArray ledgerCsv(const Profile& profile, int year)
             .addText(entry->source.rawValue())
             .addAmount(entry->amount);
     }
-    return bytes.take();
 }
 
-QByteArray invoicesCsv(const Profile& profile, int year)
+void invoiceRows(CsvBytes& bytes, const Profile& profile, int year)
 {
     const std::vector<const Invoice*> invoices = invoicesOf(profile, year);
-    CsvBytes bytes(qsizetype(invoices.size()) + 1);
     bytes.startRow();
     bytes.add(u"number")
         .add(u"client")
@@ -276,13 +294,11 @@ QByteArray invoicesCsv(const Profile& profile, int year)
             .addAmount(totals.tax)
             .addAmount(totals.total);
     }
-    return bytes.take();
 }
 
-QByteArray expensesCsv(const Profile& profile, int year)
+void expenseRows(CsvBytes& bytes, const Profile& profile, int year)
 {
     const std::vector<const Expense*> expenses = expensesOf(profile, year);
-    CsvBytes bytes(qsizetype(expenses.size()) + 1);
     bytes.startRow();
     bytes.add(u"date").add(u"vendor").add(u"category").add(u"note").add(u"amount");
     for (const Expense* expense : expenses) {
@@ -293,7 +309,32 @@ QByteArray expensesCsv(const Profile& profile, int year)
             .addText(expense->note)
             .addAmount(expense->amount);
     }
+}
+
+using Rows = void (*)(CsvBytes&, const Profile&, int);
+
+QByteArray inMemory(Rows rows, const Profile& profile, int year)
+{
+    CsvBytes bytes;
+    rows(bytes, profile, year);
     return bytes.take();
+}
+
+} // namespace
+
+QByteArray ledgerCsv(const Profile& profile, int year)
+{
+    return inMemory(ledgerRows, profile, year);
+}
+
+QByteArray invoicesCsv(const Profile& profile, int year)
+{
+    return inMemory(invoiceRows, profile, year);
+}
+
+QByteArray expensesCsv(const Profile& profile, int year)
+{
+    return inMemory(expenseRows, profile, year);
 }
 
 QString summary(const Profile& profile, int year, const QDateTime& now)
@@ -326,12 +367,22 @@ std::optional<QString> write(const QString& folder, const Profile& profile, int 
     if (error)
         return QString::fromStdString(error.message());
     const QDir dir(folder);
-    const QByteArray files[] = {ledgerCsv(profile, year), invoicesCsv(profile, year),
-                                expensesCsv(profile, year), summary(profile, year, now).toUtf8()};
+    const auto table = [&profile, year](Rows rows) {
+        return [&profile, year, rows](DurableFile::Replacement& file) {
+            CsvBytes bytes(file);
+            rows(bytes, profile, year);
+            bytes.finish();
+        };
+    };
+    const std::function<void(DurableFile::Replacement&)> contents[] = {
+        table(ledgerRows), table(invoiceRows), table(expenseRows),
+        [&](DurableFile::Replacement& file) { file.write(summary(profile, year, now).toUtf8()); }};
     std::optional<QString> failure;
-    for (int i = 0; i < fileNames.size() && !failure; ++i)
-        failure =
-            Documents::writeFile(dir.filePath(fileNames[i]), files[i], DurableFile::FolderFlush::byCaller);
+    for (int i = 0; i < fileNames.size() && !failure; ++i) {
+        DurableFile::Replacement file = Documents::startFile(dir.filePath(fileNames[i]));
+        contents[i](file);
+        failure = file.commit(DurableFile::FolderFlush::byCaller).error;
+    }
     // One flush of the folder for the four renames, those made before a failure included.
     const std::optional<QString> flushed = DurableFile::flushFolder(folder);
     return failure ? failure : flushed;
