@@ -9,9 +9,8 @@
 
 #include <QDir>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <iterator>
 
 namespace nomira::YearEndPackage {
@@ -367,20 +366,18 @@ std::optional<QString> write(const QString& folder, const Profile& profile, int 
     if (error)
         return QString::fromStdString(error.message());
     const QDir dir(folder);
-    const auto table = [&profile, year](Rows rows) {
-        return [&profile, year, rows](DurableFile::Replacement& file) {
-            CsvBytes bytes(file);
-            rows(bytes, profile, year);
-            bytes.finish();
-        };
-    };
-    const std::function<void(DurableFile::Replacement&)> contents[] = {
-        table(ledgerRows), table(invoiceRows), table(expenseRows),
-        [&](DurableFile::Replacement& file) { file.write(summary(profile, year, now).toUtf8()); }};
+    // The CSVs in the order of fileNames, then the summary.
+    const Rows tables[] = {ledgerRows, invoiceRows, expenseRows};
     std::optional<QString> failure;
-    for (int i = 0; i < fileNames.size() && !failure; ++i) {
+    for (qsizetype i = 0; i < fileNames.size() && !failure; ++i) {
         DurableFile::Replacement file = Documents::startFile(dir.filePath(fileNames[i]));
-        contents[i](file);
+        if (i < qsizetype(std::size(tables))) {
+            CsvBytes bytes(file);
+            tables[i](bytes, profile, year);
+            bytes.finish();
+        } else {
+            file.write(summary(profile, year, now).toUtf8());
+        }
         failure = file.commit(DurableFile::FolderFlush::byCaller).error;
     }
     // One flush of the folder for the four renames, those made before a failure included.
