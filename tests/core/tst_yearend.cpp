@@ -160,6 +160,46 @@ private Q_SLOTS:
         QVERIFY(!YearEndPackage::invoicesCsv(profile, 2026).contains(u'\n'));
     }
 
+    // Fields are escaped while they are encoded as UTF-8: quotes doubled, every other byte as the text has
+    // it.
+    void csvEscapesWhileEncoding_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("quotes, commas and line breaks")
+            << QList<QStringList>{{"say \"hi\"", "a,b"}, {"line\nnext", "\"", ""}}
+            << QByteArray("\"say \"\"hi\"\"\",\"a,b\"\n\"line\nnext\",\"\"\"\",\"\"");
+        QTest::newRow("two-, three- and four-byte characters")
+            << QList<QStringList>{{QStringLiteral("Zo\u00EB \"\u20AC\""), QStringLiteral("\U0001F600")}}
+            << QByteArray("\"Zo\xC3\xAB \"\"\xE2\x82\xAC\"\"\",\"\xF0\x9F\x98\x80\"");
+        // As QString::toUtf8 writes one: a "?".
+        QTest::newRow("lone surrogates")
+            << QList<QStringList>{{QString(QChar(0xD83D)) + u'x', u'y' + QString(QChar(0xDE00))}}
+            << QByteArray("\"?x\",\"y?\"");
+    }
+    void csvEscapesWhileEncoding()
+    {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QByteArray, written);
+        QCOMPARE(YearEndPackage::csv(rows), written);
+    }
+
+    // A file larger than the part the export hands over at a time holds the same bytes as the CSV built
+    // whole, a guarded and a non-ASCII field on every row.
+    void largeFileIsWrittenWhole()
+    {
+        m_state->updateProfile([](Profile& p) {
+            for (int i = 0; i < 3000; ++i)
+                p.expenses.push_back(expense(at(2025, 1 + i % 12, 1 + i % 28), "=Caf\u00E9", 1.25 * i,
+                                             "Meals", "Note \"quoted\", \u20AC"));
+        });
+        const QString folder = packageFolder(2025);
+        QCOMPARE(YearEndPackage::write(folder, m_state->profile(), 2025, Clock::now()), std::nullopt);
+        const QByteArray expected = YearEndPackage::expensesCsv(m_state->profile(), 2025);
+        QVERIFY(expected.size() > 100 * 1024);
+        QCOMPARE(readAll(folder + QStringLiteral("/expenses.csv")), expected);
+    }
+
     void textFields_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,7 +1,5 @@
 #include "services/Documents.h"
 
-#include "services/DurableFile.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -65,11 +63,18 @@ unsigned documentPermissions()
 
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes)
 {
-    // A folder that cannot be made shows as the write's own failure below.
+    DurableFile::Replacement file = startFile(path);
+    file.write(bytes);
+    return file.commit().error;
+}
+
+DurableFile::Replacement startFile(const QString& path)
+{
+    // A folder that cannot be made shows as the write's own failure.
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A write killed before its rename left its temporary (full document data) beside the file.
     DurableFile::removeLeftovers(path);
-    return DurableFile::replace(path, bytes, documentPermissions()).error;
+    return DurableFile::Replacement(path, documentPermissions());
 }
 
 } // namespace nomira::Documents

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/DurableFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -29,6 +31,10 @@ QString safeFileName(const QString& text, const QString& fallback);
 // there before. Temporaries of this file that an interrupted write left beside it are removed first.
 // Returns the system's reason shown to the user when it failed, nothing on success.
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes);
+
+// Starts writing the file as writeFile does (folders made, leftovers removed) for bytes made in parts:
+// the caller writes them and commits.
+DurableFile::Replacement startFile(const QString& path);
 
 } // namespace Documents
 

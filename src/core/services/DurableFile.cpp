@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace nomira::DurableFile {
 
 namespace {
@@ -24,52 +26,93 @@ const QString leftoverSuffix = QStringLiteral("\\.[A-Za-z0-9]{6}");
 
 } // namespace
 
-Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions)
+Outcome replace(const QString& path, QByteArrayView bytes, unsigned permissions, FolderFlush folderFlush)
 {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return {false, errorText(errno)};
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return Outcome{false, errorText(error)};
-    };
-    if (::fchmod(fd, mode_t(permissions)) != 0)
-        return abandon(errno);
+    Replacement replacement(path, permissions);
+    replacement.write(bytes);
+    return replacement.commit(folderFlush);
+}
+
+Replacement::Replacement(const QString& path, unsigned permissions)
+    : m_path(path), m_temporary(QFile::encodeName(path) + ".XXXXXX")
+{
+    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = errno;
+        m_temporary.clear();
+        return;
+    }
+    if (::fchmod(m_fd, mode_t(permissions)) != 0)
+        abandon(errno);
+}
+
+Replacement::~Replacement()
+{
+    if (m_fd >= 0)
+        abandon(0);
+}
+
+void Replacement::abandon(int error)
+{
+    ::close(m_fd);
+    ::unlink(m_temporary.constData());
+    m_fd = -1;
+    m_error = error;
+}
+
+void Replacement::write(QByteArrayView bytes)
+{
+    if (m_fd < 0)
+        return;
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(m_fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return abandon(n < 0 ? errno : ENOSPC);
         done += n;
     }
+}
+
+Outcome Replacement::commit(FolderFlush folderFlush)
+{
+    if (m_fd < 0)
+        return {false, errorText(m_error)};
     // A failed flush (EIO) means the bytes may never reach the disk: the old file must stay.
-    if (::fdatasync(fd) != 0)
-        return abandon(errno);
+    if (::fdatasync(m_fd) != 0) {
+        abandon(errno);
+        return {false, errorText(m_error)};
+    }
+    const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(temporary.constData());
+        ::unlink(m_temporary.constData());
         return {false, errorText(error)};
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    const QByteArray target = QFile::encodeName(m_path);
+    if (::rename(m_temporary.constData(), target.constData()) != 0) {
         const int error = errno;
-        ::unlink(temporary.constData());
+        ::unlink(m_temporary.constData());
         return {false, errorText(error)};
     }
     // Until the folder is flushed, a power cut may undo the rename.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFlush == FolderFlush::byCaller)
+        return {true, std::nullopt};
+    return {true, flushFolder(QFileInfo(m_path).absolutePath())};
+}
+
+std::optional<QString> flushFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    const int folderFd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
-        return {true, errorText(errno)};
+        return errorText(errno);
     const int synced = ::fsync(folderFd);
     const int syncError = errno;
     ::close(folderFd);
     if (synced != 0)
-        return {true, errorText(syncError)};
-    return {true, std::nullopt};
+        return errorText(syncError);
+    return std::nullopt;
 }
 
 void removeLeftovers(const QString& path)

@@ -3,12 +3,13 @@
 #include "model/InvoiceTotals.h"
 #include "model/MoneyFigures.h"
 #include "services/Documents.h"
+#include "services/DurableFile.h"
 #include "util/Format.h"
 #include "util/Money.h"
 
 #include <QDir>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -40,130 +41,239 @@ std::vector<const Expense*> expensesOf(const Profile& profile, int year)
     return list;
 }
 
-// Appends rows straight into one text: a list per row and a join per list cost more than the fields.
-class CsvText {
+bool startsLikeFormula(QStringView text)
+{
+    static const QString starters = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starters.contains(text.front());
+}
+
+// The most bytes an amount's cents take: a sign, 19 digits and the point.
+constexpr qsizetype centsBytes = 21;
+
+// Writes the cents as "[-]units.cc" and returns the end.
+char* writeCents(char* out, qint64 cents)
+{
+    if (cents < 0)
+        *out++ = '-';
+    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    char digits[20];
+    char* first = std::end(digits);
+    for (quint64 whole = magnitude / 100; first == std::end(digits) || whole > 0; whole /= 10)
+        *--first = char('0' + whole % 10);
+    out = std::copy(first, std::end(digits), out);
+    *out++ = '.';
+    *out++ = char('0' + magnitude % 100 / 10);
+    *out++ = char('0' + magnitude % 10);
+    return out;
+}
+
+// An amount whose cents are not held, as printf writes it (only files from earlier versions have those).
+QString unheldAmount(double amount)
+{
+    const QString text = QString::asprintf("%.2f", toCent(amount));
+    return text == QStringLiteral("-0.00") ? QStringLiteral("0.00") : text;
+}
+
+// Writes the local calendar day as yyyy-MM-dd; false for a day outside years 0 to 9999.
+bool writeDay(char (&text)[10], QDate day)
+{
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    if (!day.isValid() || year < 0 || year > 9999)
+        return false;
+    // By hand: the date formatter parses its format for every field.
+    const auto digit = [](int value) { return char('0' + value % 10); };
+    const char written[] = {digit(year / 1000),
+                            digit(year / 100),
+                            digit(year / 10),
+                            digit(year),
+                            '-',
+                            digit(month / 10),
+                            digit(month),
+                            '-',
+                            digit(dayOfMonth / 10),
+                            digit(dayOfMonth)};
+    std::copy(std::begin(written), std::end(written), text);
+    return true;
+}
+
+// Builds a CSV straight as its file's UTF-8 bytes: each field is escaped while it is encoded, so no text of
+// the whole file is made and converted.
+class CsvBytes {
 public:
-    explicit CsvText(qsizetype rowsHint) { m_text.reserve(rowsHint * 80); }
+    // Keeps every byte, for take().
+    CsvBytes() = default;
+    // Hands the bytes to the file in parts: a small buffer used again and again costs no fresh memory for
+    // every file written.
+    explicit CsvBytes(DurableFile::Replacement& file) : m_file(&file) { m_bytes.reserve(partBytes + 4096); }
 
     void startRow()
     {
+        if (m_file && m_bytes.size() >= partBytes)
+            handOver();
         if (m_rows++ > 0)
-            m_text += u'\n';
+            m_bytes.append('\n');
         m_fieldsInRow = 0;
     }
 
-    CsvText& add(QStringView field)
+    CsvBytes& add(QStringView field) { return addText(field, false); }
+
+    // A text from the records: one a spreadsheet would run as a formula gets a leading "'".
+    CsvBytes& addText(QStringView field) { return addText(field, startsLikeFormula(field)); }
+
+    CsvBytes& addAmount(double amount)
     {
+        const std::optional<qint64> cents = scaledUnits(amount, 2);
+        if (!cents)
+            return add(unheldAmount(amount));
+        char text[centsBytes];
+        return addPlain(text, writeCents(text, *cents));
+    }
+
+    CsvBytes& addDate(Date date)
+    {
+        const QDate day = localDay(date);
+        char text[10];
+        if (!writeDay(text, day))
+            return add(day.toString(Qt::ISODate));
+        return addPlain(std::begin(text), std::end(text));
+    }
+
+    QByteArray take() { return std::move(m_bytes); }
+
+    // Writes what the file has not been handed yet.
+    void finish() { handOver(); }
+
+private:
+    static constexpr qsizetype partBytes = 32 * 1024;
+
+    void handOver()
+    {
+        m_file->write(m_bytes);
+        m_bytes.truncate(0);
+    }
+
+    // Makes room for the separator, the quotes and `most` bytes in between, writes the separator and the
+    // opening quote, and returns where the field's bytes go.
+    char* open(qsizetype most)
+    {
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + most + 3);
+        char* out = m_bytes.data() + at;
         if (m_fieldsInRow++ > 0)
-            m_text += u',';
-        m_text += u'"';
-        for (qsizetype from = 0;;) {
-            const qsizetype quote = field.indexOf(u'"', from);
-            if (quote < 0) {
-                m_text += field.mid(from);
-                break;
-            }
-            m_text += field.mid(from, quote + 1 - from);
-            m_text += u'"';
-            from = quote + 1;
-        }
-        m_text += u'"';
+            *out++ = ',';
+        *out++ = '"';
+        return out;
+    }
+
+    // Bytes that need no escaping: digits, "-" and ".".
+    CsvBytes& addPlain(const char* begin, const char* end)
+    {
+        close(std::copy(begin, end, open(end - begin)));
         return *this;
     }
 
-    QString take() { return std::move(m_text); }
+    // Writes the closing quote after the field's bytes and drops the room left over.
+    void close(char* end)
+    {
+        *end++ = '"';
+        m_bytes.truncate(end - m_bytes.constData());
+    }
 
-private:
-    QString m_text;
+    CsvBytes& addText(QStringView field, bool guarded)
+    {
+        // Three bytes at most for each UTF-16 unit: a doubled quote takes two, a surrogate pair four.
+        char* out = open(3 * field.size() + (guarded ? 1 : 0));
+        if (guarded)
+            *out++ = '\'';
+        const char16_t* const units = field.utf16();
+        const qsizetype size = field.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char32_t unit = units[i];
+            if (unit < 0x80) {
+                *out++ = char(unit);
+                if (unit == u'"')
+                    *out++ = '"';
+            } else if (unit < 0x800) {
+                *out++ = char(0xC0 | unit >> 6);
+                *out++ = char(0x80 | (unit & 0x3F));
+            } else if (!QChar::isSurrogate(unit)) {
+                *out++ = char(0xE0 | unit >> 12);
+                *out++ = char(0x80 | (unit >> 6 & 0x3F));
+                *out++ = char(0x80 | (unit & 0x3F));
+            } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+                const char32_t point = QChar::surrogateToUcs4(char16_t(unit), units[++i]);
+                *out++ = char(0xF0 | point >> 18);
+                *out++ = char(0x80 | (point >> 12 & 0x3F));
+                *out++ = char(0x80 | (point >> 6 & 0x3F));
+                *out++ = char(0x80 | (point & 0x3F));
+            } else {
+                // A lone surrogate is written as "?", as QString::toUtf8 writes it.
+                *out++ = '?';
+            }
+        }
+        close(out);
+        return *this;
+    }
+
+    DurableFile::Replacement* m_file = nullptr;
+    QByteArray m_bytes;
     qsizetype m_rows = 0;
     int m_fieldsInRow = 0;
 };
 
 } // namespace
 
-QString csv(const QList<QStringList>& rows)
+QByteArray csv(const QList<QStringList>& rows)
 {
-    CsvText text(rows.size());
+    CsvBytes bytes;
     for (const QStringList& row : rows) {
-        text.startRow();
+        bytes.startRow();
         for (const QString& field : row)
-            text.add(field);
+            bytes.add(field);
     }
-    return text.take();
+    return bytes.take();
 }
 
 QString textField(const QString& text)
 {
-    static const QString starters = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && starters.contains(text.front()))
-        return u'\'' + text;
-    return text;
+    return startsLikeFormula(text) ? u'\'' + text : text;
 }
 
 QString amountField(double amount)
 {
     // Written from the cents: formatting through printf took a third of building the package.
-    if (const std::optional<qint64> cents = scaledUnits(amount, 2)) {
-        const qint64 whole = std::abs(*cents) / 100;
-        const int fraction = int(std::abs(*cents) % 100);
-        QString text = *cents < 0 ? QStringLiteral("-") : QString();
-        text += QString::number(whole);
-        text += u'.';
-        text += QChar(char16_t(u'0' + fraction / 10));
-        text += QChar(char16_t(u'0' + fraction % 10));
-        return text;
-    }
-    const QString text = QString::asprintf("%.2f", toCent(amount));
-    return text == QStringLiteral("-0.00") ? QStringLiteral("0.00") : text;
+    const std::optional<qint64> cents = scaledUnits(amount, 2);
+    if (!cents)
+        return unheldAmount(amount);
+    char text[centsBytes];
+    return QString::fromLatin1(text, writeCents(text, *cents) - text);
 }
 
-QString dateField(Date date)
-{
-    const QDate day = localDay(date);
-    int year = 0;
-    int month = 0;
-    int dayOfMonth = 0;
-    day.getDate(&year, &month, &dayOfMonth);
-    if (!day.isValid() || year < 0 || year > 9999)
-        return day.toString(Qt::ISODate);
-    // yyyy-MM-dd by hand: the date formatter parses its format for every field.
-    const auto digit = [](int value) { return QChar(char16_t(u'0' + value % 10)); };
-    const QChar text[] = {digit(year / 1000),
-                          digit(year / 100),
-                          digit(year / 10),
-                          digit(year),
-                          u'-',
-                          digit(month / 10),
-                          digit(month),
-                          u'-',
-                          digit(dayOfMonth / 10),
-                          digit(dayOfMonth)};
-    return QString(text, std::size(text));
-}
+namespace {
 
-QString ledgerCsv(const Profile& profile, int year)
+void ledgerRows(CsvBytes& bytes, const Profile& profile, int year)
 {
     const YearBooks books = YearBooks::compute(profile.ledger, year);
-    CsvText text(qsizetype(books.entries.size()) + 1);
-    text.startRow();
-    text.add(u"date").add(u"account").add(u"description").add(u"source").add(u"amount");
+    bytes.startRow();
+    bytes.add(u"date").add(u"account").add(u"description").add(u"source").add(u"amount");
     for (const LedgerEntry* entry : books.entries) {
-        text.startRow();
-        text.add(dateField(entry->date))
-            .add(textField(entry->account.rawValue()))
-            .add(textField(entry->description))
-            .add(textField(entry->source.rawValue()))
-            .add(amountField(entry->amount));
+        bytes.startRow();
+        bytes.addDate(entry->date)
+            .addText(entry->account.rawValue())
+            .addText(entry->description)
+            .addText(entry->source.rawValue())
+            .addAmount(entry->amount);
     }
-    return text.take();
 }
 
-QString invoicesCsv(const Profile& profile, int year)
+void invoiceRows(CsvBytes& bytes, const Profile& profile, int year)
 {
     const std::vector<const Invoice*> invoices = invoicesOf(profile, year);
-    CsvText text(qsizetype(invoices.size()) + 1);
-    text.startRow();
-    text.add(u"number")
+    bytes.startRow();
+    bytes.add(u"number")
         .add(u"client")
         .add(u"issued")
         .add(u"due")
@@ -173,34 +283,57 @@ QString invoicesCsv(const Profile& profile, int year)
         .add(u"total");
     for (const Invoice* invoice : invoices) {
         const InvoiceTotals totals = invoiceTotals(*invoice);
-        text.startRow();
-        text.add(textField(invoice->number))
-            .add(textField(invoice->clientName))
-            .add(dateField(invoice->issued))
-            .add(dateField(invoice->due))
-            .add(textField(invoice->status.rawValue()))
-            .add(amountField(totals.subtotal))
-            .add(amountField(totals.tax))
-            .add(amountField(totals.total));
+        bytes.startRow();
+        bytes.addText(invoice->number)
+            .addText(invoice->clientName)
+            .addDate(invoice->issued)
+            .addDate(invoice->due)
+            .addText(invoice->status.rawValue())
+            .addAmount(totals.subtotal)
+            .addAmount(totals.tax)
+            .addAmount(totals.total);
     }
-    return text.take();
 }
 
-QString expensesCsv(const Profile& profile, int year)
+void expenseRows(CsvBytes& bytes, const Profile& profile, int year)
 {
     const std::vector<const Expense*> expenses = expensesOf(profile, year);
-    CsvText text(qsizetype(expenses.size()) + 1);
-    text.startRow();
-    text.add(u"date").add(u"vendor").add(u"category").add(u"note").add(u"amount");
+    bytes.startRow();
+    bytes.add(u"date").add(u"vendor").add(u"category").add(u"note").add(u"amount");
     for (const Expense* expense : expenses) {
-        text.startRow();
-        text.add(dateField(expense->date))
-            .add(textField(expense->vendor))
-            .add(textField(expense->category))
-            .add(textField(expense->note))
-            .add(amountField(expense->amount));
+        bytes.startRow();
+        bytes.addDate(expense->date)
+            .addText(expense->vendor)
+            .addText(expense->category)
+            .addText(expense->note)
+            .addAmount(expense->amount);
     }
-    return text.take();
+}
+
+using Rows = void (*)(CsvBytes&, const Profile&, int);
+
+QByteArray inMemory(Rows rows, const Profile& profile, int year)
+{
+    CsvBytes bytes;
+    rows(bytes, profile, year);
+    return bytes.take();
+}
+
+} // namespace
+
+QByteArray ledgerCsv(const Profile& profile, int year)
+{
+    return inMemory(ledgerRows, profile, year);
+}
+
+QByteArray invoicesCsv(const Profile& profile, int year)
+{
+    return inMemory(invoiceRows, profile, year);
+}
+
+QByteArray expensesCsv(const Profile& profile, int year)
+{
+    return inMemory(expenseRows, profile, year);
 }
 
 QString summary(const Profile& profile, int year, const QDateTime& now)
@@ -233,13 +366,23 @@ std::optional<QString> write(const QString& folder, const Profile& profile, int 
     if (error)
         return QString::fromStdString(error.message());
     const QDir dir(folder);
-    const QString texts[] = {ledgerCsv(profile, year), invoicesCsv(profile, year), expensesCsv(profile, year),
-                             summary(profile, year, now)};
-    for (int i = 0; i < fileNames.size(); ++i) {
-        if (auto failure = Documents::writeFile(dir.filePath(fileNames[i]), texts[i].toUtf8()))
-            return failure;
+    // The CSVs in the order of fileNames, then the summary.
+    const Rows tables[] = {ledgerRows, invoiceRows, expenseRows};
+    std::optional<QString> failure;
+    for (qsizetype i = 0; i < fileNames.size() && !failure; ++i) {
+        DurableFile::Replacement file = Documents::startFile(dir.filePath(fileNames[i]));
+        if (i < qsizetype(std::size(tables))) {
+            CsvBytes bytes(file);
+            tables[i](bytes, profile, year);
+            bytes.finish();
+        } else {
+            file.write(summary(profile, year, now).toUtf8());
+        }
+        failure = file.commit(DurableFile::FolderFlush::byCaller).error;
     }
-    return std::nullopt;
+    // One flush of the folder for the four renames, those made before a failure included.
+    const std::optional<QString> flushed = DurableFile::flushFolder(folder);
+    return failure ? failure : flushed;
 }
 
 } // namespace nomira::YearEndPackage

@@ -2,6 +2,7 @@
 
 #include "model/Profile.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
@@ -18,23 +19,22 @@ inline const QStringList fileNames{QStringLiteral("ledger.csv"), QStringLiteral(
                                    QStringLiteral("expenses.csv"), QStringLiteral("summary.txt")};
 
 // Creates the folder (and the folders above it) and writes the four files in the order above, each one
-// atomically (Documents::writeFile). Stops at the first failure and returns the system's text for it; files
-// already written stay. Returns nothing on success. `now` is the moment named in the summary.
+// atomically (Documents::writeFile), and flushes the folder once after the last. Stops at the first failure
+// and returns the system's text for it; files already written stay. Returns nothing on success. `now` is the
+// moment named in the summary.
 std::optional<QString> write(const QString& folder, const Profile& profile, int year, const QDateTime& now);
 
-// The pieces, each also used on its own by tests.
+// The pieces, each also used on its own by tests. The CSVs are their files' UTF-8 bytes.
 // Every field quoted, quotes doubled, fields joined by "," and rows by one line feed, none after the last.
-QString csv(const QList<QStringList>& rows);
+QByteArray csv(const QList<QStringList>& rows);
 // A text field a spreadsheet would run as a formula ("=", "+", "-", "@", tab, CR first) gets a leading "'".
 QString textField(const QString& text);
 // "%.2f" of the amount rounded by the money rule (util/Money.h), never "-0.00".
 QString amountField(double amount);
-// The local calendar date, yyyy-MM-dd.
-QString dateField(Date date);
 
-QString ledgerCsv(const Profile& profile, int year);
-QString invoicesCsv(const Profile& profile, int year);
-QString expensesCsv(const Profile& profile, int year);
+QByteArray ledgerCsv(const Profile& profile, int year);
+QByteArray invoicesCsv(const Profile& profile, int year);
+QByteArray expensesCsv(const Profile& profile, int year);
 QString summary(const Profile& profile, int year, const QDateTime& now);
 
 } // namespace YearEndPackage
