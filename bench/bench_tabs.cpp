@@ -27,6 +27,7 @@
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
+#include "util/Heap.h"
 #include "util/LocalZone.h"
 
 #include <QAccessible>
@@ -128,6 +129,7 @@ bool editOnce(RootWindow& window, AppState& state)
 int idleOnce(int argc, char** argv, bool empty)
 {
     LocalZone::readOnce();
+    useOneHeap();
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);
     Theme::apply(app);
@@ -226,6 +228,11 @@ QJsonObject described(QWidget* widget)
 {
     const QRect place = widget->geometry();
     QJsonObject node{{"g", QJsonArray{place.x(), place.y(), place.width(), place.height()}}};
+    // The window around the module's screen is copied once; the screens are the copy's pages.
+    if (widget->objectName() == u"moduleView" && widget->property("pageOfCopy").isNull()) {
+        node.insert("k", "pages");
+        return node;
+    }
     const auto accessibleText = [widget] {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         return accessible ? accessible->text(QAccessible::Name) : QString();
@@ -338,6 +345,9 @@ QWidget* built(const QJsonObject& node, QWidget* parent)
         widget = new QCheckBox(text, parent);
     } else if (kind == u"button") {
         widget = new QPushButton(text, parent);
+    } else if (kind == u"pages") {
+        widget = new QStackedWidget(parent);
+        widget->setObjectName(QStringLiteral("pages"));
     } else if (kind == u"scroll") {
         auto* area = new QScrollArea(parent);
         auto* content = new QWidget;
@@ -364,12 +374,16 @@ int stockCopy(int argc, char** argv, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
-    QStackedWidget window;
-    for (const QJsonValue& page : QJsonDocument::fromJson(file.readAll()).array()) {
-        auto* holder = new QWidget;
-        built(page.toObject(), holder);
-        window.addWidget(holder);
-    }
+    const QJsonArray described = QJsonDocument::fromJson(file.readAll()).array();
+    if (described.isEmpty())
+        return 1;
+    QWidget window;
+    built(described.first().toObject(), &window);
+    auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("pages"));
+    if (!pages)
+        return 1;
+    for (qsizetype page = 1; page < described.size(); ++page)
+        pages->addWidget(built(described[page].toObject(), nullptr));
     window.resize(1680, 1050);
     window.show();
     settle();
@@ -378,7 +392,7 @@ int stockCopy(int argc, char** argv, const QString& path)
         settle();
         QElapsedTimer clock;
         clock.start();
-        window.setCurrentIndex(std::stoi(line));
+        pages->setCurrentIndex(std::stoi(line));
         settle();
         std::printf("%f\n", double(clock.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
@@ -398,10 +412,13 @@ void measureSwitching()
     // The first visits, each page written down for the copy once it is shown.
     const QList<Module> tabs = state.tabs();
     std::map<Module, double> first;
-    QJsonArray pages;
+    QJsonArray pages{described(window.centralWidget())};
     for (Module module : tabs) {
         first[module] = switchMs(state, module);
-        pages.append(described(window.centralWidget()));
+        auto* screen = window.findChild<QWidget*>(QStringLiteral("moduleView"));
+        screen->setProperty("pageOfCopy", true);
+        pages.append(described(screen));
+        screen->setProperty("pageOfCopy", QVariant());
     }
     QTemporaryFile description;
     if (!description.open()) {
@@ -454,13 +471,12 @@ void measureSwitching()
     std::printf("later visits: medians of %d pairs (10th-90th percentile); the stock copy: the same widgets' "
                 "texts and rows in plain Qt widgets, no style sheet\n",
                 laterRounds);
-    std::printf("%-12s %9s %12s %13s %13s %6s %11s\n", "tab (1 MB)", "first ms", "later ms", "",
-                "stock copy ms", "", "ratio");
+    std::printf("%-14s %9s %22s %22s %17s\n", "tab (1 MB)", "first ms", "later ms", "stock copy ms", "ratio");
     for (Module module : tabs) {
-        std::printf("%-12s %9.2f %12.2f %13s %13.2f %6s %5.2f %11s\n",
-                    qPrintable(Modules::info(module).title), first[module], median(later[module]),
-                    qPrintable(spread(later[module])), median(stock[module]), "", median(ratios[module]),
-                    qPrintable(spread(ratios[module])));
+        std::printf(
+            "%-14s %9.2f %7.2f (%12s) %7.2f (%12s) %5.2f (%9s)\n", qPrintable(Modules::info(module).title),
+            first[module], median(later[module]), qPrintable(spread(later[module])), median(stock[module]),
+            qPrintable(spread(stock[module])), median(ratios[module]), qPrintable(spread(ratios[module])));
     }
 }
 
@@ -475,6 +491,7 @@ int main(int argc, char** argv)
         return idleOnce(argc, argv, QString::fromLocal8Bit(argv[1]) == emptyFlag);
 
     LocalZone::readOnce();
+    useOneHeap();
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);
     Theme::apply(app);
