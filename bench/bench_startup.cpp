@@ -13,6 +13,7 @@
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
+#include "util/Heap.h"
 #include "util/LocalZone.h"
 
 #include <benchmark/benchmark.h>
@@ -82,6 +83,7 @@ private:
 int startOnce(int argc, char** argv, bool empty)
 {
     LocalZone::readOnce();
+    useOneHeap();
     if (!empty)
         SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);

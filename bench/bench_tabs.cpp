@@ -1,13 +1,18 @@
 // Switching tabs in the running main window, and the memory it holds once every tab has been visited.
 //
-// Tab switch: two windows in one process, one on a ~1 MB four-year profile and one on an empty profile
-// (the floor), every module on. Each round visits every tab in both windows in turn, each switch timed
-// until the event loop is idle again (the screen built or refreshed, laid out and painted). The first
-// round (first visits) is printed apart from the later ones; medians per tab, and their ratio.
+// Tab switch: the main window on a ~1 MB four-year profile, every module on, beside a stock-widget copy of
+// each of its pages (the floor): the same widgets' texts and table rows at the same places in plain Qt
+// widgets with no theme and no style sheet, built from the page as first shown and drawn by a second process
+// (an application's style sheet applies to every widget of its process). Each round visits every tab in the
+// window and then the same page of the copy, each switch timed until that event loop is idle again (the
+// screen refreshed, laid out and painted). First visits (the screen built) are printed alone; later visits
+// as medians per tab with their spread, and the median of the pairs' ratios.
 //
-// Idle memory: a fresh process opens a ~10 MB profile, visits all tabs, idles a second and reports VmRSS,
-// also as it stood once the profile was loaded and once the first screen was shown; runs alternate with an
-// empty Qt Widgets window started the same way (the floor). Printed beside the profile's JSON size.
+// Idle memory: a fresh process opens a ~10 MB profile, visits all tabs, types one letter into a client's
+// name (a change the saver writes), waits until the saver has let its buffer go, idles a second and reports
+// VmRSS, also as it stood once the profile was loaded and once the first screen was shown; runs alternate
+// with an empty Qt Widgets window started the same way (the floor). Printed beside the profile's JSON size
+// and the goal: 57 MB + 1.5x the JSON.
 //
 // The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_tabs [memory] [switching]
@@ -16,23 +21,45 @@
 
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "modules/clients/ClientsView.h"
+#include "modules/clients/ContactInspector.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
+#include "theme/InspectorRows.h"
 #include "theme/Theme.h"
+#include "util/Heap.h"
 #include "util/LocalZone.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryFile>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace nomira;
@@ -43,6 +70,7 @@ constexpr int laterRounds = 15;
 constexpr int memoryRuns = 7;
 const QString visitFlag = QStringLiteral("--visit-all");
 const QString emptyFlag = QStringLiteral("--empty");
+const QString stockCopyFlag = QStringLiteral("--stock-copy");
 
 using bench::median;
 using bench::settle;
@@ -73,18 +101,42 @@ double switchMs(AppState& state, Module module)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Prints VmRSS (kB) at three points: the profile loaded (or, for the empty window, the application set up),
-// the first screen shown, and idle for a second after visiting every tab.
+// Types one letter at the end of a client's name, as a user does, and waits until the saver wrote it.
+bool editOnce(RootWindow& window, AppState& state)
+{
+    state.setSelected(Module::crm);
+    settle();
+    auto* clients = window.findChild<ClientsView*>();
+    if (!clients || state.profile().contacts.empty())
+        return false;
+    clients->select(state.profile().contacts.at(state.profile().contacts.size() / 2).id);
+    settle();
+    auto* inspector = clients->findChild<ContactInspector*>();
+    auto* name = inspector ? inspector->findChild<TextRow*>(QStringLiteral("nameField")) : nullptr;
+    if (!name || !name->editor()->isVisible())
+        return false;
+    name->editor()->setFocus();
+    QTest::keyClick(name->editor(), Qt::Key_End);
+    QTest::keyClick(name->editor(), 'x');
+    settle();
+    QCoro::waitFor(state.saver().whenWritten());
+    return state.saver().failure() == std::nullopt;
+}
+
+// Prints VmRSS (kB) at four points: the profile loaded (or, for the empty window, the application set up),
+// the first screen shown, every tab visited, and idle after one edit, once the saver has let go of its
+// buffer (5 s after its last write) and a second more.
 int idleOnce(int argc, char** argv, bool empty)
 {
     LocalZone::readOnce();
+    useOneHeap();
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);
     Theme::apply(app);
-    const auto idle = [&](qint64 loaded, qint64 shown) {
-        QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    const auto idle = [&](qint64 loaded, qint64 shown, qint64 toured) {
+        QTimer::singleShot(6000, &app, &QCoreApplication::quit);
         QApplication::exec();
-        std::printf("%lld %lld %lld\n", loaded, shown, residentKilobytes());
+        std::printf("%lld %lld %lld %lld\n", loaded, shown, toured, residentKilobytes());
     };
     if (empty) {
         const qint64 setUp = residentKilobytes();
@@ -92,7 +144,8 @@ int idleOnce(int argc, char** argv, bool empty)
         window.resize(1680, 1050);
         window.show();
         settle();
-        idle(setUp, residentKilobytes());
+        const qint64 shown = residentKilobytes();
+        idle(setUp, shown, shown);
         return 0;
     }
     AppState state;
@@ -104,14 +157,17 @@ int idleOnce(int argc, char** argv, bool empty)
     const qint64 shown = residentKilobytes();
     for (Module module : state.tabs())
         switchMs(state, module);
-    state.setSelected(Module::home);
-    settle();
-    idle(loaded, shown);
-    return qobject_cast<OnboardingView*>(window.centralWidget()) ? 1 : 0;
+    const qint64 toured = residentKilobytes();
+    if (qobject_cast<OnboardingView*>(window.centralWidget()) || !editOnce(window, state))
+        return 1;
+    idle(loaded, shown, toured);
+    return 0;
 }
 
-// The three figures of one run, in MB; none when the run failed.
-std::optional<std::array<double, 3>> residentMegabytes(const QString& flag)
+constexpr size_t memoryPoints = 4;
+
+// The figures of one run, in MB; none when the run failed.
+std::optional<std::array<double, memoryPoints>> residentMegabytes(const QString& flag)
 {
     QProcess once;
     once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -119,10 +175,12 @@ std::optional<std::array<double, 3>> residentMegabytes(const QString& flag)
     if (!once.waitForFinished(120'000) || once.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> figures = once.readAllStandardOutput().simplified().split(' ');
-    if (figures.size() != 3)
+    if (figures.size() != qsizetype(memoryPoints))
         return std::nullopt;
-    return std::array<double, 3>{figures[0].toDouble() / 1024, figures[1].toDouble() / 1024,
-                                 figures[2].toDouble() / 1024};
+    std::array<double, memoryPoints> megabytes{};
+    for (size_t point = 0; point < memoryPoints; ++point)
+        megabytes[point] = figures[qsizetype(point)].toDouble() / 1024;
+    return megabytes;
 }
 
 void measureMemory()
@@ -130,32 +188,216 @@ void measureMemory()
     const Profile profile = everyModuleOn(bench::syntheticProfile(10 * 1024 * 1024));
     const double jsonMB = double(profile.toJson()->size()) / (1024 * 1024);
     SecureStore::save(profile);
-    std::array<std::vector<double>, 3> visited;
-    std::array<std::vector<double>, 3> empty;
+    std::array<std::vector<double>, memoryPoints> visited;
+    std::array<std::vector<double>, memoryPoints> empty;
     std::vector<double> ratios;
     for (int run = 0; run < memoryRuns; ++run) {
         const auto app = residentMegabytes(visitFlag);
         const auto floor = residentMegabytes(emptyFlag);
         if (!app || !floor) {
-            std::fputs("a memory run did not reach its window\n", stderr);
+            std::fputs("a memory run did not reach its window or could not save its edit\n", stderr);
             return;
         }
-        for (size_t point = 0; point < 3; ++point) {
+        for (size_t point = 0; point < memoryPoints; ++point) {
             visited[point].push_back((*app)[point]);
             empty[point].push_back((*floor)[point]);
         }
-        ratios.push_back((*app)[2] / (*floor)[2]);
+        ratios.push_back(app->back() / floor->back());
     }
-    const double goal = 2 * jsonMB + 40;
-    std::printf("VmRSS MB, medians of %d runs     %14s %14s %14s\n", memoryRuns, "loaded/set up",
-                "first screen", "all tabs, idle");
-    std::printf("%4.1f MB profile, every module on  %14.1f %14.1f %14.1f\n", jsonMB, median(visited[0]),
-                median(visited[1]), median(visited[2]));
-    std::printf("empty window (floor)             %14.1f %14.1f %14.1f\n", median(empty[0]), median(empty[1]),
-                median(empty[2]));
-    std::printf(
-        "idle: %.2fx the empty window (median of pairs); goal %.1f MB (2x the JSON + 40), now %.0f%% of it\n",
-        median(ratios), goal, 100 * median(visited[2]) / goal);
+    const auto spread = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return QStringLiteral("%1-%2").arg(values.front(), 0, 'f', 1).arg(values.back(), 0, 'f', 1);
+    };
+    const double goal = 57 + 1.5 * jsonMB;
+    std::printf("VmRSS MB, medians of %d runs     %14s %14s %14s %14s %12s\n", memoryRuns, "loaded/set up",
+                "first screen", "all tabs", "edit, idle", "(min-max)");
+    std::printf("%4.1f MB profile, every module on  %14.1f %14.1f %14.1f %14.1f %12s\n", jsonMB,
+                median(visited[0]), median(visited[1]), median(visited[2]), median(visited[3]),
+                qPrintable(spread(visited[3])));
+    std::printf("empty window (floor)             %14.1f %14.1f %14.1f %14.1f %12s\n", median(empty[0]),
+                median(empty[1]), median(empty[2]), median(empty[3]), qPrintable(spread(empty[3])));
+    std::printf("after the edit: %.2fx the empty window (median of pairs); goal %.1f MB (57 MB + 1.5x the "
+                "JSON), now %.0f%% of it\n",
+                median(ratios), goal, 100 * median(visited[3]) / goal);
+}
+
+// The stock-widget copy of a page: the window's visible widgets as a tree of plain Qt widgets at the same
+// places, with the same texts and the same table rows, written down in the themed process and built in a
+// process with no theme and no style sheet.
+QJsonObject described(QWidget* widget)
+{
+    const QRect place = widget->geometry();
+    QJsonObject node{{"g", QJsonArray{place.x(), place.y(), place.width(), place.height()}}};
+    // The window around the module's screen is copied once; the screens are the copy's pages.
+    if (widget->objectName() == u"moduleView" && widget->property("pageOfCopy").isNull()) {
+        node.insert("k", "pages");
+        return node;
+    }
+    const auto accessibleText = [widget] {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+        const QAbstractItemModel* model = view->model();
+        QJsonArray columns;
+        QJsonArray widths;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            columns.append(model->headerData(column, Qt::Horizontal).toString());
+            auto* table = qobject_cast<QTableView*>(view);
+            widths.append(table ? table->columnWidth(column) : view->viewport()->width());
+        }
+        QJsonArray rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QJsonArray cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells.append(model->index(row, column).data().toString());
+            rows.append(cells);
+        }
+        node.insert("k", "table");
+        node.insert("head", columns);
+        node.insert("widths", widths);
+        node.insert("rows", rows);
+        return node;
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        node.insert("k", "label");
+        node.insert("t", label->text());
+        return node;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        node.insert("k", "line");
+        node.insert("t", edit->text());
+        return node;
+    }
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        node.insert("k", "text");
+        node.insert("t", edit->toPlainText());
+        return node;
+    }
+    if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        node.insert("k", "combo");
+        node.insert("t", box->currentText());
+        return node;
+    }
+    if (auto* edit = qobject_cast<QAbstractSpinBox*>(widget)) {
+        node.insert("k", "line");
+        node.insert("t", edit->text());
+        return node;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget);
+        button && button->findChildren<QWidget*>().isEmpty()) {
+        node.insert("k", qobject_cast<QCheckBox*>(widget) ? "check" : "button");
+        node.insert("t", button->text().isEmpty() ? accessibleText() : button->text());
+        return node;
+    }
+    QWidget* content = widget;
+    if (auto* area = qobject_cast<QScrollArea*>(widget); area && area->widget()) {
+        node.insert("k", "scroll");
+        const QSize size = area->widget()->size();
+        node.insert("content", QJsonArray{size.width(), size.height()});
+        content = area->widget();
+    } else {
+        node.insert("k", "box");
+        if (widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+            node.insert("t", accessibleText());
+    }
+    QJsonArray children;
+    for (QWidget* child : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden() && !child->isWindow())
+            children.append(described(child));
+    }
+    node.insert("c", children);
+    return node;
+}
+
+QWidget* built(const QJsonObject& node, QWidget* parent)
+{
+    const QString kind = node["k"].toString();
+    const QString text = node["t"].toString();
+    QWidget* widget = nullptr;
+    if (kind == u"table") {
+        const QJsonArray rows = node["rows"].toArray();
+        const QJsonArray head = node["head"].toArray();
+        auto* table = new QTableWidget(int(rows.size()), int(head.size()), parent);
+        QStringList labels;
+        for (const QJsonValue& label : head)
+            labels.append(label.toString());
+        table->setHorizontalHeaderLabels(labels);
+        for (int column = 0; column < head.size(); ++column)
+            table->setColumnWidth(column, node["widths"][column].toInt());
+        for (int row = 0; row < rows.size(); ++row) {
+            const QJsonArray cells = rows[row].toArray();
+            for (int column = 0; column < cells.size(); ++column)
+                table->setItem(row, column, new QTableWidgetItem(cells[column].toString()));
+        }
+        widget = table;
+    } else if (kind == u"label") {
+        widget = new QLabel(text, parent);
+    } else if (kind == u"line") {
+        widget = new QLineEdit(text, parent);
+    } else if (kind == u"text") {
+        widget = new QPlainTextEdit(text, parent);
+    } else if (kind == u"combo") {
+        auto* box = new QComboBox(parent);
+        box->addItem(text);
+        widget = box;
+    } else if (kind == u"check") {
+        widget = new QCheckBox(text, parent);
+    } else if (kind == u"button") {
+        widget = new QPushButton(text, parent);
+    } else if (kind == u"pages") {
+        widget = new QStackedWidget(parent);
+        widget->setObjectName(QStringLiteral("pages"));
+    } else if (kind == u"scroll") {
+        auto* area = new QScrollArea(parent);
+        auto* content = new QWidget;
+        content->resize(node["content"][0].toInt(), node["content"][1].toInt());
+        for (const QJsonValue& child : node["c"].toArray())
+            built(child.toObject(), content);
+        area->setWidget(content);
+        widget = area;
+    } else {
+        widget = text.isEmpty() ? new QWidget(parent) : new QLabel(text, parent);
+        for (const QJsonValue& child : node["c"].toArray())
+            built(child.toObject(), widget);
+    }
+    const QJsonArray place = node["g"].toArray();
+    widget->setGeometry(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
+    return widget;
+}
+
+// The copy's side: builds the pages written to `path`, then switches to the page each line on stdin names,
+// answering with the switch's milliseconds, until stdin ends.
+int stockCopy(int argc, char** argv, const QString& path)
+{
+    QApplication app(argc, argv);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QJsonArray described = QJsonDocument::fromJson(file.readAll()).array();
+    if (described.isEmpty())
+        return 1;
+    QWidget window;
+    built(described.first().toObject(), &window);
+    auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("pages"));
+    if (!pages)
+        return 1;
+    for (qsizetype page = 1; page < described.size(); ++page)
+        pages->addWidget(built(described[page].toObject(), nullptr));
+    window.resize(1680, 1050);
+    window.show();
+    settle();
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        settle();
+        QElapsedTimer clock;
+        clock.start();
+        pages->setCurrentIndex(std::stoi(line));
+        settle();
+        std::printf("%f\n", double(clock.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 void measureSwitching()
@@ -166,35 +408,75 @@ void measureSwitching()
     window.resize(1680, 1050);
     window.show();
     settle();
-    AppState emptyState;
-    emptyState.setProfile(everyModuleOn(Profile()));
-    RootWindow emptyWindow(&emptyState);
-    emptyWindow.resize(1680, 1050);
-    emptyWindow.show();
-    settle();
 
-    std::map<Module, std::vector<double>> first;
+    // The first visits, each page written down for the copy once it is shown.
+    const QList<Module> tabs = state.tabs();
+    std::map<Module, double> first;
+    QJsonArray pages{described(window.centralWidget())};
+    for (Module module : tabs) {
+        first[module] = switchMs(state, module);
+        auto* screen = window.findChild<QWidget*>(QStringLiteral("moduleView"));
+        screen->setProperty("pageOfCopy", true);
+        pages.append(described(screen));
+        screen->setProperty("pageOfCopy", QVariant());
+    }
+    QTemporaryFile description;
+    if (!description.open()) {
+        std::fputs("no room for the copy's description\n", stderr);
+        return;
+    }
+    description.write(QJsonDocument(pages).toJson(QJsonDocument::Compact));
+    description.flush();
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy.start(QCoreApplication::applicationFilePath(), {stockCopyFlag, description.fileName()});
+    const auto copySwitchMs = [&copy](int page) -> std::optional<double> {
+        copy.write(QByteArray::number(page) + '\n');
+        while (!copy.canReadLine()) {
+            if (!copy.waitForReadyRead(120'000))
+                return std::nullopt;
+        }
+        return copy.readLine().trimmed().toDouble();
+    };
+    if (!copy.waitForStarted()) {
+        std::fputs("the stock copy did not start\n", stderr);
+        return;
+    }
+
     std::map<Module, std::vector<double>> later;
-    std::map<Module, std::vector<double>> laterEmpty;
-    for (int round = 0; round <= laterRounds; ++round) {
-        for (Module module : state.tabs()) {
+    std::map<Module, std::vector<double>> stock;
+    std::map<Module, std::vector<double>> ratios;
+    for (int round = 0; round < laterRounds; ++round) {
+        for (qsizetype page = 0; page < tabs.size(); ++page) {
+            const Module module = tabs[page];
+            settle();
             const double time = switchMs(state, module);
-            const double floor = switchMs(emptyState, module);
-            if (round == 0) {
-                first[module] = {time, floor};
-                continue;
+            const std::optional<double> floor = copySwitchMs(int(page));
+            if (!floor) {
+                std::fputs("the stock copy stopped answering\n", stderr);
+                return;
             }
             later[module].push_back(time);
-            laterEmpty[module].push_back(floor);
+            stock[module].push_back(*floor);
+            ratios[module].push_back(time / *floor);
         }
     }
-    std::printf("%-12s %12s %12s %12s %12s %7s\n", "tab (1 MB)", "first ms", "first empty", "later ms",
-                "later empty", "ratio");
-    for (Module module : state.tabs()) {
-        const double time = median(later[module]);
-        const double floor = median(laterEmpty[module]);
-        std::printf("%-12s %12.2f %12.2f %12.2f %12.2f %7.2f\n", qPrintable(Modules::info(module).title),
-                    first[module][0], first[module][1], time, floor, time / floor);
+    copy.closeWriteChannel();
+    copy.waitForFinished();
+    const auto spread = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const auto at = [&](double share) { return values[size_t(share * double(values.size() - 1))]; };
+        return QStringLiteral("%1-%2").arg(at(0.1), 0, 'f', 2).arg(at(0.9), 0, 'f', 2);
+    };
+    std::printf("later visits: medians of %d pairs (10th-90th percentile); the stock copy: the same widgets' "
+                "texts and rows in plain Qt widgets, no style sheet\n",
+                laterRounds);
+    std::printf("%-14s %9s %22s %22s %17s\n", "tab (1 MB)", "first ms", "later ms", "stock copy ms", "ratio");
+    for (Module module : tabs) {
+        std::printf(
+            "%-14s %9.2f %7.2f (%12s) %7.2f (%12s) %5.2f (%9s)\n", qPrintable(Modules::info(module).title),
+            first[module], median(later[module]), qPrintable(spread(later[module])), median(stock[module]),
+            qPrintable(spread(stock[module])), median(ratios[module]), qPrintable(spread(ratios[module])));
     }
 }
 
@@ -202,11 +484,14 @@ void measureSwitching()
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == stockCopyFlag)
+        return stockCopy(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 2 &&
         (QString::fromLocal8Bit(argv[1]) == visitFlag || QString::fromLocal8Bit(argv[1]) == emptyFlag))
         return idleOnce(argc, argv, QString::fromLocal8Bit(argv[1]) == emptyFlag);
 
     LocalZone::readOnce();
+    useOneHeap();
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);
     Theme::apply(app);

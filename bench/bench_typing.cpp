@@ -23,6 +23,7 @@
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
+#include "util/Heap.h"
 #include "util/LocalZone.h"
 
 #include <QApplication>
@@ -189,6 +190,7 @@ void measure(const char* size, qsizetype bytes)
 int main(int argc, char** argv)
 {
     LocalZone::readOnce();
+    useOneHeap();
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);
     Theme::apply(app);

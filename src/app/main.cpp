@@ -4,14 +4,16 @@
 #include "model/AppState.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
+#include "util/Heap.h"
 #include "util/LocalZone.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    // Before any thread: the zone goes into the environment.
+    // Before any thread: the zone goes into the environment, and every thread allocates from one heap.
     nomira::LocalZone::readOnce();
+    nomira::useOneHeap();
     // The keyring answers over D-Bus in tens of milliseconds: ask it while the toolkit comes up.
     nomira::SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);

@@ -7,6 +7,8 @@
 #include <QCoroSignal>
 #include <QPointer>
 
+#include <malloc.h>
+
 #include <utility>
 
 namespace nomira {
@@ -49,8 +51,12 @@ ProfileSaver::ProfileSaver(Profile& profile, int retryMilliseconds, QObject* par
     m_releaseBuffer.setSingleShot(true);
     m_releaseBuffer.setInterval(bufferKeptMilliseconds);
     connect(&m_releaseBuffer, &QTimer::timeout, this, [this] {
-        if (!m_running)
-            m_buffer = QByteArray();
+        if (m_running)
+            return;
+        m_buffer = QByteArray();
+        // The allocator keeps freed pages, most of them from the saves (the writer thread's heap keeps
+        // the buffers it outgrew): once saves have stopped, the system gets them back.
+        malloc_trim(0);
     });
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         // A write that `flush` or `discard` already waited for is over.
