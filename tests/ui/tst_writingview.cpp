@@ -72,6 +72,25 @@ qsizetype shownLength(const QString& exact)
     return exact.size() - exact.count(QLatin1String("\r\n"));
 }
 
+// The paragraph breaks an exact text shows as: a CR LF pair is one.
+qsizetype shownBreaks(const QString& exact)
+{
+    return exact.count(u'\r') + exact.count(u'\n') + exact.count(QChar::ParagraphSeparator) -
+           exact.count(QLatin1String("\r\n"));
+}
+
+// A CR and an LF meeting at an edit's edge are kept two breaks: the LF, and LFs right after it, as CRs.
+QString withBreaksApart(QString text, qsizetype from, qsizetype to)
+{
+    for (const qsizetype edge : {from, to}) {
+        if (edge == 0 || edge >= text.size() || text.at(edge - 1) != u'\r')
+            continue;
+        for (qsizetype index = edge; index < text.size() && text.at(index) == u'\n'; ++index)
+            text[index] = u'\r';
+    }
+    return text;
+}
+
 QStringList checkValues(const WritingView& view)
 {
     QStringList values;
@@ -350,17 +369,88 @@ private Q_SLOTS:
         QCOMPARE(doc(0).content.size(), withPaste.size());
         QCOMPARE(doc(0).content, withPaste);
 
-        // Return is a line feed; a key that removes a break removes it whole.
+        // Return is a line feed (a CR after a lone CR, two breaks as shown); a key that removes a break
+        // removes it whole.
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(doc(0).content,
-                 QStringLiteral("# Title\r\n") + pasted + QStringLiteral("\n\rSecond\u00A0line\u2029End!"));
+        const QChar typedReturn = pasted.endsWith(u'\r') ? u'\r' : u'\n';
+        QCOMPARE(doc(0).content, QStringLiteral("# Title\r\n") + pasted + typedReturn +
+                                     QStringLiteral("\rSecond\u00A0line\u2029End!"));
         editor->moveCursor(QTextCursor::Start);
         editor->moveCursor(QTextCursor::EndOfBlock);
         QTest::keyClick(editor, Qt::Key_Delete);
-        QCOMPARE(doc(0).content,
-                 QStringLiteral("# Title") + pasted + QStringLiteral("\n\rSecond\u00A0line\u2029End!"));
+        QCOMPARE(doc(0).content, QStringLiteral("# Title") + pasted + typedReturn +
+                                     QStringLiteral("\rSecond\u00A0line\u2029End!"));
         QVERIFY(m_state->saver().flush());
         QCOMPARE(SecureStore::load()->docs.front().content, doc(0).content);
+    }
+
+    // An edit that would bring a lone CR and an LF together at either of its edges keeps them two breaks, as
+    // the editor shows them (the LF is kept as CR): the stored breaks stay the editor's and later typing
+    // lands where the cursor is.
+    void editsNextToALoneCrKeepItsBreaksApart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+        const QString none;
+        QTest::newRow("Return after a lone CR")
+            << QStringLiteral("a\rb") << 2 << 2 << int(Qt::Key_Return) << none << QStringLiteral("a\r\rb");
+        QTest::newRow("Return between a CR and an LF")
+            << QStringLiteral("a\rX\nb") << 2 << 3 << int(Qt::Key_Return) << none
+            << QStringLiteral("a\r\r\rb");
+        QTest::newRow("paste starting with LF after a lone CR")
+            << QStringLiteral("a\rb") << 2 << 2 << 0 << QStringLiteral("\n\nx\r\n")
+            << QStringLiteral("a\r\r\rx\r\nb");
+        QTest::newRow("paste ending with CR before an LF")
+            << QStringLiteral("a\nb") << 1 << 1 << 0 << QStringLiteral("x\r") << QStringLiteral("ax\r\rb");
+        QTest::newRow("Delete between a CR and an LF")
+            << QStringLiteral("a\rX\nb") << 2 << 2 << int(Qt::Key_Delete) << none << QStringLiteral("a\r\rb");
+        QTest::newRow("Backspace between a CR and LFs")
+            << QStringLiteral("a\rX\n\nb") << 3 << 3 << int(Qt::Key_Backspace) << none
+            << QStringLiteral("a\r\r\rb");
+        QTest::newRow("selection removed between a CR and an LF")
+            << QStringLiteral("a\rXY\nb") << 2 << 4 << int(Qt::Key_Backspace) << none
+            << QStringLiteral("a\r\rb");
+        QTest::newRow("selection pasted over with a CR before an LF")
+            << QStringLiteral("a\rXY\nb") << 2 << 4 << 0 << QStringLiteral("x\r")
+            << QStringLiteral("a\rx\r\rb");
+    }
+
+    void editsNextToALoneCrKeepItsBreaksApart()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, key);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
+        WritingView view(m_state.get());
+        view.addDocument();
+        settle();
+        m_state->binding(&Profile::docs, doc(0).id)->update([&](CopyDoc& d) { d.content = text; });
+        settle();
+        auto* editor = test::part<QPlainTextEdit>(view, "textEditor");
+        editor->setFocus();
+        QTextCursor selection = editor->textCursor();
+        selection.setPosition(from);
+        selection.setPosition(to, QTextCursor::KeepAnchor);
+        editor->setTextCursor(selection);
+        if (key == 0) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(editor, Qt::Key(key));
+        }
+        QCOMPARE(doc(0).content, expected);
+        QCOMPARE(shownBreaks(doc(0).content) + 1, editor->blockCount());
+        const int cursor = editor->textCursor().position();
+        type(editor, QStringLiteral("z"));
+        editor->moveCursor(QTextCursor::End);
+        type(editor, QStringLiteral("!"));
+        QCOMPARE(doc(0).content, expected.insert(exactIndexOf(expected, cursor), u'z') + u'!');
     }
 
     // Keys pressed anywhere, forward and back through a text of every kind of line break, change the stored
@@ -370,7 +460,8 @@ private Q_SLOTS:
         WritingView view(m_state.get());
         view.addDocument();
         settle();
-        QString expected = QStringLiteral("One\r\ntwo\rthree\nfour\u2029five\u00A0six\r\n\r\nseven\r\n");
+        QString expected =
+            QStringLiteral("One\r\ntwo\rthree\nfour\u2029five\u00A0six\r\n\r\nseven\r\neight\rX\n\r\rY\n");
         m_state->binding(&Profile::docs, doc(0).id)->update([&](CopyDoc& d) { d.content = expected; });
         settle();
         auto* editor = test::part<QPlainTextEdit>(view, "textEditor");
@@ -383,17 +474,17 @@ private Q_SLOTS:
             const qsizetype at = exactIndexOf(expected, position);
             const int key = int(random.bounded(4));
             if (key == 0)
-                next.insert(at, QChar(u'a' + step % 26));
+                next = withBreaksApart(next.insert(at, QChar(u'a' + step % 26)), at, at + 1);
             else if (key == 1)
-                next.insert(at, u'\n');
+                next = withBreaksApart(next.insert(at, u'\n'), at, at + 1);
             else if (key == 2 && position > 0)
-                next.remove(exactIndexOf(expected, position - 1), at - exactIndexOf(expected, position - 1));
+                next = withBreaksApart(next.remove(exactIndexOf(expected, position - 1),
+                                                   at - exactIndexOf(expected, position - 1)),
+                                       exactIndexOf(expected, position - 1),
+                                       exactIndexOf(expected, position - 1));
             else if (key == 3 && position < length)
-                next.remove(at, exactIndexOf(expected, position + 1) - at);
+                next = withBreaksApart(next.remove(at, exactIndexOf(expected, position + 1) - at), at, at);
             else
-                continue;
-            // A line feed typed after a lone CR would make the two one break (kept as typed, shown as two).
-            if (shownLength(next) != length + (key < 2 ? 1 : -1))
                 continue;
             QTextCursor cursor = editor->textCursor();
             cursor.setPosition(int(position));
@@ -405,6 +496,7 @@ private Q_SLOTS:
                                 std::array{Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete}[key - 1]);
             expected = next;
             QCOMPARE(doc(0).content, expected);
+            QCOMPARE(shownBreaks(expected) + 1, editor->blockCount());
             if (step % 50 == 0)
                 settle();
         }

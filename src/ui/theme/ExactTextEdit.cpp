@@ -48,6 +48,23 @@ QChar shownBefore(const QString& exact, qsizetype& index)
     return c == u'\r' || c == u'\n' ? paragraphBreak : c;
 }
 
+// Where an edit's text meets the text around it, a CR and an LF would read as one CR LF break while the
+// editor shows two: the LF, and any LFs right after it, are kept as CRs. Returns the end of what the edit
+// now changes (past `to` when LFs after the edit were kept so).
+qsizetype keepBreaksApart(QString& text, qsizetype from, qsizetype to)
+{
+    qsizetype changedTo = to;
+    for (const qsizetype edge : {from, to}) {
+        if (edge == 0 || edge >= text.size() || text.at(edge - 1) != u'\r' || text.at(edge) != u'\n')
+            continue;
+        qsizetype index = edge;
+        for (; index < text.size() && text.at(index) == u'\n'; ++index)
+            text[index] = u'\r';
+        changedTo = std::max(changedTo, index);
+    }
+    return changedTo;
+}
+
 } // namespace
 
 ExactTextEdit::ExactTextEdit(QWidget* parent) : QPlainTextEdit(parent)
@@ -175,11 +192,15 @@ void ExactTextEdit::takeChange(int position, int removed, int added)
     edited.append(QStringView(m_exact).first(start))
         .append(inserted)
         .append(QStringView(m_exact).sliced(end));
+    // LFs after the edit kept as CRs are part of what it changed.
+    const qsizetype keptAfter =
+        keepBreaksApart(edited, start, start + inserted.size()) - (start + inserted.size());
     const QString previous = std::exchange(m_exact, std::move(edited));
     m_length = after;
     m_knownPosition = from;
     m_knownIndex = start;
-    Q_EMIT exactTextEdited(previous, m_exact, Edit{start, end - start, inserted.size()});
+    Q_EMIT exactTextEdited(previous, m_exact,
+                           Edit{start, end - start + keptAfter, inserted.size() + keptAfter});
 }
 
 } // namespace nomira

@@ -11,7 +11,8 @@ namespace nomira {
 // its plain text turns no-break spaces into spaces and line separators into LF. Here the exact text is kept
 // beside the document, and each change is carried over to it as a replacement of the part that changed:
 // pasted text goes in as it was on the clipboard, a typed Return as LF, and the rest of the text, however
-// it was written, stays as it was.
+// it was written, stays as it was. Where an edit would bring a CR and an LF together at its edge, the LF
+// (with any LFs right after it) is kept as CR, so the text still holds the two breaks the document shows.
 class ExactTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
