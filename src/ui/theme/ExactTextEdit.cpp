@@ -88,9 +88,15 @@ void ExactTextEdit::setExactText(const QString& text)
 
 void ExactTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasText())
-        m_paste = Paste{textCursor().selectionStart(), source->text()};
-    QPlainTextEdit::insertFromMimeData(source);
+    // The text is read from the clipboard once and inserted from a copy: reading a clipboard another
+    // program owns waits on X events that can replace, and delete, the object handed in.
+    const QString text = source->text();
+    if (text.isEmpty())
+        return;
+    QMimeData copy;
+    copy.setText(text);
+    m_paste = Paste{textCursor().selectionStart(), text};
+    QPlainTextEdit::insertFromMimeData(&copy);
     m_paste.reset();
 }
 
