@@ -259,6 +259,26 @@ private Q_SLOTS:
         QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }
 
+    // A click beside the rows leaves the client open and its row selected: list and inspector agree.
+    void clickBesideTheRowsKeepsTheClient()
+    {
+        Contact ann = client("Ann", "active");
+        setProfile({ann});
+        ClientsView view(m_state.get());
+        view.resize(1100, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* table = test::part<QTableView>(view, "table");
+        const QPoint onRow = table->visualRect(table->model()->index(0, 0)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(onRow.x(), table->viewport()->height() - 4));
+        test::settle();
+        QCOMPARE(test::shownPart<ContactInspector>(view)->contactId(), ann.id);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table->selectionModel()->selectedRows().first().row(), 0);
+    }
+
     // The inspector is the panel colour whether a client is open or not.
     void inspectorBackgroundInBothStates()
     {

@@ -464,6 +464,28 @@ private Q_SLOTS:
                  QStringLiteral("Pick an invoice"));
     }
 
+    // A click beside the rows closes the invoice; a click on its row opens it again.
+    void clickBesideTheRowsAndBack()
+    {
+        const Invoice only = invoice(QStringLiteral("INV-1"), QStringLiteral("draft"), 1, 0);
+        setInvoices({only});
+        showView();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        auto* table = test::part<QTableView>(*m_view, "table");
+        const QPoint onRow = table->visualRect(table->model()->index(0, 0)).center();
+        const QPoint beside(onRow.x(), table->viewport()->height() - 4);
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
+            settle();
+            QCOMPARE(m_view->selectedId(), std::optional(only.id));
+            QCOMPARE(test::shownPart<InvoiceInspector>(*m_view)->invoiceId(), only.id);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, beside);
+            settle();
+            QVERIFY(!m_view->selectedId());
+            QVERIFY(test::shownPart<EmptyState>(*m_view, "inspectorPlaceholder"));
+        }
+    }
+
     void newInvoiceWhileFilteredAndDelete()
     {
         Invoice paid = invoice(QStringLiteral("P-1"), QStringLiteral("paid"), 3, 0);

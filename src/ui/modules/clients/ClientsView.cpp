@@ -137,6 +137,15 @@ QWidget* ClientsView::buildMain()
                 if (current.isValid())
                     select(m_model->idAt(current.row()));
             });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // A click beside the rows clears the table's selection while the inspector keeps its client: the
+        // client's row shows as selected again, so list and inspector agree.
+        if (m_table->selectionModel()->hasSelection() || !m_selectedId)
+            return;
+        const int row = m_model->rowOf(*m_selectedId);
+        if (row >= 0)
+            m_table->selectRow(row);
+    });
     return main;
 }
 

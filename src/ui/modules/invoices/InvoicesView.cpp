@@ -130,8 +130,15 @@ QWidget* InvoicesView::buildMain()
                     select(m_model->idAt(current.row()));
             });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // A row selected again after a click beside the rows keeps its current index, so the selection
+        // itself says which invoice is open.
+        const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) {
+            select(m_model->idAt(rows.first().row()));
+            return;
+        }
         // Clearing the table's selection (not a filter hiding the row) clears the invoice's selection.
-        if (!m_table->selectionModel()->hasSelection() && m_selectedId && m_model->rowOf(*m_selectedId) >= 0)
+        if (m_selectedId && m_model->rowOf(*m_selectedId) >= 0)
             select(std::nullopt);
     });
     return main;
