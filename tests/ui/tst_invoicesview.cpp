@@ -582,6 +582,29 @@ private Q_SLOTS:
                  QStringLiteral("paid ") + shortDate(Date::fromDateTime(pinned)));
     }
 
+    // Space on "Mark paid" hides it; the keyboard goes to "Save PDF" beside it, so the next Space does not
+    // land on a line's remove button.
+    void markPaidByKeyboardLeavesTheLines()
+    {
+        Invoice sent = invoice(QStringLiteral("INV-1"), QStringLiteral("sent"), 1, 86400);
+        setInvoices({sent});
+        showView();
+        QApplication::setActiveWindow(m_view.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->select(sent.id);
+        settle();
+        auto* inspector = test::shownPart<InvoiceInspector>(*m_view);
+        const size_t lines = m_state->profile().invoices[0].items.size();
+        QVERIFY(lines > 0);
+        auto* markPaid = test::part<GhostButton>(*inspector, "markPaidButton");
+        markPaid->setFocus();
+        QTest::keyClick(markPaid, Qt::Key_Space);
+        settle();
+        QCOMPARE(m_state->profile().invoices[0].status, InvoiceStatus::paid);
+        QCOMPARE(QApplication::focusWidget(), test::part<GhostButton>(*inspector, "savePdfButton"));
+        QCOMPARE(m_state->profile().invoices[0].items.size(), lines);
+    }
+
     // Number fields store what the user finished typing, never a keystroke on the way ("1e40" of "1e400",
     // "0" of "0x10"). A text that is not a number, or one whose money figures could not be held to the
     // cent, is refused where it is typed: the line, the rate and the total keep their numbers and the field

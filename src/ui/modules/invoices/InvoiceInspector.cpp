@@ -241,6 +241,10 @@ void InvoiceInspector::refreshActions()
     const Invoice& invoice = m_invoice.get();
     const bool paid = invoice.status == InvoiceStatus::paid;
     const bool sending = m_state->sendGuard().inFlight(SendGuard::invoice(invoice.id));
+    // A focused action that goes away hands the keyboard to its neighbour in the row, not to whatever the
+    // focus chain finds next (a line's remove button, which the next Space would press).
+    if (paid && (m_send->hasFocus() || m_markPaid->hasFocus()))
+        m_savePdf->setFocus(Qt::OtherFocusReason);
     m_send->setVisible(!paid);
     m_markPaid->setVisible(!paid);
     m_send->setText(sending ? QStringLiteral("Sending…") : QStringLiteral("Send"));
