@@ -9,6 +9,7 @@
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/PermissionPicker.h"
+#include "theme/PlainTextEdit.h"
 #include "theme/SelectableAccessible.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
@@ -49,7 +50,7 @@ QPixmap symbolPixmap(const QString& symbol, qreal fontSize, const QColor& color,
 // --- You -------------------------------------------------------------------------------------------------
 
 YouStep::YouStep(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_name(new QLineEdit(this)), m_business(new QPlainTextEdit(this)),
+    : QWidget(parent), m_state(state), m_name(new QLineEdit(this)), m_business(new PlainTextEdit(this)),
       m_currency(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("youPage"));

@@ -1,6 +1,5 @@
 #include "theme/ExactTextEdit.h"
 
-#include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -67,7 +66,7 @@ qsizetype keepBreaksApart(QString& text, qsizetype from, qsizetype to)
 
 } // namespace
 
-ExactTextEdit::ExactTextEdit(QWidget* parent) : QPlainTextEdit(parent)
+ExactTextEdit::ExactTextEdit(QWidget* parent) : PlainTextEdit(parent)
 {
     connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::takeChange);
 }
@@ -86,17 +85,10 @@ void ExactTextEdit::setExactText(const QString& text)
     m_knownIndex = 0;
 }
 
-void ExactTextEdit::insertFromMimeData(const QMimeData* source)
+void ExactTextEdit::insertPastedText(const QString& text)
 {
-    // The text is read from the clipboard once and inserted from a copy: reading a clipboard another
-    // program owns waits on X events that can replace, and delete, the object handed in.
-    const QString text = source->text();
-    if (text.isEmpty())
-        return;
-    QMimeData copy;
-    copy.setText(text);
     m_paste = Paste{textCursor().selectionStart(), text};
-    QPlainTextEdit::insertFromMimeData(&copy);
+    PlainTextEdit::insertPastedText(text);
     m_paste.reset();
 }
 

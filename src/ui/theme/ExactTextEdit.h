@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "theme/PlainTextEdit.h"
 
 #include <optional>
 
@@ -13,7 +13,7 @@ namespace nomira {
 // pasted text goes in as it was on the clipboard, a typed Return as LF, and the rest of the text, however
 // it was written, stays as it was. Where an edit would bring a CR and an LF together at its edge, the LF
 // (with any LFs right after it) is kept as CR, so the text still holds the two breaks the document shows.
-class ExactTextEdit : public QPlainTextEdit {
+class ExactTextEdit : public PlainTextEdit {
     Q_OBJECT
 public:
     // Where an edit changed the exact text: `removed` characters at `at` became `added` ones.
@@ -35,7 +35,7 @@ Q_SIGNALS:
                          const nomira::ExactTextEdit::Edit& edit);
 
 protected:
-    void insertFromMimeData(const QMimeData* source) override;
+    void insertPastedText(const QString& text) override;
 
 private:
     struct Paste {

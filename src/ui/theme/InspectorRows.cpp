@@ -3,6 +3,7 @@
 #include "theme/Divider.h"
 #include "theme/ElidingComboBox.h"
 #include "theme/NumberField.h"
+#include "theme/PlainTextEdit.h"
 #include "theme/Theme.h"
 #include "theme/TypedDateTimeEdit.h"
 #include "util/Clock.h"
@@ -98,7 +99,7 @@ TextRow::TextRow(const QString& label, bool multiline, QWidget* parent) : QWidge
     if (multiline) {
         // Lines the label up with the editor's first line.
         name->setContentsMargins(0, 6, 0, 0);
-        m_multi = new QPlainTextEdit(this);
+        m_multi = new PlainTextEdit(this);
         m_multi->setMinimumHeight(70);
         m_multi->setFont(Theme::font(rowFontSize));
         m_multi->setTabChangesFocus(true);

@@ -5,6 +5,7 @@
 #include "theme/Card.h"
 #include "theme/FieldText.h"
 #include "theme/InspectorRows.h"
+#include "theme/PlainTextEdit.h"
 #include "theme/Theme.h"
 #include "theme/ViewRefresh.h"
 
@@ -32,7 +33,7 @@ SettingsYouPane::SettingsYouPane(AppState* state, QWidget* parent) : QWidget(par
     card->contentLayout()->addWidget(note(
         QStringLiteral("Your business, in your words. Nomira uses this everywhere she judges or writes."), 12,
         Theme::Tone::muted, card));
-    m_business = new QPlainTextEdit(card);
+    m_business = new PlainTextEdit(card);
     m_business->setObjectName(QStringLiteral("business"));
     m_business->setAccessibleName(QStringLiteral("Your business"));
     m_business->setTabChangesFocus(true);

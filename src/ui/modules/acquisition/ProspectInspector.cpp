@@ -5,6 +5,7 @@
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
+#include "theme/PlainTextEdit.h"
 #include "theme/Theme.h"
 #include "util/Text.h"
 
@@ -21,7 +22,7 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
       m_company(new ValueRow(QStringLiteral("Company"), QString())),
       m_where(new ValueRow(QStringLiteral("Where"), QString())),
       m_email(new TextRow(QStringLiteral("Email"), false)),
-      m_linkedin(new ValueRow(QStringLiteral("LinkedIn"), QString())), m_draft(new QPlainTextEdit),
+      m_linkedin(new ValueRow(QStringLiteral("LinkedIn"), QString())), m_draft(new PlainTextEdit),
       m_draftButton(new GhostButton(QStringLiteral("Draft"), QStringLiteral("sparkles"), Theme::accent())),
       m_send(new GhostButton(QStringLiteral("Send"), QStringLiteral("paperplane"), Theme::text())),
       m_skip(new GhostButton(QStringLiteral("Skip"), QStringLiteral("xmark"), Theme::text())),

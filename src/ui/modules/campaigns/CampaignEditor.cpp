@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
 #include "theme/Divider.h"
+#include "theme/PlainTextEdit.h"
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ namespace nomira {
 
 CampaignEditor::CampaignEditor(RecordRef<Campaign> campaign, QWidget* parent)
     : QWidget(parent), m_campaign(std::move(campaign)), m_name(new QLineEdit), m_subject(new QLineEdit),
-      m_body(new QPlainTextEdit)
+      m_body(new PlainTextEdit)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

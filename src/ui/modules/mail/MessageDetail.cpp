@@ -9,6 +9,7 @@
 #include "services/mail/MIME.h"
 #include "theme/Divider.h"
 #include "theme/GhostButton.h"
+#include "theme/PlainTextEdit.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
 #include "util/Text.h"
@@ -53,7 +54,7 @@ MessageDetail::MessageDetail(AppState* state, QWidget* parent)
       m_date(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::faint)), m_rating(new RatingCard),
       m_body(Theme::label(QString(), 12.5, QFont::Normal, Theme::Tone::text)),
       m_draft(new GhostButton(QString(), QStringLiteral("sparkles"), Theme::accent())),
-      m_editor(new QPlainTextEdit), m_send(new PrimaryButton(QStringLiteral("Send"))),
+      m_editor(new PlainTextEdit), m_send(new PrimaryButton(QStringLiteral("Send"))),
       m_caption(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::faint)),
       m_sendingOff(Theme::label(QStringLiteral("Sending is off in your permissions."), 11, QFont::Normal,
                                 Theme::Tone::muted)),
