@@ -380,6 +380,60 @@ private Q_SLOTS:
         QCOMPARE(model->idAt(1), ben.id);
     }
 
+    // A rename that passes other names moves its row alone, as one move: the table then reads as a screen
+    // made afresh, equal names in stored order, and the selection stays on the client.
+    void renameMovesOneRow_data()
+    {
+        QTest::addColumn<int>("renamed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("moves");
+        // Listed as Abe, Ann, Bea, Cal (stored 1), Cal (3), Cal (6), Dan, Eve.
+        QTest::newRow("up") << 4 << "Bz" << true;
+        QTest::newRow("down") << 0 << "Cz" << true;
+        QTest::newRow("to first") << 5 << "Aa" << true;
+        QTest::newRow("to last") << 2 << "Zoe" << true;
+        QTest::newRow("last to first") << 4 << "A" << true;
+        QTest::newRow("into equal names, stored between") << 2 << "Cal" << true;
+        QTest::newRow("up into equal names, stored between") << 5 << "Cal" << true;
+        QTest::newRow("past equal names, stored last") << 7 << "Cal" << true;
+        QTest::newRow("out of equal names") << 3 << "Bz" << true;
+        QTest::newRow("between its neighbours") << 0 << "Bee" << false;
+    }
+    void renameMovesOneRow()
+    {
+        QFETCH(int, renamed);
+        QFETCH(QString, name);
+        QFETCH(bool, moves);
+        setProfile({client("Bea", "lead", "Bea Co"), client("Cal", "active", {}, "cal@one.example"),
+                    client("Ann", "past", "Ann Co"), client("Cal", "lead", "Cal Co"),
+                    client("Eve", "active", {}, "eve@example.com"), client("Dan", "lead", "Dan Co"),
+                    client("Cal", "past", {}, "cal@six.example"), client("Abe", "lead", "Abe Co")});
+        const QUuid id = m_state->profile().contacts[size_t(renamed)].id;
+        ClientsView view(m_state.get());
+        auto* table = test::part<QTableView>(view, "table");
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
+        table->selectRow(model->rowOf(id));
+        QCOMPARE(view.selectedId(), std::optional(id));
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+        m_state->updateProfile([&](Profile& p) { p.contacts[size_t(renamed)].name = name; });
+
+        ClientsView fresh(m_state.get());
+        const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
+        QTRY_COMPARE(column(model, nameColumn), column(freshModel, nameColumn));
+        for (int row = 0; row < freshModel->rowCount(); ++row)
+            QCOMPARE(model->idAt(row), freshModel->idAt(row));
+        for (int shown = companyColumn; shown <= billedColumn; ++shown)
+            QCOMPARE(column(model, shown), column(freshModel, shown));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(moved.size(), moves ? 1 : 0);
+        const int row = model->rowOf(id);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(table->selectionModel()->isRowSelected(row));
+        QCOMPARE(table->selectionModel()->currentIndex().row(), row);
+        QCOMPARE(view.selectedId(), std::optional(id));
+    }
+
     void inspectorMoneyRows()
     {
         Contact ann = client("Ann");

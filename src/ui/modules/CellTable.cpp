@@ -31,6 +31,7 @@ public:
         connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFit::changed);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFit::changed);
         connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFit::rowsChanged);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &ColumnFit::rowsMoved);
         QHeaderView* header = table->horizontalHeader();
         for (int column : m_roles.fitted)
             header->setSectionResizeMode(column, QHeaderView::Fixed);
@@ -87,6 +88,17 @@ private:
                                         std::max(m_edited->second, bottomRight.row()))
                             : std::pair(topLeft.row(), bottomRight.row());
         queueFit();
+    }
+
+    // A moved row changes no width, but rows edited before it and not yet measured may have shifted by one
+    // within the rows it passed.
+    void rowsMoved(const QModelIndex& /*parent*/, int start, int end, const QModelIndex& /*destination*/,
+                   int row)
+    {
+        if (m_edited)
+            m_edited =
+                std::pair(std::min({m_edited->first, start, row}),
+                          std::min(std::max({m_edited->second, end, row}), m_table->model()->rowCount() - 1));
     }
 
     void queueFit()
@@ -266,6 +278,16 @@ void CellTableModel::changeRows(CellMaker cell, int first, int last)
             m_made.remove(std::pair(row, column));
     }
     Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+void CellTableModel::moveChangedRow(CellMaker cell, int from, int to)
+{
+    moveRecord(from, to, [this, &cell] {
+        m_cell = std::move(cell);
+        // The rows between shifted: the few cells made are made again as they are drawn.
+        m_made.clear();
+    });
+    Q_EMIT dataChanged(index(to, 0), index(to, columnCount() - 1));
 }
 
 const CellTableModel::Cell& CellTableModel::cellAt(int row, int column) const

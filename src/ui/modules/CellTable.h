@@ -48,6 +48,9 @@ public:
     // The same records in the same order, rows `first` to `last` changed: only they are drawn again, and the
     // table keeps its selection and scroll state.
     void changeRows(CellMaker cell, int first, int last);
+    // The same records, the one of row `from` changed and moved to row `to`: only it is drawn and measured
+    // again, and the table keeps its selection and scroll state.
+    void moveChangedRow(CellMaker cell, int from, int to);
     const std::vector<Column>& columns() const { return m_columns; }
 
     QVariant data(const QModelIndex& index, int role) const override;

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QUuid>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,16 @@ template <class Row> QUuid recordId(const Row& row)
 inline QUuid recordId(const QUuid& id)
 {
     return id;
+}
+
+// Moves `values[from]` to `to`, those between shifting by one toward `from`.
+template <class T> void moveElement(std::vector<T>& values, int from, int to)
+{
+    const auto begin = values.begin();
+    if (to > from)
+        std::rotate(begin + from, begin + from + 1, begin + to + 1);
+    else
+        std::rotate(begin + to, begin + from, begin + from + 1);
 }
 
 // Where `now` differs from `before`, which lists the same records in the same order: the first and last
@@ -78,6 +89,15 @@ protected:
         m_rows = std::move(rows);
         alsoReplace();
         endResetModel();
+    }
+    // Moves row `from` to row `to`, the rows between shifting by one, in one move the views follow
+    // (selection and scroll state kept); `alsoMove` changes what a subclass keeps beside the rows.
+    template <class AlsoMove> void moveRecord(int from, int to, AlsoMove alsoMove)
+    {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        moveElement(m_rows, from, to);
+        alsoMove();
+        endMoveRows();
     }
 
 private:

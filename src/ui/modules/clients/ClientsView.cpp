@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -240,6 +241,7 @@ bool ClientsView::changeListInPlace()
     }
     // Every row is checked before any changes: the rows are the table's own, read as it draws.
     std::vector<std::pair<qsizetype, ShownClient>> changed;
+    const Contact* renamed = nullptr;
     for (const auto& [old, contact] : edited) {
         const bool wasListed = ClientList::listed(*old, m_stage, m_query);
         if (wasListed != ClientList::listed(*contact, m_stage, m_query))
@@ -250,16 +252,27 @@ bool ClientsView::changeListInPlace()
                                      [&](const ShownClient& row) { return row.id == contact->id; });
         if (at == m_shown->cend())
             return false;
-        // A new name keeps its row only while it still sorts strictly between its neighbours (equal names
-        // go by stored order, which the rows don't hold), and only when no other row moved with it.
-        if (contact->name != old->name &&
-            (edited.size() > 1 ||
-             (at != m_shown->cbegin() && m_order.compare((at - 1)->sortName, contact->name) >= 0) ||
-             (at + 1 != m_shown->cend() && m_order.compare(contact->name, (at + 1)->sortName) >= 0)))
-            return false;
+        // A new name moves its row alone, and only when no other row changed with it.
+        if (contact->name != old->name) {
+            if (edited.size() > 1)
+                return false;
+            renamed = contact;
+        }
         changed.emplace_back(at - m_shown->cbegin(), shownClient(*contact));
     }
     m_listedFrom = contacts;
+    if (renamed) {
+        const int from = int(changed.front().first);
+        const int to = sortedRow(from, *renamed);
+        if (to != from) {
+            // One row moves: those it passes shift by one, and only it is drawn and measured again.
+            moveElement(*m_shown, from, to);
+            (*m_shown)[size_t(to)] = std::move(changed.front().second);
+            refillKeepingSelection(m_table, m_model, m_selectedId,
+                                   [&] { m_model->moveChangedRow(cells(m_shown), from, to); });
+            return true;
+        }
+    }
     // Only the edited rows change: the list is not copied, so a keystroke costs the same at any length.
     int first = -1;
     int last = -1;
@@ -276,6 +289,44 @@ bool ClientsView::changeListInPlace()
             m_model->changeRows(cells(m_shown), first, last);
     });
     return true;
+}
+
+int ClientsView::sortedRow(int from, const Contact& contact) const
+{
+    // The other rows, without the one at `from`, are in order: the first row whose name sorts after the
+    // client's (or alike, with `alike`) by binary search.
+    const int others = int(m_shown->size()) - 1;
+    const auto nameAt = [&](int row) -> const QString& {
+        return (*m_shown)[size_t(row < from ? row : row + 1)].sortName;
+    };
+    const auto firstAfter = [&](bool alike) {
+        int low = 0;
+        int high = others;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            const int order = m_order.compare(nameAt(middle), contact.name);
+            if (order > 0 || (alike && order == 0))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int alikeFrom = firstAfter(true);
+    const int alikeTo = firstAfter(false);
+    if (alikeFrom == alikeTo)
+        return alikeFrom;
+    // Equal names go by stored order: the client follows those of them stored before it.
+    QSet<QUuid> alike;
+    for (int row = alikeFrom; row < alikeTo; ++row)
+        alike.insert((*m_shown)[size_t(row < from ? row : row + 1)].id);
+    int before = 0;
+    for (const Contact& stored : m_state->profile().contacts) {
+        if (stored.id == contact.id)
+            break;
+        before += alike.contains(stored.id) ? 1 : 0;
+    }
+    return alikeFrom + before;
 }
 
 ClientsView::ShownClient ClientsView::shownClient(const Contact& contact)

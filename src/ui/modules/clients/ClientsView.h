@@ -62,9 +62,12 @@ private:
     void refresh();
     void refreshSide();
     void refreshList();
-    // Changes the rows of the clients edited since the list was made, when the same clients stay listed in
-    // the same order; false, changing nothing, when the list must be made again.
+    // Changes the rows of the clients edited since the list was made, when the same clients stay listed
+    // and at most a rename moves its client's row; false, changing nothing, when the list must be made
+    // again.
     bool changeListInPlace();
+    // The row the client listed at row `from` goes to with its name as it now is, in the order of the rows.
+    int sortedRow(int from, const Contact& contact) const;
     ShownClient shownClient(const Contact& contact);
     QString billedText(double amount);
     // The cells of the rows `shown`, which the table reads as it draws.
