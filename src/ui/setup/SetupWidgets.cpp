@@ -49,10 +49,13 @@ void applyFieldLook(QWidget* field, const FieldLook& look)
     field->setFont(Theme::font(look.fontSize, look.weight));
     const QString border =
         look.bordered ? QStringLiteral("1px solid %1").arg(rgba(Theme::line())) : QStringLiteral("none");
-    // The selector names the field's own class, so a scroll bar inside an editor keeps the common look.
+    // The selector names the field's own class, so a scroll bar inside an editor keeps the common look;
+    // style sheets write a namespaced class with "--" for "::".
+    const QString selector = QString::fromLatin1(field->metaObject()->className())
+                                 .replace(QLatin1String("::"), QLatin1String("--"));
     field->setStyleSheet(
         QStringLiteral("%1 { background: %2; border: %3; border-radius: %4px; padding: %5px; }")
-            .arg(QString::fromLatin1(field->metaObject()->className()), rgba(Theme::bg()), border)
+            .arg(selector, rgba(Theme::bg()), border)
             .arg(look.radius)
             .arg(look.bordered ? look.padding - 1 : look.padding));
 }
