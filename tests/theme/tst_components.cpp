@@ -526,8 +526,12 @@ void tst_Components::multiLinePasteTakesOnlyText()
     QFETCH(bool, exact);
     QFETCH(QStringList, formats);
     QFETCH(QString, after);
-    std::unique_ptr<PlainTextEdit> field(exact ? new ExactTextEdit : new PlainTextEdit);
-    field->setPlainText(QStringLiteral("ab"));
+    auto* exactField = exact ? new ExactTextEdit : nullptr;
+    std::unique_ptr<PlainTextEdit> field(exactField ? exactField : new PlainTextEdit);
+    if (exactField)
+        exactField->setExactText(QStringLiteral("ab"));
+    else
+        field->setPlainText(QStringLiteral("ab"));
     QTextCursor cursor = field->textCursor();
     cursor.setPosition(1);
     field->setTextCursor(cursor);
@@ -540,8 +544,10 @@ void tst_Components::multiLinePasteTakesOnlyText()
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), formats);
 
     QTest::keyClick(field.get(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(exact ? static_cast<ExactTextEdit*>(field.get())->exactText() : field->toPlainText(),
-             exact ? after : QString(after).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (exactField)
+        QCOMPARE(exactField->exactText(), after);
+    else
+        QCOMPARE(field->toPlainText(), QString(after).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void tst_Components::permissionPickerShowsDefaultWithoutWriting_data()
