@@ -1,5 +1,6 @@
 #include "theme/Card.h"
 #include "theme/EmptyState.h"
+#include "theme/ExactTextEdit.h"
 #include "theme/FigureLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
@@ -20,9 +21,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -30,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 using namespace nomira;
 
@@ -93,6 +97,8 @@ private Q_SLOTS:
     void sideItemClickLeavesSelectionToCaller();
     void sideItemPressedThroughAccessibilityClicks();
     void searchBoxClearButtonFollowsText();
+    void multiLinePasteTakesOnlyText_data();
+    void multiLinePasteTakesOnlyText();
 
     void permissionPickerShowsDefaultWithoutWriting_data();
     void permissionPickerShowsDefaultWithoutWriting();
@@ -495,6 +501,53 @@ void tst_Components::searchBoxClearButtonFollowsText()
     box.setText(QStringLiteral("from the owner"));
     QCOMPARE(edits.count(), 3);
     QVERIFY(clear->isVisible());
+}
+
+void tst_Components::multiLinePasteTakesOnlyText_data()
+{
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QStringList>("formats");
+    QTest::addColumn<QString>("after");
+    // A clipboard whose owner did not answer shows no format at all, which Qt's own paste of a multi-line
+    // field cannot take.
+    const QStringList none;
+    const QStringList text{QStringLiteral("text/plain")};
+    const QStringList html{QStringLiteral("text/html")};
+    for (const bool exact : {false, true}) {
+        const char* editor = exact ? "exact" : "plain";
+        QTest::addRow("%s, nothing on the clipboard", editor) << exact << none << QStringLiteral("ab");
+        QTest::addRow("%s, text", editor) << exact << text << QStringLiteral("a\r\nb");
+        QTest::addRow("%s, html alone", editor) << exact << html << QStringLiteral("ab");
+    }
+}
+
+void tst_Components::multiLinePasteTakesOnlyText()
+{
+    QFETCH(bool, exact);
+    QFETCH(QStringList, formats);
+    QFETCH(QString, after);
+    auto* exactField = exact ? new ExactTextEdit : nullptr;
+    std::unique_ptr<PlainTextEdit> field(exactField ? exactField : new PlainTextEdit);
+    if (exactField)
+        exactField->setExactText(QStringLiteral("ab"));
+    else
+        field->setPlainText(QStringLiteral("ab"));
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(1);
+    field->setTextCursor(cursor);
+    auto* data = new QMimeData;
+    if (formats.contains(QStringLiteral("text/plain")))
+        data->setText(QStringLiteral("\r\n"));
+    if (formats.contains(QStringLiteral("text/html")))
+        data->setHtml(QStringLiteral("<b>x</b>"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), formats);
+
+    QTest::keyClick(field.get(), Qt::Key_V, Qt::ControlModifier);
+    if (exactField)
+        QCOMPARE(exactField->exactText(), after);
+    else
+        QCOMPARE(field->toPlainText(), QString(after).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void tst_Components::permissionPickerShowsDefaultWithoutWriting_data()

@@ -4,9 +4,9 @@
 
 namespace nomira {
 
-// A plain-text editor whose paste reads the clipboard once. Qt's own paste asks the clipboard's data object
-// again after a first read, and while a read waits on a clipboard another program owns, X events can
-// replace and delete that object.
+// A plain-text editor that pastes the clipboard's text alone. Qt 6.4's own paste into a multi-line field
+// takes the first of the data's formats without checking there is one, which crashes the app when the
+// program that owns the clipboard refuses or fails to answer and so shows no format at all.
 class PlainTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -14,7 +14,7 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData* source) final;
-    // Inserts the text read from the clipboard at the cursor.
+    // Inserts the text read from the clipboard (never empty) at the cursor.
     virtual void insertPastedText(const QString& text);
 };
 
