@@ -364,27 +364,33 @@ private Q_SLOTS:
         QVERIFY(m_state->saver().flush());
         CampaignRunner* runner = m_state->campaignRunner(c.id);
         const QString path = SecureStore::documentPath(SecureStore::profileName);
-        QList<qint64> storedAtEachStep;
-        QByteArray fileBeforeThird;
+        // The file's bytes are only copied during the run: reading it through the store clears the
+        // leftovers of a write, which would take the save under way from under the saver.
+        QList<QByteArray> fileAtEachStep;
         connect(runner, &CampaignRunner::progressChanged, this, [&](const QString& text) {
             if (!text.startsWith(u"Sending "))
                 return;
-            storedAtEachStep.append(SecureStore::load()->campaigns.front().sentCount);
-            if (text.startsWith(u"Sending 3 ")) {
-                QFile file(path);
-                if (file.open(QIODevice::ReadOnly))
-                    fileBeforeThird = file.readAll();
-            }
+            QFile file(path);
+            fileAtEachStep.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
         });
         QVERIFY(run(runner->run()).ok());
-        QCOMPARE(storedAtEachStep, (QList<qint64>{0, 1, 2}));
         QCOMPARE(m_state->profile().campaigns.front().sentCount, qint64(3));
+        QCOMPARE(fileAtEachStep.size(), 3);
 
         m_state.reset();
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.write(fileBeforeThird) == fileBeforeThird.size() && !fileBeforeThird.isEmpty());
-        file.close();
+        QList<qint64> storedAtEachStep;
+        for (const QByteArray& bytes : std::as_const(fileAtEachStep)) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(bytes) == bytes.size() && !bytes.isEmpty());
+            file.close();
+            const std::optional<Profile> stored = SecureStore::load();
+            QVERIFY(stored);
+            storedAtEachStep.append(stored->campaigns.front().sentCount);
+        }
+        QCOMPARE(storedAtEachStep, (QList<qint64>{0, 1, 2}));
+
+        // The file as it was before the third send: a run cut short there shows two sent.
         m_state = std::make_unique<AppState>();
         const Campaign after = m_state->profile().campaigns.front();
         QCOMPARE(after.status, CampaignStatus::draft);
