@@ -3,6 +3,7 @@
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
 
+#include <QEvent>
 #include <QLocale>
 #include <QPainter>
 
@@ -53,6 +54,7 @@ void DayCell::setDay(QDate date, const QStringList& titles, bool today, bool sel
         name += QStringLiteral(", %1").arg(titles.join(QStringLiteral(", ")));
     setAccessibleName(name);
     setText(QString::number(date.day()));
+    m_drawn = QPixmap();
     if (grows)
         updateGeometry();
     update();
@@ -63,6 +65,7 @@ void DayCell::setBlank()
     m_date = QDate();
     m_titles.clear();
     m_today = m_selected = false;
+    m_drawn = QPixmap();
     setText(QString());
     setAccessibleName(QString());
     setEnabled(false);
@@ -94,7 +97,33 @@ void DayCell::paintEvent(QPaintEvent*)
 {
     if (isBlank())
         return;
+    const qreal ratio = devicePixelRatioF();
+    const qreal opacity = contentOpacity();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio || m_drawnOpacity != opacity) {
+        m_drawn = QPixmap(pixels);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter cell(&m_drawn);
+        drawCell(cell, opacity);
+        m_drawnOpacity = opacity;
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, m_drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(painter, radius);
+}
+
+void DayCell::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange)
+        m_drawn = QPixmap();
+    PlainButton::changeEvent(event);
+}
+
+void DayCell::drawCell(QPainter& painter, qreal opacity) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect());
     Theme::paintSurface(painter, frame, radius, m_selected ? Theme::raised() : Theme::panel(), !m_selected);
@@ -105,7 +134,7 @@ void DayCell::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     }
-    painter.setOpacity(contentOpacity());
+    painter.setOpacity(opacity);
 
     // Text is drawn at baselines rather than laid out in rectangles: a month of cells is redrawn at once.
     const int width = this->width() - 2 * padding;
@@ -140,8 +169,6 @@ void DayCell::paintEvent(QPaintEvent*)
         painter.setPen(Theme::faintText());
         painter.drawText(QPointF(padding, y + QFontMetrics(moreFont()).ascent()), more);
     }
-    painter.setOpacity(1.0);
-    paintFocusRing(painter, radius);
 }
 
 } // namespace nomira

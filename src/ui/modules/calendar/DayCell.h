@@ -3,7 +3,10 @@
 #include "theme/PlainButton.h"
 
 #include <QDate>
+#include <QPixmap>
 #include <QStringList>
+
+class QPainter;
 
 namespace nomira {
 
@@ -34,12 +37,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void drawCell(QPainter& painter, qreal opacity) const;
+
     QDate m_date;
     QStringList m_titles;
     bool m_today = false;
     bool m_selected = false;
+    // The cell as last drawn, but for the focus ring: a month of rounded cells and chips costs a frame to
+    // draw, and the whole grid is drawn again each time its tab is shown.
+    QPixmap m_drawn;
+    qreal m_drawnOpacity = 0;
 };
 
 } // namespace nomira
