@@ -54,7 +54,7 @@ void DayCell::setDay(QDate date, const QStringList& titles, bool today, bool sel
         name += QStringLiteral(", %1").arg(titles.join(QStringLiteral(", ")));
     setAccessibleName(name);
     setText(QString::number(date.day()));
-    m_drawn = QPixmap();
+    m_drawn.clear();
     if (grows)
         updateGeometry();
     update();
@@ -65,7 +65,7 @@ void DayCell::setBlank()
     m_date = QDate();
     m_titles.clear();
     m_today = m_selected = false;
-    m_drawn = QPixmap();
+    m_drawn.clear();
     setText(QString());
     setAccessibleName(QString());
     setEnabled(false);
@@ -97,19 +97,8 @@ void DayCell::paintEvent(QPaintEvent*)
 {
     if (isBlank())
         return;
-    const qreal ratio = devicePixelRatioF();
-    const qreal opacity = contentOpacity();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio || m_drawnOpacity != opacity) {
-        m_drawn = QPixmap(pixels);
-        m_drawn.setDevicePixelRatio(ratio);
-        m_drawn.fill(Qt::transparent);
-        QPainter cell(&m_drawn);
-        drawCell(cell, opacity);
-        m_drawnOpacity = opacity;
-    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_drawn);
+    m_drawn.paint(painter, *this, contentOpacity(), [this](QPainter& cell) { drawCell(cell); });
     painter.setRenderHint(QPainter::Antialiasing);
     paintFocusRing(painter, radius);
 }
@@ -117,12 +106,12 @@ void DayCell::paintEvent(QPaintEvent*)
 void DayCell::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange)
-        m_drawn = QPixmap();
+        event->type() == QEvent::StyleChange)
+        m_drawn.clear();
     PlainButton::changeEvent(event);
 }
 
-void DayCell::drawCell(QPainter& painter, qreal opacity) const
+void DayCell::drawCell(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect());
@@ -134,7 +123,7 @@ void DayCell::drawCell(QPainter& painter, qreal opacity) const
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     }
-    painter.setOpacity(opacity);
+    painter.setOpacity(contentOpacity());
 
     // Text is drawn at baselines rather than laid out in rectangles: a month of cells is redrawn at once.
     const int width = this->width() - 2 * padding;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "modules/KeptDrawing.h"
 #include "theme/PlainButton.h"
 
 #include <QDate>
-#include <QPixmap>
 #include <QStringList>
 
 class QPainter;
@@ -40,7 +40,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void drawCell(QPainter& painter, qreal opacity) const;
+    void drawCell(QPainter& painter) const;
 
     QDate m_date;
     QStringList m_titles;
@@ -48,8 +48,7 @@ private:
     bool m_selected = false;
     // The cell as last drawn, but for the focus ring: a month of rounded cells and chips costs a frame to
     // draw, and the whole grid is drawn again each time its tab is shown.
-    QPixmap m_drawn;
-    qreal m_drawnOpacity = 0;
+    KeptDrawing m_drawn;
 };
 
 } // namespace nomira
