@@ -1,12 +1,12 @@
 // Switching tabs in the running main window, and the memory it holds once every tab has been visited.
 //
-// Tab switch: the main window on a ~1 MB four-year profile, every module on, beside a stock-widget copy of
-// each of its pages (the floor): the same widgets' texts and table rows at the same places in plain Qt
-// widgets with no theme and no style sheet, built from the page as first shown and drawn by a second process
-// (an application's style sheet applies to every widget of its process). Each round visits every tab in the
-// window and then the same page of the copy, each switch timed until that event loop is idle again (the
-// screen refreshed, laid out and painted). First visits (the screen built) are printed alone; later visits
-// as medians per tab with their spread, and the median of the pairs' ratios.
+// Tab switch: the main window on the ~10 MB four-year profile of the memory part, every module on, beside a
+// stock-widget copy of each of its pages (the floor): the same widgets' texts and table rows at the same
+// places in plain Qt widgets with no theme and no style sheet, built from the page as first shown and drawn
+// by a second process (an application's style sheet applies to every widget of its process). Each round
+// visits every tab in the window and then the same page of the copy, each switch timed until that event loop
+// is idle again (the screen refreshed, laid out and painted). First visits (the screen built) are printed
+// alone; later visits as medians per tab with their spread, and the median of the pairs' ratios.
 //
 // Idle memory: a fresh process opens a ~10 MB profile, visits all tabs, types one letter into a client's
 // name (a change the saver writes), waits until the saver has let its buffer go, idles a second and reports
@@ -66,7 +66,7 @@ using namespace nomira;
 
 namespace {
 
-constexpr int laterRounds = 15;
+constexpr int laterRounds = 30;
 constexpr int memoryRuns = 7;
 const QString visitFlag = QStringLiteral("--visit-all");
 const QString emptyFlag = QStringLiteral("--empty");
@@ -403,7 +403,9 @@ int stockCopy(int argc, char** argv, const QString& path)
 void measureSwitching()
 {
     AppState state;
-    state.setProfile(everyModuleOn(bench::syntheticProfile(1024 * 1024)));
+    const Profile profile = everyModuleOn(bench::syntheticProfile(10 * 1024 * 1024));
+    const double jsonMB = double(profile.toJson()->size()) / (1024 * 1024);
+    state.setProfile(profile);
     RootWindow window(&state);
     window.resize(1680, 1050);
     window.show();
@@ -471,7 +473,9 @@ void measureSwitching()
     std::printf("later visits: medians of %d pairs (10th-90th percentile); the stock copy: the same widgets' "
                 "texts and rows in plain Qt widgets, no style sheet\n",
                 laterRounds);
-    std::printf("%-14s %9s %22s %22s %17s\n", "tab (1 MB)", "first ms", "later ms", "stock copy ms", "ratio");
+    const QString sizeColumn = QStringLiteral("tab (%1 MB)").arg(jsonMB, 0, 'f', 1);
+    std::printf("%-14s %9s %22s %22s %17s\n", qPrintable(sizeColumn), "first ms", "later ms", "stock copy ms",
+                "ratio");
     for (Module module : tabs) {
         std::printf(
             "%-14s %9.2f %7.2f (%12s) %7.2f (%12s) %5.2f (%9s)\n", qPrintable(Modules::info(module).title),
