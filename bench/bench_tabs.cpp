@@ -3,7 +3,9 @@
 // Tab switch: the main window on the ~10 MB four-year profile of the memory part, every module on, beside a
 // stock-widget copy of each of its pages (the floor): the same widgets' texts and table rows at the same
 // places in plain Qt widgets with no theme and no style sheet, built from the page as first shown and drawn
-// by a second process (an application's style sheet applies to every widget of its process). Each round
+// by a second process (an application's style sheet applies to every widget of its process). A button that
+// draws texts besides its own (a month cell's chips, an event row's times, a side item's count) is copied
+// as a stock button showing all of them, one a line. Each round
 // visits every tab in the window and then the same page of the copy, each switch timed until that event loop
 // is idle again (the screen refreshed, laid out and painted). First visits (the screen built) are printed
 // alone; later visits as medians per tab with their spread, and the median of the pairs' ratios.
@@ -21,11 +23,14 @@
 
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "modules/calendar/DayCell.h"
+#include "modules/calendar/EventRow.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/clients/ContactInspector.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
+#include "theme/SideItem.h"
 #include "theme/Theme.h"
 #include "util/Heap.h"
 #include "util/LocalZone.h"
@@ -282,6 +287,24 @@ QJsonObject described(QWidget* widget)
     if (auto* edit = qobject_cast<QAbstractSpinBox*>(widget)) {
         node.insert("k", "line");
         node.insert("t", edit->text());
+        return node;
+    }
+    // Buttons that draw more texts than their own, as the stock button of those texts, one a line.
+    if (auto* cell = qobject_cast<DayCell*>(widget)) {
+        node.insert("k", "button");
+        node.insert("t", (QStringList{cell->text()} + cell->chips() + QStringList{cell->moreText()})
+                             .join(u'\n')
+                             .trimmed());
+        return node;
+    }
+    if (auto* row = qobject_cast<EventRow*>(widget)) {
+        node.insert("k", "button");
+        node.insert("t", row->texts().join(u'\n'));
+        return node;
+    }
+    if (auto* item = qobject_cast<SideItem*>(widget); item && item->count()) {
+        node.insert("k", "button");
+        node.insert("t", item->text() + u'\n' + QString::number(*item->count()));
         return node;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget);
