@@ -1,12 +1,14 @@
 // Switching tabs in the running main window, and the memory it holds once every tab has been visited.
 //
-// Tab switch: the main window on a ~1 MB four-year profile, every module on, beside a stock-widget copy of
-// each of its pages (the floor): the same widgets' texts and table rows at the same places in plain Qt
-// widgets with no theme and no style sheet, built from the page as first shown and drawn by a second process
-// (an application's style sheet applies to every widget of its process). Each round visits every tab in the
-// window and then the same page of the copy, each switch timed until that event loop is idle again (the
-// screen refreshed, laid out and painted). First visits (the screen built) are printed alone; later visits
-// as medians per tab with their spread, and the median of the pairs' ratios.
+// Tab switch: the main window on the ~10 MB four-year profile of the memory part, every module on, beside a
+// stock-widget copy of each of its pages (the floor): the same widgets' texts and table rows at the same
+// places in plain Qt widgets with no theme and no style sheet, built from the page as first shown and drawn
+// by a second process (an application's style sheet applies to every widget of its process). A button that
+// draws texts besides its own (a month cell's chips, an event row's times, a side item's count) is copied
+// as a stock button showing all of them, one a line. Each round
+// visits every tab in the window and then the same page of the copy, each switch timed until that event loop
+// is idle again (the screen refreshed, laid out and painted). First visits (the screen built) are printed
+// alone; later visits as medians per tab with their spread, and the median of the pairs' ratios.
 //
 // Idle memory: a fresh process opens a ~10 MB profile, visits all tabs, types one letter into a client's
 // name (a change the saver writes), waits until the saver has let its buffer go, idles a second and reports
@@ -21,11 +23,14 @@
 
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "modules/calendar/DayCell.h"
+#include "modules/calendar/EventRow.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/clients/ContactInspector.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
+#include "theme/SideItem.h"
 #include "theme/Theme.h"
 #include "util/Heap.h"
 #include "util/LocalZone.h"
@@ -66,7 +71,7 @@ using namespace nomira;
 
 namespace {
 
-constexpr int laterRounds = 15;
+constexpr int laterRounds = 30;
 constexpr int memoryRuns = 7;
 const QString visitFlag = QStringLiteral("--visit-all");
 const QString emptyFlag = QStringLiteral("--empty");
@@ -284,6 +289,24 @@ QJsonObject described(QWidget* widget)
         node.insert("t", edit->text());
         return node;
     }
+    // Buttons that draw more texts than their own, as the stock button of those texts, one a line.
+    if (auto* cell = qobject_cast<DayCell*>(widget)) {
+        node.insert("k", "button");
+        node.insert("t", (QStringList{cell->text()} + cell->chips() + QStringList{cell->moreText()})
+                             .join(u'\n')
+                             .trimmed());
+        return node;
+    }
+    if (auto* row = qobject_cast<EventRow*>(widget)) {
+        node.insert("k", "button");
+        node.insert("t", row->texts().join(u'\n'));
+        return node;
+    }
+    if (auto* item = qobject_cast<SideItem*>(widget); item && item->count()) {
+        node.insert("k", "button");
+        node.insert("t", item->text() + u'\n' + QString::number(*item->count()));
+        return node;
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(widget);
         button && button->findChildren<QWidget*>().isEmpty()) {
         node.insert("k", qobject_cast<QCheckBox*>(widget) ? "check" : "button");
@@ -403,7 +426,9 @@ int stockCopy(int argc, char** argv, const QString& path)
 void measureSwitching()
 {
     AppState state;
-    state.setProfile(everyModuleOn(bench::syntheticProfile(1024 * 1024)));
+    const Profile profile = everyModuleOn(bench::syntheticProfile(10 * 1024 * 1024));
+    const double jsonMB = double(profile.toJson()->size()) / (1024 * 1024);
+    state.setProfile(profile);
     RootWindow window(&state);
     window.resize(1680, 1050);
     window.show();
@@ -471,7 +496,9 @@ void measureSwitching()
     std::printf("later visits: medians of %d pairs (10th-90th percentile); the stock copy: the same widgets' "
                 "texts and rows in plain Qt widgets, no style sheet\n",
                 laterRounds);
-    std::printf("%-14s %9s %22s %22s %17s\n", "tab (1 MB)", "first ms", "later ms", "stock copy ms", "ratio");
+    const QString sizeColumn = QStringLiteral("tab (%1 MB)").arg(jsonMB, 0, 'f', 1);
+    std::printf("%-14s %9s %22s %22s %17s\n", qPrintable(sizeColumn), "first ms", "later ms", "stock copy ms",
+                "ratio");
     for (Module module : tabs) {
         std::printf(
             "%-14s %9.2f %7.2f (%12s) %7.2f (%12s) %5.2f (%9s)\n", qPrintable(Modules::info(module).title),

@@ -312,6 +312,63 @@ private Q_SLOTS:
         QVERIFY(!view.findChild<ClientsView*>());
     }
 
+    // The pages that keep their drawing between visits show, once their tab is shown again, what another
+    // module changed meanwhile, drawn exactly as a screen built afresh draws it.
+    void keptPageDrawsChangesMadeElsewhere_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("calendar: an event added today") << Module::calendar << QStringLiteral("grid");
+        QTest::newRow("booking: a weekday turned off") << Module::scheduler << QStringLiteral("weekday-2");
+        QTest::newRow("books: an expense posted") << Module::books << QStringLiteral("listStack");
+    }
+
+    void keptPageDrawsChangesMadeElsewhere()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, part);
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {Module::calendar, Module::scheduler, Module::expenses, Module::books};
+            p.booking.weekdays = {2, 3, 4, 5, 6};
+        });
+        state.setSelected(module);
+        MainView kept(&state);
+        kept.resize(1280, 800);
+        kept.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&kept));
+        test::settle();
+        QWidget* screen = test::shownPart<QWidget>(kept, QStringLiteral("moduleView"));
+        const QImage before = test::shownPart<QWidget>(screen, part)->grab().toImage();
+
+        state.setSelected(Module::expenses);
+        test::settle();
+        const Date noon = Date::fromDateTime(QDateTime(Clock::today(), QTime(12, 0)));
+        if (module == Module::calendar)
+            state.addEvent(
+                CalEvent{.title = QStringLiteral("Dentist"), .start = noon, .end = noon.addingSeconds(1800)});
+        else if (module == Module::scheduler)
+            state.toggleBookingWeekday(2);
+        else
+            state.addExpense(Expense{.date = noon, .vendor = QStringLiteral("Rail"), .amount = 42.5});
+        test::settle();
+        state.setSelected(module);
+        test::settle();
+        QCOMPARE(test::shownPart<QWidget>(kept, QStringLiteral("moduleView")), screen);
+        const QImage shown = test::shownPart<QWidget>(screen, part)->grab().toImage();
+        QVERIFY(shown != before);
+
+        MainView fresh(&state);
+        fresh.resize(kept.size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        test::settle();
+        QWidget* freshScreen = test::shownPart<QWidget>(fresh, QStringLiteral("moduleView"));
+        QVERIFY(freshScreen != screen);
+        QCOMPARE(shown, test::shownPart<QWidget>(freshScreen, part)->grab().toImage());
+    }
+
     // A column as wide as its widest figure measures again, once shown, the figures added while its screen
     // was hidden: the new widest one is shown whole.
     void fittedColumnCatchesUpWhenShownAgain_data()

@@ -17,7 +17,11 @@ constexpr int padX = 11;
 constexpr int padY = 7;
 } // namespace
 
-ModuleTab::ModuleTab(Module module, QWidget* parent) : PlainButton(parent), m_module(module)
+ModuleTab::ModuleTab(Module module, QWidget* parent)
+    : PlainButton(parent), m_module(module),
+      m_titleWidth(
+          padX * 2 +
+          QFontMetrics(Theme::font(12.5, QFont::DemiBold)).horizontalAdvance(Modules::info(module).title))
 {
     const ModuleInfo& info = Modules::info(module);
     setText(info.title);
@@ -68,7 +72,7 @@ int ModuleTab::wholeWidth() const
 
 int ModuleTab::titleWidth() const
 {
-    return padX * 2 + QFontMetrics(Theme::font(12.5, QFont::DemiBold)).horizontalAdvance(text());
+    return m_titleWidth;
 }
 
 QSize ModuleTab::sizeHint() const

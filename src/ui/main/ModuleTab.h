@@ -43,6 +43,8 @@ private:
 
     Module m_module;
     Fit m_fit = Fit::whole;
+    // Measured once: the bar fits its tabs again at every switch.
+    int m_titleWidth;
 };
 
 } // namespace nomira

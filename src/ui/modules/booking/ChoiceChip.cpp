@@ -2,6 +2,7 @@
 
 #include "theme/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace nomira {
@@ -27,6 +28,7 @@ void ChoiceChip::setOn(bool on)
     if (m_on == on)
         return;
     m_on = on;
+    m_drawn.clear();
     update();
 }
 
@@ -41,6 +43,21 @@ QSize ChoiceChip::sizeHint() const
 void ChoiceChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    m_drawn.paint(painter, *this, contentOpacity(), [this](QPainter& chip) { drawChip(chip); });
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(painter, m_shape == Shape::tile ? 6 : height() / 2.0);
+}
+
+void ChoiceChip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        m_drawn.clear();
+    PlainButton::changeEvent(event);
+}
+
+void ChoiceChip::drawChip(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = m_shape == Shape::tile ? 6 : height() / 2.0;
     painter.setPen(Qt::NoPen);
@@ -50,8 +67,6 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     painter.setFont(chipFont());
     painter.setPen(m_on ? Theme::accent() : Theme::faintText());
     painter.drawText(rect(), Qt::AlignCenter, text());
-    painter.setOpacity(1.0);
-    paintFocusRing(painter, radius);
 }
 
 } // namespace nomira

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "modules/KeptDrawing.h"
 #include "theme/PlainButton.h"
+
+class QPainter;
 
 namespace nomira {
 
@@ -21,10 +24,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void drawChip(QPainter& painter) const;
+
     Shape m_shape;
     bool m_on = false;
+    KeptDrawing m_drawn;
 };
 
 } // namespace nomira

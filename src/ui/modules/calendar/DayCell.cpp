@@ -3,6 +3,7 @@
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
 
+#include <QEvent>
 #include <QLocale>
 #include <QPainter>
 
@@ -53,6 +54,7 @@ void DayCell::setDay(QDate date, const QStringList& titles, bool today, bool sel
         name += QStringLiteral(", %1").arg(titles.join(QStringLiteral(", ")));
     setAccessibleName(name);
     setText(QString::number(date.day()));
+    m_drawn.clear();
     if (grows)
         updateGeometry();
     update();
@@ -63,6 +65,7 @@ void DayCell::setBlank()
     m_date = QDate();
     m_titles.clear();
     m_today = m_selected = false;
+    m_drawn.clear();
     setText(QString());
     setAccessibleName(QString());
     setEnabled(false);
@@ -95,6 +98,21 @@ void DayCell::paintEvent(QPaintEvent*)
     if (isBlank())
         return;
     QPainter painter(this);
+    m_drawn.paint(painter, *this, contentOpacity(), [this](QPainter& cell) { drawCell(cell); });
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(painter, radius);
+}
+
+void DayCell::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        m_drawn.clear();
+    PlainButton::changeEvent(event);
+}
+
+void DayCell::drawCell(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect());
     Theme::paintSurface(painter, frame, radius, m_selected ? Theme::raised() : Theme::panel(), !m_selected);
@@ -140,8 +158,6 @@ void DayCell::paintEvent(QPaintEvent*)
         painter.setPen(Theme::faintText());
         painter.drawText(QPointF(padding, y + QFontMetrics(moreFont()).ascent()), more);
     }
-    painter.setOpacity(1.0);
-    paintFocusRing(painter, radius);
 }
 
 } // namespace nomira

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "modules/KeptDrawing.h"
 #include "theme/PlainButton.h"
 
 #include <QDate>
 #include <QStringList>
+
+class QPainter;
 
 namespace nomira {
 
@@ -34,12 +37,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void drawCell(QPainter& painter) const;
+
     QDate m_date;
     QStringList m_titles;
     bool m_today = false;
     bool m_selected = false;
+    // The cell as last drawn, but for the focus ring: a month of rounded cells and chips costs a frame to
+    // draw, and the whole grid is drawn again each time its tab is shown.
+    KeptDrawing m_drawn;
 };
 
 } // namespace nomira

@@ -65,6 +65,9 @@ void EventRow::setEvent(const CalEvent& event, bool selected)
     } else {
         m_when = shortTime(event.start) + QStringLiteral(" – ") + shortTime(event.end);
         m_location = withControlsShown(event.location);
+        m_rangeWidth = rangeColumnWidth(rangeFont());
+        // Rounded up, so the last glyph's fraction of a pixel is not clipped.
+        m_titleWidth = qCeil(QFontMetricsF(titleFont()).horizontalAdvance(m_title));
     }
     setText(m_title);
     QString name = m_title + QStringLiteral(", ") + m_when;
@@ -107,47 +110,51 @@ void EventRow::paintEvent(QPaintEvent*)
     const QRect area = rect().marginsRemoved(paddingOf(m_look));
 
     if (m_look == Look::upcoming) {
-        const QFontMetrics titleMetrics(titleFont());
-        painter.setFont(titleFont());
+        const int titleHeight = QFontMetrics(titleFont()).height();
+        const QRect titleRect(area.left(), area.top(), area.width(), titleHeight);
         painter.setPen(Theme::text());
-        const QRect titleRect(area.left(), area.top(), area.width(), titleMetrics.height());
-        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fittedText(titleMetrics, m_title, area.width()));
-        painter.setFont(whenFont());
+        drawLine(painter, m_lines[0], m_title, titleFont(), titleRect);
         painter.setPen(Theme::muted());
         const QRect whenRect(area.left(), titleRect.bottom() + 1 + 2, area.width(),
                              QFontMetrics(whenFont()).height());
-        painter.drawText(whenRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fittedText(QFontMetrics(whenFont()), m_when, area.width()));
+        drawLine(painter, m_lines[1], m_when, whenFont(), whenRect);
     } else {
         int x = area.left();
-        painter.setFont(rangeFont());
         painter.setPen(Theme::accent());
-        const int rangeWidth = rangeColumnWidth(rangeFont());
-        painter.drawText(QRect(x, area.top(), rangeWidth, area.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_when);
-        x += rangeWidth + daySpacing;
+        drawLine(painter, m_lines[0], m_when, rangeFont(), QRect(x, area.top(), m_rangeWidth, area.height()));
+        x += m_rangeWidth + daySpacing;
 
-        const QFontMetrics titleMetrics(titleFont());
-        // Rounded up, so the last glyph's fraction of a pixel is not clipped.
-        const int titleWidth =
-            qMin(qCeil(QFontMetricsF(titleFont()).horizontalAdvance(m_title)), area.right() - x);
-        painter.setFont(titleFont());
+        const int titleWidth = qMin(m_titleWidth, area.right() - x);
         painter.setPen(Theme::text());
-        painter.drawText(QRect(x, area.top(), titleWidth, area.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fittedText(titleMetrics, m_title, titleWidth));
+        drawLine(painter, m_lines[1], m_title, titleFont(), QRect(x, area.top(), titleWidth, area.height()));
         x += titleWidth + daySpacing;
         if (!m_location.isEmpty() && x < area.right()) {
-            painter.setFont(locationFont());
             painter.setPen(Theme::muted());
-            painter.drawText(QRect(x, area.top(), area.right() - x, area.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             fittedText(QFontMetrics(locationFont()), m_location, area.right() - x));
+            drawLine(painter, m_lines[2], m_location, locationFont(),
+                     QRect(x, area.top(), area.right() - x, area.height()));
         }
     }
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);
+}
+
+void EventRow::drawLine(QPainter& painter, Line& line, const QString& text, const QFont& font,
+                        const QRect& area)
+{
+    if (line.text != text || line.font != font || line.room != area.width()) {
+        line.text = text;
+        line.font = font;
+        line.room = area.width();
+        line.fitted = fittedText(QFontMetrics(font), text, area.width());
+    }
+    painter.setFont(font);
+    const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (ShapedText::keepsLines(line.fitted, font)) {
+        line.shaped.fit(line.fitted, font, painter.device(), area.size(), false);
+        line.shaped.draw(&painter, area, alignment);
+    } else {
+        painter.drawText(area, alignment | Qt::TextSingleLine, line.fitted);
+    }
 }
 
 } // namespace nomira

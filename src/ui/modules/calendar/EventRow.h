@@ -1,8 +1,11 @@
 #pragma once
 
 #include "theme/PlainButton.h"
+#include "theme/ShapedText.h"
 
 #include <QUuid>
+
+class QPainter;
 
 namespace nomira {
 
@@ -32,12 +35,26 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A text drawn on one line, cut to its room and shaped once for as long as text, font and room stay.
+    struct Line {
+        QString text;
+        QFont font;
+        int room = -1;
+        QString fitted;
+        ShapedText shaped;
+    };
+    void drawLine(QPainter& painter, Line& line, const QString& text, const QFont& font, const QRect& area);
+
     Look m_look;
     QUuid m_id;
     QString m_title;
     QString m_when;
     QString m_location;
     bool m_selected = false;
+    // The day look's column widths, measured when the event is set.
+    int m_rangeWidth = 0;
+    int m_titleWidth = 0;
+    Line m_lines[3];
 };
 
 } // namespace nomira
