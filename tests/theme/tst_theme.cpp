@@ -3,24 +3,30 @@
 #include "theme/Theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QRawFont>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTextLayout>
 
 using namespace nomira;
 
-// The style sheet, fonts and symbols every screen depends on.
+// The theme's look, fonts and symbols every screen depends on.
 class tst_Theme : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void styleSheetHasNoUnfilledToken();
+    void fieldsKeepTheirRoom_data();
+    void fieldsKeepTheirRoom();
     void toneColoursTheText_data();
     void toneColoursTheText();
     void toneChangeKeepsALaterFont();
@@ -43,7 +49,68 @@ void tst_Theme::styleSheetHasNoUnfilledToken()
 {
     const QString sheet = Theme::styleSheet();
     QVERIFY2(!sheet.contains(u'%'), qPrintable(sheet));
-    QCOMPARE(qApp->styleSheet(), sheet);
+    // Only the few controls that keep the sheet's drawing carry it: an application-wide sheet costs every
+    // widget of the window.
+    QVERIFY(qApp->styleSheet().isEmpty());
+}
+
+enum class FieldKind { common, plain, ownSurface, textEditor, editorSurface, checkBox };
+
+void tst_Theme::fieldsKeepTheirRoom_data()
+{
+    QTest::addColumn<FieldKind>("kind");
+    // Room around the content on each side (left, top) and the size hint's growth over a bare field.
+    QTest::addColumn<QPoint>("inset");
+    QTest::addColumn<QSize>("grown");
+    QTest::newRow("one-line field") << FieldKind::common << QPoint(8, 6) << QSize(16, 12);
+    QTest::newRow("plain field inside a box") << FieldKind::plain << QPoint(0, 0) << QSize(0, 0);
+    QTest::newRow("field with a surface of its own")
+        << FieldKind::ownSurface << QPoint(7, 5) << QSize(14, 10);
+    QTest::newRow("text editor") << FieldKind::textEditor << QPoint(8, 6) << QSize();
+    QTest::newRow("editor with a surface of its own")
+        << FieldKind::editorSurface << QPoint(13, 13) << QSize();
+    QTest::newRow("check box without text") << FieldKind::checkBox << QPoint() << QSize(24, 16);
+}
+
+// Fields take the room around their text that layouts were made for: the border and padding of the common
+// look, none for a plain field, and what a surface of their own asks.
+void tst_Theme::fieldsKeepTheirRoom()
+{
+    QFETCH(FieldKind, kind);
+    QFETCH(QPoint, inset);
+    QFETCH(QSize, grown);
+    QWidget window;
+    if (kind == FieldKind::checkBox) {
+        QCheckBox box(&window);
+        QCOMPARE(box.sizeHint(), grown);
+        return;
+    }
+    if (kind == FieldKind::textEditor || kind == FieldKind::editorSurface) {
+        QPlainTextEdit editor(&window);
+        if (kind == FieldKind::editorSurface)
+            Theme::setSurface(&editor, {QColor(), Theme::line(), 6, 12, 12});
+        window.resize(200, 100);
+        editor.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(editor.contentsRect().topLeft(), inset);
+        QCOMPARE(editor.viewport()->geometry().topLeft(), inset);
+        return;
+    }
+    QLineEdit bare(&window);
+    bare.setProperty("chrome", QStringLiteral("plain"));
+    QLineEdit field(&window);
+    if (kind == FieldKind::plain)
+        field.setProperty("chrome", QStringLiteral("plain"));
+    else if (kind == FieldKind::ownSurface)
+        Theme::setSurface(&field, {QColor(), QColor(), 6, 7, 5});
+    QCOMPARE(field.sizeHint() - bare.sizeHint(), grown);
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.rect = QRect(0, 0, 200, 40);
+    const QRect text = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    QCOMPARE(text.topLeft(), inset);
+    QCOMPARE(text.bottomRight(), QPoint(199, 39) - inset);
 }
 
 void tst_Theme::toneColoursTheText_data()

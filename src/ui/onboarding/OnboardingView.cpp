@@ -356,12 +356,7 @@ QWidget* OnboardingView::point(const QString& symbol, const QString& text, QWidg
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(
         Icons::pixmap(symbol, Theme::symbolSize(14), Theme::accent(), line->devicePixelRatioF()));
-    QColor soft = Theme::accentSoft();
-    badge->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4); border-radius: 8px;")
-                             .arg(soft.red())
-                             .arg(soft.green())
-                             .arg(soft.blue())
-                             .arg(soft.alpha()));
+    Theme::setSurface(badge, {Theme::accentSoft(), QColor(), 8});
     badge->setAccessibleName(Icons::description(symbol));
 
     auto* label = new QLabel(text, line);

@@ -47,17 +47,10 @@ QString horizontallyTrimmed(const QString& text)
 void applyFieldLook(QWidget* field, const FieldLook& look)
 {
     field->setFont(Theme::font(look.fontSize, look.weight));
-    const QString border =
-        look.bordered ? QStringLiteral("1px solid %1").arg(rgba(Theme::line())) : QStringLiteral("none");
-    // The selector names the field's own class, so a scroll bar inside an editor keeps the common look;
-    // style sheets write a namespaced class with "--" for "::".
-    const QString selector = QString::fromLatin1(field->metaObject()->className())
-                                 .replace(QLatin1String("::"), QLatin1String("--"));
-    field->setStyleSheet(
-        QStringLiteral("%1 { background: %2; border: %3; border-radius: %4px; padding: %5px; }")
-            .arg(selector, rgba(Theme::bg()), border)
-            .arg(look.radius)
-            .arg(look.bordered ? look.padding - 1 : look.padding));
+    // The padding is counted from the outer edge, the border included.
+    const int padding = look.bordered ? look.padding - 1 : look.padding;
+    Theme::setSurface(field,
+                      {Theme::bg(), look.bordered ? Theme::line() : QColor(), look.radius, padding, padding});
 }
 
 QLabel* wordmark(qreal fontSize, QWidget* parent)

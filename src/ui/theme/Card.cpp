@@ -1,17 +1,19 @@
 #include "theme/Card.h"
 
+#include "theme/Theme.h"
+
 #include <QVBoxLayout>
 
 namespace nomira {
 
 namespace {
-// The style sheet's 1-pixel border narrows the contents rectangle; the padding is counted from the outer
-// edge.
+// The 1-pixel border narrows the contents rectangle; the padding is counted from the outer edge.
 constexpr int padding = 16 - 1;
 } // namespace
 
 Card::Card(QWidget* parent) : QFrame(parent), m_layout(new QVBoxLayout(this))
 {
+    Theme::setSurface(this, {Theme::panelAlt(), Theme::composed(Theme::line(), Theme::panelAlt()), 10});
     m_layout->setContentsMargins(padding, padding, padding, padding);
 }
 

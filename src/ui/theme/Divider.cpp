@@ -1,8 +1,13 @@
 #include "theme/Divider.h"
 
+#include "theme/Theme.h"
+
+#include <QPainter>
+
 namespace nomira {
 
-Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QFrame(parent)
+Divider::Divider(Qt::Orientation orientation, QWidget* parent)
+    : QFrame(parent), m_upright(orientation == Qt::Vertical)
 {
     if (orientation == Qt::Horizontal) {
         setFixedHeight(1);
@@ -10,9 +15,13 @@ Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QFrame(parent)
     } else {
         setFixedWidth(1);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        // Stands between panes on the window's background, where the style draws it in one opaque colour.
-        setProperty("upright", true);
     }
+}
+
+void Divider::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_upright ? Theme::composed(Theme::line(), Theme::bg()) : Theme::line());
 }
 
 } // namespace nomira

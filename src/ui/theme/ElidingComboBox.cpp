@@ -1,6 +1,7 @@
 #include "theme/ElidingComboBox.h"
 
 #include "theme/TextFit.h"
+#include "theme/Theme.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -62,6 +63,9 @@ ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent)
         return true;
     }();
     Q_UNUSED(accessible);
+    // The drop-down button and the pop-up list keep the style sheet's drawing; a sheet on this control alone
+    // costs its own few widgets, not every widget of the window.
+    setStyleSheet(Theme::styleSheet());
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setMinimumContentsLength(minimumCharacters);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -16,6 +16,7 @@ SearchBox::SearchBox(const QString& placeholder, QWidget* parent)
       m_clear(new SymbolButton(QStringLiteral("xmark.circle.fill"), 11, Theme::faint(),
                                QStringLiteral("Clear search"), this))
 {
+    Theme::setSurface(this, {Theme::bg(), Theme::line(), 7});
     setFixedHeight(26);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -32,7 +33,7 @@ SearchBox::SearchBox(const QString& placeholder, QWidget* parent)
     m_clear->hide();
 
     auto* layout = new QHBoxLayout(this);
-    // The style sheet's 1-pixel border narrows the contents; the padding of 8 is counted from the outside.
+    // The 1-pixel border narrows the contents; the padding of 8 is counted from the outside.
     layout->setContentsMargins(7, 0, 7, 0);
     layout->setSpacing(6);
     layout->addWidget(glass);

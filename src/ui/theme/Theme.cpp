@@ -3,12 +3,19 @@
 #include "theme/FocusRing.h"
 #include "theme/ShapedLabel.h"
 
+#include "theme/ThemeStyle.h"
+
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QStyle>
-#include <QStyleFactory>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -187,17 +194,51 @@ const QColor& color(Tone tone)
 void setTone(QWidget* widget, Tone tone)
 {
     widget->setProperty("tone", QString::fromLatin1(toneName(tone)));
-    // The style sheet reads dynamic properties when it polishes the widget: one not polished yet reads the
-    // tone when first shown. Polishing early would fix the font it has now as the one every later polish
-    // puts back, losing a font set after this call (a monospaced time, a semibold title).
-    if (!widget->testAttribute(Qt::WA_WState_Polished))
-        return;
-    // Unpolishing puts back the font the widget had at its first polish: a font set since is set again.
-    const QFont font = widget->font();
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    if (widget->font() != font)
-        widget->setFont(font);
+    setTextColor(widget, color(tone));
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    // Every state, disabled too: a toned caption keeps its colour when its control is turned off.
+    // With 8-bit channels, as the colours of every other themed text.
+    const QColor shown = QColor::fromRgba(color.rgba());
+    QPalette colours = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            colours.setColor(group, role, shown);
+    widget->setPalette(colours);
+}
+
+namespace {
+const char* const surfaceProperty = "themeSurface";
+} // namespace
+
+void setSurface(QWidget* widget, const Surface& surface)
+{
+    widget->setProperty(surfaceProperty, QVariant::fromValue(surface));
+    widget->setAttribute(Qt::WA_StyledBackground);
+    // A frame places its content inside the border and padding the style reports.
+    if (auto* frame = qobject_cast<QFrame*>(widget))
+        frame->setFrameStyle(frame->frameStyle());
+    widget->update();
+}
+
+std::optional<Surface> surface(const QWidget* widget)
+{
+    if (!widget)
+        return std::nullopt;
+    const QVariant own = widget->property(surfaceProperty);
+    if (own.isValid())
+        return own.value<Surface>();
+    const bool field = qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+                       qobject_cast<const QPlainTextEdit*>(widget);
+    if (!field)
+        return std::nullopt;
+    const QWidget* holder = widget->parentWidget();
+    if (widget->property("chrome").toString() == u"plain" || qobject_cast<const QAbstractSpinBox*>(holder) ||
+        qobject_cast<const QComboBox*>(holder))
+        return Surface{};
+    return Surface{bg(), line(), 6, 7, 5};
 }
 
 const QStringList& fallbackFamilies()
@@ -365,10 +406,9 @@ QMenu::item:selected { background: %accentSoft; color: %accent; }
 
 void apply(QApplication& app)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ThemeStyle);
     QApplication::setPalette(palette());
     QApplication::setFont(font(13));
-    app.setStyleSheet(styleSheet());
     FocusRing::install(app);
 }
 

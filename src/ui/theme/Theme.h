@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QApplication;
 class QLabel;
 class QPainter;
@@ -41,10 +43,29 @@ double contrast(const QColor& a, const QColor& b);
 // is blended row by row, and Qt hands a tall one to worker threads; an opaque one is a plain fill.)
 QColor composed(const QColor& over, const QColor& under);
 
-// Text colours that the style sheet gives a widget through its "tone" property.
+// Text colours: setTone() colours a widget's text (its "tone" property names the tone).
 enum class Tone { text, muted, faint, accent, good, warn, bad };
 const QColor& color(Tone tone);
 void setTone(QWidget* widget, Tone tone);
+// A widget's text in any colour, as setTone() does.
+void setTextColor(QWidget* widget, const QColor& color);
+
+// The box a widget draws behind its content: a fill and a 1-pixel border inside its edge (each none when
+// invalid), the corner radius, and the room between the border and the content on each side.
+struct Surface {
+    QColor fill;
+    QColor border;
+    int radius = 0;
+    int paddingX = 0;
+    int paddingY = 0;
+};
+// A field (one-line field, text editor) draws this instead of the common field look; any other widget draws
+// it as its background, its content placed inside the border and padding where it is a frame (a label).
+void setSurface(QWidget* widget, const Surface& surface);
+// What a widget draws: its own surface, none for a field with the "chrome" property "plain" (a field
+// inside a box that draws the frame) or inside a spin box or pop-up menu, the common look for other fields
+// (the window fill, a line border, radius 6, padding 7 by 5), and nothing for the rest.
+std::optional<Surface> surface(const QWidget* widget);
 
 // The faces that draw what Inter and DejaVu Sans Mono lack, in the order they are tried, before any face
 // the system would pick: Arabic and Hebrew, Devanagari, Thai, Japanese, Chinese and Korean, then symbols
@@ -68,9 +89,10 @@ QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone t
               QWidget* parent = nullptr);
 
 QPalette palette();
-// The one style sheet of the application, generated from the tokens.
+// The style sheet of the controls that keep Qt's style-sheet drawing (pop-up menus, date fields: their
+// drop-down button and pop-ups), set on each of them alone; generated from the tokens.
 QString styleSheet();
-// Fusion style, dark palette, the style sheet and the interface font for the whole application.
+// The theme's style over Fusion, dark palette and the interface font for the whole application.
 void apply(QApplication& app);
 
 // A filled rounded rectangle with a 1-pixel border in line() lying inside its edge.

@@ -1,6 +1,7 @@
 #include "theme/ThreePane.h"
 
 #include "theme/Divider.h"
+#include "theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -9,11 +10,11 @@ namespace nomira {
 
 namespace {
 
-QWidget* makePane(const char* name, QWidget* parent)
+QWidget* makePane(const char* name, const QColor& fill, QWidget* parent)
 {
     auto* pane = new QWidget(parent);
     pane->setObjectName(QLatin1String(name));
-    pane->setAttribute(Qt::WA_StyledBackground);
+    Theme::setSurface(pane, {fill});
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -39,8 +40,9 @@ void replaceContent(QWidget* pane, QWidget* content)
 
 ThreePane::ThreePane(int sideWidth, int inspWidth, QWidget* side, QWidget* main, QWidget* inspector,
                      QWidget* parent)
-    : QWidget(parent), m_side(makePane("threePaneSide", this)), m_main(makePane("threePaneMain", this)),
-      m_inspector(makePane("threePaneInspector", this))
+    : QWidget(parent), m_side(makePane("threePaneSide", Theme::panel(), this)),
+      m_main(makePane("threePaneMain", Theme::bg(), this)),
+      m_inspector(makePane("threePaneInspector", Theme::panel(), this))
 {
     m_side->setFixedWidth(sideWidth);
     m_inspector->setFixedWidth(inspWidth);

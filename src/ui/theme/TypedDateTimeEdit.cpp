@@ -1,5 +1,6 @@
 #include "theme/TypedDateTimeEdit.h"
 
+#include "theme/Theme.h"
 #include "util/TypedInput.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ TypedDateTimeEdit::TypedDateTimeEdit(bool withTime, QWidget* parent)
 {
     // A wheel must not give the field the focus: focus is what lets the wheel step it.
     setFocusPolicy(Qt::StrongFocus);
+    // The drop-down button, the arrows and the calendar keep the style sheet's drawing, on this field alone.
+    setStyleSheet(Theme::styleSheet());
 }
 
 QValidator::State TypedDateTimeEdit::validate(QString& input, int& pos) const

@@ -173,11 +173,8 @@ QWidget* AcquisitionView::buildSide()
 QWidget* AcquisitionView::buildGoalField()
 {
     auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("goalField"));
     frame->setFixedHeight(32);
-    frame->setStyleSheet(
-        QStringLiteral("#goalField { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(Theme::panel().name(QColor::HexArgb), Theme::line().name(QColor::HexArgb)));
+    Theme::setSurface(frame, {Theme::panel(), Theme::line(), 8});
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(6);
@@ -188,7 +185,7 @@ QWidget* AcquisitionView::buildGoalField()
     m_goal = new QLineEdit;
     m_goal->setFrame(false);
     m_goal->setFont(Theme::font(12.5));
-    m_goal->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    Theme::setSurface(m_goal, {QColor(), QColor(), 6, 7, 5});
     m_goal->setPlaceholderText(
         QStringLiteral("Who do you want to reach, and why? e.g. \"Owners of boutique hotels "
                        "in Portugal, to offer my photography\""));

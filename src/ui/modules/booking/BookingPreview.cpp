@@ -15,14 +15,12 @@ namespace nomira {
 namespace {
 
 // Text on the white sheet: black at the given opacity.
-QLabel* sheetLabel(const QString& text, const QFont& font, int alphaPercent, const QString& extra = {})
+QLabel* sheetLabel(const QString& text, const QFont& font, int alphaPercent)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("QLabel { color: rgba(0, 0, 0, %1%); background: transparent; %2 }")
-                             .arg(alphaPercent)
-                             .arg(extra));
+    Theme::setTextColor(label, QColor(0, 0, 0, alphaPercent * 255 / 100));
     return label;
 }
 
@@ -30,9 +28,7 @@ QLabel* sheetLabel(const QString& text, const QFont& font, int alphaPercent, con
 
 BookingPreview::BookingPreview(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("bookingSheet"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#bookingSheet { background: white; border-radius: 14px; }"));
+    Theme::setSurface(this, {Qt::white, QColor(), 14});
     setMaximumWidth(640);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 28);
@@ -64,12 +60,10 @@ void BookingPreview::refresh()
     clearLayout(m_chips);
     for (qint64 minutes : booking.durations) {
         QLabel* chip = sheetLabel(QString::number(minutes) + QStringLiteral(" min"),
-                                  Theme::font(12, QFont::DemiBold), 100,
-                                  QStringLiteral("padding: 7px 12px; border-radius: 14px; "
-                                                 "background: rgba(%1, %2, %3, 20%);")
-                                      .arg(Theme::accent().red())
-                                      .arg(Theme::accent().green())
-                                      .arg(Theme::accent().blue()));
+                                  Theme::font(12, QFont::DemiBold), 100);
+        QColor tint = Theme::accent();
+        tint.setAlphaF(0.2f);
+        Theme::setSurface(chip, {tint, QColor(), 14, 12, 7});
         chip->setObjectName(QStringLiteral("previewLength"));
         m_chips->addWidget(chip);
     }
@@ -84,9 +78,8 @@ void BookingPreview::refresh()
             sheetLabel(QString::number(day.dayOfMonth), Theme::font(16, QFont::DemiBold), 100), 0,
             Qt::AlignHCenter);
         for (const QString& slot : day.slots) {
-            QLabel* chip = sheetLabel(slot, Theme::font(11), 100,
-                                      QStringLiteral("padding: 5px 0px; border-radius: 6px; "
-                                                     "background: rgba(0, 0, 0, 5%);"));
+            QLabel* chip = sheetLabel(slot, Theme::font(11), 100);
+            Theme::setSurface(chip, {QColor::fromRgbF(0, 0, 0, 0.05f), QColor(), 6, 0, 5});
             chip->setAlignment(Qt::AlignCenter);
             dayColumn->addWidget(chip);
         }

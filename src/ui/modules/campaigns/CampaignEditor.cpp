@@ -27,37 +27,29 @@ CampaignEditor::CampaignEditor(RecordRef<Campaign> campaign, QWidget* parent)
     head->setContentsMargins(14, 14, 14, 14);
     head->setSpacing(10);
     m_name->setFrame(false);
-    m_name->setObjectName(QStringLiteral("campaignName"));
     m_name->setPlaceholderText(QStringLiteral("Campaign name"));
     m_name->setAccessibleName(QStringLiteral("Campaign name"));
     m_name->setFont(Theme::font(18, QFont::DemiBold));
-    m_name->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    Theme::setSurface(m_name, {QColor(), QColor(), 6, 7, 5});
     head->addWidget(m_name);
     auto* subjectRow = new QHBoxLayout;
     QLabel* subjectLabel = Theme::label(QStringLiteral("Subject"), 12, QFont::Normal, Theme::Tone::muted);
     subjectLabel->setFixedWidth(60);
     subjectRow->addWidget(subjectLabel);
     m_subject->setFrame(false);
-    m_subject->setObjectName(QStringLiteral("campaignSubject"));
     m_subject->setPlaceholderText(QStringLiteral("Subject line"));
     m_subject->setAccessibleName(QStringLiteral("Subject"));
     subjectLabel->setBuddy(m_subject);
     m_subject->setFont(Theme::font(13));
-    m_subject->setStyleSheet(
-        QStringLiteral("#campaignSubject { background: %1; border: none; border-radius: 7px; "
-                       "padding: 7px; }")
-            .arg(Theme::panel().name(QColor::HexArgb)));
     subjectRow->addWidget(m_subject, 1);
     head->addLayout(subjectRow);
     layout->addLayout(head);
     layout->addWidget(new Divider);
 
-    m_body->setObjectName(QStringLiteral("campaignBody"));
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setFont(Theme::font(13.5));
     m_body->setTabChangesFocus(true);
     m_body->setAccessibleName(QStringLiteral("Campaign text"));
-    m_body->setStyleSheet(QStringLiteral("#campaignBody { background: transparent; padding: 18px; }"));
     layout->addWidget(m_body, 1);
     layout->addWidget(new Divider);
     QLabel* tip =

@@ -64,12 +64,6 @@ MessageDetail::MessageDetail(AppState* state, QWidget* parent)
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
-    // The body a little softer than other text.
-    QPalette soft = m_body->palette();
-    QColor bodyColor = Theme::text();
-    bodyColor.setAlphaF(bodyColor.alphaF() * 0.9f);
-    soft.setColor(QPalette::WindowText, bodyColor);
-    m_body->setPalette(soft);
     m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_editor->setFont(Theme::font(12.5));

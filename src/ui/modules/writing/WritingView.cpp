@@ -79,7 +79,7 @@ QWidget* WritingView::buildMain()
     m_title->setAccessibleName(QStringLiteral("Title"));
     m_title->setFont(Theme::font(18, QFont::DemiBold));
     m_title->setFrame(false);
-    m_title->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    Theme::setSurface(m_title, {QColor(), QColor(), 6, 7, 5});
     m_copy = new GhostButton(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), Theme::text());
     top->addWidget(m_title, 1);
     top->addWidget(m_copy);
@@ -92,7 +92,7 @@ QWidget* WritingView::buildMain()
     m_text->setTabChangesFocus(true);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->viewport()->setAutoFillBackground(false);
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; padding: 12px; }"));
+    Theme::setSurface(m_text, {QColor(), Theme::line(), 6, 12, 12});
     column->addWidget(m_text, 1);
 
     m_mainStack = new QStackedWidget;
