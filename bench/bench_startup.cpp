@@ -107,6 +107,7 @@ int startOnce(int argc, char** argv, bool empty)
         waitForFirstFrame();
         return 0;
     }
+    RootWindow::loadFontAhead();
     AppState state(nullptr, AppState::Opening::deferredWhileLocked);
     RootWindow window(&state);
     window.centralWidget()->installEventFilter(&firstPaint);
