@@ -3,8 +3,9 @@
 // Qt Widgets window started the same way by the same binary, also in pairs with it. Each start-up runs in
 // a fresh process (the program starts itself with --once), so no caches carry over between runs. The part
 // after the toolkit is up (from building the state and the window on) is printed beside it.
+// `--megabytes N` measures with a profile of about N MB instead.
 // The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
-//   tests/peers/isolated.sh build/bench/bench_startup
+//   tests/peers/isolated.sh build/bench/bench_startup [--megabytes 66]
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
@@ -37,7 +38,8 @@ using bench::median;
 
 namespace {
 
-constexpr qsizetype profileBytes = 11 * 1024 * 1024;
+constexpr qsizetype defaultMegabytes = 11;
+const QString megabytesFlag = QStringLiteral("--megabytes");
 const QString onceFlag = QStringLiteral("--once");
 const QString emptyFlag = QStringLiteral("--empty");
 
@@ -107,6 +109,7 @@ int startOnce(int argc, char** argv, bool empty)
         waitForFirstFrame();
         return 0;
     }
+    RootWindow::loadFontAhead();
     AppState state(nullptr, AppState::Opening::deferredWhileLocked);
     RootWindow window(&state);
     window.centralWidget()->installEventFilter(&firstPaint);
@@ -225,7 +228,11 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Profile profile = bench::syntheticProfile(profileBytes);
+    // What is left once the benchmark's own flags are taken.
+    const qsizetype megabytes = argc == 3 && QString::fromLocal8Bit(argv[1]) == megabytesFlag
+                                    ? QString::fromLocal8Bit(argv[2]).toLongLong()
+                                    : defaultMegabytes;
+    Profile profile = bench::syntheticProfile(megabytes * 1024 * 1024);
     profile.setupComplete = true;
     if (!SecureStore::save(profile)) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);

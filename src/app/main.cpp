@@ -33,6 +33,7 @@ int main(int argc, char* argv[])
         return 0;
 
     nomira::Theme::apply(app);
+    nomira::RootWindow::loadFontAhead();
     nomira::AppState state(nullptr, nomira::AppState::Opening::deferredWhileLocked);
     nomira::RootWindow window(&state);
     window.openStoreWhenDrawn();

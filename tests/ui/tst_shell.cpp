@@ -579,7 +579,12 @@ private Q_SLOTS:
         profile.events = {
             CalEvent{.title = QStringLiteral("Late"), .start = at(0, 16)},
             CalEvent{.title = QStringLiteral("Yesterday"), .start = at(-1, 23), .end = at(0, 1)},
-            CalEvent{.title = QStringLiteral("Early"), .start = at(0, 8)}};
+            CalEvent{.title = QStringLiteral("Early"), .start = at(0, 8)},
+            CalEvent{.title = QStringLiteral("First minute"), .start = at(0, 0)},
+            CalEvent{.title = QStringLiteral("Last minute"),
+                     .start = Date::fromDateTime(QDateTime(now.date(), QTime(23, 59), Qt::LocalTime))},
+            CalEvent{.title = QStringLiteral("Tomorrow"), .start = at(1, 0)},
+            CalEvent{.title = QStringLiteral("Days ago"), .start = at(-3, 10)}};
         profile.invoices = {
             Invoice{.items = {LineItem{.unitPrice = 100}},
                     .due = at(-1, 9),
@@ -595,8 +600,9 @@ private Q_SLOTS:
         const HomeFigures figures = HomeFigures::compute(profile, now);
         QCOMPARE(figures.important.size(), size_t(8));
         QCOMPARE(figures.toAnswer.size(), size_t(1));
-        QCOMPARE(figures.today.size(), size_t(2));
-        QCOMPARE(figures.today.front()->title, QStringLiteral("Early"));
+        QCOMPARE(figures.today.size(), size_t(4));
+        QCOMPARE(figures.today.front()->title, QStringLiteral("First minute"));
+        QCOMPARE(figures.today.back()->title, QStringLiteral("Last minute"));
         QCOMPARE(figures.overdue.size(), size_t(1));
         QCOMPARE(figures.outstanding, 160.0);
         QCOMPARE(figures.monthSpend, 25.0);

@@ -17,10 +17,9 @@ LocalYear::LocalYear(int year)
       to(Date::fromDateTime(QDate(year + 1, 1, 1).startOfDay()))
 {}
 
-bool inMonthOf(Date date, const QDateTime& now)
+bool inMonthOf(Date date, QDate today)
 {
     const QDate day = localDay(date);
-    const QDate today = now.toLocalTime().date();
     return day.year() == today.year() && day.month() == today.month();
 }
 
@@ -57,8 +56,9 @@ double total(const std::vector<const Expense*>& list)
 double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now)
 {
     MoneySum sum;
+    const QDate today = now.toLocalTime().date();
     for (const Expense& expense : expenses) {
-        if (inMonthOf(expense.date, now))
+        if (inMonthOf(expense.date, today))
             sum.add(expense.amount);
     }
     return sum.value();
@@ -69,8 +69,9 @@ double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now)
 double BudgetMonth::spent(const RecordList<Expense>& expenses, const QString& category, const QDateTime& now)
 {
     MoneySum sum;
+    const QDate today = now.toLocalTime().date();
     for (const Expense& expense : expenses) {
-        if (expense.category == category && inMonthOf(expense.date, now))
+        if (expense.category == category && inMonthOf(expense.date, today))
             sum.add(expense.amount);
     }
     return sum.value();
@@ -85,8 +86,10 @@ BudgetMonth BudgetMonth::compute(const Profile& profile, const QDateTime& now)
         limit.add(envelope.monthlyLimit);
         spentAll.add(spent(profile.expenses, envelope.category, now));
     }
+    const QDate today = now.toLocalTime().date();
     for (const Invoice& invoice : profile.invoices) {
-        if (invoice.status == InvoiceStatus::paid && inMonthOf(invoice.paidAt.value_or(invoice.issued), now))
+        if (invoice.status == InvoiceStatus::paid &&
+            inMonthOf(invoice.paidAt.value_or(invoice.issued), today))
             income.add(invoiceTotals(invoice).total);
     }
     return BudgetMonth{.limit = limit.value(), .spentAll = spentAll.value(), .income = income.value()};

@@ -24,8 +24,9 @@ struct LocalYear {
     bool contains(Date date) const { return date >= from && date < to; }
 };
 
-// Whether the moment lies in the local calendar month of `now`.
-bool inMonthOf(Date date, const QDateTime& now);
+// Whether the moment lies in the local calendar month of the day `today` (a local day, worked out once
+// for a whole list).
+bool inMonthOf(Date date, QDate today);
 
 // The filter value that lets every record through (a category or an account otherwise).
 inline const QString allRecords = QStringLiteral("all");

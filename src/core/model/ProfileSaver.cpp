@@ -2,12 +2,11 @@
 
 #include "services/Crypto.h"
 #include "services/Keyring.h"
+#include "util/Heap.h"
 #include "util/Worker.h"
 
 #include <QCoroSignal>
 #include <QPointer>
-
-#include <malloc.h>
 
 #include <utility>
 
@@ -56,7 +55,7 @@ ProfileSaver::ProfileSaver(Profile& profile, int retryMilliseconds, QObject* par
         m_buffer = QByteArray();
         // The allocator keeps freed pages, most of them from the saves (the writer thread's heap keeps
         // the buffers it outgrew): once saves have stopped, the system gets them back.
-        malloc_trim(0);
+        giveBackFreePages();
     });
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         // A write that `flush` or `discard` already waited for is over.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace nomira {
 
 // Every thread allocates from the one heap. By default the C library gives a thread pool's threads heaps
@@ -7,5 +9,20 @@ namespace nomira {
 // keep a profile-sized buffer it outgrew while encoding. In the one heap, `malloc_trim` gives it back.
 // Call it first thing in main, before any thread allocates.
 void useOneHeap();
+
+// Memory's first touch costs a page fault per page, and on a virtual machine tens of microseconds more
+// at its first use: at start, more than the work that fills it. These spare start-up some of it.
+
+// Faults in the whole pages of [from, from + length) for writing with one system call, where the kernel
+// can (else the first writes fault them in one by one, as usual).
+void faultIn(void* from, std::size_t length);
+
+// Has blocks of up to `bytes` (the C library's bound is 32 MiB) come from the heap itself, whose pages
+// serve later allocations once the block is freed, instead of a mapping of their own that is unmapped at
+// its free. The C library raises its bound itself whenever a block it mapped is freed: so one is.
+void keepInHeap(std::size_t bytes);
+
+// Hands the free pages the heap holds back to the system.
+void giveBackFreePages();
 
 } // namespace nomira

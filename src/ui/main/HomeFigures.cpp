@@ -19,13 +19,18 @@ HomeFigures HomeFigures::compute(const Profile& profile, const QDateTime& now)
         if (message.triage->needsReply)
             figures.toAnswer.push_back(&message);
     }
+    // A moment days away from now is on another local day whatever the zone does, and needs no conversion.
+    constexpr double daysAway = 3 * 24 * 3600;
+    const Date nowDate = Date::fromDateTime(now);
+    const Date earliest = nowDate.addingSeconds(-daysAway);
+    const Date latest = nowDate.addingSeconds(daysAway);
     for (const CalEvent& event : profile.events) {
-        if (event.start.toDateTime().toLocalTime().date() == local.date())
+        if (event.start > earliest && event.start < latest &&
+            event.start.toDateTime().toLocalTime().date() == local.date())
             figures.today.push_back(&event);
     }
     std::stable_sort(figures.today.begin(), figures.today.end(),
                      [](const CalEvent* a, const CalEvent* b) { return a->start < b->start; });
-    const Date nowDate = Date::fromDateTime(now);
     for (const Invoice& invoice : profile.invoices) {
         if (invoice.status != InvoiceStatus::sent)
             continue;

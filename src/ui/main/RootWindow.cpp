@@ -6,8 +6,11 @@
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
 #include "theme/WindowSizer.h"
+#include "util/Heap.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,6 +54,11 @@ RootWindow::RootWindow(AppState* state, QWidget* parent)
     });
     showContent();
     m_notice->present(m_state->toast());
+}
+
+void RootWindow::loadFontAhead()
+{
+    QFontMetricsF(QApplication::font()).height();
 }
 
 void RootWindow::showContent()
@@ -138,6 +146,11 @@ void RootWindow::openStoreWhenDrawn()
 bool RootWindow::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && !m_drawn) {
+        m_drawn = true;
+        // Start-up is drawn: the free pages it leaves (the profile's text among them) go back to the system.
+        QTimer::singleShot(0, this, [] { giveBackFreePages(); });
+    }
     if (event->type() == QEvent::Paint && m_openWhenDrawn) {
         m_openWhenDrawn = false;
         // After this paint has reached the screen.

@@ -16,6 +16,10 @@ class RootWindow : public QMainWindow {
 public:
     explicit RootWindow(AppState* state, QWidget* parent = nullptr);
 
+    // Finds the application font the first frame draws with, which takes fontconfig tens of milliseconds:
+    // called at start while the keyring is still looking up the key, before the state waits for it.
+    static void loadFontAhead();
+
     // Once the window has been drawn, opens a store that is locked (AppState::openStore), so the
     // keyring's unlock prompt comes over the locked screen rather than an empty window.
     void openStoreWhenDrawn();
@@ -36,6 +40,8 @@ private:
     AppState* m_state;
     Content m_content = Content::none;
     bool m_openWhenDrawn = false;
+    // Whether the window has been drawn once.
+    bool m_drawn = false;
     NoticeOverlay* m_notice;
     // "Not saved: …" while saves fail, over screens that have no status bar of their own.
     NoticeOverlay* m_saveFailure;
