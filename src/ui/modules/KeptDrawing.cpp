@@ -1,9 +1,17 @@
 #include "modules/KeptDrawing.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QWidget>
 
 namespace nomira {
+
+void KeptDrawing::clearOnLookChange(const QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange || type == QEvent::PaletteChange || type == QEvent::StyleChange)
+        clear();
+}
 
 void KeptDrawing::paint(QPainter& painter, const QWidget& widget, qreal opacity,
                         const std::function<void(QPainter&)>& draw)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QEvent;
 class QPainter;
 class QWidget;
 
@@ -16,6 +17,8 @@ namespace nomira {
 class KeptDrawing {
 public:
     void clear() { m_picture = QPixmap(); }
+    // Clears the picture when `event` (from the widget's changeEvent) changed its font, palette or style.
+    void clearOnLookChange(const QEvent* event);
     // Draws the kept picture of `widget` at its origin, first drawing it with `draw`, which uses `opacity`
     // for the content, when it is not kept.
     void paint(QPainter& painter, const QWidget& widget, qreal opacity,

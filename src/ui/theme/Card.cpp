@@ -13,7 +13,7 @@ constexpr int padding = 16 - 1;
 
 Card::Card(QWidget* parent) : QFrame(parent), m_layout(new QVBoxLayout(this))
 {
-    Theme::setSurface(this, {Theme::panelAlt(), Theme::composed(Theme::line(), Theme::panelAlt()), 10});
+    Theme::setSurface(this, Theme::cardSurface());
     m_layout->setContentsMargins(padding, padding, padding, padding);
 }
 

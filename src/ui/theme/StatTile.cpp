@@ -21,7 +21,7 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& sy
       // A wide figure takes smaller type, then a second line, before it is cut.
       m_value(new FigureLabel(26, QFont::DemiBold, Theme::Tone::text, 15, this))
 {
-    Theme::setSurface(this, {Theme::panelAlt(), Theme::composed(Theme::line(), Theme::panelAlt()), 10});
+    Theme::setSurface(this, Theme::cardSurface());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_symbol->setPixmap(Icons::pixmap(symbol, Theme::symbolSize(13), tint, devicePixelRatioF()));
     m_title->setFont(Theme::font(11.5));

@@ -213,6 +213,11 @@ namespace {
 const char* const surfaceProperty = "themeSurface";
 } // namespace
 
+Surface cardSurface()
+{
+    return {panelAlt(), composed(line(), panelAlt()), 10};
+}
+
 void setSurface(QWidget* widget, const Surface& surface)
 {
     widget->setProperty(surfaceProperty, QVariant::fromValue(surface));
@@ -323,7 +328,9 @@ QPalette palette()
     return p;
 }
 
-QString styleSheet()
+namespace {
+
+QString generatedStyleSheet()
 {
     QString sheet = QStringLiteral(R"(
 QToolTip { color: %text; background: %panelAlt; border: 1px solid %line; padding: 4px 6px; }
@@ -401,6 +408,15 @@ QMenu::item:selected { background: %accentSoft; color: %accent; }
     // Longer names first ("%panelAlt" before "%panel"), so no name is replaced inside another.
     for (const auto& [name, value] : tokens)
         sheet.replace(QLatin1String(name), css(value));
+    return sheet;
+}
+
+} // namespace
+
+const QString& styleSheet()
+{
+    // Every combo box and date field sets it: generated once, from tokens that never change.
+    static const QString sheet = generatedStyleSheet();
     return sheet;
 }
 

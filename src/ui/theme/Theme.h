@@ -59,6 +59,8 @@ struct Surface {
     int paddingX = 0;
     int paddingY = 0;
 };
+// The look of cards and stat tiles: the raised panel, its line and 10-pixel corners.
+Surface cardSurface();
 // A field (one-line field, text editor) draws this instead of the common field look; any other widget draws
 // it as its background, its content placed inside the border and padding where it is a frame (a label).
 void setSurface(QWidget* widget, const Surface& surface);
@@ -91,7 +93,7 @@ QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone t
 QPalette palette();
 // The style sheet of the controls that keep Qt's style-sheet drawing (pop-up menus, date fields: their
 // drop-down button and pop-ups), set on each of them alone; generated from the tokens.
-QString styleSheet();
+const QString& styleSheet();
 // The theme's style over Fusion, dark palette and the interface font for the whole application.
 void apply(QApplication& app);
 

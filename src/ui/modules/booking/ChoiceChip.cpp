@@ -2,7 +2,6 @@
 
 #include "theme/Theme.h"
 
-#include <QEvent>
 #include <QPainter>
 
 namespace nomira {
@@ -50,9 +49,7 @@ void ChoiceChip::paintEvent(QPaintEvent*)
 
 void ChoiceChip::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::StyleChange)
-        m_drawn.clear();
+    m_drawn.clearOnLookChange(event);
     PlainButton::changeEvent(event);
 }
 

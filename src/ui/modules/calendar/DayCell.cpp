@@ -3,7 +3,6 @@
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
 
-#include <QEvent>
 #include <QLocale>
 #include <QPainter>
 
@@ -105,9 +104,7 @@ void DayCell::paintEvent(QPaintEvent*)
 
 void DayCell::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::StyleChange)
-        m_drawn.clear();
+    m_drawn.clearOnLookChange(event);
     PlainButton::changeEvent(event);
 }
 
