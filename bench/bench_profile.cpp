@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 using namespace nomira;
 
 namespace {
@@ -83,6 +85,7 @@ void BM_Load(benchmark::State& state)
     setLabel(state, profile);
 }
 
+// Also the heap the profile read holds (records, their lists and texts), as `held_MB`.
 void BM_DecodeJson(benchmark::State& state)
 {
     const Profile& profile = profileOfSize(state.range(0));
@@ -90,6 +93,9 @@ void BM_DecodeJson(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Profile::fromJson(json));
     setLabel(state, profile);
+    const size_t before = mallinfo2().uordblks;
+    const std::optional<Profile> read = Profile::fromJson(json);
+    state.counters["held_MB"] = double(mallinfo2().uordblks - before) / 1e6;
 }
 
 constexpr int64_t kb = 1024;

@@ -47,6 +47,13 @@ QStringList keysInWrittenOrder(const QByteArray& json)
     return keys;
 }
 
+// Texts read are packed side by side in shared blocks, so the block they share tells nothing: the same
+// characters in the same memory do.
+bool sameMemory(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
 Profile read(const QByteArray& json, QStringList* fellBack = nullptr)
 {
     const auto profile = Profile::fromJson(json, fellBack);
@@ -349,6 +356,14 @@ private Q_SLOTS:
         for (size_t n = 0; n < 2 * RecordList<Contact>::chunkSize + 3; ++n)
             many += (n > 0 ? "," : "") + named(QByteArray::number(n));
         QTest::newRow("records across chunks") << many + "]}";
+        // Texts of every length up to past the longest that shares a block, plain, non-ASCII and escaped,
+        // so that they fill several blocks and end at every place in them.
+        QByteArray lengths = R"({"contacts":[)";
+        for (int n = 0; n < 700; ++n) {
+            const QByteArray unit = n % 3 == 0 ? "x" : n % 3 == 1 ? "\u00e9" : "Ã©";
+            lengths += (n > 0 ? "," : "") + named(unit.repeated(n));
+        }
+        QTest::newRow("texts of every length") << lengths + "]}";
     }
     void readsWhatTheJsonParserReads()
     {
@@ -386,8 +401,65 @@ private Q_SLOTS:
         QVERIFY(profile);
         const RecordList<Contact>& contacts = profile->contacts;
         QCOMPARE(contacts[0].name, QStringLiteral("Acme Ltd"));
-        QVERIFY(contacts[0].name.isSharedWith(contacts[0].company));
-        QVERIFY(contacts[0].name.isSharedWith(contacts[1].name));
+        QVERIFY(sameMemory(contacts[0].name, contacts[0].company));
+        QVERIFY(sameMemory(contacts[0].name, contacts[1].name));
+    }
+
+    // Texts read side by side in shared memory change one at a time, as any texts do; a profile changed
+    // after reading writes exactly what the same profile made in memory writes after the same change.
+    void textsReadChangeAlone_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("append to one") << 0;
+        QTest::newRow("change a character in place") << 1;
+        QTest::newRow("empty one") << 2;
+        QTest::newRow("take a neighbour's text") << 3;
+        QTest::newRow("remove a record") << 4;
+        QTest::newRow("grow the last text left") << 5;
+    }
+    void textsReadChangeAlone()
+    {
+        QFETCH(int, change);
+        Profile made;
+        for (int n = 0; n < 40; ++n) {
+            made.contacts.push_back(Contact{.name = QStringLiteral("Client %1").arg(n),
+                                            .company = QStringLiteral("Société %1").arg(n),
+                                            .email = QStringLiteral("c%1@example.com").arg(n)});
+        }
+        Profile loaded = read(*made.toJson());
+        QCOMPARE(loaded.contacts, made.contacts);
+        const auto edit = [&](Profile& p) {
+            switch (change) {
+            case 0:
+                p.contacts[7].name += QStringLiteral(" and Sons");
+                break;
+            case 1:
+                p.contacts[7].company[0] = u'X';
+                break;
+            case 2:
+                p.contacts[7].email.clear();
+                break;
+            case 3:
+                p.contacts[7].company = p.contacts[8].name;
+                break;
+            case 4:
+                p.contacts.erase(p.contacts.begin() + 7);
+                break;
+            }
+        };
+        if (change == 5) {
+            // Once every other text is gone, the one left owns the memory its neighbours had.
+            QString last = loaded.contacts[7].name;
+            loaded = Profile();
+            last += QStringLiteral(" and a longer tail than its neighbour had");
+            last[0] = u'K';
+            QCOMPARE(last, QStringLiteral("Klient 7 and a longer tail than its neighbour had"));
+            return;
+        }
+        edit(made);
+        edit(loaded);
+        QCOMPARE(loaded.contacts, made.contacts);
+        QCOMPARE(*loaded.toJson(), *made.toJson());
     }
 
     void invoiceSharesItsClientsTextsWhileTheyAreEqual_data()
@@ -418,8 +490,8 @@ private Q_SLOTS:
         QCOMPARE(profile->invoices, written.invoices);
         const Contact& contact = profile->contacts[0];
         const Invoice& invoice = profile->invoices[0];
-        QCOMPARE(invoice.clientName.isSharedWith(contact.name), ownClient && clientName == u"Acme Ltd");
-        QCOMPARE(invoice.clientEmail.isSharedWith(contact.email), ownClient);
+        QCOMPARE(sameMemory(invoice.clientName, contact.name), ownClient && clientName == u"Acme Ltd");
+        QCOMPARE(sameMemory(invoice.clientEmail, contact.email), ownClient);
     }
 
     void nonFiniteNumberFailsTheWrite()

@@ -376,10 +376,30 @@ bool JsonReader::scanKey()
     return true;
 }
 
+bool JsonReader::decodePooled(const char* from, const char* to, bool ascii, QString& out)
+{
+    const qsizetype bytes = to - from;
+    QChar* at = m_pool.reserve(ascii ? bytes : m_utf8DroppingMark.requiredSpace(bytes));
+    if (ascii) {
+        for (qsizetype i = 0; i < bytes; ++i)
+            at[i] = QChar(uchar(from[i]));
+        out = m_pool.take(bytes);
+        return true;
+    }
+    const QChar* end = m_utf8DroppingMark.appendToBuffer(at, QByteArrayView(from, to));
+    if (m_utf8DroppingMark.hasError())
+        return fail();
+    // A text of nothing but a byte order mark.
+    out = end == at ? QString() : m_pool.take(end - at);
+    return true;
+}
+
 bool JsonReader::takeShared(const char* from, const char* to, bool ascii, QString& out)
 {
-    if (from == to)
+    if (from == to) {
+        out = QString();
         return true;
+    }
     const QByteArrayView bytes(from, to);
     if (m_shared.empty())
         m_shared.resize(sharedSlots);
@@ -388,7 +408,7 @@ bool JsonReader::takeShared(const char* from, const char* to, bool ascii, QStrin
         out = slot.text;
         return true;
     }
-    if (!decode(m_utf8DroppingMark, from, to, ascii, out))
+    if (!decodePooled(from, to, ascii, out))
         return false;
     slot = {bytes, out};
     return true;
@@ -396,7 +416,9 @@ bool JsonReader::takeShared(const char* from, const char* to, bool ascii, QStrin
 
 bool JsonReader::scanString(QString* out, Text kind)
 {
-    QString& text = out ? *out : m_scratch;
+    // A text for the pool with escapes in it is put together in the scratch string first.
+    const bool pooled = kind == Text::shared;
+    QString& text = out && !pooled ? *out : m_scratch;
     text.clear();
     const char* start = ++m_at;
     for (;;) {
@@ -408,10 +430,13 @@ bool JsonReader::scanString(QString* out, Text kind)
             return fail();
         const bool ascii = bits < 0x80;
         const bool whole = run == start && *m_at == '"' && kind != Text::key;
-        if (whole && kind == Text::shared && m_at - run <= sharedLengthLimit) {
-            if (!takeShared(run, m_at, ascii, text))
+        if (whole && pooled) {
+            const bool read = m_at - run <= sharedLengthLimit ? takeShared(run, m_at, ascii, *out)
+                                                              : decodePooled(run, m_at, ascii, *out);
+            if (!read)
                 return false;
-            break;
+            ++m_at;
+            return m_at < m_end || fail();
         }
         if (run != m_at && !decode(whole ? m_utf8DroppingMark : m_utf8, run, m_at, ascii, text))
             return false;
@@ -456,6 +481,8 @@ bool JsonReader::scanString(QString* out, Text kind)
         }
     }
     ++m_at;
+    if (pooled)
+        *out = m_pool.copy(text);
     return m_at < m_end || fail();
 }
 

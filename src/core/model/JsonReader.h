@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TextPool.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -25,8 +27,10 @@ public:
     Kind peek();
 
     bool readString(QString& out);
-    // Like readString, but a short text met recently comes back as the same implicitly shared string, so
-    // the categories, accounts and descriptions that repeat through a document are held once.
+    // Like readString, for the texts a document holds many of: a short text met recently comes back as the
+    // same implicitly shared string, so the categories, accounts and descriptions that repeat through a
+    // document are held once, and texts are made in the reader's pool (model/TextPool.h), which holds
+    // them side by side instead of each in a heap block of its own.
     bool readSharedString(QString& out);
     // Takes a string of plain ASCII written without escapes and gives its bytes, which lie in the text being
     // read; false, taking nothing, when the next value is anything else, which the caller then reads
@@ -69,6 +73,7 @@ private:
     bool scanString(QString* out, Text text = Text::value);
     bool takeShared(const char* from, const char* to, bool ascii, QString& out);
     bool decode(QStringDecoder& decoder, const char* from, const char* to, bool ascii, QString& out);
+    bool decodePooled(const char* from, const char* to, bool ascii, QString& out);
     bool scanKey();
 
     const char* m_at;
@@ -87,6 +92,7 @@ private:
         QString text;
     };
     std::vector<SharedText> m_shared;
+    TextPool m_pool;
     QStringDecoder m_utf8{QStringDecoder::Utf8,
                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     // QJsonValue drops a byte order mark that starts a text value written without escapes.

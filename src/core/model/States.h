@@ -105,35 +105,60 @@ template <class E> std::optional<E> fromRawValue(QStringView raw)
 
 } // namespace States
 
+namespace States {
+
+// Texts of states that no table lists, each kept once for the program's life (they come only from older or
+// hand-edited files, so there are few): a state holds the place of its text instead of a string.
+quint32 unlistedPlace(QStringView raw);
+QString unlistedText(quint32 place);
+
+// Whether the table lists the values in their declared order, from 0: a value is then its own place.
+template <class E> constexpr bool listedInOrder()
+{
+    for (size_t n = 0; n < all<E>().size(); ++n) {
+        if (all<E>()[n].value != E(n))
+            return false;
+    }
+    return true;
+}
+
+} // namespace States
+
 // A state as a record stores it: one of E's values, or a text none of them is stored as. Such a text
 // (from an older or hand-edited profile) is kept as read, so saving writes it back unchanged; it equals
-// no value of E.
+// no value of E. Four bytes: a value, or past the values the place of its text among the unlisted ones.
 template <class E> class Stored {
+    static_assert(States::listedInOrder<E>());
+    static constexpr quint32 valueCount = quint32(States::all<E>().size());
+
 public:
-    Stored(E value) : m_value(value) {}
+    Stored(E value) : m_code(quint32(value)) {}
 
     static Stored fromRawValue(QStringView raw)
     {
         if (const auto value = States::fromRawValue<E>(raw))
             return Stored(*value);
-        Stored unlisted;
-        unlisted.m_unlisted = raw.toString();
+        Stored unlisted(E{});
+        unlisted.m_code = valueCount + States::unlistedPlace(raw);
         return unlisted;
     }
 
     // No value for a text the table does not list.
-    std::optional<E> value() const { return m_value; }
+    std::optional<E> value() const
+    {
+        return m_code < valueCount ? std::optional<E>(E(m_code)) : std::nullopt;
+    }
     // The text the state is stored as.
-    QString rawValue() const { return m_value ? States::rawValue(*m_value) : m_unlisted; }
+    QString rawValue() const
+    {
+        return m_code < valueCount ? States::rawValue(E(m_code)) : States::unlistedText(m_code - valueCount);
+    }
 
     friend bool operator==(const Stored&, const Stored&) = default;
-    friend bool operator==(const Stored& stored, E value) { return stored.m_value == value; }
+    friend bool operator==(const Stored& stored, E value) { return stored.m_code == quint32(value); }
 
 private:
-    Stored() = default;
-
-    std::optional<E> m_value;
-    QString m_unlisted;
+    quint32 m_code;
 };
 
 template <class E> bool writeJson(JsonWriter& w, const Stored<E>& state)

@@ -4,6 +4,7 @@
 #include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "util/Clock.h"
+#include "util/Heap.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,9 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     const std::optional<QByteArray> json = Crypto::open(*key, file, size);
     if (!json)
         return unreadable;
+    // The records take about as much memory as their text: its pages are faulted in at once, not one by one
+    // as the records are written.
+    faultInHeapRoom(size_t(json->size()));
     QStringList fellBack;
     auto profile = Profile::fromJson(*json, &fellBack);
     if (!profile)

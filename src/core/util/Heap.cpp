@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -32,6 +33,20 @@ void keepInHeap(std::size_t bytes)
 {
     // Through a volatile pointer, so the compiler keeps the pair of calls.
     void* volatile block = std::malloc(bytes);
+    std::free(block);
+}
+
+void faultInHeapRoom(std::size_t bytes)
+{
+    // Once a block is kept in the heap, the C library trims the heap's free top only past twice its size;
+    // half its bound of 32 MiB keeps the room from being trimmed as soon as it is freed.
+    constexpr std::size_t most = 16 * 1024 * 1024;
+    bytes = std::min(bytes, most);
+    keepInHeap(bytes + 4096);
+    void* block = std::malloc(bytes);
+    if (!block)
+        return;
+    faultIn(block, bytes);
     std::free(block);
 }
 
