@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace nomira {
 
@@ -38,16 +39,32 @@ void keepInHeap(std::size_t bytes)
 
 void faultInHeapRoom(std::size_t bytes)
 {
-    // Once a block is kept in the heap, the C library trims the heap's free top only past twice its size;
-    // half its bound of 32 MiB keeps the room from being trimmed as soon as it is freed.
-    constexpr std::size_t most = 16 * 1024 * 1024;
+    // Under the C library's 32 MiB bound of blocks kept in the heap, with a page to spare; once a block is
+    // kept there, the heap's free top is trimmed only past twice its size, so the room stays when freed.
+    constexpr std::size_t most = (32u << 20) - 3 * 4096;
     bytes = std::min(bytes, most);
     keepInHeap(bytes + 4096);
-    void* block = std::malloc(bytes);
-    if (!block)
-        return;
-    faultIn(block, bytes);
-    std::free(block);
+    // Pieces side by side, faulted in while held (so each range is the heap's and nobody else's), then read
+    // once a page and let go from the lowest up: blocks asked for meanwhile are cut from those already let
+    // go.
+    constexpr std::size_t pieceSize = (std::size_t(1) << 20) - 64;
+    std::vector<void*> pieces;
+    pieces.reserve(bytes / pieceSize);
+    while ((pieces.size() + 1) * pieceSize <= bytes) {
+        void* piece = std::malloc(pieceSize);
+        if (piece == nullptr)
+            break;
+        pieces.push_back(piece);
+    }
+    for (void* piece : pieces)
+        faultIn(piece, pieceSize);
+    static const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+    for (void* piece : pieces) {
+        const auto* bytesOf = static_cast<const volatile char*>(piece);
+        for (std::size_t at = 0; at < pieceSize; at += pageSize)
+            (void)bytesOf[at];
+        std::free(piece);
+    }
 }
 
 void giveBackFreePages()

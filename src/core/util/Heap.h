@@ -22,9 +22,11 @@ void faultIn(void* from, std::size_t length);
 // its free. The C library raises its bound itself whenever a block it mapped is freed: so one is.
 void keepInHeap(std::size_t bytes);
 
-// Has the next `bytes` of small blocks (at most 16 MiB of them) come from pages already faulted in: a block
-// that size is taken from the heap, faulted in with one call and freed, and the heap keeps its pages for
-// what is allocated next. Pages left unused go back with `giveBackFreePages`.
+// Has the next `bytes` of small blocks (at most about 32 MiB of them) come from pages already faulted in and
+// used: that much is taken from the heap in pieces, faulted in with one call, read once a page and freed,
+// and the heap keeps the pages for what is allocated next. On a virtual machine a page's first use costs
+// about ten microseconds beyond its fault, so another thread can pay it ahead of the one that builds.
+// Pages left unused go back with `giveBackFreePages`.
 void faultInHeapRoom(std::size_t bytes);
 
 // Hands the free pages the heap holds back to the system.

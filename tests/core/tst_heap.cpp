@@ -1,0 +1,83 @@
+#include "util/Heap.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace nomira;
+
+namespace {
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+bool hugePagesAlways()
+{
+    QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    return setting.open(QIODevice::ReadOnly) && setting.readAll().contains("[always]");
+}
+
+constexpr std::size_t mebibyte = std::size_t(1) << 20;
+
+} // namespace
+
+// Memory grown ahead serves the blocks that follow without a page fault each.
+class tst_Heap : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void grownMemoryIsFaultedIn_data();
+    void grownMemoryIsFaultedIn();
+};
+
+void tst_Heap::grownMemoryIsFaultedIn_data()
+{
+    QTest::addColumn<std::size_t>("grown");
+    QTest::addColumn<std::size_t>("written");
+    QTest::addColumn<bool>("faultsEachPage");
+    // First: before anything was grown, so the measure is seen to catch the faults at all.
+    QTest::newRow("nothing grown") << std::size_t(0) << 8 * mebibyte << true;
+    QTest::newRow("grown beyond the blocks") << 16 * mebibyte << 8 * mebibyte << false;
+    // Past the heap's bound of single blocks, what fits under it is grown all the same.
+    QTest::newRow("asked beyond the bound") << 100 * mebibyte << 24 * mebibyte << false;
+}
+
+void tst_Heap::grownMemoryIsFaultedIn()
+{
+    QFETCH(std::size_t, grown);
+    QFETCH(std::size_t, written);
+    QFETCH(bool, faultsEachPage);
+    if (faultsEachPage && hugePagesAlways())
+        QSKIP("every anonymous range may take huge pages here, so writes fault far less than once a page");
+    giveBackFreePages();
+    if (grown > 0)
+        faultInHeapRoom(grown);
+    // In blocks of the sizes a profile's records take.
+    constexpr std::size_t blockSize = 4096;
+    const std::size_t count = written / blockSize;
+    std::vector<void*> blocks(count);
+    const long before = minorFaults();
+    for (void*& block : blocks) {
+        block = std::malloc(blockSize - 64);
+        std::memset(block, 1, blockSize - 64);
+    }
+    const long faults = minorFaults() - before;
+    for (void* block : blocks)
+        std::free(block);
+    const long pages = long(written / 4096);
+    if (faultsEachPage)
+        QVERIFY2(faults > pages / 2, qPrintable(QString::number(faults)));
+    else
+        QVERIFY2(faults < pages / 20, qPrintable(QString::number(faults)));
+}
+
+QTEST_GUILESS_MAIN(tst_Heap)
+#include "tst_heap.moc"
