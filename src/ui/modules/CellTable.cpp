@@ -304,8 +304,9 @@ const CellTableModel::Cell& CellTableModel::cellAt(int row, int column) const
     const std::pair key(row, column);
     if (const auto it = m_made.constFind(key); it != m_made.cend())
         return *it;
-    // A table shows a few hundred cells at most; scrolled through a long list, the kept ones start over.
-    if (m_made.size() >= 1024)
+    // A table shows a few hundred cells at most; scrolled through or measured along a long list, the kept
+    // ones start over.
+    if (m_made.size() >= 512)
         m_made.clear();
     return *m_made.insert(key, m_cell(row, column));
 }

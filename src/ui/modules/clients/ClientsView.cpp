@@ -306,8 +306,7 @@ int ClientsView::sortedRow(int from, const Contact& contact) const
 
 CellTableModel::CellMaker ClientsView::cells() const
 {
-    return [shown = std::shared_ptr<const Listed>(m_shown), billed = m_billedTexts,
-            currency = m_billedCurrency](int row, int column) -> CellTableModel::Cell {
+    return [shown = std::shared_ptr<const Listed>(m_shown), currency = m_billedCurrency](int row, int column) -> CellTableModel::Cell {
         const Contact& client = (*shown)[row];
         switch (column) {
         case 0:
@@ -320,7 +319,8 @@ CellTableModel::CellMaker ClientsView::cells() const
         case 3:
             return {client.stage.rawValue(), ClientList::stageColor(client.stage), true};
         default:
-            return {billed->text(shown->figure(row), currency), Theme::text()};
+            // Nearly every client's sum differs: texts kept by amount would be made for one row each.
+            return {money(shown->figure(row), currency), Theme::text()};
         }
     };
 }

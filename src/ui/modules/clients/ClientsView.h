@@ -5,7 +5,6 @@
 #include "modules/CellTable.h"
 #include "modules/RecordPane.h"
 #include "modules/RecordTableModel.h"
-#include "modules/ShownTexts.h"
 #include "modules/clients/ClientList.h"
 
 #include <QString>
@@ -84,7 +83,6 @@ private:
     RecordList<Invoice> m_billedFrom;
     ClientList::BilledSums m_billed;
     QString m_billedCurrency;
-    std::shared_ptr<ShownAmounts> m_billedTexts = std::make_shared<ShownAmounts>();
     ThreePane* m_panes = nullptr;
     RecordPane<ContactInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrolling,
                                                  QStringLiteral("person.crop.rectangle"),
