@@ -292,9 +292,14 @@ void CellTableModel::changeRows(int first, int last)
 
 int CellTableModel::rowOf(const QUuid& id) const
 {
+    // The selected record is looked for at every redraw: its row is tried first.
+    if (m_found < m_count && m_id(m_found) == id)
+        return m_found;
     for (int row = 0; row < m_count; ++row) {
-        if (m_id(row) == id)
+        if (m_id(row) == id) {
+            m_found = row;
             return row;
+        }
     }
     return -1;
 }

@@ -85,6 +85,8 @@ private:
     int m_count = 0;
     RowId m_id;
     CellMaker m_cell;
+    // The row rowOf found last.
+    mutable int m_found = 0;
     // Cells made since the rows were last set: a repaint of the same rows (each asking several roles of a
     // cell) formats nothing again.
     mutable QHash<std::pair<int, int>, Cell> m_made;

@@ -72,19 +72,39 @@ public:
     }
     // Takes `now` as the rows' copy, `changes` being what changesIn gave for it: each row of a record of a
     // changed chunk points at that record in `now`. Rows are neither added nor moved.
-    void follow(const RecordList<T>& now, std::vector<Change> changes)
+    void follow(const RecordList<T>& now, const std::vector<Change>& changes)
     {
-        const std::less<const T*> before;
-        std::sort(changes.begin(), changes.end(),
-                  [&](const Change& a, const Change& b) { return before(a.first, b.first); });
+        // A chunk's records lie side by side, before and after: runs of them map by their offset.
+        struct Run {
+            const T* before;
+            const T* now;
+            std::ptrdiff_t count;
+        };
+        std::vector<Run> runs;
+        for (const auto& [before, record] : changes) {
+            if (!runs.empty() && runs.back().before + runs.back().count == before &&
+                runs.back().now + runs.back().count == record)
+                ++runs.back().count;
+            else
+                runs.push_back({before, record, 1});
+        }
+        const std::less<const T*> earlier;
         for (Row& row : m_rows) {
-            const auto at = std::lower_bound(
-                changes.begin(), changes.end(), row.record,
-                [&](const Change& change, const T* record) { return before(change.first, record); });
-            if (at != changes.end() && at->first == row.record)
-                row.record = at->second;
+            for (const Run& run : runs) {
+                if (!earlier(row.record, run.before) && earlier(row.record, run.before + run.count)) {
+                    row.record = run.now + (row.record - run.before);
+                    break;
+                }
+            }
         }
         m_from = now;
+    }
+    // The row pointing at `record`, -1 when none does.
+    int rowOf(const T* record) const
+    {
+        const auto at =
+            std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& row) { return row.record == record; });
+        return at == m_rows.end() ? -1 : int(at - m_rows.begin());
     }
     void move(int from, int to) { moveElement(m_rows, from, to); }
 

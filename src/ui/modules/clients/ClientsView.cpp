@@ -237,7 +237,7 @@ bool ClientsView::changeListInPlace()
             return false;
         if (!wasListed)
             continue;
-        const int row = m_model->rowOf(contact->id);
+        const int row = m_shown->rowOf(old);
         if (row < 0)
             return false;
         // A new name moves its row alone, and only when no other row changed with it.
@@ -249,7 +249,7 @@ bool ClientsView::changeListInPlace()
         changed.push_back(row);
     }
     // The rows point at the records as they now are; a keystroke costs the same at any length.
-    m_shown->follow(contacts, std::move(*changes));
+    m_shown->follow(contacts, *changes);
     if (renamed) {
         const int from = changed.front();
         const int to = sortedRow(from, *renamed);
@@ -306,7 +306,8 @@ int ClientsView::sortedRow(int from, const Contact& contact) const
 
 CellTableModel::CellMaker ClientsView::cells() const
 {
-    return [shown = std::shared_ptr<const Listed>(m_shown), currency = m_billedCurrency](int row, int column) -> CellTableModel::Cell {
+    return [shown = std::shared_ptr<const Listed>(m_shown),
+            currency = m_billedCurrency](int row, int column) -> CellTableModel::Cell {
         const Contact& client = (*shown)[row];
         switch (column) {
         case 0:

@@ -247,13 +247,13 @@ bool InvoicesView::changeListInPlace()
         owedChanged = owedChanged || (invoice->status == InvoiceStatus::sent && total != totalBefore);
         if (!InvoiceList::passes(*invoice, m_filter, m_listedAt))
             continue;
-        const int row = m_model->rowOf(invoice->id);
+        const int row = m_shown->rowOf(old);
         if (row < 0)
             return false;
         if (invoice->number != old->number || invoice->clientName != old->clientName || total != totalBefore)
             changed.emplace_back(row, total);
     }
-    m_shown->follow(profile.invoices, std::move(*changes));
+    m_shown->follow(profile.invoices, *changes);
     if (owedChanged)
         showOutstanding();
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
