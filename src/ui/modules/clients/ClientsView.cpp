@@ -195,11 +195,15 @@ void ClientsView::refreshList()
     } else if (changeListInPlace()) {
         return;
     }
-    const auto clients = ClientList::list(profile.contacts, m_stage, m_query, m_order);
+    const ListedRecords<Contact>& byName = clientsByName();
     std::vector<Listed::Row> rows;
-    rows.reserve(clients.size());
-    for (const Contact* contact : clients)
-        rows.push_back({contact, m_billed.of(contact->id)});
+    rows.reserve(size_t(byName.size()));
+    for (int row = 0; row < byName.size(); ++row) {
+        if (const Contact& contact = byName[row]; ClientList::listed(contact, m_stage, m_query))
+            rows.push_back({&contact, m_billed.of(contact.id)});
+    }
+    // The rows are kept until the next listing: a search keeps no room for the clients it leaves out.
+    rows.shrink_to_fit();
     // Another currency draws every figure again.
     const bool sameCurrency = profile.currency == m_billedCurrency;
     m_billedCurrency = profile.currency;
@@ -209,7 +213,24 @@ void ClientsView::refreshList()
     std::shared_ptr<const Listed> before = m_shown;
     m_shown = std::make_shared<Listed>(profile.contacts, std::move(rows));
     showRecords(m_table, m_model, before, m_shown, cells(), m_selectedId, sameCurrency);
-    m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+    m_listStack->setCurrentWidget(m_shown->empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+const ListedRecords<Contact>& ClientsView::clientsByName()
+{
+    const RecordList<Contact>& contacts = m_state->profile().contacts;
+    if (contacts.sharesAll(m_byName.from()))
+        return m_byName;
+    const std::optional<std::vector<ListedRecords<Contact>::Change>> changes = m_byName.changesIn(contacts);
+    const bool renamed = !changes || std::any_of(changes->begin(), changes->end(), [](const auto& change) {
+        return change.first->name != change.second->name;
+    });
+    if (renamed)
+        m_byName = ListedRecords<Contact>(
+            contacts, ClientList::list(contacts, ClientList::everyone, QString(), m_order));
+    else
+        m_byName.follow(contacts, *changes);
+    return m_byName;
 }
 
 bool ClientsView::changeListInPlace()

@@ -55,6 +55,8 @@ private:
     // and at most a rename moves its client's row; false, changing nothing, when the list must be made
     // again.
     bool changeListInPlace();
+    // Every client in name order, sorted again only when a name changed or clients came, went or moved.
+    const ListedRecords<Contact>& clientsByName();
     // The row the client listed at row `from` goes to with its name as it now is, in the order of the rows.
     int sortedRow(int from, const Contact& contact) const;
     // The cells of the rows listed, which the table reads as it draws.
@@ -76,6 +78,8 @@ private:
     // The rows listed, shared with the table's cells; an edit changes its rows in place.
     std::shared_ptr<Listed> m_shown = std::make_shared<Listed>();
     ClientList::NameOrder m_order;
+    // Every client in name order, kept while no name changes: a search or a stage lists without sorting.
+    ListedRecords<Contact> m_byName;
     // What the list was last made with.
     QString m_listedStage;
     QString m_listedQuery;
