@@ -245,13 +245,15 @@ bool InvoicesView::changeListInPlace()
         const double total = invoiceTotals(*invoice).total;
         const double totalBefore = invoiceTotals(*old).total;
         owedChanged = owedChanged || (invoice->status == InvoiceStatus::sent && total != totalBefore);
-        if (!InvoiceList::passes(*invoice, m_filter, m_listedAt))
+        // A row whose texts stay (a line's description was typed) is not looked for nor drawn again.
+        if (!InvoiceList::passes(*invoice, m_filter, m_listedAt) ||
+            (invoice->number == old->number && invoice->clientName == old->clientName &&
+             total == totalBefore))
             continue;
         const int row = m_shown->rowOf(old);
         if (row < 0)
             return false;
-        if (invoice->number != old->number || invoice->clientName != old->clientName || total != totalBefore)
-            changed.emplace_back(row, total);
+        changed.emplace_back(row, total);
     }
     m_shown->follow(profile.invoices, *changes);
     if (owedChanged)
