@@ -432,6 +432,10 @@ private Q_SLOTS:
         QVERIFY(table->selectionModel()->isRowSelected(row));
         QCOMPARE(table->selectionModel()->currentIndex().row(), row);
         QCOMPARE(view.selectedId(), std::optional(id));
+        // A search lists from the screen's kept name order, which the rename changed.
+        for (ClientsView* shown : {&view, &fresh})
+            QTest::keyClicks(test::part<SearchBox>(*shown, "searchBox")->field(), QStringLiteral("a"));
+        QCOMPARE(column(model, nameColumn), column(freshModel, nameColumn));
     }
 
     void inspectorMoneyRows()

@@ -4,6 +4,7 @@
 #include "model/AppState.h"
 #include "modules/DesktopServices.h"
 #include "modules/FlatHeader.h"
+#include "modules/RecordTableModel.h"
 #include "modules/ResultLine.h"
 #include "modules/SendGate.h"
 #include "modules/ShownTexts.h"
@@ -22,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <memory>
+#include <utility>
 
 using namespace nomira;
 using namespace nomira::test;
@@ -273,6 +277,53 @@ private Q_SLOTS:
         QCOMPARE(textB, shortDate(b));
         QCOMPARE(textA == textB, daysLater == 0);
         QCOMPARE(dates.text(a), textA);
+    }
+
+    // A table's rows point into the copy of the list they were listed from. An edit that keeps the records
+    // in place hands the rows the edited list: every row must then point at its record in that list, those
+    // of unedited records beside an edit too, as the copies the edit replaced are freed once nothing holds
+    // them. Records added or removed leave the rows to be listed again.
+    void rowsFollowAnEditInPlace_data()
+    {
+        QTest::addColumn<QList<int>>("edited");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("nothing changed") << QList<int>{} << -1;
+        QTest::newRow("first record") << QList<int>{0} << -1;
+        QTest::newRow("either side of a chunk's end") << QList<int>{63, 64} << -1;
+        QTest::newRow("three chunks") << QList<int>{6, 100, 198} << -1;
+        QTest::newRow("one removed") << QList<int>{} << 70;
+    }
+    void rowsFollowAnEditInPlace()
+    {
+        QFETCH(QList<int>, edited);
+        QFETCH(int, removed);
+        constexpr int count = 200;
+        std::vector<Contact> records(count);
+        for (int place = 0; place < count; ++place)
+            records[size_t(place)].name = QStringLiteral("Client %1").arg(place);
+        auto before = std::make_unique<RecordList<Contact>>(records);
+        // Every third record, the last first: rows in an order of their own, as a sort gives them.
+        const auto placeOf = [](int row) { return count - 2 - 3 * row; };
+        std::vector<const Contact*> listed;
+        for (int row = 0; placeOf(row) >= 0; ++row)
+            listed.push_back(&(*before)[size_t(placeOf(row))]);
+        ListedRecords<Contact> rows(*before, listed);
+
+        RecordList<Contact> now = *before;
+        for (const int place : edited)
+            now[size_t(place)].name += QStringLiteral(" (edited)");
+        if (removed >= 0)
+            now.erase(now.cbegin() + removed);
+        auto changes = rows.changesIn(now);
+        QCOMPARE(changes.has_value(), removed < 0);
+        if (!changes)
+            return;
+        rows.follow(now, *changes);
+        before.reset();
+        for (int row = 0; row < rows.size(); ++row) {
+            QCOMPARE(&rows[row], &std::as_const(now)[size_t(placeOf(row))]);
+            QCOMPARE(rows[row].name, std::as_const(now)[size_t(placeOf(row))].name);
+        }
     }
 };
 

@@ -259,20 +259,30 @@ private:
 } // namespace
 
 CellTableModel::CellTableModel(std::vector<Column> columns, QObject* parent)
-    : RecordTableModel(int(columns.size()), parent), m_columns(std::move(columns))
+    : QAbstractTableModel(parent), m_columns(std::move(columns))
 {}
 
-void CellTableModel::setRows(std::vector<QUuid> ids, CellMaker cell)
+void CellTableModel::setRows(int count, RowId id, CellMaker cell)
 {
-    replaceRows(std::move(ids), [this, &cell] {
-        m_cell = std::move(cell);
-        m_made.clear();
-    });
+    beginResetModel();
+    m_count = count;
+    m_id = std::move(id);
+    m_cell = std::move(cell);
+    m_made.clear();
+    endResetModel();
 }
 
-void CellTableModel::changeRows(CellMaker cell, int first, int last)
+void CellTableModel::changeRows(RowId id, CellMaker cell, int first, int last)
 {
+    m_id = std::move(id);
     m_cell = std::move(cell);
+    changeRows(first, last);
+}
+
+void CellTableModel::changeRows(int first, int last)
+{
+    if (first > last)
+        return;
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < columnCount(); ++column)
             m_made.remove(std::pair(row, column));
@@ -280,14 +290,18 @@ void CellTableModel::changeRows(CellMaker cell, int first, int last)
     Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
 
-void CellTableModel::moveChangedRow(CellMaker cell, int from, int to)
+int CellTableModel::rowOf(const QUuid& id) const
 {
-    moveRecord(from, to, [this, &cell] {
-        m_cell = std::move(cell);
-        // The rows between shifted: the few cells made are made again as they are drawn.
-        m_made.clear();
-    });
-    Q_EMIT dataChanged(index(to, 0), index(to, columnCount() - 1));
+    // The selected record is looked for at every redraw: its row is tried first.
+    if (m_found < m_count && m_id(m_found) == id)
+        return m_found;
+    for (int row = 0; row < m_count; ++row) {
+        if (m_id(row) == id) {
+            m_found = row;
+            return row;
+        }
+    }
+    return -1;
 }
 
 const CellTableModel::Cell& CellTableModel::cellAt(int row, int column) const
@@ -295,8 +309,9 @@ const CellTableModel::Cell& CellTableModel::cellAt(int row, int column) const
     const std::pair key(row, column);
     if (const auto it = m_made.constFind(key); it != m_made.cend())
         return *it;
-    // A table shows a few hundred cells at most; scrolled through a long list, the kept ones start over.
-    if (m_made.size() >= 1024)
+    // A table shows a few hundred cells at most; scrolled through or measured along a long list, the kept
+    // ones start over.
+    if (m_made.size() >= 512)
         m_made.clear();
     return *m_made.insert(key, m_cell(row, column));
 }

@@ -3,12 +3,14 @@
 #include "modules/RecordTableModel.h"
 #include "modules/TableSelection.h"
 
+#include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
 #include <QHash>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -17,10 +19,10 @@ class QTableView;
 
 namespace nomira {
 
-// A read-only table of records: each row is one record (its id kept for the selection), each cell a text
+// A read-only table of records: each row is one record (its id read for the selection), each cell a text
 // in its column's font and its own colour, or a tag. Cells are made only when the table asks for them,
 // so a long list costs only the rows on screen.
-class CellTableModel : public RecordTableModel<QUuid> {
+class CellTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Role { IdRole = Qt::UserRole + 1, TagColorRole };
@@ -41,18 +43,38 @@ public:
         bool tag = false;
     };
     using CellMaker = std::function<Cell(int row, int column)>;
+    using RowId = std::function<QUuid(int row)>;
 
     CellTableModel(std::vector<Column> columns, QObject* parent = nullptr);
 
-    void setRows(std::vector<QUuid> ids, CellMaker cell);
+    void setRows(int count, RowId id, CellMaker cell);
     // The same records in the same order, rows `first` to `last` changed: only they are drawn again, and the
     // table keeps its selection and scroll state.
-    void changeRows(CellMaker cell, int first, int last);
-    // The same records, the one of row `from` changed and moved to row `to`: only it is drawn and measured
-    // again, and the table keeps its selection and scroll state.
-    void moveChangedRow(CellMaker cell, int from, int to);
+    void changeRows(RowId id, CellMaker cell, int first, int last);
+    // The rows the functions read changed where they are: rows `first` to `last`.
+    void changeRows(int first, int last);
+    // The record of row `from`, changed, moves to row `to` as `move` moves it where the functions read it:
+    // only it is drawn and measured again, and the table keeps its selection and scroll state.
+    template <class Move> void moveChangedRow(int from, int to, Move move)
+    {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        move();
+        // The rows between shifted: the few cells made are made again as they are drawn.
+        m_made.clear();
+        endMoveRows();
+        Q_EMIT dataChanged(index(to, 0), index(to, columnCount() - 1));
+    }
     const std::vector<Column>& columns() const { return m_columns; }
 
+    // The row of the record with the id; -1 when it is not listed.
+    int rowOf(const QUuid& id) const;
+    QUuid idAt(int row) const { return m_id(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
@@ -60,35 +82,44 @@ private:
     const Cell& cellAt(int row, int column) const;
 
     std::vector<Column> m_columns;
+    int m_count = 0;
+    RowId m_id;
     CellMaker m_cell;
+    // The row rowOf found last.
+    mutable int m_found = 0;
     // Cells made since the rows were last set: a repaint of the same rows (each asking several roles of a
     // cell) formats nothing again.
     mutable QHash<std::pair<int, int>, Cell> m_made;
 };
 
+// The id of each row of `rows`, read from its record.
+template <class T, class Figure>
+CellTableModel::RowId recordIds(std::shared_ptr<const ListedRecords<T, Figure>> rows)
+{
+    return [rows = std::move(rows)](int row) { return (*rows)[row].id; };
+}
+
 // Shows the records `now` in the table of `model` in place of `shown` (which then holds `now`), their cells
 // made by `cell`, and selects the row of `selectedId` again. The same records in the same order change in
 // place: only the rows that differ are made and drawn again, and the table keeps its scroll state. Anything
 // else is a reset, as is a change of how every row looks (`sameLook` false: another currency).
-template <class Record>
-void showRecords(QTableView* table, CellTableModel* model, std::shared_ptr<const std::vector<Record>>& shown,
-                 std::type_identity_t<std::shared_ptr<const std::vector<Record>>> now,
+template <class T, class Figure>
+void showRecords(QTableView* table, CellTableModel* model,
+                 std::shared_ptr<const ListedRecords<T, Figure>>& shown,
+                 std::type_identity_t<std::shared_ptr<const ListedRecords<T, Figure>>> now,
                  CellTableModel::CellMaker cell, const std::optional<QUuid>& selectedId, bool sameLook = true)
 {
-    const std::optional<ChangedRows> changed = sameLook ? changedRows(*shown, *now) : std::nullopt;
+    const std::optional<ChangedRows> changed = sameLook ? shown->changedTo(*now) : std::nullopt;
     shown = now;
     // Unchanged rows still take a selection made elsewhere (a record opened from another screen).
     refillKeepingSelection(table, model, selectedId, [&] {
-        if (changed) {
-            if (changed->first >= 0)
-                model->changeRows(std::move(cell), changed->first, changed->last);
-            return;
-        }
-        std::vector<QUuid> ids;
-        ids.reserve(now->size());
-        for (const Record& record : *now)
-            ids.push_back(recordId(record));
-        model->setRows(std::move(ids), std::move(cell));
+        if (!changed)
+            model->setRows(now->size(), recordIds(now), std::move(cell));
+        else if (changed->first >= 0)
+            model->changeRows(recordIds(now), std::move(cell), changed->first, changed->last);
+        else
+            // Nothing shows differently, but the rows read the new copy from now on.
+            model->changeRows(recordIds(now), std::move(cell), 0, -1);
     });
 }
 

@@ -538,24 +538,20 @@ void AcquisitionView::showAllFilters()
 void AcquisitionView::refreshList()
 {
     const auto prospects = Prospects::withStatus(m_state->profile().prospects, filterStatus(m_filter));
-    auto shown = std::make_shared<std::vector<ShownProspect>>();
-    shown->reserve(prospects.size());
-    for (const Prospect* p : prospects)
-        shown->push_back({p->id, withControlsShown(p->name), withControlsShown(p->title),
-                          withControlsShown(p->company), withControlsShown(p->email), p->status});
+    auto shown = std::make_shared<const ListedRecords<Prospect>>(m_state->profile().prospects, prospects);
     const auto cell = [shown](int row, int column) -> CellTableModel::Cell {
-        const ShownProspect& prospect = (*shown)[row];
+        const Prospect& prospect = (*shown)[row];
         switch (column) {
         case 0:
-            return {prospect.name, Theme::text()};
+            return {withControlsShown(prospect.name), Theme::text()};
         case 1:
-            return {prospect.title, Theme::muted()};
+            return {withControlsShown(prospect.title), Theme::muted()};
         case 2:
-            return {prospect.company, Theme::text()};
+            return {withControlsShown(prospect.company), Theme::text()};
         case 3:
             return prospect.email.isEmpty()
                        ? CellTableModel::Cell{QStringLiteral("not revealed"), Theme::faintText()}
-                       : CellTableModel::Cell{prospect.email, Theme::text()};
+                       : CellTableModel::Cell{withControlsShown(prospect.email), Theme::text()};
         default:
             return {prospect.status.rawValue(), statusColor(prospect.status), true};
         }

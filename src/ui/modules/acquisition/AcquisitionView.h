@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/Records.h"
 #include "model/SendGuard.h"
 #include "model/States.h"
 #include "modules/RecordPane.h"
+#include "modules/RecordTableModel.h"
 #include "setup/GuidedSetupSheet.h"
 
 #include <QCoroTask>
@@ -70,18 +72,6 @@ private:
     QCoro::Task<void> send(QUuid prospectId, SendGuard::Mark seen);
     void openSetup();
 
-    // A prospect as the table shows it.
-    struct ShownProspect {
-        QUuid id;
-        QString name;
-        QString title;
-        QString company;
-        QString email;
-        Stored<ProspectStatus> status = ProspectStatus::found;
-
-        bool operator==(const ShownProspect&) const = default;
-    };
-
     // The model or search request under way; one at a time.
     enum class Busy { idle, pickingFilters, searching, drafting };
 
@@ -110,8 +100,7 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
-    std::shared_ptr<const std::vector<ShownProspect>> m_shown =
-        std::make_shared<std::vector<ShownProspect>>();
+    std::shared_ptr<const ListedRecords<Prospect>> m_shown = std::make_shared<ListedRecords<Prospect>>();
     ThreePane* m_panes = nullptr;
     RecordPane<ProspectInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                   QStringLiteral("person.crop.rectangle"),

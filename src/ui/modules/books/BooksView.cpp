@@ -275,14 +275,7 @@ void BooksView::refresh()
 
     m_yearLabel->setText(year);
     const auto entries = books.filtered(m_account);
-    auto shown = std::make_shared<std::vector<LedgerEntry>>();
-    std::vector<QUuid> ids;
-    shown->reserve(entries.size());
-    ids.reserve(entries.size());
-    for (const LedgerEntry* entry : entries) {
-        shown->push_back(*entry);
-        ids.push_back(entry->id);
-    }
+    auto shown = std::make_shared<const ListedRecords<LedgerEntry>>(profile.ledger, entries);
     const auto cell = [shown, currency = profile.currency](int row, int column) -> CellTableModel::Cell {
         const LedgerEntry& entry = (*shown)[row];
         switch (column) {
@@ -298,7 +291,7 @@ void BooksView::refresh()
             return {money(entry.amount, currency), entry.amount >= 0 ? Theme::good() : Theme::bad()};
         }
     };
-    m_model->setRows(std::move(ids), cell);
+    m_model->setRows(shown->size(), recordIds(shown), cell);
     m_empty->setTitle(QStringLiteral("No entries for ") + year);
     m_listStack->setCurrentWidget(entries.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 

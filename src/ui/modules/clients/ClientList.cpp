@@ -18,22 +18,16 @@ const std::vector<Stage>& stages()
     return table;
 }
 
-void NameOrder::sort(std::vector<const Contact*>& contacts)
+void NameOrder::sort(std::vector<const Contact*>& contacts) const
 {
-    // Keys of names no longer listed are let go once they outnumber the listed ones.
-    if (m_keys.size() > 2 * qsizetype(contacts.size()) + 64)
-        m_keys.clear();
-    for (const Contact* contact : contacts) {
-        if (!m_keys.contains(contact->name))
-            m_keys.emplace(contact->name, m_collator.sortKey(contact->name));
-    }
-    // Taken once every key is in: adding one may move the others.
-    std::vector<std::pair<const QCollatorSortKey*, const Contact*>> keyed;
+    // Each name's collation key is made once for this sort and let go after it: comparing keys is cheaper
+    // than comparing names pair by pair, and kept keys would cost more memory than the list itself.
+    std::vector<std::pair<QCollatorSortKey, const Contact*>> keyed;
     keyed.reserve(contacts.size());
     for (const Contact* contact : contacts)
-        keyed.emplace_back(&*m_keys.constFind(contact->name), contact);
+        keyed.emplace_back(m_collator.sortKey(contact->name), contact);
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     for (size_t i = 0; i < keyed.size(); ++i)
         contacts[i] = keyed[i].second;
 }
@@ -48,7 +42,7 @@ bool listed(const Contact& contact, const QString& stage, const QString& query)
 }
 
 std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
-                                 const QString& query, NameOrder& order)
+                                 const QString& query, const NameOrder& order)
 {
     std::vector<const Contact*> kept;
     for (const Contact& contact : contacts) {
@@ -67,14 +61,31 @@ int count(const RecordList<Contact>& contacts, const QString& stage)
                              [&](const Contact& contact) { return contact.stage.rawValue() == stage; }));
 }
 
-QHash<QUuid, double> billedByContact(const RecordList<Invoice>& invoices)
+BilledSums::BilledSums(const RecordList<Invoice>& invoices)
 {
-    QHash<QUuid, double> sums;
     for (const Invoice& invoice : invoices) {
         if (invoice.contactID && invoice.status == InvoiceStatus::paid)
-            sums[*invoice.contactID] += invoiceTotals(invoice).total;
+            m_sums.emplace_back(*invoice.contactID, invoiceTotals(invoice).total);
     }
-    return sums;
+    // Each client's invoices together, in stored order, then added up in that order.
+    std::stable_sort(m_sums.begin(), m_sums.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < m_sums.size(); ++i) {
+        if (kept > 0 && m_sums[kept - 1].first == m_sums[i].first)
+            m_sums[kept - 1].second += m_sums[i].second;
+        else
+            m_sums[kept++] = m_sums[i];
+    }
+    m_sums.resize(kept);
+    m_sums.shrink_to_fit();
+}
+
+double BilledSums::of(const QUuid& contact) const
+{
+    const auto at = std::lower_bound(m_sums.begin(), m_sums.end(), contact,
+                                     [](const auto& sum, const QUuid& id) { return sum.first < id; });
+    return at != m_sums.end() && at->first == contact ? at->second : 0.0;
 }
 
 QColor statusColor(const Invoice& invoice, Date now)

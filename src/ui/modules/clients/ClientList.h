@@ -5,9 +5,9 @@
 
 #include <QCollator>
 #include <QColor>
-#include <QHash>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 // What the client pipeline and the contact inspector derive from the profile, afresh at every redraw.
@@ -23,17 +23,16 @@ struct Stage {
 };
 const std::vector<Stage>& stages();
 
-// Orders clients by name in the current locale, equal names in stored order. Each name's collation key is
-// kept between calls, so a keystroke in one name makes one key instead of comparing names pair by pair.
+// Orders clients by name in the current locale, equal names in stored order (the order the list gives them
+// in).
 class NameOrder {
 public:
-    void sort(std::vector<const Contact*>& contacts);
+    void sort(std::vector<const Contact*>& contacts) const;
     // Below zero when name `a` comes before `b`, zero when they sort alike.
     int compare(const QString& a, const QString& b) const { return m_collator.compare(a, b); }
 
 private:
     QCollator m_collator;
-    QHash<QString, QCollatorSortKey> m_keys;
 };
 
 // Whether the client is of the stage ("all" for every one) and its name, company or address contains the
@@ -41,11 +40,21 @@ private:
 bool listed(const Contact& contact, const QString& stage, const QString& query);
 // The clients `listed`, in `order`.
 std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
-                                 const QString& query, NameOrder& order);
+                                 const QString& query, const NameOrder& order);
 int count(const RecordList<Contact>& contacts, const QString& stage);
 
-// Each client's sum of the totals of its paid invoices (linked by id only), in one pass over the invoices.
-QHash<QUuid, double> billedByContact(const RecordList<Invoice>& invoices);
+// Each client's sum of the totals of its paid invoices (linked by id only), worked out in one pass over the
+// invoices; only clients with a paid invoice take room.
+class BilledSums {
+public:
+    BilledSums() = default;
+    explicit BilledSums(const RecordList<Invoice>& invoices);
+    double of(const QUuid& contact) const;
+
+private:
+    // By client id.
+    std::vector<std::pair<QUuid, double>> m_sums;
+};
 
 // The colour of an invoice's status tag: paid is good, sent past its due date is bad, the rest warn.
 QColor statusColor(const Invoice& invoice, Date now);

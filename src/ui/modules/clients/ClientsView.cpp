@@ -25,14 +25,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace nomira {
 
 namespace {
-
-// Figures no longer listed that are kept before they are let go (a few edits of a paid invoice's lines).
-constexpr qsizetype keptUnlistedFigures = 64;
 
 QString stageSymbol(ContactStage stage)
 {
@@ -194,53 +190,67 @@ void ClientsView::refreshList()
 {
     const Profile& profile = m_state->profile();
     if (!profile.invoices.sharesAll(m_billedFrom)) {
-        m_billed = ClientList::billedByContact(profile.invoices);
+        m_billed = ClientList::BilledSums(profile.invoices);
         m_billedFrom = profile.invoices;
     } else if (changeListInPlace()) {
         return;
     }
-    const auto clients = ClientList::list(profile.contacts, m_stage, m_query, m_order);
-    // Figures are formatted once and kept: a keystroke formats only a figure it changed. Every listed figure
-    // is kept, however many clients there are, unlike the capped amount texts of other tables; all are let go
-    // once figures no longer listed outnumber the listed ones, and the listed ones formatted again.
-    if (profile.currency != m_billedCurrency ||
-        m_billedTexts.size() > 2 * qsizetype(clients.size()) + keptUnlistedFigures) {
-        m_billedTexts.clear();
-        m_billedCurrency = profile.currency;
+    const ListedRecords<Contact>& byName = clientsByName();
+    std::vector<Listed::Row> rows;
+    rows.reserve(size_t(byName.size()));
+    for (int row = 0; row < byName.size(); ++row) {
+        if (const Contact& contact = byName[row]; ClientList::listed(contact, m_stage, m_query))
+            rows.push_back({&contact, m_billed.of(contact.id)});
     }
-    auto shown = std::make_shared<std::vector<ShownClient>>();
-    shown->reserve(clients.size());
-    for (const Contact* contact : clients)
-        shown->push_back(shownClient(*contact));
-    m_listedFrom = profile.contacts;
+    // The rows are kept until the next listing: a search keeps no room for the clients it leaves out.
+    rows.shrink_to_fit();
+    // Another currency draws every figure again.
+    const bool sameCurrency = profile.currency == m_billedCurrency;
+    m_billedCurrency = profile.currency;
     m_listedStage = m_stage;
     m_listedQuery = m_query;
-    showList(std::move(shown));
-    m_listStack->setCurrentWidget(clients.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+    // Typing into one client changes one row: it alone is drawn again.
+    std::shared_ptr<const Listed> before = m_shown;
+    m_shown = std::make_shared<Listed>(profile.contacts, std::move(rows));
+    showRecords(m_table, m_model, before, m_shown, cells(), m_selectedId, sameCurrency);
+    m_listStack->setCurrentWidget(m_shown->empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+const ListedRecords<Contact>& ClientsView::clientsByName()
+{
+    const RecordList<Contact>& contacts = m_state->profile().contacts;
+    if (contacts.sharesAll(m_byName.from()))
+        return m_byName;
+    const std::optional<std::vector<ListedRecords<Contact>::Change>> changes = m_byName.changesIn(contacts);
+    const bool renamed = !changes || std::any_of(changes->begin(), changes->end(), [](const auto& change) {
+        return change.first->name != change.second->name;
+    });
+    if (renamed)
+        m_byName = ListedRecords<Contact>(
+            contacts, ClientList::list(contacts, ClientList::everyone, QString(), m_order));
+    else
+        m_byName.follow(contacts, *changes);
+    return m_byName;
 }
 
 bool ClientsView::changeListInPlace()
 {
     const Profile& profile = m_state->profile();
     const RecordList<Contact>& contacts = profile.contacts;
-    if (m_stage != m_listedStage || m_query != m_listedQuery || profile.currency != m_billedCurrency ||
-        contacts.size() != m_listedFrom.size())
+    if (m_stage != m_listedStage || m_query != m_listedQuery || profile.currency != m_billedCurrency)
+        return false;
+    std::optional<std::vector<Listed::Change>> changes = m_shown->changesIn(contacts);
+    if (!changes)
         return false;
     // Records of chunks the edit copied sit at new addresses; only those whose shown fields differ count.
+    // Every one is checked before anything changes: the rows are the table's own, read as it draws.
     std::vector<std::pair<const Contact*, const Contact*>> edited;
-    auto before = m_listedFrom.cbegin();
-    for (const Contact& contact : contacts) {
-        const Contact& old = *before++;
-        if (&contact == &old)
-            continue;
-        if (contact.id != old.id)
-            return false;
-        if (contact.name != old.name || contact.company != old.company || contact.email != old.email ||
-            contact.stage != old.stage)
-            edited.emplace_back(&old, &contact);
+    for (const auto& [old, contact] : *changes) {
+        if (contact->name != old->name || contact->company != old->company || contact->email != old->email ||
+            contact->stage != old->stage)
+            edited.emplace_back(old, contact);
     }
-    // Every row is checked before any changes: the rows are the table's own, read as it draws.
-    std::vector<std::pair<qsizetype, ShownClient>> changed;
+    std::vector<int> changed;
     const Contact* renamed = nullptr;
     for (const auto& [old, contact] : edited) {
         const bool wasListed = ClientList::listed(*old, m_stage, m_query);
@@ -248,9 +258,8 @@ bool ClientsView::changeListInPlace()
             return false;
         if (!wasListed)
             continue;
-        const auto at = std::find_if(m_shown->cbegin(), m_shown->cend(),
-                                     [&](const ShownClient& row) { return row.id == contact->id; });
-        if (at == m_shown->cend())
+        const int row = m_shown->rowOf(old);
+        if (row < 0)
             return false;
         // A new name moves its row alone, and only when no other row changed with it.
         if (contact->name != old->name) {
@@ -258,35 +267,24 @@ bool ClientsView::changeListInPlace()
                 return false;
             renamed = contact;
         }
-        changed.emplace_back(at - m_shown->cbegin(), shownClient(*contact));
+        changed.push_back(row);
     }
-    m_listedFrom = contacts;
+    // The rows point at the records as they now are; a keystroke costs the same at any length.
+    m_shown->follow(contacts, *changes);
     if (renamed) {
-        const int from = int(changed.front().first);
+        const int from = changed.front();
         const int to = sortedRow(from, *renamed);
         if (to != from) {
             // One row moves: those it passes shift by one, and only it is drawn and measured again.
-            moveElement(*m_shown, from, to);
-            (*m_shown)[size_t(to)] = std::move(changed.front().second);
-            refillKeepingSelection(m_table, m_model, m_selectedId,
-                                   [&] { m_model->moveChangedRow(cells(m_shown), from, to); });
+            refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
+                m_model->moveChangedRow(from, to, [&] { m_shown->move(from, to); });
+            });
             return true;
         }
     }
-    // Only the edited rows change: the list is not copied, so a keystroke costs the same at any length.
-    int first = -1;
-    int last = -1;
-    for (auto& [row, client] : changed) {
-        ShownClient& shown = (*m_shown)[size_t(row)];
-        if (shown == client)
-            continue;
-        shown = std::move(client);
-        first = first < 0 ? int(row) : std::min(first, int(row));
-        last = std::max(last, int(row));
-    }
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
-        if (first >= 0)
-            m_model->changeRows(cells(m_shown), first, last);
+        for (const int row : changed)
+            m_model->changeRows(row, row);
     });
     return true;
 }
@@ -295,16 +293,14 @@ int ClientsView::sortedRow(int from, const Contact& contact) const
 {
     // The other rows, without the one at `from`, are in order: the first row whose name sorts after the
     // client's (or alike, with `alike`) by binary search.
-    const int others = int(m_shown->size()) - 1;
-    const auto nameAt = [&](int row) -> const QString& {
-        return (*m_shown)[size_t(row < from ? row : row + 1)].sortName;
-    };
+    const int others = m_shown->size() - 1;
+    const auto at = [&](int row) -> const Contact& { return (*m_shown)[row < from ? row : row + 1]; };
     const auto firstAfter = [&](bool alike) {
         int low = 0;
         int high = others;
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            const int order = m_order.compare(nameAt(middle), contact.name);
+            const int order = m_order.compare(at(middle).name, contact.name);
             if (order > 0 || (alike && order == 0))
                 high = middle;
             else
@@ -319,7 +315,7 @@ int ClientsView::sortedRow(int from, const Contact& contact) const
     // Equal names go by stored order: the client follows those of them stored before it.
     QSet<QUuid> alike;
     for (int row = alikeFrom; row < alikeTo; ++row)
-        alike.insert((*m_shown)[size_t(row < from ? row : row + 1)].id);
+        alike.insert(at(row).id);
     int before = 0;
     for (const Contact& stored : m_state->profile().contacts) {
         if (stored.id == contact.id)
@@ -329,52 +325,26 @@ int ClientsView::sortedRow(int from, const Contact& contact) const
     return alikeFrom + before;
 }
 
-ClientsView::ShownClient ClientsView::shownClient(const Contact& contact)
+CellTableModel::CellMaker ClientsView::cells() const
 {
-    return {contact.id,
-            contact.name,
-            withControlsShown(contact.name),
-            withControlsShown(contact.company),
-            withControlsShown(contact.email),
-            contact.stage,
-            billedText(m_billed.value(contact.id))};
-}
-
-QString ClientsView::billedText(double amount)
-{
-    if (const auto known = m_billedTexts.constFind(amount); known != m_billedTexts.cend())
-        return *known;
-    QString text = money(amount, m_billedCurrency);
-    if (std::isfinite(amount))
-        m_billedTexts.insert(amount, text);
-    return text;
-}
-
-CellTableModel::CellMaker ClientsView::cells(std::shared_ptr<const std::vector<ShownClient>> shown)
-{
-    return [shown = std::move(shown)](int row, int column) -> CellTableModel::Cell {
-        const ShownClient& client = (*shown)[size_t(row)];
+    return [shown = std::shared_ptr<const Listed>(m_shown),
+            currency = m_billedCurrency](int row, int column) -> CellTableModel::Cell {
+        const Contact& client = (*shown)[row];
         switch (column) {
         case 0:
-            return {client.name.isEmpty() ? QStringLiteral("Unnamed") : client.name, Theme::text()};
+            return {client.name.isEmpty() ? QStringLiteral("Unnamed") : withControlsShown(client.name),
+                    Theme::text()};
         case 1:
-            return {client.company, Theme::muted()};
+            return {withControlsShown(client.company), Theme::muted()};
         case 2:
-            return {client.email, Theme::muted()};
+            return {withControlsShown(client.email), Theme::muted()};
         case 3:
             return {client.stage.rawValue(), ClientList::stageColor(client.stage), true};
         default:
-            return {client.billed, Theme::text()};
+            // Nearly every client's sum differs: texts kept by amount would be made for one row each.
+            return {money(shown->figure(row), currency), Theme::text()};
         }
     };
-}
-
-void ClientsView::showList(std::shared_ptr<std::vector<ShownClient>> shown)
-{
-    // Typing into one client changes one row: it alone is drawn again.
-    std::shared_ptr<const std::vector<ShownClient>> before = m_shown;
-    showRecords(m_table, m_model, before, shown, cells(shown), m_selectedId);
-    m_shown = std::move(shown);
 }
 
 void ClientsView::refreshInspector()

@@ -4,9 +4,9 @@
 #include "model/States.h"
 #include "modules/CellTable.h"
 #include "modules/RecordPane.h"
+#include "modules/RecordTableModel.h"
 #include "modules/clients/ClientList.h"
 
-#include <QHash>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -43,19 +43,8 @@ public:
     void addClient();
 
 private:
-    // A client as the table shows it.
-    struct ShownClient {
-        QUuid id;
-        // The name as stored, which orders the rows; `name` as drawn.
-        QString sortName;
-        QString name;
-        QString company;
-        QString email;
-        Stored<ContactStage> stage = ContactStage::lead;
-        QString billed;
-
-        bool operator==(const ShownClient&) const = default;
-    };
+    // The clients listed, each with its billed sum; their texts are made for the rows the table shows.
+    using Listed = ListedRecords<Contact, double>;
 
     QWidget* buildSide();
     QWidget* buildMain();
@@ -66,13 +55,12 @@ private:
     // and at most a rename moves its client's row; false, changing nothing, when the list must be made
     // again.
     bool changeListInPlace();
+    // Every client in name order, sorted again only when a name changed or clients came, went or moved.
+    const ListedRecords<Contact>& clientsByName();
     // The row the client listed at row `from` goes to with its name as it now is, in the order of the rows.
     int sortedRow(int from, const Contact& contact) const;
-    ShownClient shownClient(const Contact& contact);
-    QString billedText(double amount);
-    // The cells of the rows `shown`, which the table reads as it draws.
-    static CellTableModel::CellMaker cells(std::shared_ptr<const std::vector<ShownClient>> shown);
-    void showList(std::shared_ptr<std::vector<ShownClient>> shown);
+    // The cells of the rows listed, which the table reads as it draws.
+    CellTableModel::CellMaker cells() const;
     void refreshInspector();
 
     AppState* m_state;
@@ -88,18 +76,17 @@ private:
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
     // The rows listed, shared with the table's cells; an edit changes its rows in place.
-    std::shared_ptr<std::vector<ShownClient>> m_shown = std::make_shared<std::vector<ShownClient>>();
+    std::shared_ptr<Listed> m_shown = std::make_shared<Listed>();
     ClientList::NameOrder m_order;
-    // What the list was last made from.
-    RecordList<Contact> m_listedFrom;
+    // Every client in name order, kept while no name changes: a search or a stage lists without sorting.
+    ListedRecords<Contact> m_byName;
+    // What the list was last made with.
     QString m_listedStage;
     QString m_listedQuery;
-    // Each client's billed sum, worked out again only when the invoices changed.
+    // Each client's billed sum, worked out again only when the invoices changed, and the currency shown.
     RecordList<Invoice> m_billedFrom;
-    QHash<QUuid, double> m_billed;
-    // The billed figures listed last, as text, and their currency.
+    ClientList::BilledSums m_billed;
     QString m_billedCurrency;
-    QHash<double, QString> m_billedTexts;
     ThreePane* m_panes = nullptr;
     RecordPane<ContactInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrolling,
                                                  QStringLiteral("person.crop.rectangle"),

@@ -196,12 +196,7 @@ void ExpensesView::refreshList()
     const Profile& profile = m_state->profile();
     const auto list = ExpenseList::list(profile.expenses, m_category);
     m_total->setText(QStringLiteral("Total ") + money(ExpenseList::total(list), profile.currency));
-    // The table formats the rows it shows from copies, so a later change never leaves it pointing at gone
-    // records.
-    auto shown = std::make_shared<std::vector<Expense>>();
-    shown->reserve(list.size());
-    for (const Expense* expense : list)
-        shown->push_back(*expense);
+    auto shown = std::make_shared<const ListedRecords<Expense>>(profile.expenses, list);
     const auto cell = [shown, currency = profile.currency](int row, int column) -> CellTableModel::Cell {
         const Expense& expense = (*shown)[row];
         switch (column) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/Records.h"
 #include "modules/RecordPane.h"
+#include "modules/RecordTableModel.h"
 
 #include <QCoroTask>
 #include <QUuid>
@@ -17,7 +19,6 @@ class QTableView;
 namespace nomira {
 
 class AppState;
-struct Expense;
 class CellTableModel;
 class EmptyState;
 class ExpenseInspector;
@@ -66,7 +67,7 @@ private:
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
     // What the table shows now, to redraw only the rows a change touched.
-    std::shared_ptr<const std::vector<Expense>> m_shown = std::make_shared<std::vector<Expense>>();
+    std::shared_ptr<const ListedRecords<Expense>> m_shown = std::make_shared<ListedRecords<Expense>>();
     QString m_shownCurrency;
     ThreePane* m_panes = nullptr;
     RecordPane<ExpenseInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,

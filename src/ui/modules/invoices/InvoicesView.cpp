@@ -202,19 +202,20 @@ void InvoicesView::refreshList()
     const Profile& profile = m_state->profile();
     const Date now = Date::now();
     const auto invoices = InvoiceList::list(profile.invoices, m_filter, now);
-    auto shown = std::make_shared<std::vector<ShownInvoice>>();
-    shown->reserve(invoices.size());
+    std::vector<Listed::Row> rows;
+    rows.reserve(invoices.size());
     for (const Invoice* invoice : invoices)
-        shown->push_back(shownInvoice(*invoice, invoiceTotals(*invoice).total, now));
-    // A change to one invoice redraws its row alone; another currency redraws them all.
-    const bool sameCurrency = profile.currency == m_shownCurrency;
+        rows.push_back({invoice, invoiceTotals(*invoice).total});
+    // A change to one invoice redraws its row alone; another currency, or an invoice turned overdue since,
+    // redraws them all.
+    const bool sameLook = profile.currency == m_shownCurrency && (!m_listedFilter || now <= m_listedUntil);
     m_shownCurrency = profile.currency;
-    std::shared_ptr<const std::vector<ShownInvoice>> before = m_shown;
-    m_shown = std::move(shown);
-    showRecords(m_table, m_model, before, m_shown, cells(), m_selectedId, sameCurrency);
+    m_listedAt = now;
+    std::shared_ptr<const Listed> before = m_shown;
+    m_shown = std::make_shared<Listed>(profile.invoices, std::move(rows));
+    showRecords(m_table, m_model, before, m_shown, cells(), m_selectedId, sameLook);
     m_listStack->setCurrentWidget(invoices.empty() ? static_cast<QWidget*>(m_empty) : m_table);
 
-    m_listedFrom = profile.invoices;
     m_listedFilter = m_filter;
     // The first moment a sent invoice not yet overdue would be: its row, the filters and counts change then.
     m_listedUntil = Date::fromSeconds(std::numeric_limits<double>::infinity());
@@ -228,69 +229,65 @@ bool InvoicesView::changeListInPlace()
 {
     const Profile& profile = m_state->profile();
     const Date now = Date::now();
-    if (!m_listedFrom || m_filter != m_listedFilter || profile.currency != m_shownCurrency ||
-        now > m_listedUntil)
+    if (m_filter != m_listedFilter || profile.currency != m_shownCurrency || now > m_listedUntil)
         return false;
-    std::vector<std::pair<const Invoice*, const Invoice*>> edited;
-    if (!profile.invoices.forEachChangedSince(*m_listedFrom, [&](const Invoice& old, const Invoice& invoice) {
-            if (!(old == invoice))
-                edited.emplace_back(&old, &invoice);
-        }))
+    std::optional<std::vector<Listed::Change>> changes = m_shown->changesIn(profile.invoices);
+    if (!changes)
         return false;
-    std::vector<std::pair<int, ShownInvoice>> changed;
+    // The rows of edited invoices with a changed text, each with its total.
+    std::vector<std::pair<int, double>> changed;
     bool owedChanged = false;
-    for (const auto& [old, invoice] : edited) {
+    for (const auto& [old, invoice] : *changes) {
+        if (*old == *invoice)
+            continue;
         if (old->status != invoice->status || old->due != invoice->due || old->issued != invoice->issued)
             return false;
         const double total = invoiceTotals(*invoice).total;
-        owedChanged =
-            owedChanged || (invoice->status == InvoiceStatus::sent && total != invoiceTotals(*old).total);
-        if (!InvoiceList::passes(*invoice, m_filter, now))
+        const double totalBefore = invoiceTotals(*old).total;
+        owedChanged = owedChanged || (invoice->status == InvoiceStatus::sent && total != totalBefore);
+        // A row whose texts stay (a line's description was typed) is not looked for nor drawn again.
+        if (!InvoiceList::passes(*invoice, m_filter, m_listedAt) ||
+            (invoice->number == old->number && invoice->clientName == old->clientName &&
+             total == totalBefore))
             continue;
-        const int row = m_model->rowOf(invoice->id);
+        const int row = m_shown->rowOf(old);
         if (row < 0)
             return false;
-        if (ShownInvoice shown = shownInvoice(*invoice, total, now); !(shown == (*m_shown)[size_t(row)]))
-            changed.emplace_back(row, std::move(shown));
+        changed.emplace_back(row, total);
     }
-    m_listedFrom = profile.invoices;
+    m_shown->follow(profile.invoices, *changes);
     if (owedChanged)
         showOutstanding();
     refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
-        for (auto& [row, shown] : changed) {
-            (*m_shown)[size_t(row)] = std::move(shown);
-            m_model->changeRows(cells(), row, row);
+        for (const auto& [row, total] : changed) {
+            m_shown->figure(row) = total;
+            m_model->changeRows(row, row);
         }
     });
     return true;
 }
 
-InvoicesView::ShownInvoice InvoicesView::shownInvoice(const Invoice& invoice, double total, Date now) const
-{
-    const InvoiceList::StatusTag tag = InvoiceList::statusTag(invoice, now);
-    return {invoice.id,     invoice.number, withControlsShown(invoice.clientName),
-            invoice.issued, invoice.due,    InvoiceList::isOverdue(invoice, now),
-            tag.text,       tag.color,      total};
-}
-
 CellTableModel::CellMaker InvoicesView::cells() const
 {
-    return [shown = std::shared_ptr<const std::vector<ShownInvoice>>(m_shown), figures = m_figures,
-            currency = m_shownCurrency](int row, int column) -> CellTableModel::Cell {
-        const ShownInvoice& invoice = (*shown)[row];
+    return [shown = std::shared_ptr<const Listed>(m_shown), figures = m_figures, currency = m_shownCurrency,
+            now = m_listedAt](int row, int column) -> CellTableModel::Cell {
+        const Invoice& invoice = (*shown)[row];
         switch (column) {
         case 0:
             return {invoice.number, Theme::text()};
         case 1:
-            return {invoice.client, Theme::text()};
+            return {withControlsShown(invoice.clientName), Theme::text()};
         case 2:
             return {figures->dates.text(invoice.issued), Theme::text()};
         case 3:
-            return {figures->dates.text(invoice.due), invoice.overdue ? Theme::bad() : Theme::text()};
-        case 4:
-            return {invoice.status, invoice.statusColor, true};
+            return {figures->dates.text(invoice.due),
+                    InvoiceList::isOverdue(invoice, now) ? Theme::bad() : Theme::text()};
+        case 4: {
+            const InvoiceList::StatusTag tag = InvoiceList::statusTag(invoice, now);
+            return {tag.text, tag.color, true};
+        }
         default:
-            return {figures->totals.text(invoice.total, currency), Theme::text()};
+            return {figures->totals.text(shown->figure(row), currency), Theme::text()};
         }
     };
 }

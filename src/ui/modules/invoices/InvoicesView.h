@@ -5,6 +5,7 @@
 #include "model/Records.h"
 #include "modules/CellTable.h"
 #include "modules/RecordPane.h"
+#include "modules/RecordTableModel.h"
 #include "modules/ShownTexts.h"
 
 #include <QColor>
@@ -43,21 +44,8 @@ public:
     void addInvoice();
 
 private:
-    // An invoice as the table shows it. Dates and totals are kept as values: their texts are made for the
-    // rows the table shows, not for every invoice listed.
-    struct ShownInvoice {
-        QUuid id;
-        QString number;
-        QString client;
-        Date issued;
-        Date due;
-        bool overdue = false;
-        QString status;
-        QColor statusColor;
-        double total = 0;
-
-        bool operator==(const ShownInvoice&) const = default;
-    };
+    // The invoices listed, each with its total; their other texts are made for the rows the table shows.
+    using Listed = ListedRecords<Invoice, double>;
     // The texts of the dates and totals shown so far, kept across redraws.
     struct ShownFigures {
         ShownDates dates;
@@ -76,7 +64,6 @@ private:
     bool changeListInPlace();
     void refreshSide();
     void showOutstanding();
-    ShownInvoice shownInvoice(const Invoice& invoice, double total, Date now) const;
     CellTableModel::CellMaker cells() const;
     void refreshInspector();
 
@@ -92,11 +79,12 @@ private:
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
     // The rows the table shows; an edit changes its rows in place.
-    std::shared_ptr<std::vector<ShownInvoice>> m_shown = std::make_shared<std::vector<ShownInvoice>>();
+    std::shared_ptr<Listed> m_shown = std::make_shared<Listed>();
     QString m_shownCurrency;
-    // What the list was last made from, and until when none of its invoices turns overdue.
-    std::optional<RecordList<Invoice>> m_listedFrom;
-    QString m_listedFilter;
+    // When the rows were listed, none before the first listing: the moment their overdue tags are of, and
+    // until when none of them turns overdue.
+    std::optional<QString> m_listedFilter;
+    Date m_listedAt;
     Date m_listedUntil;
     std::shared_ptr<ShownFigures> m_figures = std::make_shared<ShownFigures>();
     ThreePane* m_panes = nullptr;
