@@ -272,6 +272,34 @@ private Q_SLOTS:
         QVERIFY(!qobject_cast<InvoicesView*>(test::shownPart<QWidget>(view, "moduleView"))->selectedId());
     }
 
+    // A button that hands a record to another screen goes away with its screen: the keyboard follows into
+    // the screen shown instead of falling onto the next control of the window.
+    void handOverByKeyboardKeepsTheKeyboardInTheScreen()
+    {
+        AppState state;
+        const Contact ana{.name = QStringLiteral("Ana Ruiz")};
+        state.updateProfile([&](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {Module::crm, Module::invoicing};
+            p.contacts = {ana};
+        });
+        state.setSelected(Module::crm);
+        MainView view(&state);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* clients = qobject_cast<ClientsView*>(test::shownPart<QWidget>(view, "moduleView"));
+        clients->select(ana.id);
+        auto* newInvoice =
+            test::part<GhostButton>(*test::shownPart<ContactInspector>(clients), "newInvoiceButton");
+        newInvoice->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(newInvoice, Qt::Key_Space);
+
+        QCOMPARE(state.selected(), Module::invoicing);
+        auto* invoices = test::shownPart<QWidget>(view, "moduleView");
+        QVERIFY(invoices->isAncestorOf(QApplication::focusWidget()));
+    }
+
     // A screen is kept between visits: what was typed stays stored, and shown again it reads what changed
     // while it was hidden. Turning its module off drops it.
     void keptScreenCatchesUpWhenShownAgain()

@@ -14,6 +14,7 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -160,6 +161,9 @@ void MainView::showSelectedModule()
     }
     if (m_moduleView == it->second)
         return;
+    // A control of the screen going away (a hand-over's button) takes the keyboard with it: it goes on into
+    // the screen shown, not to the next control of the window.
+    QWidget* hadFocus = QApplication::focusWidget();
     // Only the shown screen is in the layout: the hidden ones are not asked for their sizes at every switch.
     if (m_moduleView) {
         m_contentLayout->removeWidget(m_moduleView);
@@ -168,6 +172,7 @@ void MainView::showSelectedModule()
     m_moduleView = it->second;
     m_contentLayout->addWidget(m_moduleView);
     m_moduleView->show();
+    SetupWidgets::keepFocusInStep(this, hadFocus, m_moduleView);
 }
 
 void MainView::dropView(Module module)
