@@ -731,6 +731,26 @@ private Q_SLOTS:
         QVERIFY(!qobject_cast<ModuleTab*>(QApplication::focusWidget()));
     }
 
+    // A click on another tab while the keyboard is on the bar keeps it there, on the tab picked, instead of
+    // passing it on to the next control of the window.
+    void clickedTabKeepsTheKeyboardOnTheBar()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {Module::crm, Module::invoicing};
+        });
+        MainView window(&state);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findChild<ModuleTab*>(QStringLiteral("tab-home"))->setFocus(Qt::TabFocusReason);
+        auto* invoices = window.findChild<ModuleTab*>(QStringLiteral("tab-invoicing"));
+        QTest::mouseClick(invoices, Qt::LeftButton);
+        QCOMPARE(state.selected(), Module::invoicing);
+        QVERIFY(invoices->hasFocus());
+    }
+
     // No module's screen, nor the bar with every tab on, asks for more than the smallest window.
     void everyScreenFitsTheSmallestWindow()
     {

@@ -2,6 +2,7 @@
 
 #include "main/ModuleTab.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 
@@ -41,9 +42,22 @@ void ModuleTabBar::setModules(const QList<Module>& modules, Module selected)
 
 void ModuleTabBar::setSelected(Module selected)
 {
+    // The bar is one stop on the selected tab. A tab losing its stop while it has the keyboard would pass it
+    // to the next control of the window, so the keyboard moves to the new stop first.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     for (ModuleTab* tab : m_tabs) {
-        tab->setSelected(tab->module() == selected);
-        tab->setFocusPolicy(tab->isSelected() ? Qt::TabFocus : Qt::NoFocus);
+        if (tab->module() != selected)
+            continue;
+        tab->setSelected(true);
+        tab->setFocusPolicy(Qt::TabFocus);
+        if (hadFocus)
+            tab->setFocus(Qt::TabFocusReason);
+    }
+    for (ModuleTab* tab : m_tabs) {
+        if (tab->module() != selected) {
+            tab->setSelected(false);
+            tab->setFocusPolicy(Qt::NoFocus);
+        }
     }
     fitTitles();
 }
@@ -78,12 +92,8 @@ bool ModuleTabBar::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
-    const Module module = m_tabs[next]->module();
-    Q_EMIT picked(module);
-    for (ModuleTab* tab : m_tabs) {
-        if (tab->module() == module)
-            tab->setFocus(Qt::TabFocusReason);
-    }
+    // Selecting the tab moves the keyboard onto it.
+    Q_EMIT picked(m_tabs[next]->module());
     return true;
 }
 
