@@ -15,6 +15,16 @@
 #include <csignal>
 #include <memory>
 
+namespace nomira {
+
+// A failed comparison prints the state it met.
+char* toString(const EngineState& state)
+{
+    return QTest::toString(QStringLiteral("kind %1: %2").arg(int(state.kind())).arg(state.message()));
+}
+
+} // namespace nomira
+
 using namespace nomira;
 using nomira::test::StandIn;
 using nomira::test::statesIn;
