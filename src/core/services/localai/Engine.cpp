@@ -207,17 +207,23 @@ void Engine::launchServer(quint64 launch)
 
 Engine::PortHolder Engine::portHolder() const
 {
+    // The server's sockets are read on both sides of the port's listeners: a server that opens its port or
+    // closes it between the reads still holds it, so only a socket it never had is another program's.
+    const qint64 pid = m_process ? m_process->processId() : 0;
+    const std::optional<QSet<quint64>> before = m_process ? LoopbackPort::socketsOf(pid) : std::nullopt;
     const QSet<quint64> listening = LoopbackPort::listeners(enginePort());
     if (listening.isEmpty())
         return PortHolder::nobody;
     if (!m_process)
         return PortHolder::another;
+    if (before && before->contains(listening))
+        return PortHolder::server;
     // A server that is ending has let go of its descriptors before its listening socket is gone: its exit
     // is reported next.
-    const std::optional<QSet<quint64>> sockets = LoopbackPort::socketsOf(m_process->processId());
-    if (!sockets)
+    const std::optional<QSet<quint64>> after = LoopbackPort::socketsOf(pid);
+    if (!after)
         return PortHolder::nobody;
-    return sockets->contains(listening) ? PortHolder::server : PortHolder::another;
+    return after->contains(listening) ? PortHolder::server : PortHolder::another;
 }
 
 bool Engine::endingServerRunning() const
