@@ -79,6 +79,17 @@ MailMessage rated(qint64 uid, qint64 importance, bool needsReply,
         .triage = LocalAI::Triage{importance, QStringLiteral("client"), QStringLiteral("Sum."), needsReply}};
 }
 
+// Clients and Invoices on, `contact` the one client, and Clients shown.
+void clientsShownWith(AppState& state, const Contact& contact)
+{
+    state.updateProfile([&](Profile& p) {
+        p.setupComplete = true;
+        p.enabledModules = {Module::crm, Module::invoicing};
+        p.contacts = {contact};
+    });
+    state.setSelected(Module::crm);
+}
+
 } // namespace
 
 class TestShell : public QObject {
@@ -248,12 +259,7 @@ private Q_SLOTS:
     {
         AppState state;
         const Contact ana{.name = QStringLiteral("Ana Ruiz"), .email = QStringLiteral("ana@example.org")};
-        state.updateProfile([&](Profile& p) {
-            p.setupComplete = true;
-            p.enabledModules = {Module::crm, Module::invoicing};
-            p.contacts = {ana};
-        });
-        state.setSelected(Module::crm);
+        clientsShownWith(state, ana);
         MainView view(&state);
         auto* clients = qobject_cast<ClientsView*>(test::shownPart<QWidget>(view, "moduleView"));
         clients->select(ana.id);
@@ -278,12 +284,7 @@ private Q_SLOTS:
     {
         AppState state;
         const Contact ana{.name = QStringLiteral("Ana Ruiz")};
-        state.updateProfile([&](Profile& p) {
-            p.setupComplete = true;
-            p.enabledModules = {Module::crm, Module::invoicing};
-            p.contacts = {ana};
-        });
-        state.setSelected(Module::crm);
+        clientsShownWith(state, ana);
         MainView view(&state);
         view.show();
         view.activateWindow();
@@ -306,12 +307,7 @@ private Q_SLOTS:
     {
         AppState state;
         const Contact ana{.name = QStringLiteral("Ana Ruiz")};
-        state.updateProfile([&](Profile& p) {
-            p.setupComplete = true;
-            p.enabledModules = {Module::crm, Module::invoicing};
-            p.contacts = {ana};
-        });
-        state.setSelected(Module::crm);
+        clientsShownWith(state, ana);
         MainView view(&state);
         view.show();
         auto* clients = qobject_cast<ClientsView*>(test::shownPart<QWidget>(view, "moduleView"));
