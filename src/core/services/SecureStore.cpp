@@ -110,12 +110,12 @@ QString SecureStore::documentPath(const QString& name)
 
 void SecureStore::readMasterKeyAhead()
 {
-    // A thread of its own, left to finish alone: a copy that quits at once (another one is running) must not
-    // wait for the keyring on its way out.
     // Reading the profile then takes fresh memory for its text and records, about three times the file's
     // size: made ready meanwhile on a thread of its own, so the reading finds its pages already used.
     if (const qint64 size = QFileInfo(documentPath(profileName)).size(); size > 0)
         std::thread([size] { faultInHeapRoom(3 * std::size_t(size)); }).detach();
+    // A thread of its own, left to finish alone: a copy that quits at once (another one is running) must not
+    // wait for the keyring on its way out.
     std::promise<Keyring::Lookup> answer;
     keyReadAhead().pending = answer.get_future();
     std::thread([answer = std::move(answer), account = masterKeyAccount]() mutable {
