@@ -121,8 +121,7 @@ public:
             if (a.record->id != b.record->id)
                 return std::nullopt;
             // Records of a chunk both copies share are one record.
-            if (a.record != b.record ? !(*a.record == *b.record) || !(a.figure == b.figure)
-                                     : !(a.figure == b.figure)) {
+            if ((a.record != b.record && !(*a.record == *b.record)) || !(a.figure == b.figure)) {
                 changed.first = changed.first < 0 ? row : changed.first;
                 changed.last = row;
             }
