@@ -145,7 +145,8 @@ bool fitsInHeader(const QString& key)
 
 http::Endpoint& endpoint()
 {
-    static http::Endpoint real{QUrl(QStringLiteral("https://api.apollo.io/")), std::chrono::seconds(60)};
+    static http::Endpoint real{QUrl(QStringLiteral("https://api.apollo.io/")), std::chrono::seconds(60),
+                               std::chrono::seconds(60)};
     return real;
 }
 
@@ -162,8 +163,7 @@ QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titl
     const QUrl url = http::appendingPath(where.baseUrl, searchPath);
     const QByteArray body = searchBody(titles, locations, keywords, page);
     const qint64 replyLimit = maxReplyBytes;
-    const http::Response response =
-        co_await http::postJson(url, body, where.timeout, std::move(headers), replyLimit);
+    const http::Response response = co_await http::postJson(url, body, where, std::move(headers), replyLimit);
     if (response.tooLarge)
         throw Error(
             errorDomain, replyTooLarge,
