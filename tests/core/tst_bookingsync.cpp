@@ -227,6 +227,30 @@ private Q_SLOTS:
         QCOMPARE(notices.count(), 0);
     }
 
+    // A reply listing more bookings than one sync brings stores none of them, and says why.
+    void aReplyPastItsBoundsStoresNothing()
+    {
+        SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
+        AppState state;
+        state.startBackgroundWork();
+        QTRY_VERIFY(state.profile().lastAccountSync);
+        const Date lastGood = *state.profile().lastAccountSync;
+        Clock::advance(60 * 1000);
+        QJsonArray bookings;
+        for (qsizetype i = 0; i <= Account::maxBookings; ++i)
+            bookings.append(booking(QStringLiteral("m%1").arg(i), QStringLiteral("2025-03-04T09:30:00Z"), 30,
+                                    QStringLiteral("Guest"), QStringLiteral("guest%1@example.com").arg(i)));
+        m_reply = reply(bookings);
+        QSignalSpy saves(&state, &AppState::profileChanged);
+        QCoro::waitFor(state.syncAccount(false));
+        QCOMPARE(state.accountError(), std::optional<QString>(QStringLiteral(
+                                           "The service's reply listed more than 2,000 bookings, far "
+                                           "more than one sync brings, so nothing was added.")));
+        QCOMPARE(saves.size(), 0);
+        QVERIFY(state.profile().events.empty() && state.profile().contacts.empty());
+        QCOMPARE(*state.profile().lastAccountSync, lastGood);
+    }
+
     // However many bookings a reply holds, the profile is saved once.
     void aSyncSavesOnce()
     {

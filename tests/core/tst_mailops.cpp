@@ -311,9 +311,12 @@ private Q_SLOTS:
         // A failed request keeps the stored draft, and so does an answer with nothing in it.
         QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
-        m_standIn->setBehaviour({{QStringLiteral("content"), QStringLiteral(" \n")}});
-        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
-        QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
+        for (const QString& nothing :
+             {QStringLiteral(" \n"), QStringLiteral("\u0001\u0002\u0003"), QStringLiteral("\u200B\u200B")}) {
+            m_standIn->setBehaviour({{QStringLiteral("content"), nothing}});
+            QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
+            QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
+        }
 
         // Control characters never reach the stored draft; layout characters are the text's own.
         m_standIn->setBehaviour(
@@ -456,6 +459,8 @@ private Q_SLOTS:
                                              << "jo@example.com";
         QTest::newRow("name in a comment") << "jo@example.com (Jo Baker)"
                                            << "jo@example.com";
+        QTest::newRow("a group stored as read before groups were") << "SalesTeam:sales@example.com"
+                                                                   << "sales@example.com";
     }
     void replyAddressing()
     {

@@ -111,8 +111,12 @@ private Q_SLOTS:
         QVERIFY(state.saver().flush());
         QCOMPARE(SecureStore::load()->expenses.size(), size_t(2));
 
-        // A model that fails adds nothing and says so; with the capability off the model is not asked.
+        // An amount that can't be read adds nothing, and the notice says why; so does a model that fails.
+        // With the capability off the model is not asked.
         const std::optional<std::optional<QUuid>> nothingAdded(std::in_place);
+        m_content = QStringLiteral(R"({"vendor": "Rail", "amount": 1e308, "category": "Travel"})");
+        QCOMPARE(run(state.addExpenseFromWords(QStringLiteral("a very dear train"))).value, nothingAdded);
+        QCOMPARE(state.toast(), QStringLiteral("Couldn't read the amount in that, so nothing was added."));
         m_failing = true;
         QCOMPARE(run(state.addExpenseFromWords(QStringLiteral("lunch"))).value, nothingAdded);
         QCOMPARE(state.toast(), QStringLiteral("Couldn't read that. Is the AI running?"));

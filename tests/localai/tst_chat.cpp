@@ -252,6 +252,10 @@ private Q_SLOTS:
             {}, "LocalAI", 3, "The model's answer was far longer than Nomira asks for, so it was not used."};
         QTest::newRow("empty answer") << 200 << content("") << nothing;
         QTest::newRow("white space only") << 200 << content(" \n\t ") << nothing;
+        QTest::newRow("control characters only")
+            << 200 << content(QStringLiteral("\u0001\u0002\u0003\u0000")) << nothing;
+        QTest::newRow("zero-width spaces and marks only")
+            << 200 << content(QStringLiteral("\u200B \u200E\uFEFF")) << nothing;
         QTest::newRow("controls dropped, tab, line feed and bidi kept")
             << 200 << content(QStringLiteral("a\u0000b\u001b[31mc\u0007\bd\te\nf\r\u202Eg"))
             << Outcome{QStringLiteral("ab[31mcd\te\nf\u202Eg")};

@@ -394,6 +394,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("parsed");
+        QTest::addColumn<bool>("unreadableAmount");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("category");
         QTest::addColumn<Date>("day");
@@ -403,56 +404,56 @@ private Q_SLOTS:
             return R"({"vendor": "Rail", "amount": )" + amount + R"(, "category": )" + category +
                    R"(, "date": )" + day + R"(, "note": "to Porto"})";
         };
-        QTest::newRow("clean JSON") << reply("42.5", "\"Travel\"", "\"2025-03-03\"") << true << 42.5
+        QTest::newRow("clean JSON") << reply("42.5", "\"Travel\"", "\"2025-03-03\"") << true << false << 42.5
                                     << "Travel" << march3;
         QTest::newRow("in prose") << "Parsed:\n" + reply("42.5", "\"Travel\"", "\"2025-03-03\"") + "\nok"
-                                  << true << 42.5 << "Travel" << march3;
+                                  << true << false << 42.5 << "Travel" << march3;
         QTest::newRow("amount as text")
-            << reply("\"42\"", "\"Travel\"", "\"2025-03-03\"") << true << 42.0 << "Travel" << march3;
-        QTest::newRow("amount as a word")
-            << reply("\"forty\"", "\"Travel\"", "\"2025-03-03\"") << true << 0.0 << "Travel" << march3;
-        QTest::newRow("amount with a decimal comma")
-            << reply("\"12,50\"", "\"Meals\"", "\"2025-03-03\"") << true << 0.0 << "Meals" << march3;
-        QTest::newRow("amount with a currency sign")
-            << reply("\"$12\"", "\"Meals\"", "\"2025-03-03\"") << true << 0.0 << "Meals" << march3;
-        QTest::newRow("amount text infinite")
-            << reply("\"inf\"", "\"Meals\"", "\"2025-03-03\"") << true << 0.0 << "Meals" << march3;
-        QTest::newRow("amount text too large")
-            << reply("\"1e999\"", "\"Meals\"", "\"2025-03-03\"") << true << 0.0 << "Meals" << march3;
-        QTest::newRow("amount as a list")
-            << reply("[42]", "\"Meals\"", "\"2025-03-03\"") << true << 0.0 << "Meals" << march3;
-        QTest::newRow("amount past what money holds")
-            << reply("1e20", "\"Fees\"", "\"2025-03-03\"") << true << 0.0 << "Fees" << march3;
-        QTest::newRow("largest amount refused")
-            << reply("1e308", "\"Fees\"", "\"2025-03-03\"") << true << 0.0 << "Fees" << march3;
-        QTest::newRow("large negative amount refused")
-            << reply("-1e300", "\"Fees\"", "\"2025-03-03\"") << true << 0.0 << "Fees" << march3;
-        QTest::newRow("amount text at the limit refused")
-            << reply("\"10000000000000\"", "\"Fees\"", "\"2025-03-03\"") << true << 0.0 << "Fees" << march3;
+            << reply("\"42\"", "\"Travel\"", "\"2025-03-03\"") << true << false << 42.0 << "Travel" << march3;
+        QTest::newRow("amount null") << reply("null", "\"Travel\"", "\"2025-03-03\"") << true << false << 0.0
+                                     << "Travel" << march3;
+        // An amount given but unreadable makes no expense: a 0.00 in its place would be a wrong figure.
+        const auto unreadable = [&](const char* name, const QString& amount) {
+            QTest::newRow(name) << reply(amount, "\"Fees\"", "\"2025-03-03\"") << false << true << 0.0 << ""
+                                << Date{};
+        };
+        unreadable("amount as a word", "\"forty\"");
+        unreadable("amount with a decimal comma", "\"12,50\"");
+        unreadable("amount with a currency sign", "\"$12\"");
+        unreadable("amount text nan", "\"nan\"");
+        unreadable("amount text infinite", "\"inf\"");
+        unreadable("amount text too large", "\"1e999\"");
+        unreadable("amount as a list", "[42]");
+        unreadable("amount as an object", "{}");
+        unreadable("amount past what money holds", "1e20");
+        unreadable("largest amount", "1e308");
+        unreadable("large negative amount", "-1e300");
+        unreadable("amount text at the limit", "\"10000000000000\"");
         QTest::newRow("amount just under the limit kept")
-            << reply("9999999999999.99", "\"Fees\"", "\"2025-03-03\"") << true << 9999999999999.99 << "Fees"
-            << march3;
+            << reply("9999999999999.99", "\"Fees\"", "\"2025-03-03\"") << true << false << 9999999999999.99
+            << "Fees" << march3;
         QTest::newRow("date in year 1 is today")
-            << reply("1", "\"Rent\"", "\"0001-01-01\"") << true << 1.0 << "Rent" << now;
+            << reply("1", "\"Rent\"", "\"0001-01-01\"") << true << false << 1.0 << "Rent" << now;
         QTest::newRow("date in year 9999 is today")
-            << reply("1", "\"Rent\"", "\"9999-12-31\"") << true << 1.0 << "Rent" << now;
+            << reply("1", "\"Rent\"", "\"9999-12-31\"") << true << false << 1.0 << "Rent" << now;
         QTest::newRow("negative amount passes")
-            << reply("-8", "\"Fees\"", "\"2025-03-03\"") << true << -8.0 << "Fees" << march3;
+            << reply("-8", "\"Fees\"", "\"2025-03-03\"") << true << false << -8.0 << "Fees" << march3;
         QTest::newRow("category in lower case")
-            << reply("1", "\"software\"", "\"2025-03-03\"") << true << 1.0 << "Other" << march3;
+            << reply("1", "\"software\"", "\"2025-03-03\"") << true << false << 1.0 << "Other" << march3;
         QTest::newRow("category not text")
-            << reply("1", "7", "\"2025-03-03\"") << true << 1.0 << "Other" << march3;
+            << reply("1", "7", "\"2025-03-03\"") << true << false << 1.0 << "Other" << march3;
         QTest::newRow("date in another form")
-            << reply("1", "\"Rent\"", "\"14/03/2025\"") << true << 1.0 << "Rent" << now;
+            << reply("1", "\"Rent\"", "\"14/03/2025\"") << true << false << 1.0 << "Rent" << now;
         QTest::newRow("impossible date")
-            << reply("1", "\"Rent\"", "\"2025-02-30\"") << true << 1.0 << "Rent" << now;
-        QTest::newRow("date not text") << reply("1", "\"Rent\"", "20250303") << true << 1.0 << "Rent" << now;
-        QTest::newRow("empty object") << "{}" << true << 0.0 << "Other" << now;
+            << reply("1", "\"Rent\"", "\"2025-02-30\"") << true << false << 1.0 << "Rent" << now;
+        QTest::newRow("date not text")
+            << reply("1", "\"Rent\"", "20250303") << true << false << 1.0 << "Rent" << now;
+        QTest::newRow("empty object") << "{}" << true << false << 0.0 << "Other" << now;
         QTest::newRow("number too large for JSON")
-            << reply("1e999", "\"Rent\"", "\"2025-03-03\"") << false << 0.0 << "" << Date{};
-        QTest::newRow("broken JSON") << R"({"vendor": "Rail",)" << false << 0.0 << "" << Date{};
-        QTest::newRow("empty reply") << "" << false << 0.0 << "" << Date{};
-        QTest::newRow("model failed") << "FAIL" << false << 0.0 << "" << Date{};
+            << reply("1e999", "\"Rent\"", "\"2025-03-03\"") << false << false << 0.0 << "" << Date{};
+        QTest::newRow("broken JSON") << R"({"vendor": "Rail",)" << false << false << 0.0 << "" << Date{};
+        QTest::newRow("empty reply") << "" << false << false << 0.0 << "" << Date{};
+        QTest::newRow("model failed") << "FAIL" << false << false << 0.0 << "" << Date{};
     }
 
     void expenseReplies()
@@ -461,13 +462,14 @@ private Q_SLOTS:
         QFETCH(bool, parsed);
         m_failing = reply == "FAIL";
         answerWith(reply);
-        const auto expense = QCoro::waitFor(LocalAI::parseExpense("a train ticket"));
-        QCOMPARE(expense.has_value(), parsed);
+        const LocalAI::ExpenseReading read = QCoro::waitFor(LocalAI::parseExpense("a train ticket"));
+        QCOMPARE(read.expense.has_value(), parsed);
+        QTEST(read.unreadableAmount, "unreadableAmount");
         if (!parsed)
             return;
-        QTEST(expense->amount, "amount");
-        QTEST(expense->category, "category");
-        QTEST(expense->date, "day");
+        QTEST(read.expense->amount, "amount");
+        QTEST(read.expense->category, "category");
+        QTEST(read.expense->date, "day");
     }
 
     void filterReplies_data()

@@ -10,6 +10,8 @@
 using namespace nomira;
 using namespace nomira::test;
 
+Q_DECLARE_METATYPE(nomira::test::DovecotMailbox::Expunge)
+
 namespace {
 
 QCoro::Task<QList<qint64>> listNewest(IMAPClient& client, QString user, QString password, int count)
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void fetchesMessagesOfEachShape_data();
     void fetchesMessagesOfEachShape();
     void listsTheNewestUids();
+    void leavesOutAMessageExpungedMeanwhile_data();
+    void leavesOutAMessageExpungedMeanwhile();
     void readsWithoutMarkingAsRead();
     void logsInWithPasswordsThatNeedQuotingOrALiteral_data();
     void logsInWithPasswordsThatNeedQuotingOrALiteral();
@@ -107,6 +111,15 @@ void TestImap::fetchesMessagesOfEachShape_data()
         << "Ana Lima <ana@example.test>"
         << "Invoice"
         << "";
+    QTest::newRow("text after a photo past the bytes read")
+        << message("Subject: Photo\r\nContent-Type: multipart/related; boundary=\"r\"\r\n",
+                   "--r\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                       QByteArray(9'000, 'A').toBase64() +
+                       "\r\n--r\r\nContent-Type: text/plain\r\n\r\nThe photo above.\r\n--r--\r\n")
+        << "Ana Lima <ana@example.test>"
+        << "Photo"
+        << QStringLiteral("(Its text, if any, lies past the first 6,000 bytes, which is all Nomira reads of "
+                          "a message.)");
     QTest::newRow("a forwarded message as the only part")
         << message(
                "Subject: Fwd: Devis\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n",
@@ -183,6 +196,38 @@ void TestImap::listsTheNewestUids()
     QCOMPARE(everything.value->size(), 13);
     QCOMPARE(everything.value->first(), 13);
     QCOMPARE(everything.value->last(), 1);
+}
+
+void TestImap::leavesOutAMessageExpungedMeanwhile_data()
+{
+    QTest::addColumn<DovecotMailbox::Expunge>("how");
+    QTest::newRow("through Dovecot") << DovecotMailbox::Expunge::throughDovecot;
+    // Dovecot answers with the message's content NIL and completes the command with EXPUNGEISSUED.
+    QTest::newRow("behind its back") << DovecotMailbox::Expunge::behindItsBack;
+}
+
+// Another program expunges a message between the search and the fetch: the others are fetched, that one
+// is left out.
+void TestImap::leavesOutAMessageExpungedMeanwhile()
+{
+    QFETCH(DovecotMailbox::Expunge, how);
+    DovecotMailbox box = DovecotMailbox::create(QStringLiteral("expunged"));
+    for (int n = 1; n <= 3; ++n)
+        box.drop(questionMail(n));
+    IMAPClient client(box.account(), testConnectionSettings());
+    const auto outcome = run([](IMAPClient& client, DovecotMailbox& box,
+                                DovecotMailbox::Expunge how) -> QCoro::Task<IMAPClient::Fetched> {
+        co_await client.connect(box.user, box.password);
+        const QList<qint64> uids = co_await client.latestUIDs(40);
+        box.expunge(2, how);
+        co_return co_await client.fetchAll(uids);
+    }(client, box, how));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
+    QVERIFY(outcome.value->tooLarge.isEmpty());
+    QStringList subjects;
+    for (const MailMessage& fetched : outcome.value->messages)
+        subjects.append(QString::number(fetched.uid) + u' ' + fetched.subject);
+    QCOMPARE(subjects, (QStringList{"3 Question 3", "1 Question 1"}));
 }
 
 void TestImap::readsWithoutMarkingAsRead()

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void refusesAResponsePastTheCaps_data();
     void refusesAResponsePastTheCaps();
     void pipelinesFetchesAndSkipsAMessageTooLarge();
+    void failsOnAFetchRefusedForAnotherReason();
     void filesEachAnswerUnderTheUidItNames_data();
     void filesEachAnswerUnderTheUidItNames();
 };
@@ -319,6 +320,22 @@ void TestImapScripted::refusesAResponsePastTheCaps()
     QCOMPARE(outcome.error->message(), message);
 }
 
+// A fetch refused for any reason but an expunge fails the fetch: the server's words say why.
+void TestImapScripted::failsOnAFetchRefusedForAnotherReason()
+{
+    ScriptedMailServer server;
+    QVERIFY(server.listen());
+    scriptOpenInbox(server, "* SEARCH 5 7\r\n");
+    server.expectLine().expectLine().send("A4 NO [SERVERBUG] Internal error occurred.\r\n");
+    IMAPClient client(accountFor(server), testConnectionSettings());
+    const auto outcome = run([](IMAPClient& client) -> QCoro::Task<IMAPClient::Fetched> {
+        co_await client.connect(QStringLiteral("user"), QStringLiteral("secret"));
+        co_return co_await client.fetchAll(co_await client.latestUIDs(2));
+    }(client));
+    QVERIFY(outcome.error && outcome.error->isMailServer());
+    QCOMPARE(outcome.error->message(), QStringLiteral("NO [SERVERBUG] Internal error occurred."));
+}
+
 void TestImapScripted::pipelinesFetchesAndSkipsAMessageTooLarge()
 {
     const auto fetchResponse = [](int uid, const QByteArray& subject) {
@@ -377,10 +394,33 @@ void TestImapScripted::filesEachAnswerUnderTheUidItNames_data()
         << "* 2 FETCH (uid 7 FLAGS (\\Seen) " + textItem("seven").toLower() + " " +
                headerItem("Seven").replace("BODY[HEADER", "body[header") + ")\r\n" + five + done
         << QStringList{"Seven", "Five"} << QStringList{"seven", "five"} << QList<qint64>{};
-    QTest::newRow("header as a quoted string, text NIL")
-        << "* 2 FETCH (UID 7 BODY[TEXT]<0> NIL BODY[HEADER.FIELDS (SUBJECT)] \"Subject: Seven\")\r\n" + five +
-               done
-        << QStringList{"Seven", "Five"} << QStringList{"", "five"} << QList<qint64>{};
+    QTest::newRow("header as a quoted string")
+        << "* 2 FETCH (UID 7 " + textItem("seven") +
+               " BODY[HEADER.FIELDS (SUBJECT)] \"Subject: Seven\")\r\n" + five + done
+        << QStringList{"Seven", "Five"} << QStringList{"seven", "five"} << QList<qint64>{};
+    // As Dovecot answers for a message expunged meanwhile: its content NIL, the header perhaps from its
+    // cache, and the command completed with EXPUNGEISSUED.
+    QTest::newRow("expunged: header and text NIL")
+        << "* 2 FETCH (UID 7 BODY[HEADER.FIELDS (FROM SUBJECT)] NIL BODY[TEXT]<0> NIL)\r\n* 2 EXPUNGE\r\n" +
+               QByteArray("* 1 FETCH (UID 5 ") + headerItem("Five") + " " + textItem("five") +
+               ")\r\nA5 OK done\r\nA4 OK [EXPUNGEISSUED] Some messages were already expunged.\r\n"
+        << QStringList{"Five"} << QStringList{"five"} << QList<qint64>{};
+    QTest::newRow("expunged: header from the cache, text NIL")
+        << "* 2 FETCH (UID 7 " + headerItem("Seven") + " BODY[TEXT]<0> NIL)\r\n" + five +
+               "A5 OK done\r\nA4 OK [EXPUNGEISSUED] Some messages were already expunged.\r\n"
+        << QStringList{"Five"} << QStringList{"five"} << QList<qint64>{};
+    QTest::newRow("flags alone are no message")
+        << "* 2 FETCH (UID 7 FLAGS (\\Deleted))\r\n" + five + done << QStringList{"Five"}
+        << QStringList{"five"} << QList<qint64>{};
+    QTest::newRow("flags before the answer")
+        << "* 2 FETCH (UID 7 FLAGS (\\Seen))\r\n" + seven + five + done << QStringList{"Seven", "Five"}
+        << QStringList{"seven", "five"} << QList<qint64>{};
+    QTest::newRow("a fetch refused as expunged")
+        << five + "A5 OK done\r\nA4 NO [EXPUNGEISSUED] Some of the requested messages no longer exist.\r\n"
+        << QStringList{"Five"} << QStringList{"five"} << QList<qint64>{};
+    QTest::newRow("a fetch refused in RFC 2180's words")
+        << "A4 NO Some of the requested messages no longer exist\r\n" + five + "A5 OK done\r\n"
+        << QStringList{"Five"} << QStringList{"five"} << QList<qint64>{};
     QTest::newRow("a FETCH without a UID is dropped")
         << "* 3 FETCH (" + headerItem("Stray") + " " + textItem("stray") +
                ")\r\n* 4 FETCH (FLAGS (\\Seen))\r\n" + seven + five + done
@@ -402,7 +442,8 @@ void TestImapScripted::filesEachAnswerUnderTheUidItNames_data()
 }
 
 // Pipelined answers name their UID anywhere among their data items, which come in any order and with
-// values of any form (RFC 3501 §7.4.2); one that names no UID is never filed under a guess.
+// values of any form (RFC 3501 §7.4.2); one that names no UID is never filed under a guess, and one without
+// the header asked for is no message.
 void TestImapScripted::filesEachAnswerUnderTheUidItNames()
 {
     QFETCH(QByteArray, answers);

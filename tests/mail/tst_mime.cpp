@@ -102,6 +102,12 @@ void TestMime::decodesEncodedWords_data()
     QTest::newRow("missing Base64 padding keeps payload") << "=?utf-8?b?w6k?=" << QStringLiteral("w6k");
     QTest::newRow("invalid UTF-8 keeps payload") << "=?utf-8?q?caf=E9?="
                                                  << "caf=E9";
+    QTest::newRow("a malformed word beside a good one is text of its own")
+        << "=?utf-8?B?SGVsbG8=?= =?utf-8?B?!!bad?=" << QStringLiteral("Hello !!bad");
+    QTest::newRow("a malformed word between good ones")
+        << "=?utf-8?B?SGVs?= =?utf-8?B?!!bad?= =?utf-8?B?bG8=?=" << QStringLiteral("Hel !!bad lo");
+    QTest::newRow("a word of invalid UTF-8 beside a good one")
+        << "=?utf-8?q?caf=E9?= =?utf-8?q?cr=C3=A8me?=" << QStringLiteral("caf=E9 crème");
     QTest::newRow("unknown charset read as UTF-8") << "=?x-unknown?q?=C3=A9?=" << QStringLiteral("é");
     QTest::newRow("language suffix") << "=?utf-8*en?q?hi?="
                                      << "hi";
@@ -137,6 +143,15 @@ void TestMime::findsReadableText_data()
     QTest::newRow("base64 cut leaving one over a group") << QByteArray("SGVsbG8gd29ybGQhI") << "text/plain"
                                                          << "base64"
                                                          << "Hello world!";
+    QTest::newRow("base64 with characters outside its alphabet") << QByteArray("VGhl*IHF1\xc2\xa0"
+                                                                               "aWNr-\r\nIGJyb3du\r\n")
+                                                                 << "text/plain"
+                                                                 << "base64"
+                                                                 << "The quick brown";
+    QTest::newRow("base64 padded in the middle ends there")
+        << QByteArray("SGVsbG8=\r\nIHdvcmxk\r\n") << "text/plain"
+        << "base64"
+        << "Hello";
     QTest::newRow("Latin-1 body") << QByteArray("Caf\xe9 cr\xe8me, 5 \xa3")
                                   << "text/plain; charset=ISO-8859-1"
                                   << "8bit" << QStringLiteral("Café crème, 5 £");
@@ -271,6 +286,18 @@ void TestMime::findsReadableText_data()
         << QByteArray("just text") << "multipart/mixed"
         << ""
         << "just text";
+    QTest::newRow("multipart without a boundary split at its first delimiter")
+        << QByteArray(
+               "Preamble\r\n--xyz\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+               "iVBORw0KGgo=\r\n--xyz\r\nContent-Type: text/plain\r\n\r\nThe text\r\n--xyz--\r\n")
+        << "multipart/mixed"
+        << ""
+        << "The text";
+    QTest::newRow("multipart without a boundary, a file alone: no text")
+        << QByteArray("--xyz\r\nContent-Type: application/pdf\r\n\r\n%PDF-1.4\r\n--xyz--\r\n")
+        << "multipart/mixed"
+        << ""
+        << "";
 
     QTest::newRow("HTML: paragraph ends become line breaks, other tags spaces")
         << QByteArray("<p>One</p><p>Two<br/>Three</p>") << "text/html"
@@ -469,6 +496,18 @@ void TestMime::readsSenders_data()
         << "Ana <ana@example.org>"
         << "Ana"
         << "ana@example.org";
+    QTest::newRow("a group: its first mailbox") << "Sales Team: sales@example.com, info@example.com;"
+                                                << "sales@example.com"
+                                                << ""
+                                                << "sales@example.com";
+    QTest::newRow("a group of named mailboxes") << "Team: Ana <ana@example.org>, Bob <b@example.org>;"
+                                                << "Ana <ana@example.org>"
+                                                << "Ana"
+                                                << "ana@example.org";
+    QTest::newRow("an empty group: its name") << "Undisclosed recipients:;"
+                                              << "Undisclosed recipients"
+                                              << "Undisclosed recipients"
+                                              << "";
     QTest::newRow("a \"<\" that never closes") << "Jo <jo@example.com"
                                                << "Jo <jo@example.com"
                                                << "Jo"

@@ -89,6 +89,7 @@ DovecotMailbox DovecotMailbox::create(const QString& prefix, const QString& pass
     box.port = quint16(settings.value(QStringLiteral("port")).toUInt());
     box.user = QStringLiteral("%1-%2-%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++created);
     box.password = password;
+    box.m_config = settings.value(QStringLiteral("root")).toString() + QStringLiteral("/dovecot.conf");
 
     const QString home = settings.value(QStringLiteral("mail")).toString() + u'/' + box.user;
     box.maildir = home + QStringLiteral("/Maildir");
@@ -148,6 +149,32 @@ void DovecotMailbox::drop(const QByteArray& message)
     handToDovecot(staged);
     if (!QFile::rename(staged, maildir + QStringLiteral("/new/") + name))
         qFatal("cannot deliver %s", qPrintable(staged));
+}
+
+void DovecotMailbox::expunge(int uid, Expunge how)
+{
+    if (how == Expunge::throughDovecot) {
+        const int status =
+            QProcess::execute(QStringLiteral("doveadm"),
+                              {QStringLiteral("-c"), m_config, QStringLiteral("expunge"),
+                               QStringLiteral("-u"), user, QStringLiteral("mailbox"), QStringLiteral("INBOX"),
+                               QStringLiteral("uid"), QString::number(uid)});
+        if (status != 0)
+            qFatal("doveadm could not expunge UID %d of %s", uid, qPrintable(user));
+        return;
+    }
+    // The file of the uid-th dropped message, in new/ or, once Dovecot has seen it, in cur/.
+    const QString name = QStringLiteral("%1.M%2P").arg(1'700'000'000 + uid).arg(uid);
+    for (const QString& folder : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
+        const QDir dir(maildir + folder);
+        const QStringList files = dir.entryList({name + u'*'}, QDir::Files);
+        if (files.isEmpty())
+            continue;
+        if (!QFile::remove(dir.filePath(files.first())))
+            qFatal("cannot remove %s", qPrintable(dir.filePath(files.first())));
+        return;
+    }
+    qFatal("no file of UID %d in %s", uid, qPrintable(maildir));
 }
 
 QJsonArray DovecotMailbox::readIndependently() const

@@ -39,6 +39,11 @@ public:
     MailAccount account() const;
     // Delivers one message (the raw bytes, CRLF line ends); messages get UIDs in the order they are dropped.
     void drop(const QByteArray& message);
+    // Expunges the message of UID `uid` while a client may have the inbox open: through Dovecot (doveadm,
+    // whose sessions then report it), or by deleting its file as another program would, which a session
+    // learns only when it comes to read the message.
+    enum class Expunge { throughDovecot, behindItsBack };
+    void expunge(int uid, Expunge how);
     // Every message of the inbox as an independent reader (Python's email package, over IMAP) decodes it:
     // objects with "subject", "from", "displayName", "body" (the plain text) and "attachments" (each
     // "name" and Base64 "data"). Empty when the reader failed.
@@ -52,6 +57,7 @@ public:
 
 private:
     int m_dropped = 0;
+    QString m_config; // the test Dovecot's settings file
 };
 
 // Message n of a series of plain-text questions from one client (subject "Question n", minutes apart), as

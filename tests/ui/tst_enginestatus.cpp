@@ -5,12 +5,14 @@
 #include "UserDefaults.h"
 #include "Waits.h"
 
+#include "main/settings/SettingsAIPane.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingSetupSteps.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "setup/EngineStatusView.h"
+#include "theme/InspectorRows.h"
 #include "theme/Theme.h"
 
 #include <QFile>
@@ -18,6 +20,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+
+#include <csignal>
 
 using namespace nomira;
 using nomira::test::StandIn;
@@ -67,6 +71,7 @@ private Q_SLOTS:
     void retryAndRestart();
     void pickedModelFileBootsTheEngine();
     void aiPageHoldsThePanel();
+    void fallbackRowSaysWhereRequestsGo();
 
 private:
     void bringTo(Setup setup);
@@ -373,6 +378,23 @@ void tst_EngineStatus::aiPageHoldsThePanel()
         texts.contains(QStringLiteral("Nomira thinks with her own model, running right here inside the app. "
                                       "Download it once (about 16 GB); it works offline forever. Needs a "
                                       "computer with 32 GB of memory.")));
+}
+
+// Ollama has the model as the engine has: while the engine is ready requests go to it, and the moment its
+// server is gone they go to Ollama, before any model check has answered.
+void tst_EngineStatus::fallbackRowSaysWhereRequestsGo()
+{
+    m_ollamaModels = {QStringLiteral("nomira:latest")};
+    bringTo(Setup::ready);
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), EngineState::ready(), waitTimeout);
+    QTRY_VERIFY(m_state->aiOnline());
+    SettingsAIPane pane(m_state.get());
+    const auto* fallback = pane.findChild<ValueRow*>(QStringLiteral("fallback"));
+    QCOMPARE(fallback->value(), QStringLiteral("none needed"));
+
+    ::kill(pid_t(m_standIn->launches().constLast().value("pid").toInteger()), SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state().kind(), EngineState::Kind::failed, waitTimeout);
+    QCOMPARE(fallback->value(), QStringLiteral("Ollama at 127.0.0.1:%1").arg(m_ollama.port()));
 }
 
 QTEST_MAIN(tst_EngineStatus)

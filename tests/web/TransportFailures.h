@@ -19,6 +19,8 @@ inline void addTransportFailureRows()
     QTest::newRow("no answer within the time-out") << "silent" << QStringLiteral("The request timed out.");
     QTest::newRow("body cut off mid-transfer")
         << "truncating" << QStringLiteral("The network connection was lost.");
+    QTest::newRow("a trickle past the overall limit")
+        << "trickling" << QStringLiteral("The request timed out.");
 }
 
 // Certificates a web service must refuse, each served by a TlsPeer of that name on "localhost", and the
@@ -42,8 +44,9 @@ inline void addCertificateRefusalRows()
 }
 
 // Points `endpoint` at a peer that fails as `peer` names: a port nobody listens on, a server that never
-// answers within the endpoint's time-out (cut to 200 ms), or one that cuts `body` off after `truncateAt`
-// bytes. False when no free port could be found.
+// answers within the endpoint's time-out (cut to 200 ms), one that sends `body` a byte every 50 ms, never
+// silent for the time-out but past the overall limit (cut to 600 ms), or one that cuts `body` off after
+// `truncateAt` bytes. False when no free port could be found.
 inline bool pointAtFailingPeer(const QString& peer, http::Endpoint& endpoint, TestHttpServer& server,
                                const QByteArray& body, int truncateAt)
 {
@@ -58,6 +61,14 @@ inline bool pointAtFailingPeer(const QString& peer, http::Endpoint& endpoint, Te
         server.setHandler([body](const TestHttpServer::Request&) {
             TestHttpServer::Response response = TestHttpServer::json(200, body);
             response.delayMs = 60'000;
+            return response;
+        });
+    } else if (peer == "trickling") {
+        endpoint.limit = std::chrono::milliseconds(600);
+        server.setHandler([body](const TestHttpServer::Request&) {
+            TestHttpServer::Response response = TestHttpServer::json(200, body);
+            response.chunkCount = int(body.size());
+            response.chunkDelayMs = 50;
             return response;
         });
     } else {

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void decodesReplyStrictly();
     void refusalsCarryTheStatus_data();
     void refusalsCarryTheStatus();
+    void refusesAReplyPastItsBounds_data();
+    void refusesAReplyPastItsBounds();
     void readsCompressedReply();
     void passesTransportFailuresOn_data();
     void passesTransportFailuresOn();
@@ -236,6 +238,47 @@ void TestAccount::refusalsCarryTheStatus()
     QCOMPARE(outcome.error->domain(), Account::errorDomain);
     QCOMPARE(outcome.error->code(), status);
     QCOMPARE(outcome.error->message(), message);
+}
+
+// A reply longer than its bound, or listing more bookings than one sync brings, is refused whole.
+void TestAccount::refusesAReplyPastItsBounds_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QByteArray booking = R"({"id":"b","slug":"s","starts_at":"2025-03-05T10:00:00Z","duration":30,)"
+                               R"("guest_name":"Alan","guest_email":"alan@example.org")";
+    const QByteArray huge =
+        R"({"bookings":[)" + booking + R"(,"note":")" + QByteArray(Account::maxReplyBytes, 'n') + "\"}]}";
+    const QString tooLarge = QStringLiteral(
+        "The service's reply was larger than 4 MB, far more than one sync brings, so nothing was added.");
+    QTest::newRow("larger, length announced") << huge << true << int(Account::replyTooLarge) << tooLarge;
+    QTest::newRow("larger, length found while reading")
+        << huge << false << int(Account::replyTooLarge) << tooLarge;
+    QByteArrayList many(Account::maxBookings + 1, booking + '}');
+    QTest::newRow("one booking more than a sync takes")
+        << R"({"bookings":[)" + many.join(',') + "]}" << true << int(Account::tooManyBookings)
+        << QStringLiteral("The service's reply listed more than 2,000 bookings, far more than one sync "
+                          "brings, so nothing "
+                          "was added.");
+}
+
+void TestAccount::refusesAReplyPastItsBounds()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, announced);
+    m_server.setHandler([=](const TestHttpServer::Request&) {
+        TestHttpServer::Response response = TestHttpServer::json(200, reply);
+        response.announceLength = announced;
+        response.chunkCount = 16;
+        return response;
+    });
+    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->domain(), Account::errorDomain);
+    QTEST(outcome.error->code(), "code");
+    QTEST(outcome.error->message(), "message");
 }
 
 // A compressed body is longer or shorter than the text it holds: neither may pass for a reply cut short.

@@ -5,6 +5,7 @@
 
 #include "services/Apollo.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -180,6 +181,18 @@ void TestApollo::turnsReplyEntriesIntoProspects_data()
     QTest::newRow("organization without a name")
         << QByteArray(R"({"people":[{"organization":{"id":"o1"}}]})") << QStringList{"|||||"};
     QTest::newRow("empty object: no prospects, a good key") << QByteArray("{}") << QStringList();
+    const QString link = QStringLiteral("https://linkedin.example/") + QString(3'000, u'x');
+    const QJsonObject hostile{{"name", QStringLiteral("\u0000Ada\u0007 Love\u001blace") + QString(300, u'e')},
+                              {"title", QStringLiteral("CTO\r\u0008")},
+                              {"organization", QJsonObject{{"name", QString(500, u'C')}}},
+                              {"email", QStringLiteral("ada@\u0000engines.example")},
+                              {"linkedin_url", link},
+                              {"city", QStringLiteral("Lon\u001b[2Jdon")}};
+    QTest::newRow("controls removed, texts cut to their bounds")
+        << QJsonDocument(QJsonObject{{"people", QJsonArray{hostile}}}).toJson()
+        << QStringList{QStringLiteral("Ada Lovelace") + QString(188, u'e') + QStringLiteral("|CTO|") +
+                       QString(200, u'C') + QStringLiteral("|ada@engines.example|") + link.left(2'000) +
+                       QStringLiteral("|Lon[2Jdon")};
 }
 
 void TestApollo::turnsReplyEntriesIntoProspects()

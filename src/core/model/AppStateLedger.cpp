@@ -125,16 +125,20 @@ QCoro::Task<std::optional<QUuid>> AppState::addExpenseFromWords(QString text)
     if (permission(CapabilityId::expensesWrite) == Permission::off)
         co_return std::nullopt;
     QPointer<AppState> self(this);
-    QCoro::Task<std::optional<Expense>> reading = LocalAI::parseExpense(text);
-    const std::optional<Expense> expense = co_await std::move(reading);
+    QCoro::Task<LocalAI::ExpenseReading> reading = LocalAI::parseExpense(text);
+    const LocalAI::ExpenseReading read = co_await std::move(reading);
     if (!self)
         co_return std::nullopt;
-    if (!expense) {
+    if (read.unreadableAmount) {
+        notify(QStringLiteral("Couldn't read the amount in that, so nothing was added."));
+        co_return std::nullopt;
+    }
+    if (!read.expense) {
         notify(QStringLiteral("Couldn't read that. Is the AI running?"));
         co_return std::nullopt;
     }
-    addExpense(*expense);
-    co_return expense->id;
+    addExpense(*read.expense);
+    co_return read.expense->id;
 }
 
 void AppState::removeExpense(const QUuid& expenseId)

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QTimeZone>
@@ -73,6 +74,11 @@ Response decodeResponse(const QByteArray& body)
     if (!bookings.isArray())
         throw unreadable(QStringLiteral("\"bookings\" is missing or not a list"));
     const QJsonArray list = bookings.toArray();
+    if (list.size() > maxBookings)
+        throw Error(errorDomain, tooManyBookings,
+                    QStringLiteral("The service's reply listed more than %1 bookings, far more than one sync "
+                                   "brings, so nothing was added.")
+                        .arg(QLocale(QLocale::English).toString(maxBookings)));
     for (qsizetype i = 0; i < list.size(); ++i) {
         RemoteBooking booking;
         if (!readJson(list.at(i), booking))
@@ -108,7 +114,8 @@ bool isAcceptableOverride(const QUrl& url)
 
 http::Endpoint& builtInEndpoint()
 {
-    static http::Endpoint builtIn{QUrl(QStringLiteral(NOMIRA_SERVICE_BASE_URL)), std::chrono::seconds(20)};
+    static http::Endpoint builtIn{QUrl(QStringLiteral(NOMIRA_SERVICE_BASE_URL)), std::chrono::seconds(20),
+                                  std::chrono::seconds(20)};
     return builtIn;
 }
 
@@ -165,9 +172,15 @@ QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish
     const QUrl url = http::appendingPath(serviceURL(), accountPath());
     const QByteArray body = requestBody(key, publish, ownerName);
     const http::Headers noHeaders;
-    const qint64 replyLimit = http::anySize;
-    const http::Response response =
-        co_await http::postJson(url, body, builtInEndpoint().timeout, noHeaders, replyLimit);
+    const qint64 replyLimit = maxReplyBytes;
+    const http::Endpoint endpoint = builtInEndpoint();
+    const http::Response response = co_await http::postJson(url, body, endpoint, noHeaders, replyLimit);
+    if (response.tooLarge)
+        throw Error(
+            errorDomain, replyTooLarge,
+            QStringLiteral("The service's reply was larger than %1 MB, far more than one sync brings, "
+                           "so nothing was added.")
+                .arg(maxReplyBytes / (1024 * 1024)));
     if (response.status == 0)
         throw Error(http::transportDomain, QNetworkReply::ProtocolFailure,
                     QStringLiteral("The server's answer was not an HTTP response."));

@@ -22,9 +22,18 @@ enum ErrorCode {
     unreadableReply = 2,
     // The service address is under .invalid, which never resolves: the build was given no address.
     noServiceAddress = 3,
+    // The reply's body is longer than `maxReplyBytes`.
+    replyTooLarge = 4,
+    // The reply lists more than `maxBookings` bookings.
+    tooManyBookings = 5,
     // The booking link name is already in use.
     slugTaken = 409,
 };
+
+// The most one reply may bring, many times the new bookings of weeks away: a longer reply, or one listing
+// more bookings, is refused whole, so nothing of it is stored.
+inline constexpr qint64 maxReplyBytes = 4 * 1024 * 1024;
+inline constexpr qsizetype maxBookings = 2'000;
 
 // One booking made on the public page. Member names are the service's JSON members.
 struct RemoteBooking {
@@ -81,9 +90,9 @@ QUrl callRoomURL(const QString& code);
 
 // One exchange with the service: sends the credential and, when `publish` holds settings with a non-empty
 // slug, the booking page's settings (with `ownerName` and this computer's time zone). Throws an Error of
-// `errorDomain` when the service refuses (code: the HTTP status), its reply does not decode, or the build
-// has no service address (noServiceAddress, without a request), and of http::transportDomain when it
-// cannot be reached.
+// `errorDomain` when the service refuses (code: the HTTP status), its reply does not decode or passes the
+// bounds above, or the build has no service address (noServiceAddress, without a request), and of
+// http::transportDomain when it cannot be reached or does not answer within the endpoint's limits.
 QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish, QString ownerName);
 
 } // namespace nomira::Account

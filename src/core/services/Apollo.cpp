@@ -54,24 +54,34 @@ QString joinPresent(std::initializer_list<std::optional<QString>> parts, const Q
     return present.join(separator);
 }
 
+// The longest texts kept of a person, in characters: a name, title, company or place; an address; a link.
+constexpr qsizetype maxPersonText = 200;
+constexpr qsizetype maxEmail = 254;
+constexpr qsizetype maxLink = 2'000;
+
+// A person's fields as they are stored: peer text (util/Text.h), without control characters and cut to
+// their bounds.
 Prospect prospectFrom(const QJsonObject& entry, const QString& where)
 {
     Prospect prospect;
     const auto name = text(entry, "name"_L1, where);
-    prospect.name =
+    prospect.name = peerText(
         name ? *name
-             : joinPresent({text(entry, "first_name"_L1, where), text(entry, "last_name"_L1, where)}, u" "_s);
-    prospect.title = text(entry, "title"_L1, where).value_or(QString());
+             : joinPresent({text(entry, "first_name"_L1, where), text(entry, "last_name"_L1, where)}, u" "_s),
+        maxPersonText);
+    prospect.title = peerText(text(entry, "title"_L1, where).value_or(QString()), maxPersonText);
     const QJsonValue organization = entry.value("organization"_L1);
     if (organization.isObject())
         prospect.company =
-            text(organization.toObject(), "name"_L1, where + u"organization "_s).value_or(QString());
+            peerText(text(organization.toObject(), "name"_L1, where + u"organization "_s).value_or(QString()),
+                     maxPersonText);
     else if (!organization.isUndefined() && !organization.isNull())
         unreadable(where + u"\"organization\" is not an object"_s);
-    prospect.email = text(entry, "email"_L1, where).value_or(QString());
-    prospect.linkedin = text(entry, "linkedin_url"_L1, where).value_or(QString());
+    prospect.email = peerText(text(entry, "email"_L1, where).value_or(QString()), maxEmail);
+    prospect.linkedin = peerText(text(entry, "linkedin_url"_L1, where).value_or(QString()), maxLink);
     prospect.location =
-        joinPresent({text(entry, "city"_L1, where), text(entry, "country"_L1, where)}, u", "_s);
+        peerText(joinPresent({text(entry, "city"_L1, where), text(entry, "country"_L1, where)}, u", "_s),
+                 maxPersonText);
     return prospect;
 }
 
@@ -145,7 +155,8 @@ bool fitsInHeader(const QString& key)
 
 http::Endpoint& endpoint()
 {
-    static http::Endpoint real{QUrl(QStringLiteral("https://api.apollo.io/")), std::chrono::seconds(60)};
+    static http::Endpoint real{QUrl(QStringLiteral("https://api.apollo.io/")), std::chrono::seconds(60),
+                               std::chrono::seconds(60)};
     return real;
 }
 
@@ -162,8 +173,7 @@ QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titl
     const QUrl url = http::appendingPath(where.baseUrl, searchPath);
     const QByteArray body = searchBody(titles, locations, keywords, page);
     const qint64 replyLimit = maxReplyBytes;
-    const http::Response response =
-        co_await http::postJson(url, body, where.timeout, std::move(headers), replyLimit);
+    const http::Response response = co_await http::postJson(url, body, where, std::move(headers), replyLimit);
     if (response.tooLarge)
         throw Error(
             errorDomain, replyTooLarge,

@@ -35,10 +35,12 @@ inline constexpr qint64 maxReplyBytes = 2 * 1024 * 1024;
 http::Endpoint& endpoint();
 
 // One search page of people matching the filters, as new prospects in reply order ("people", then
-// "contacts"), at most `resultsPerPage` of them: entries past those are not read. Empty lists and an empty
-// keyword text are left out of the request. Throws an Error of `errorDomain` when the key cannot go into a
-// header, the service refuses, answers unreadably or with more than `maxReplyBytes`, and of
-// http::transportDomain when it cannot be reached.
+// "contacts"), at most `resultsPerPage` of them: entries past those are not read. Their texts are peer text
+// (util/Text.h): no control characters, and cut to 200 characters (an address to 254, a link to 2,000).
+// Empty lists and an empty keyword text are left out of the request. Throws an Error of `errorDomain` when
+// the key cannot go into a header, the service refuses, answers unreadably or with more than
+// `maxReplyBytes`, and of http::transportDomain when it cannot be reached or does not answer within the
+// endpoint's limits.
 QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titles,
                                           std::vector<QString> locations, QString keywords, qint64 page);
 

@@ -119,11 +119,11 @@ QUrl appendingPath(const QUrl& base, const QString& path)
     return url;
 }
 
-QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers,
+QCoro::Task<Response> postJson(QUrl url, QByteArray body, Endpoint endpoint, Headers headers,
                                qint64 maxReplyBytes)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(timeout.count()));
+    request.setTransferTimeout(int(endpoint.timeout.count()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
@@ -131,6 +131,9 @@ QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseco
     std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().post(request, body));
     const auto certificateErrors = keepCertificateErrors(reply.get());
     const auto tooLarge = stopBeyond(reply.get(), maxReplyBytes);
+    // Past the overall limit the reply is aborted: a transport failure ("The request timed out.").
+    if (endpoint.limit)
+        stopAfter(reply.get(), *endpoint.limit);
     co_await reply.get();
 
     if (*tooLarge) {

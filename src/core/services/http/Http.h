@@ -10,8 +10,8 @@
 #include <QCoroTask>
 
 #include <chrono>
-#include <limits>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -22,11 +22,13 @@ namespace nomira::http {
 // download, through the system's proxy settings). Main thread only.
 QNetworkAccessManager& manager();
 
-// Where a web service lives and how long one of its transfers may stall before it is given up. The app
-// keeps each service's real values; tests point them at local servers.
+// Where a web service lives, how long one of its transfers may stall before it is given up, and how long
+// one request may take in all however steadily its bytes come (none: no such limit). The app keeps each
+// service's real values; tests point them at local servers.
 struct Endpoint {
     QUrl baseUrl;
     std::chrono::milliseconds timeout;
+    std::optional<std::chrono::milliseconds> limit;
 };
 
 // `base` with `path` (relative, "/"-separated) appended as path components, as a browser would resolve
@@ -40,9 +42,6 @@ struct Response {
     bool tooLarge = false;
 };
 
-// A reply body limit that holds any reply.
-inline constexpr qint64 anySize = std::numeric_limits<qint64>::max();
-
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // The domain of transport failures: no connection, a stalled transfer, a TLS failure, a reply cut short.
@@ -55,11 +54,12 @@ std::shared_ptr<bool> stopBeyond(QNetworkReply* reply, qint64 maxBytes);
 // true. (A transfer time-out only measures the silence between bytes.)
 std::shared_ptr<bool> stopAfter(QNetworkReply* reply, std::chrono::milliseconds limit);
 
-// One POST of a compact JSON body with "Content-Type: application/json" and the given extra headers. Every
-// HTTP status is a response for the caller to judge; a transport failure throws an Error of
-// `transportDomain` whose text says what went wrong. A reply announcing or bringing more than
-// `maxReplyBytes` of body is stopped as soon as it does, and answered as `tooLarge`.
-QCoro::Task<Response> postJson(QUrl url, QByteArray body, std::chrono::milliseconds timeout, Headers headers,
+// One POST of a compact JSON body with "Content-Type: application/json" and the given extra headers, to
+// `url` under the endpoint's time limits. Every HTTP status is a response for the caller to judge; a
+// transport failure, a stall past the endpoint's time-out included, and a request past its overall limit
+// throw an Error of `transportDomain` whose text says what went wrong. A reply announcing or bringing more
+// than `maxReplyBytes` of body is stopped as soon as it does, and answered as `tooLarge`.
+QCoro::Task<Response> postJson(QUrl url, QByteArray body, Endpoint endpoint, Headers headers,
                                qint64 maxReplyBytes);
 
 } // namespace nomira::http

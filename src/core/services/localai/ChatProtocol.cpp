@@ -28,14 +28,24 @@ QJsonObject objectIn(const QByteArray& body)
     return QJsonDocument::fromJson(body).object();
 }
 
-// The answer as it is used; none when it holds nothing but white space.
+// Whether a text shows nothing: white space, control and format characters (zero-width spaces, marks)
+// alone.
+bool showsNothing(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+}
+
+// The answer as it is used; none when, as it is kept, it shows nothing.
 std::optional<QString> usable(const QString& answer)
 {
-    if (answer.trimmed().isEmpty())
-        return std::nullopt;
     if (leadingCodePoints(answer, maxAnswerLength).size() < answer.size())
         throw tooLong();
-    return peerText(answer, maxAnswerLength);
+    QString kept = peerText(answer, maxAnswerLength);
+    if (showsNothing(kept))
+        return std::nullopt;
+    return kept;
 }
 
 } // namespace

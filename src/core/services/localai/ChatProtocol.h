@@ -36,8 +36,9 @@ Error tooLong();
 
 // The built-in server's answer, cut after a closing think tag, and Ollama's answer. Each comes as
 // peerText(): without the control characters other than tab and line feed. Throws Error "LocalAI"
-// engineFailed (ollamaFailed) when the body holds no answer or one of white space only, and tooLong() when
-// the answer is longer than maxAnswerLength.
+// engineFailed (ollamaFailed) when the body holds no answer or one that, so kept, shows nothing (white
+// space, control and format characters alone), and tooLong() when the answer is longer than
+// maxAnswerLength.
 QString engineAnswer(const QByteArray& body);
 QString ollamaAnswer(const QByteArray& body);
 

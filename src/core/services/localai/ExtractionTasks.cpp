@@ -121,18 +121,24 @@ std::optional<Date> eventDate(const QJsonValue& value)
     return Date::fromDateTime(*moment);
 }
 
-// A number, or a text that is wholly a decimal number with a point; 0 for anything else. An amount is held
-// to the rule of typed ones: one that is not finite, or too large to be held exactly (util/Money.h), counts
-// as unreadable.
-double amountFrom(const QJsonValue& value)
+// A number, or a text that is wholly a decimal number with a point; 0 when the answer gives none (no member,
+// or null). Anything else, and an amount that is not finite or too large to be held exactly (util/Money.h),
+// is unreadable: none.
+std::optional<double> amountFrom(const QJsonValue& value)
 {
     static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    if (value.isUndefined() || value.isNull())
+        return 0.0;
     double amount = 0;
     if (value.isDouble())
         amount = value.toDouble();
     else if (value.isString() && decimal.match(value.toString()).hasMatch())
         amount = value.toString().toDouble();
-    return moneyHeld(amount) ? amount + 0.0 : 0;
+    else
+        return std::nullopt;
+    if (!moneyHeld(amount))
+        return std::nullopt;
+    return amount + 0.0;
 }
 
 } // namespace
@@ -203,7 +209,7 @@ QCoro::Task<std::optional<CalEvent>> parseEvent(QString text, QDateTime now)
     co_return event;
 }
 
-QCoro::Task<std::optional<Expense>> parseExpense(QString text)
+QCoro::Task<ExpenseReading> parseExpense(QString text)
 {
     const QString system =
         QStringLiteral("Extract one expense from the text. ") + dataGuard() +
@@ -212,11 +218,14 @@ QCoro::Task<std::optional<Expense>> parseExpense(QString text)
     const QString reply = co_await textOrNothing(system, text, true, 0.2);
     const auto object = jsonObject(reply);
     if (!object)
-        co_return std::nullopt;
+        co_return ExpenseReading{};
+    const std::optional<double> amount = amountFrom(object->value(QLatin1String("amount")));
+    if (!amount)
+        co_return ExpenseReading{std::nullopt, true};
     Expense expense;
     expense.date = Date::now();
     expense.vendor = stringOr(*object, QLatin1String("vendor"), QString(), maxNameLength);
-    expense.amount = amountFrom(object->value(QLatin1String("amount")));
+    expense.amount = *amount;
     const QJsonValue category = object->value(QLatin1String("category"));
     expense.category = category.isString() && expenseCategories().contains(category.toString())
                            ? category.toString()
@@ -228,7 +237,7 @@ QCoro::Task<std::optional<Expense>> parseExpense(QString text)
         if (day.isValid() && nearNow(day.startOfDay()))
             expense.date = Date::fromDateTime(day.startOfDay());
     }
-    co_return expense;
+    co_return ExpenseReading{expense, false};
 }
 
 } // namespace nomira::LocalAI

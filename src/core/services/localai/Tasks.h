@@ -47,8 +47,14 @@ std::optional<QJsonObject> jsonObject(const QString& reply);
 QCoro::Task<Triage> triage(QString subject, QString from, QString body, QString userContext);
 // One calendar event from plain words; `now` anchors relative dates.
 QCoro::Task<std::optional<CalEvent>> parseEvent(QString text, QDateTime now);
-// One expense from plain words.
-QCoro::Task<std::optional<Expense>> parseExpense(QString text);
+// One expense from plain words: none when the model failed or its answer held no object, and none either
+// when the answer's amount could not be read (`unreadableAmount`): anything but a number or a text that is
+// wholly one, or an amount not held exactly. An answer without an amount gives 0.
+struct ExpenseReading {
+    std::optional<Expense> expense;
+    bool unreadableAmount = false;
+};
+QCoro::Task<ExpenseReading> parseExpense(QString text);
 
 // Formats an amount in the user's currency.
 using MoneyFormat = std::function<QString(double amount)>;

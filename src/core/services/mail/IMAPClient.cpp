@@ -85,9 +85,17 @@ QString headerField(const QString& header, const QString& name)
 // A literal beyond this is never read, not even to skip it: the connection is dropped at once.
 constexpr qint64 maxSkippedLiteral = 64 * TlsLine::maxChunk;
 
+// The most of a message's text one fetch reads.
+constexpr qsizetype fetchedTextBytes = 6000;
+
 const QByteArray fetchItems =
     QByteArrayLiteral(" (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE CONTENT-TYPE CONTENT-TRANSFER-ENCODING)] "
-                      "BODY.PEEK[TEXT]<0.6000>)");
+                      "BODY.PEEK[TEXT]<0.") +
+    QByteArray::number(fetchedTextBytes) + ">)";
+
+// What the inbox holds as the text of a message whose bytes read show none.
+const QString textNotRead = QStringLiteral(
+    "(Its text, if any, lies past the first 6,000 bytes, which is all Nomira reads of a message.)");
 
 Error tooLong(const QString& what)
 {
@@ -139,11 +147,13 @@ qsizetype itemEnd(QByteArrayView line, qsizetype at)
 }
 
 // What a FETCH response brings of the items the reader asks for, each found by its name: data items come
-// in any order (RFC 3501 §7.4.2), and a value may be a literal, a quoted string or NIL.
+// in any order (RFC 3501 §7.4.2), and a value may be a literal, a quoted string or NIL. A header or text
+// of NIL is content the server no longer has: the message was expunged meanwhile.
 struct FetchAnswer {
     std::optional<qint64> uid;
     std::optional<QByteArray> header;
     std::optional<QByteArray> text;
+    bool expunged = false;
 };
 
 // The bytes of a quoted string, its escapes removed.
@@ -191,19 +201,23 @@ std::optional<FetchAnswer> fetchAnswer(QByteArrayView line, const QList<QByteArr
                                           [&](qsizetype place) { return place >= nameEnd && place <= at; });
         // The value: a literal where one stood (it takes no room in the line), else a string, list or atom.
         std::optional<QByteArray> value;
+        bool nil = false;
         if (literal != literalAt.end()) {
             value = literals.value(literal - literalAt.begin());
         } else if (at < line.size() && line[at] != ')') {
             const qsizetype valueStart = at;
             at = itemEnd(line, at);
             const QByteArrayView written = line.sliced(valueStart, at - valueStart);
+            nil = written.compare("NIL", Qt::CaseInsensitive) == 0;
             if (written.startsWith('"'))
                 value = unquoted(written);
-            else if (written.compare("NIL", Qt::CaseInsensitive) == 0)
-                value = QByteArray();
-            else if (!written.startsWith('('))
+            else if (!nil && !written.startsWith('('))
                 value = written.toByteArray();
         }
+        const bool header =
+            name.size() >= 11 && name.first(11).compare("BODY[HEADER", Qt::CaseInsensitive) == 0;
+        const bool text = name.size() >= 10 && name.first(10).compare("BODY[TEXT]", Qt::CaseInsensitive) == 0;
+        items.expunged = items.expunged || (nil && (header || text));
         if (!value)
             continue;
         if (name.compare("UID", Qt::CaseInsensitive) == 0) {
@@ -211,10 +225,10 @@ std::optional<FetchAnswer> fetchAnswer(QByteArrayView line, const QList<QByteArr
             const qint64 uid = value->toLongLong(&ok);
             if (ok && uid > 0 && !items.uid)
                 items.uid = uid;
-        } else if (name.size() >= 11 && name.first(11).compare("BODY[HEADER", Qt::CaseInsensitive) == 0) {
+        } else if (header) {
             if (!items.header)
                 items.header = std::move(value);
-        } else if (name.size() >= 10 && name.first(10).compare("BODY[TEXT]", Qt::CaseInsensitive) == 0) {
+        } else if (text) {
             if (!items.text)
                 items.text = std::move(value);
         }
@@ -222,18 +236,24 @@ std::optional<FetchAnswer> fetchAnswer(QByteArrayView line, const QList<QByteArr
     return items;
 }
 
-// A message from the items its answers brought.
-MailMessage messageFrom(qint64 uid, const FetchAnswer& items)
+// A message from the items its answers brought. Only an answer that brought the header asked for is a
+// message: one of flags alone, or of an expunged message's NIL, is none.
+std::optional<MailMessage> messageFrom(qint64 uid, const FetchAnswer& items)
 {
-    const QString header = QString::fromUtf8(items.header.value_or(QByteArray()));
+    if (!items.header || items.expunged)
+        return std::nullopt;
+    const QString header = QString::fromUtf8(*items.header);
+    const QByteArray text = items.text.value_or(QByteArray());
     MailMessage message;
     message.uid = uid;
     message.from = MIME::decodeMailbox(rawHeaderField(header, QStringLiteral("From")));
     message.subject = headerField(header, QStringLiteral("Subject"));
     message.date = headerField(header, QStringLiteral("Date"));
-    message.body = MIME::readableText(items.text.value_or(QByteArray()),
-                                      headerField(header, QStringLiteral("Content-Type")),
+    message.body = MIME::readableText(text, headerField(header, QStringLiteral("Content-Type")),
                                       headerField(header, QStringLiteral("Content-Transfer-Encoding")));
+    // Text that was cut short may hold the message's text further on (after a photo, or deep in parts).
+    if (message.body.isEmpty() && text.size() >= fetchedTextBytes)
+        message.body = textNotRead;
     return message;
 }
 
@@ -248,6 +268,15 @@ void checkCompletion(const QByteArray& line, const QByteArray& tag)
     const QByteArray rest = line.mid(tag.size() + 1);
     if (!rest.startsWith("OK"))
         throw MailError::server(QString::fromUtf8(rest));
+}
+
+// Whether a fetch was refused because messages it names were expunged meanwhile (RFC 2180 §4.1.2): the
+// EXPUNGEISSUED code of RFC 5530, or words saying so from a server older than it.
+bool refusedAsExpunged(const QByteArray& line, const QByteArray& tag)
+{
+    const QByteArray rest = line.mid(tag.size() + 1).toLower();
+    return rest.startsWith("no ") && (rest.contains("[expungeissued]") || rest.contains("expunged") ||
+                                      rest.contains("no longer exist"));
 }
 
 // Whether the login is an address of a provider the app-password hint names.
@@ -356,7 +385,9 @@ QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
         const auto tag = std::find_if(tags.begin() + open, tags.end(),
                                       [&](QByteArray candidate) { return isTagged(first, candidate); });
         if (tag != tags.end()) {
-            checkCompletion(first, *tag);
+            // A message expunged meanwhile is left out; those answered are kept.
+            if (!refusedAsExpunged(first, *tag))
+                checkCompletion(first, *tag);
             completed[size_t(tag - tags.begin())] = true;
             while (open < tags.size() && completed[size_t(open)])
                 ++open;
@@ -383,15 +414,18 @@ QCoro::Task<IMAPClient::Fetched> IMAPClient::fetchAll(QList<qint64> uids)
                 answer.header = items->header;
             if (!answer.text)
                 answer.text = items->text;
+            answer.expunged = answer.expunged || items->expunged;
         }
     }
 
     Fetched fetched;
     for (const qint64 uid : uids) {
-        if (tooLarge.contains(uid))
+        if (tooLarge.contains(uid)) {
             fetched.tooLarge.append(uid);
-        else if (const auto answer = answers.find(uid); answer != answers.end())
-            fetched.messages.append(messageFrom(uid, answer->second));
+        } else if (const auto answer = answers.find(uid); answer != answers.end()) {
+            if (std::optional<MailMessage> message = messageFrom(uid, answer->second))
+                fetched.messages.append(std::move(*message));
+        }
     }
     co_return fetched;
 }

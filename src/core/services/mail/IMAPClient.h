@@ -21,7 +21,8 @@ public:
     static constexpr int maxUntaggedLines = 10'000;
 
     // The messages of one fetch, in the order asked for, and the UIDs left out because their response
-    // passed `maxResponseBytes`. A UID that no answer named (deleted meanwhile) is in neither.
+    // passed `maxResponseBytes`. A UID gone meanwhile is in neither: one no answer named with the header
+    // asked for, one answered with NIL content, or one whose fetch was refused as expunged.
     struct Fetched {
         QList<MailMessage> messages;
         QList<qint64> tooLarge;

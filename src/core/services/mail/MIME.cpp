@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace nomira::MIME {
@@ -98,6 +99,57 @@ bool isStateful(const QString& charset)
         return false;
     const UConverterType type = ucnv_getType(converter.get());
     return type == UCNV_ISO_2022 || type == UCNV_HZ || type == UCNV_UTF7;
+}
+
+// One encoded word of a header value: the white space before it (when it follows another), its charset,
+// its payload as written and the bytes the payload stands for (none when it is malformed).
+struct EncodedWord {
+    QString spaceBefore;
+    QString charset;
+    QString payload;
+    std::optional<QByteArray> bytes;
+};
+
+// A run of adjacent encoded words as text. The white space between two decoded words goes (RFC 2047 §6.2),
+// and words in a row in one charset are decoded together: a character may be split between two words. A
+// word that can't be decoded is ordinary text (§6.3): its payload as written, with the white space beside
+// it kept. When words decoded together give no text, each is decoded alone. Stateful charsets return to
+// their initial state at the end of each word, so their words are decoded one by one.
+QString decodedRun(const std::vector<EncodedWord>& run)
+{
+    struct Piece {
+        QString spaceBefore;
+        QString text;
+        bool decoded = false;
+    };
+    std::vector<Piece> pieces;
+    for (size_t first = 0; first < run.size();) {
+        const EncodedWord& lead = run[first];
+        size_t end = first + 1;
+        QByteArray bytes = lead.bytes.value_or(QByteArray());
+        if (lead.bytes && !isStateful(lead.charset)) {
+            for (; end < run.size() && run[end].bytes && run[end].charset == lead.charset; ++end)
+                bytes += *run[end].bytes;
+        }
+        if (const auto together = lead.bytes ? decodeCharset(bytes, lead.charset, true) : std::nullopt) {
+            pieces.push_back(Piece{lead.spaceBefore, *together, true});
+        } else {
+            for (size_t i = first; i < end; ++i) {
+                const std::optional<QString> alone =
+                    run[i].bytes ? decodeCharset(*run[i].bytes, run[i].charset, true) : std::nullopt;
+                pieces.push_back(
+                    Piece{run[i].spaceBefore, alone.value_or(run[i].payload), alone.has_value()});
+            }
+        }
+        first = end;
+    }
+    QString text;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && !(pieces[i - 1].decoded && pieces[i].decoded))
+            text += pieces[i].spaceBefore;
+        text += pieces[i].text;
+    }
+    return text;
 }
 
 struct Parameter {
@@ -329,6 +381,31 @@ std::vector<Entity> splitParts(const Entity& multipart, const QString& boundary,
     return parts;
 }
 
+// The boundary of a multipart whose Content-Type names none, as its first delimiter line writes it: "--"
+// and 1 to 70 of RFC 2046's boundary characters, the last no space. Empty when no line is one.
+QString boundaryInBody(QByteArrayView body)
+{
+    static const QByteArrayView boundaryCharacters("'()+_,-./:=? ");
+    for (qsizetype at = 0; at < body.size();) {
+        qsizetype end = body.indexOf('\n', at);
+        if (end < 0)
+            end = body.size();
+        QByteArrayView line = body.sliced(at, end - at);
+        at = end + 1;
+        while (!line.isEmpty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.chop(1);
+        if (!line.startsWith("--") || line.size() < 3 || line.size() > 72)
+            continue;
+        const QByteArrayView boundary = line.sliced(2);
+        if (std::all_of(boundary.begin(), boundary.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       boundaryCharacters.contains(c);
+            }))
+            return QString::fromLatin1(boundary);
+    }
+    return QString();
+}
+
 enum class TextKind { none, plain, html };
 
 // Whether an entity is text. A part counts as plain text or HTML only; the whole body of a message counts
@@ -369,8 +446,11 @@ std::optional<Entity> findText(const Entity& message)
         const QString type = next.entity.mediaType();
         const bool attached = next.attached || next.entity.isAttachment();
         const bool multipart = type.startsWith(u"multipart/");
-        const QString boundary =
+        const QString named =
             multipart ? parameter(next.entity.contentType, QStringLiteral("boundary")) : QString();
+        // A multipart that names no boundary is split at the one its first delimiter line uses, when
+        // that gives parts.
+        const QString boundary = multipart && named.isEmpty() ? boundaryInBody(next.entity.body) : named;
         if (!boundary.isEmpty()) {
             if (next.depth >= maxNesting)
                 continue;
@@ -380,7 +460,8 @@ std::optional<Entity> findText(const Entity& message)
             for (auto part = parts.rbegin(); part != parts.rend(); ++part)
                 pending.push_back(
                     Pending{std::move(*part), next.depth + 1, false, next.enclosedNo, attached});
-            continue;
+            if (!named.isEmpty() || !parts.empty())
+                continue;
         }
         if (type == u"message/rfc822") {
             if (next.depth >= maxNesting)
@@ -406,27 +487,62 @@ std::optional<Entity> findText(const Entity& message)
     return best;
 }
 
+// The value of a Base64 character; -1 for one outside the alphabet.
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+// Base64 as mail readers decode a body (RFC 2045 §6.8): characters outside the alphabet are skipped, and
+// the padding that completes a group ends the data. A body cut short by the fetch keeps what its last
+// characters hold; a lone character left over holds no whole byte.
+QByteArray lenientBase64(const QByteArray& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() / 4 * 3 + 3);
+    quint32 group = 0;
+    int filled = 0; // characters of the group so far
+    int padding = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            if (filled >= 2 && filled + ++padding >= 4)
+                break;
+            continue;
+        }
+        const int value = base64Value(c);
+        if (value < 0)
+            continue;
+        padding = 0;
+        group = group << 6 | quint32(value);
+        if (++filled == 4) {
+            bytes.append(char(group >> 16)).append(char(group >> 8)).append(char(group));
+            group = 0;
+            filled = 0;
+        }
+    }
+    if (filled == 2)
+        bytes.append(char(group >> 4));
+    else if (filled == 3)
+        bytes.append(char(group >> 10)).append(char(group >> 2));
+    return bytes;
+}
+
 QByteArray undoTransferEncoding(const QByteArray& body, const QString& encoding)
 {
     if (encoding.contains(u"quoted-printable"))
         return decodeQP(body);
-    if (!encoding.contains(u"base64"))
-        return body;
-    QByteArray compact;
-    compact.reserve(body.size());
-    for (const char c : body) {
-        if (!QChar::isSpace(uchar(c)))
-            compact.append(c);
-    }
-    if (auto decoded = strictBase64(compact))
-        return *decoded;
-    // A body cut short by the fetch limit: drop a lone trailing character, then fill the last group.
-    if (compact.size() % 4 == 1)
-        compact.chop(1);
-    while (compact.size() % 4 != 0)
-        compact.append('=');
-    if (auto decoded = strictBase64(compact))
-        return *decoded;
+    if (encoding.contains(u"base64"))
+        return lenientBase64(body);
     return body;
 }
 
@@ -607,13 +723,15 @@ struct Word {
 // The first mailbox of an address list, in RFC 5322's terms.
 struct MailboxTokens {
     std::vector<Word> words;
-    QStringList comments; // outside angle addresses
-    QString unclosed;     // the rest of the value from a "<" that never closes
-    bool bareAt = false;  // an "@" outside quoted strings, comments, angle addresses and encoded words
+    std::vector<Word> groupName; // the display name of the group the mailbox is in, if any
+    QStringList comments;        // outside angle addresses
+    QString unclosed;            // the rest of the value from a "<" that never closes
+    bool bareAt = false;         // an "@" outside quoted strings, comments, angle addresses and encoded words
 };
 
-// Reads the first mailbox of `value` up to the comma after its address. With `decode` (a header as
-// received), encoded words are whole atoms, so what they hold never reads as structure.
+// Reads the first mailbox of `value` up to the comma after its address; in a group ("Sales: a@x, b@x;",
+// RFC 5322 §3.4) the first mailbox of the group. With `decode` (a header as received), encoded words are
+// whole atoms, so what they hold never reads as structure.
 MailboxTokens readMailboxTokens(const QString& value, bool decode)
 {
     static const QRegularExpression encodedWord(QStringLiteral("=\\?[^?]+\\?[BbQq]\\?[^?]*\\?="));
@@ -621,6 +739,7 @@ MailboxTokens readMailboxTokens(const QString& value, bool decode)
     QString atom;
     bool space = false; // white space or a comment since the last word
     bool hasAddress = false;
+    bool inGroup = false;
     const auto addWord = [&](Word word) {
         word.spaceBefore = space;
         tokens.words.push_back(std::move(word));
@@ -663,8 +782,19 @@ MailboxTokens readMailboxTokens(const QString& value, bool decode)
             }
             addWord(Word{u'<' + *address + u'>', false, address, false});
             hasAddress = true;
-        } else if (c == u',' && (hasAddress || tokens.bareAt)) {
+        } else if ((c == u',' || (c == u';' && inGroup)) && (hasAddress || tokens.bareAt)) {
             break; // the end of the first mailbox
+        } else if (c == u':' && !inGroup && !hasAddress && !tokens.bareAt) {
+            // What came before is the group's name, not the mailbox's.
+            endAtom();
+            tokens.groupName = std::exchange(tokens.words, {});
+            tokens.comments.clear();
+            space = false;
+            inGroup = true;
+            ++at;
+        } else if (c == u';' && inGroup) {
+            inGroup = false; // an empty group: the first mailbox may follow it
+            ++at;
         } else if (c == u',' && atom.isEmpty() && tokens.words.empty()) {
             ++at; // an empty member of the list
         } else {
@@ -776,8 +906,11 @@ ReadMailbox readMailbox(const QString& value, bool decode)
         tokens.words.erase(std::prev(last.base()), tokens.words.end());
         return ReadMailbox{Mailbox{displayName(tokens.words, decode), address}, QString()};
     }
-    if (!tokens.unclosed.isEmpty() || !tokens.bareAt)
-        return ReadMailbox{Mailbox{displayName(tokens.words, decode), QString()}, tokens.unclosed};
+    if (!tokens.unclosed.isEmpty() || !tokens.bareAt) {
+        // A group without a mailbox ("Undisclosed recipients:;") is shown by its name.
+        const std::vector<Word>& name = tokens.words.empty() ? tokens.groupName : tokens.words;
+        return ReadMailbox{Mailbox{displayName(name, decode), QString()}, tokens.unclosed};
+    }
     // A bare address, white space and comments taken out; a comment beside it is the name, as in
     // "ana@example.org (Ana Lima)".
     QString address;
@@ -872,53 +1005,29 @@ QString decodeWords(const QString& value)
     static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?="));
     QString text;
     qsizetype last = 0;
-    // White space between adjacent encoded words is dropped (RFC 2047 §6.2), and a run of them in one
-    // charset is decoded as one: a character may be split between two words. Stateful charsets are the
-    // exception: each of their words returns to the initial state, so they are decoded word by word.
-    QString runCharset;
-    QByteArray runBytes;
-    QString runPayloads;
-    bool runValid = true;
-    bool afterWord = false;
-    const auto flush = [&] {
-        if (runCharset.isEmpty())
-            return;
-        const std::optional<QString> decoded =
-            runValid ? decodeCharset(runBytes, runCharset, true) : std::optional<QString>();
-        text += decoded.value_or(runPayloads);
-        runCharset.clear();
-        runBytes.clear();
-        runPayloads.clear();
-        runValid = true;
-    };
+    std::vector<EncodedWord> run; // adjacent words: only white space between them
     for (auto it = word.globalMatch(value); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QStringView between = QStringView(value).mid(last, match.capturedStart() - last);
-        const QString charset = normalizedCharset(match.captured(1));
-        if (!afterWord || !isFoldingWhiteSpace(between)) {
-            flush();
+        EncodedWord encoded{QString(), normalizedCharset(match.captured(1)), match.captured(3), std::nullopt};
+        if (run.empty() || !isFoldingWhiteSpace(between)) {
+            text += decodedRun(run);
+            run.clear();
             text += between;
-        } else if (charset != runCharset || isStateful(charset)) {
-            flush();
-        }
-        const QString payload = match.captured(3);
-        std::optional<QByteArray> bytes;
-        if (match.captured(2).toLower() == u"b") {
-            bytes = strictBase64(payload.toLatin1());
         } else {
-            QString spaced = payload;
-            spaced.replace(u'_', u' ');
-            bytes = decodeQP(spaced.toUtf8());
+            encoded.spaceBefore = between.toString();
         }
-        runCharset = charset;
-        runPayloads += payload;
-        runValid = runValid && bytes.has_value();
-        if (bytes)
-            runBytes += *bytes;
-        afterWord = true;
+        if (match.captured(2).toLower() == u"b") {
+            encoded.bytes = strictBase64(encoded.payload.toLatin1());
+        } else {
+            QString spaced = encoded.payload;
+            spaced.replace(u'_', u' ');
+            encoded.bytes = decodeQP(spaced.toUtf8());
+        }
+        run.push_back(std::move(encoded));
         last = match.capturedEnd();
     }
-    flush();
+    text += decodedRun(run);
     text += QStringView(value).mid(last);
     return text;
 }

@@ -3,6 +3,7 @@
 #include "main/settings/SettingsLayout.h"
 #include "model/AppState.h"
 #include "services/localai/Engine.h"
+#include "services/localai/LocalAIConfig.h"
 #include "setup/EngineStatusView.h"
 #include "theme/Card.h"
 #include "theme/InspectorRows.h"
@@ -35,7 +36,10 @@ SettingsAIPane::SettingsAIPane(AppState* state, QWidget* parent) : QWidget(paren
              model));
     layout->addWidget(model);
 
+    // Requests follow the engine's state at once: when it stops being ready they go to Ollama, whatever
+    // the model check that follows finds.
     connect(m_state, &AppState::aiOnlineChanged, this, &SettingsAIPane::refresh);
+    connect(&m_state->engine(), &Engine::stateChanged, this, &SettingsAIPane::refresh);
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
@@ -43,7 +47,8 @@ SettingsAIPane::SettingsAIPane(AppState* state, QWidget* parent) : QWidget(paren
 void SettingsAIPane::refresh()
 {
     const bool viaOllama = m_state->aiOnline() && !m_state->engine().state().is(EngineState::Kind::ready);
-    m_fallback->setValue(viaOllama ? QStringLiteral("Ollama at 127.0.0.1:11434")
+    const QUrl ollama = LocalAI::Config::current().ollamaBase;
+    m_fallback->setValue(viaOllama ? QStringLiteral("Ollama at %1:%2").arg(ollama.host()).arg(ollama.port())
                                    : QStringLiteral("none needed"));
 }
 
