@@ -125,6 +125,20 @@ void keepTabOrder(QWidget* added, QWidget* previous)
     }
 }
 
+void makeLastTabStop(QWidget* stop, QWidget* pane)
+{
+    // The pane's stops in Tab order, hidden ones too: an action shown later keeps its place before `stop`.
+    QWidget* last = nullptr;
+    QWidget* at = pane;
+    do {
+        if (at != stop && pane->isAncestorOf(at) && isTabStop(at))
+            last = at;
+        at = at->nextInFocusChain();
+    } while (at != pane);
+    if (last)
+        QWidget::setTabOrder(last, stop);
+}
+
 void nameParts(std::initializer_list<std::pair<QObject*, const char*>> parts)
 {
     for (const auto& [part, name] : parts)
