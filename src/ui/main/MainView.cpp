@@ -14,6 +14,7 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -225,9 +226,12 @@ bool MainView::focusNextPrevChild(bool next)
     if (!gone || !m_moduleView || !m_moduleView->isAncestorOf(gone) ||
         (gone->isVisible() && gone->isEnabled()))
         return QWidget::focusNextPrevChild(next);
+    // Not a list: one given the focus without a current row takes its first row as picked, which would
+    // open a record in the middle of the change that took the control away.
     const auto usable = [this](QWidget* widget) {
         return m_moduleView->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
-               (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+               (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() &&
+               !qobject_cast<QAbstractItemView*>(widget);
     };
     for (QWidget* at = gone->previousInFocusChain(); at != gone; at = at->previousInFocusChain()) {
         if (usable(at)) {

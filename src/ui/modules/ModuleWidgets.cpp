@@ -135,8 +135,15 @@ void makeLastTabStop(QWidget* stop, QWidget* pane)
             last = at;
         at = at->nextInFocusChain();
     } while (at != pane);
-    if (last)
-        QWidget::setTabOrder(last, stop);
+    if (!last)
+        return;
+    // Tab order is a ring, which for a pane not yet in its window runs from the pane round to it: `stop`
+    // first in it is also right after `last`, so Qt would take it as in place. The pane taking Tab for the
+    // while makes it a stop in between, and `stop` moves.
+    const Qt::FocusPolicy policy = pane->focusPolicy();
+    pane->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(last, stop);
+    pane->setFocusPolicy(policy);
 }
 
 void nameParts(std::initializer_list<std::pair<QObject*, const char*>> parts)
