@@ -34,6 +34,9 @@ protected:
                 m_last = Press(static_cast<QMouseEvent*>(event));
             return false;
         }
+        // Clicks the window system still addresses to the closed dialog, queued while it closed, go nowhere.
+        if (isMouseButton(event) && onDialog(watched))
+            return true;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
@@ -73,6 +76,11 @@ private:
     static bool isPress(const QEvent* event)
     {
         return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    }
+
+    static bool isMouseButton(const QEvent* event)
+    {
+        return isPress(event) || event->type() == QEvent::MouseButtonRelease;
     }
 
     bool onDialog(QObject* watched) const
