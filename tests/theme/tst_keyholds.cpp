@@ -4,12 +4,14 @@
 #include "services/SecureStore.h"
 #include "theme/GhostButton.h"
 #include "theme/KeyHolds.h"
+#include "theme/PlainTextEdit.h"
 #include "theme/PrimaryButton.h"
 #include "theme/ToolButton.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -133,6 +135,8 @@ private Q_SLOTS:
     void confirmationTakesNoKeyAlreadyDown_data();
     void confirmationTakesNoKeyAlreadyDown();
     void doubleClickPressesAnActionOnce();
+    void fieldTakesNoHoldBegunElsewhere_data();
+    void fieldTakesNoHoldBegunElsewhere();
 };
 
 // Held on Send, the key sends once; its repeats land on Mark paid once Send disables itself and press
@@ -281,6 +285,45 @@ void tst_KeyHolds::doubleClickPressesAnActionOnce()
         QObject::disconnect(counting);
         QCOMPARE(pressed, clicks);
     }
+}
+
+void tst_KeyHolds::fieldTakesNoHoldBegunElsewhere_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Repeats>("repeats");
+    for (const char* field : {"line", "text"}) {
+        for (const auto& [kind, repeats] : repeatKinds)
+            QTest::addRow("%s, %s", field, kind) << QString::fromLatin1(field) << repeats;
+    }
+}
+
+// Space held on a button presses it once; a field clicked into while the key is still down takes none of
+// its repeats. A key pressed there afresh types as usual, and so do its own repeats.
+void tst_KeyHolds::fieldTakesNoHoldBegunElsewhere()
+{
+    QFETCH(QString, field);
+    QFETCH(Repeats, repeats);
+    SendAndMarkPaid buttons;
+    QWidget* input = field == u"line" ? static_cast<QWidget*>(new QLineEdit) : new PlainTextEdit;
+    buttons.window.layout()->addWidget(input);
+    QVERIFY(buttons.shown());
+    const auto text = [&] {
+        auto* line = qobject_cast<QLineEdit*>(input);
+        return line ? line->text() : static_cast<PlainTextEdit*>(input)->toPlainText();
+    };
+    Keyboard keyboard;
+    keyboard.press(Qt::Key_Space);
+    QCOMPARE(buttons.sends, 1);
+    keyboard.repeat(Qt::Key_Space, repeats, 5);
+    input->setFocus(Qt::MouseFocusReason);
+    keyboard.repeat(Qt::Key_Space, repeats, 20);
+    keyboard.release(Qt::Key_Space);
+    QCOMPARE(text(), QString());
+
+    keyboard.press(Qt::Key_Space);
+    keyboard.repeat(Qt::Key_Space, repeats, 2);
+    keyboard.release(Qt::Key_Space);
+    QCOMPARE(text(), QStringLiteral("   "));
 }
 
 QTEST_MAIN(tst_KeyHolds)

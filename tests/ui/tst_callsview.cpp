@@ -125,14 +125,13 @@ private Q_SLOTS:
         test::part<GhostButton>(view, "openButton")->click();
         QCOMPARE(m_recorder.opened, QList<QUrl>{link});
 
-        // Deleting the open room shows the placeholder and keeps the other.
+        // Deleting the open room keeps the other, which takes its row and opens.
         const QUuid other = room(1).id;
         test::part<GhostButton>(view, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().rooms.size(), size_t(1));
         QCOMPARE(room(0).id, other);
-        QVERIFY(!view.selectedId());
-        QVERIFY(!test::showsPage(view, "inspectorStack", "room"));
+        QCOMPARE(view.selectedId(), std::optional(other));
         QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 1);
 
         // Switched off: no new room, the existing one still works.
@@ -140,7 +139,7 @@ private Q_SLOTS:
             [](Profile& p) { p.permissions.insert(QStringLiteral("call.start"), Permission::off); });
         test::part<RecordSideList>(view, "list")->addButton()->click();
         QCOMPARE(m_state->profile().rooms.size(), size_t(1));
-        QVERIFY(!view.selectedId());
+        QCOMPARE(view.selectedId(), std::optional(other));
         test::part<RecordSideList>(view, "list")->row(0)->click();
         QVERIFY(test::showsPage(view, "inspectorStack", "room"));
         test::part<GhostButton>(view, "copyButton")->click();

@@ -139,6 +139,10 @@ private Q_SLOTS:
         test::part<GhostButton>(*inspector, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().campaigns.size(), std::size_t(1));
+        // The campaign that took its row is open; with none left, both panes ask for one.
+        QCOMPARE(view.selectedId(), std::optional(m_state->profile().campaigns.front().id));
+        test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "deleteButton")->click();
+        settle();
         QVERIFY(!view.selectedId());
         QVERIFY(test::shownPart<EmptyState>(view, "mainPlaceholder") &&
                 test::shownPart<EmptyState>(view, "inspectorPlaceholder"));

@@ -571,6 +571,10 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().contacts.size(), size_t(1));
         QCOMPARE(m_state->profile().invoices[0].contactID, std::optional(ann.id));
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
+        // The client that took the row is open; with none left, the inspector asks for one.
+        const QUuid ben = m_state->profile().contacts[0].id;
+        QCOMPARE(view.selectedId(), std::optional(ben));
+        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "deleteButton")->click();
         QVERIFY(!view.selectedId());
         QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
     }

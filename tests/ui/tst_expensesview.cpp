@@ -231,8 +231,10 @@ private Q_SLOTS:
         QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), 1).last(), QStringLiteral("Sketch"));
 
         test::part<GhostButton>(*test::shownPart<ExpenseInspector>(view), "deleteButton")->click();
-        QVERIFY(!view.selectedId());
-        QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
+        // The deleted expense was the last row: the one now last is open.
+        const auto* model = test::part<CellTableModel>(view, "tableModel");
+        QCOMPARE(view.selectedId(), std::optional(model->idAt(model->rowCount() - 1)));
+        QTRY_VERIFY(test::shownPart<ExpenseInspector>(view));
         QCOMPARE(m_state->profile().expenses.size(), size_t(3));
         QCOMPARE(expenseEntries(m_state->profile()).size(), 3);
         QVERIFY(!expenseEntries(m_state->profile()).join(u',').contains(QStringLiteral("Sketch")));

@@ -9,6 +9,7 @@
 #include "main/MainView.h"
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "modules/calendar/CalendarView.h"
 #include "modules/calendar/DayCell.h"
 #include "onboarding/OnboardingView.h"
 #include "services/SecureStore.h"
@@ -105,6 +106,54 @@ Profile sample()
     return p;
 }
 
+// The sample with a second record in each list a Delete removes from, so a record takes the deleted one's
+// row. Both events are on the pinned day.
+Profile twoOfEach()
+{
+    Profile p = sample();
+    p.contacts.push_back(Contact{.name = QStringLiteral("Zoe Park"), .stage = ContactStage::lead});
+    p.events.push_back(
+        CalEvent{.title = QStringLiteral("Packaging follow-up"), .start = at(12, 16), .end = at(12, 17)});
+    p.expenses.push_back(Expense{.date = at(9, 12),
+                                 .vendor = QStringLiteral("Notion"),
+                                 .amount = 10,
+                                 .category = QStringLiteral("Software")});
+    p.budgets.push_back(BudgetEnvelope{.category = QStringLiteral("Travel"), .monthlyLimit = 90});
+    Invoice second = p.invoices.front();
+    second.id = QUuid::createUuid();
+    second.number = QStringLiteral("INV-0002");
+    p.invoices.push_back(second);
+    p.docs.push_back(CopyDoc{.title = QStringLiteral("Summer offer")});
+    p.rooms.push_back(CallRoom{.name = QStringLiteral("Daily standup")});
+    p.campaigns.push_back(Campaign{.name = QStringLiteral("Autumn news")});
+    return p;
+}
+
+// How many records of the module's list the profile holds.
+size_t recordCount(const Profile& p, Module module)
+{
+    switch (module) {
+    case Module::calendar:
+        return p.events.size();
+    case Module::crm:
+        return p.contacts.size();
+    case Module::expenses:
+        return p.expenses.size();
+    case Module::budget:
+        return p.budgets.size();
+    case Module::invoicing:
+        return p.invoices.size();
+    case Module::copywriting:
+        return p.docs.size();
+    case Module::calls:
+        return p.rooms.size();
+    case Module::massmail:
+        return p.campaigns.size();
+    default:
+        return 0;
+    }
+}
+
 // The name a screen reader gives the control.
 QString nameOf(QWidget* widget)
 {
@@ -168,6 +217,7 @@ public:
     }
 
     MainView& window() { return *m_window; }
+    AppState& state() { return m_state; }
     QWidget* tab() const
     {
         return m_window->findChild<QWidget*>(QStringLiteral("tab-") + Modules::rawValue(m_module));
@@ -194,6 +244,18 @@ public:
         test::settle();
         tab()->setFocus(Qt::TabFocusReason);
         return QApplication::focusWidget() == tab();
+    }
+
+    // Tabs from the focus to the stop with the name; false when a lap does not reach it.
+    bool tabTo(const QString& name)
+    {
+        for (int press = 0; press < 200; ++press) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && nameOf(focus) == name)
+                return true;
+            pressKey(focus, Qt::Key_Tab);
+        }
+        return false;
     }
 
     // Each stop Tab visits from the tab round to the tab bar; `atStop` sees each before Tab leaves it.
@@ -432,6 +494,28 @@ private Q_SLOTS:
                                << QStringList{"Weekly sync", "Name", "Open call"};
         QTest::newRow("writing") << Module::copywriting << QStringLiteral("Spring landing page")
                                  << QStringList{"Spring landing page", "Copy", "Kind", "Brief"};
+        // An inspector's Delete comes after every field and action of it, not first after the list.
+        QTest::newRow("invoice Delete last")
+            << Module::invoicing << QString()
+            << QStringList{"Invoices", "Client", "Notes", "Save PDF", "Send", "Mark paid", "Delete"};
+        QTest::newRow("client Delete last")
+            << Module::crm << QString()
+            << QStringList{"Clients",     "Name",  "Stage", "Summarize relationship",
+                           "New invoice", "Notes", "Delete"};
+        QTest::newRow("expense Delete last")
+            << Module::expenses << QString()
+            << QStringList{"Expenses", "Vendor", "Category", "Note", "Delete"};
+        QTest::newRow("envelope Delete last")
+            << Module::budget << QStringLiteral("Software") << QStringList{"Category", "Per month", "Delete"};
+        QTest::newRow("document Delete last")
+            << Module::copywriting << QStringLiteral("Spring landing page")
+            << QStringList{"Kind", "Brief", "Write it", "SEO brief", "Delete"};
+        QTest::newRow("room Delete last") << Module::calls << QStringLiteral("Weekly sync")
+                                          << QStringList{"Name", "Open call", "Copy link", "Delete"};
+        QTest::newRow("campaign Delete last") << Module::massmail << QStringLiteral("Spring news")
+                                              << QStringList{"Send to", "Send campaign", "Delete"};
+        QTest::newRow("event Delete last") << Module::calendar << QStringLiteral("Packaging review")
+                                           << QStringList{"Title", "Location", "Notes", "Delete"};
     }
 
     void tabFollowsReadingOrder()
@@ -452,6 +536,155 @@ private Q_SLOTS:
                      qPrintable(name + QStringLiteral(" out of order in: ") + names.join(u" | ")));
             last = index;
         }
+    }
+
+    // Delete pressed by key removes the open record and leaves the keyboard on its list, on the record that
+    // took its row, which is open; never on the top bar. The last record gone, the keyboard goes to what
+    // the list offers instead.
+    void deleteLeavesTheKeyboardOnTheList_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("record");
+        // Where the keyboard goes: the table, or the row of the record that took the deleted one's place.
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("invoices") << Module::invoicing << QString() << "Invoices"
+                                  << "New invoice";
+        QTest::newRow("clients") << Module::crm << QString() << "Clients"
+                                 << "New client";
+        QTest::newRow("expenses") << Module::expenses << QString() << "Expenses"
+                                  << "Add manually";
+        QTest::newRow("budget") << Module::budget << "Software"
+                                << "Travel"
+                                << "Add envelope";
+        QTest::newRow("writing") << Module::copywriting << "Spring landing page"
+                                 << "Summer offer"
+                                 << "New document";
+        QTest::newRow("calls") << Module::calls << "Weekly sync"
+                               << "Daily standup"
+                               << "New room";
+        QTest::newRow("campaigns") << Module::massmail << "Spring news"
+                                   << "Autumn news"
+                                   << "New campaign";
+        QTest::newRow("calendar") << Module::calendar << "Packaging review"
+                                  << "Packaging follow-up"
+                                  << "New event";
+    }
+
+    void deleteLeavesTheKeyboardOnTheList()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, record);
+        QFETCH(QString, next);
+        QFETCH(QString, empty);
+        Screen screen(module, twoOfEach());
+        QVERIFY(screen.ready());
+        QWidget* view = test::part<QWidget>(screen.window(), QStringLiteral("moduleView"));
+        // The first round deletes the first record, the second the one that took its row.
+        for (const QString& deleted : {record, record.isEmpty() ? record : next}) {
+            const size_t before = recordCount(screen.state().profile(), module);
+            QVERIFY(screen.openRecord(deleted));
+            QVERIFY(screen.tabTo(QStringLiteral("Delete")));
+            pressKey(QApplication::focusWidget(), Qt::Key_Return);
+            test::settle();
+            QCOMPARE(recordCount(screen.state().profile(), module), before - 1);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus && view->isAncestorOf(focus));
+            const bool last = before == 1;
+            QVERIFY2(nameOf(focus).startsWith(last ? empty : next), qPrintable(nameOf(focus)));
+            QCOMPARE(test::shownPart<QWidget>(view, QStringLiteral("deleteButton")) != nullptr, !last);
+            if (auto* list = qobject_cast<QAbstractItemView*>(focus); list && !last)
+                QVERIFY(list->selectionModel()->isRowSelected(list->currentIndex().row()));
+        }
+    }
+
+    // A control that turns off or goes away under the keyboard (a Send while it sends) hands it to the
+    // control before it in the same screen: the next Space never reaches the top bar's status pill.
+    void actionsKeepTheKeyboardInTheScreen_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("capability");
+        QTest::newRow("reply") << Module::mail << QString() << "Send"
+                               << "mail.send";
+        QTest::newRow("campaign") << Module::massmail << "Spring news"
+                                  << "Send campaign"
+                                  << "mm.send";
+    }
+
+    void actionsKeepTheKeyboardInTheScreen()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, record);
+        QFETCH(QString, action);
+        QFETCH(QString, capability);
+        Profile profile = sample();
+        profile.permissions.insert(capability, Permission::free);
+        Screen screen(module, profile);
+        QVERIFY(screen.ready());
+        QWidget* view = test::part<QWidget>(screen.window(), QStringLiteral("moduleView"));
+        QVERIFY(screen.openRecord(record));
+        QVERIFY(screen.tabTo(action));
+        QPointer<QWidget> button = QApplication::focusWidget();
+        pressKey(button, Qt::Key_Return);
+        const auto inScreen = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus != button && view->isAncestorOf(focus);
+        };
+        QVERIFY2(!button->isEnabled() || !button->isVisible(), "the send did not start");
+        QVERIFY2(inScreen(), qPrintable(nameOf(QApplication::focusWidget())));
+        // The send fails (no server takes it) and the button comes back; the keyboard stays where it went.
+        QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled(), 20000);
+        QVERIFY(inScreen());
+    }
+
+    // Each event list is one stop, on the selected event's row (else the first): the arrows move along the
+    // rows and stop at the ends, Home and End go to the ends, Space opens the row's event, and Tab leaves.
+    void eventListsAreOneStopMovedByArrows_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("upcoming") << "upcomingRow";
+        QTest::newRow("day") << "dayRow";
+    }
+
+    void eventListsAreOneStopMovedByArrows()
+    {
+        QFETCH(QString, rows);
+        Profile profile = sample();
+        const QStringList titles = {QStringLiteral("Standup"), QStringLiteral("Lunch with Bo"),
+                                    QStringLiteral("Packaging review"), QStringLiteral("Print check")};
+        profile.events.clear();
+        for (int i = 0; i < titles.size(); ++i)
+            profile.events.push_back(
+                CalEvent{.title = titles[i], .start = at(12, 11 + 2 * i), .end = at(12, 12 + 2 * i)});
+        Screen screen(Module::calendar, profile);
+        QVERIFY(screen.ready());
+        QList<QWidget*> stops;
+        for (QWidget* stop : screen.lap()) {
+            if (stop && stop->objectName() == rows)
+                stops.append(stop);
+        }
+        QCOMPARE(stops.size(), 1);
+        stops.first()->setFocus(Qt::TabFocusReason);
+        const auto focusedTitle = [] { return nameOf(QApplication::focusWidget()).section(u',', 0, 0); };
+        QCOMPARE(focusedTitle(), titles[0]);
+        const QList<std::pair<Qt::Key, int>> moves = {{Qt::Key_Up, 0},   {Qt::Key_Down, 1}, {Qt::Key_Down, 2},
+                                                      {Qt::Key_End, 3},  {Qt::Key_Down, 3}, {Qt::Key_Home, 0},
+                                                      {Qt::Key_Down, 1}, {Qt::Key_Down, 2}};
+        for (const auto& [key, row] : moves) {
+            pressKey(QApplication::focusWidget(), key);
+            QCOMPARE(QApplication::focusWidget()->objectName(), rows);
+            QCOMPARE(focusedTitle(), titles[row]);
+        }
+        pressKey(QApplication::focusWidget(), Qt::Key_Space);
+        test::settle();
+        auto* view = screen.window().findChild<CalendarView*>();
+        QCOMPARE(view->selectedId(), std::optional(screen.state().profile().events[2].id));
+        pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget()->objectName() != rows);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusedTitle(), titles[2]);
     }
 
     // The month is one stop, on the selected day: the arrows move a day sideways and a week up and down,

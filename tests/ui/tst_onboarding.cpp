@@ -12,6 +12,8 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void mailPageChangeForgetsThePasswordAndKeepsTheSettings();
     void openNomiraCompletesSetupOnly();
     void unfinishedProfileStartsAtWelcomeWithItsValues();
+    void eachStepStartsOnItsFirstControl_data();
+    void eachStepStartsOnItsFirstControl();
 
 private:
     std::unique_ptr<AppState> m_state;
@@ -466,6 +470,46 @@ void tst_Onboarding::unfinishedProfileStartsAtWelcomeWithItsValues()
              QStringLiteral("Ana"));
     QVERIFY(press(&view(), QStringLiteral("continue")));
     QVERIFY(qobject_cast<ModulesStep*>(view().page())->findChild<ModuleCard*>(QStringLiteral("crm"))->isOn());
+}
+
+void tst_Onboarding::eachStepStartsOnItsFirstControl_data()
+{
+    QTest::addColumn<int>("from");
+    // The name of the control the next step puts the keyboard on.
+    QTest::addColumn<QString>("first");
+    QTest::newRow("welcome to you") << 0 << "Your first name";
+    QTest::newRow("you to modules") << 1 << "Mail";
+    QTest::newRow("modules to permissions") << 2 << "Read emails: Free";
+    QTest::newRow("permissions to local AI") << 3 << "Download the model";
+    QTest::newRow("local AI to mail") << 4 << "Your email address";
+    QTest::newRow("mail to ready") << 5 << "Open Nomira";
+}
+
+// Continue by Return puts the keyboard on the next step's first control (on the way on, for a page
+// without one): a second Return acts there, so it never passes a step unseen.
+void tst_Onboarding::eachStepStartsOnItsFirstControl()
+{
+    QFETCH(int, from);
+    QFETCH(QString, first);
+    walkTo(from);
+    view().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view()));
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        QAccessibleInterface* face = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+        return face ? face->text(QAccessible::Name) : QString();
+    };
+    auto* forward = test::part<QWidget>(view(), QStringLiteral("continue"));
+    forward->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(forward, Qt::Key_Return);
+    test::settleViews();
+    QCOMPARE(view().step(), from + 1);
+    QCOMPARE(focusName(), first);
+    if (first == u"Open Nomira" || first == u"Download the model")
+        return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    test::settleViews();
+    QCOMPARE(view().step(), from + 1);
 }
 
 QTEST_MAIN(tst_Onboarding)

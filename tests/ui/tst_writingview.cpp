@@ -289,9 +289,13 @@ private Q_SLOTS:
         settle();
         QCOMPARE(m_state->profile().docs.size(), size_t(1));
         QCOMPARE(doc(0).id, older);
+        QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 1);
+        // The document that took its row is open; with none left, the page asks for one.
+        QCOMPARE(view.selectedId(), std::optional(older));
+        test::part<GhostButton>(view, "deleteButton")->click();
+        settle();
         QVERIFY(!view.selectedId());
         QVERIFY(!test::showsPage(view, "mainStack", "document"));
-        QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 1);
     }
 
     // The editor shows these characters in its own form; a written text holding them is saved once, not

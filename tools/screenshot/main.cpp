@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
@@ -50,8 +52,37 @@ void settle(int milliseconds)
 int usage(QTextStream& err)
 {
     err << "usage: nomira-screenshot <screen> <file.png>\n       nomira-screenshot --list\n"
-           "       nomira-screenshot --pdf <folder>\n";
+           "       nomira-screenshot --pdf <folder>\n       nomira-screenshot --tab-stops <screen>\n";
     return 2;
+}
+
+// The stops Tab visits in one lap of the shown screen, from the selected module's tab (or the window's
+// first stop) round to it, by key events as a user's presses arrive. A stop that is met again ends the lap.
+int tabStops(QWidget* window)
+{
+    QWidget* start = nullptr;
+    for (auto* tab : window->findChildren<QWidget*>()) {
+        if (tab->objectName().startsWith(QStringLiteral("tab-")) && (tab->focusPolicy() & Qt::TabFocus))
+            start = tab;
+    }
+    for (QWidget* at = window->nextInFocusChain(); !start && at != window; at = at->nextInFocusChain()) {
+        if (at->isVisible() && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus))
+            start = at;
+    }
+    if (start)
+        start->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> seen;
+    for (QWidget* focus = QApplication::focusWidget(); focus && !seen.contains(focus);
+         focus = QApplication::focusWidget()) {
+        seen.insert(focus);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        if (QApplication::focusWidget())
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        QApplication::processEvents();
+    }
+    return int(seen.size());
 }
 
 } // namespace
@@ -78,11 +109,13 @@ int main(int argc, char* argv[])
         return nomira::writeInvoicePdfs(args[1], out) ? 0 : 1;
     if (args.size() != 2)
         return usage(err);
+    const bool countStops = args[0] == QStringLiteral("--tab-stops");
+    const QString name = countStops ? args[1] : args[0];
 
     const auto found = std::find_if(nomira::screens().begin(), nomira::screens().end(),
-                                    [&](const nomira::Screen& screen) { return screen.name == args[0]; });
+                                    [&](const nomira::Screen& screen) { return screen.name == name; });
     if (found == nomira::screens().end()) {
-        err << "no screen named " << args[0] << "; --list shows them\n";
+        err << "no screen named " << name << "; --list shows them\n";
         return 2;
     }
 
@@ -92,6 +125,12 @@ int main(int argc, char* argv[])
     widget->resize(found->size);
     widget->show();
     settle(400);
+    if (countStops) {
+        widget->activateWindow();
+        settle(100);
+        out << name << "\t" << tabStops(widget) << "\n";
+        return 0;
+    }
     QDir().mkpath(QFileInfo(args[1]).absolutePath());
     if (!widget->grab().save(args[1])) {
         err << "cannot write " << args[1] << "\n";

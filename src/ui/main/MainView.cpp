@@ -14,6 +14,7 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -214,6 +215,31 @@ void MainView::refreshSaveFailure()
 void MainView::recheckModel()
 {
     m_state->checkModel();
+}
+
+bool MainView::focusNextPrevChild(bool next)
+{
+    // A control of the screen that went away or turned off with the keyboard on it (a sent reply's Send,
+    // a busy action) hands it to the nearest control before it in the same screen, never to the top bar,
+    // where the next Space would act on the status pill. Tab itself moves as usual.
+    QWidget* gone = QApplication::focusWidget();
+    if (!gone || !m_moduleView || !m_moduleView->isAncestorOf(gone) ||
+        (gone->isVisible() && gone->isEnabled()))
+        return QWidget::focusNextPrevChild(next);
+    // Not a list: one given the focus without a current row takes its first row as picked, which would
+    // open a record in the middle of the change that took the control away.
+    const auto usable = [this](QWidget* widget) {
+        return m_moduleView->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+               (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() &&
+               !qobject_cast<QAbstractItemView*>(widget);
+    };
+    for (QWidget* at = gone->previousInFocusChain(); at != gone; at = at->previousInFocusChain()) {
+        if (usable(at)) {
+            at->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void MainView::openSettings()

@@ -29,6 +29,9 @@ public:
     // Opens the settings sheet over the window.
     void openSettings();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QWidget* buildTopBar();
     QWidget* buildStatusBar();

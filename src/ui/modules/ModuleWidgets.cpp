@@ -125,6 +125,27 @@ void keepTabOrder(QWidget* added, QWidget* previous)
     }
 }
 
+void makeLastTabStop(QWidget* stop, QWidget* pane)
+{
+    // The pane's stops in Tab order, hidden ones too: an action shown later keeps its place before `stop`.
+    QWidget* last = nullptr;
+    QWidget* at = pane;
+    do {
+        if (at != stop && pane->isAncestorOf(at) && isTabStop(at))
+            last = at;
+        at = at->nextInFocusChain();
+    } while (at != pane);
+    if (!last)
+        return;
+    // Tab order is a ring, which for a pane not yet in its window runs from the pane round to it: `stop`
+    // first in it is also right after `last`, so Qt would take it as in place. The pane taking Tab for the
+    // while makes it a stop in between, and `stop` moves.
+    const Qt::FocusPolicy policy = pane->focusPolicy();
+    pane->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(last, stop);
+    pane->setFocusPolicy(policy);
+}
+
 void nameParts(std::initializer_list<std::pair<QObject*, const char*>> parts)
 {
     for (const auto& [part, name] : parts)

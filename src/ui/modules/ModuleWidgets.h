@@ -31,6 +31,11 @@ QScrollArea* paneScrollArea(QWidget* content, bool alwaysShowBar, QWidget* paren
 // tree. A widget made into a screen is otherwise put after everything, after the panes to its right too.
 void keepTabOrder(QWidget* added, QWidget* previous = nullptr);
 
+// Makes `stop` (an inspector's Delete) the pane's last Tab stop, after every field and action in it, so a
+// Tab or two from the list never reaches it before what the pane edits. Rows added later with keepTabOrder
+// go before it.
+void makeLastTabStop(QWidget* stop, QWidget* pane);
+
 // Names a screen's parts: the names tests and the screenshot tool find them by.
 void nameParts(std::initializer_list<std::pair<QObject*, const char*>> parts);
 

@@ -46,6 +46,17 @@ RecordRow* RecordSideList::makeRow()
     return row;
 }
 
+int RecordSideList::rowOf(const QUuid& id) const
+{
+    return m_rows.indexWhere([&](const RecordRow* row) { return row->recordId() == id; });
+}
+
+void RecordSideList::focusAfterRemoval(int index)
+{
+    if (!m_rows.pressAfterRemoval(index))
+        m_add->setFocus(Qt::OtherFocusReason);
+}
+
 void RecordSideList::setItems(const std::vector<Item>& items, const std::optional<QUuid>& selected)
 {
     m_empty->setVisible(items.empty());

@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -47,6 +48,31 @@ public:
         return count;
     }
     Row* row(int index) const { return m_rows[index]; }
+
+    // The index of the first shown row `matches` holds for, or -1.
+    template <class Match> int indexWhere(Match matches) const
+    {
+        const int count = shown();
+        for (int index = 0; index < count; ++index) {
+            if (matches(m_rows[size_t(index)]))
+                return index;
+        }
+        return -1;
+    }
+
+    // Where the keyboard goes once the record of row `index` was deleted and the rows shown again: to the
+    // row that took its place (the last when it was last), pressed to open its record; false when no row
+    // is left.
+    bool pressAfterRemoval(int index)
+    {
+        const int count = shown();
+        if (count == 0 || index < 0)
+            return false;
+        Row* row = m_rows[size_t(std::min(index, count - 1))];
+        row->setFocus(Qt::OtherFocusReason);
+        row->click();
+        return true;
+    }
 
 private:
     QBoxLayout* m_layout;

@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "services/mail/MailAddress.h"
+#include "theme/DialogClicks.h"
 #include "theme/KeyHolds.h"
 
 #include <QHash>
@@ -64,6 +65,7 @@ QMessageBox* confirmSend(AppState* state, const QString& question, const QString
     const SendGuard::Mark seen = state->sendGuard().mark(target);
     QObject::connect(confirm, &QPushButton::clicked, parent, [send = std::move(send), seen] { send(seen); });
     KeyHolds::instance().keepOutHeldKeys(box);
+    keepClicksInDialog(box);
     openConfirmations().insert(target, box);
     box->open();
     return box;

@@ -254,6 +254,12 @@ void OnboardingView::setStep(int step)
     m_scroll->ensureVisible(0, 0);
     refreshHeader();
     refreshFooter();
+    // The keyboard starts on the step's first control (on the way on, for a page without one), never on
+    // whatever followed the button pressed; a key still held from the last step does nothing there.
+    QWidget* first = SetupWidgets::firstControl(m_page);
+    if (!first)
+        first = m_continue->isVisibleTo(this) ? static_cast<QWidget*>(m_continue) : m_open;
+    first->setFocus(Qt::TabFocusReason);
 }
 
 QWidget* OnboardingView::buildPage(int step)

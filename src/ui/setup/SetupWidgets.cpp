@@ -114,13 +114,20 @@ void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step)
         step->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (QWidget* first = firstControl(step))
+        first->setFocus(Qt::TabFocusReason);
+    else
+        step->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* firstControl(QWidget* step)
+{
     for (QWidget* widget = step->nextInFocusChain(); widget != step; widget = widget->nextInFocusChain()) {
-        if (step->isAncestorOf(widget) && usable(widget)) {
-            widget->setFocus(Qt::TabFocusReason);
-            return;
-        }
+        if (step->isAncestorOf(widget) && widget->isVisibleTo(step) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
     }
-    step->setFocus(Qt::OtherFocusReason);
+    return nullptr;
 }
 
 QLabel* textLine(const QString& text, qreal fontSize, Theme::Tone tone, QWidget* parent)

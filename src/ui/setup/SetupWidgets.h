@@ -52,6 +52,9 @@ QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction, FlowFit fit 
 // it waits on the step.
 void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step);
 
+// The first control of `step` that Tab reaches and that is shown and enabled in it, or null.
+QWidget* firstControl(QWidget* step);
+
 // A wrapping plain-text line at the given size and tone.
 QLabel* textLine(const QString& text, qreal fontSize, Theme::Tone tone, QWidget* parent);
 

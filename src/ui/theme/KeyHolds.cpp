@@ -21,6 +21,35 @@ bool inside(const QWidget* widget, const QWidget* window)
     return widget && (widget == window || window->isAncestorOf(widget));
 }
 
+// Keys that only move (the focus, a cursor, a page) or modify, which may go on wherever the focus went.
+bool onlyMoves(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 KeyHolds::KeyHolds(QObject* parent) : QObject(parent)
@@ -70,7 +99,7 @@ bool KeyHolds::eventFilter(QObject* watched, QEvent* event)
     if (!goingUp)
         classify(key, receiver);
     m_receiver = receiver;
-    return keptOut(receiver);
+    return keptOut(receiver) || (!goingUp && strayHold(key, receiver));
 }
 
 void KeyHolds::classify(const QKeyEvent* event, QWidget* receiver)
@@ -103,6 +132,15 @@ void KeyHolds::classify(const QKeyEvent* event, QWidget* receiver)
     m_eventBegins = !event->isAutoRepeat();
     m_eventOrigin = m_eventBegins ? receiver : nullptr;
     m_down.insert(key, Hold{m_eventOrigin});
+}
+
+bool KeyHolds::strayHold(const QKeyEvent* event, const QWidget* receiver) const
+{
+    if (event->type() != QEvent::KeyPress || onlyMoves(event->key()) || receiver == m_eventOrigin)
+        return false;
+    // A widget passing the event on to a part of itself (a date field to its text) is where it began; a
+    // window without a focused control is not.
+    return !m_eventOrigin || m_eventOrigin->isWindow() || !m_eventOrigin->isAncestorOf(receiver);
 }
 
 bool KeyHolds::keptOut(const QWidget* receiver) const

@@ -15,6 +15,9 @@ namespace nomira {
 // that began it to its release, whatever the auto-repeat flag of the presses in between says: X delivers
 // some repeats of a held key unflagged, and delivers a repeat as a release and a press with one time
 // stamp, which stays one hold. The widget a hold began in is the one its first press was delivered to.
+// A key that types or acts (not Tab, the arrows, paging or a modifier) does nothing in a widget its hold
+// did not begin in: held on a button, it types nothing into the field clicked mid-hold; held on a step's
+// Continue, it does nothing on the next step's first control.
 class KeyHolds : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,7 @@ private:
 
     void classify(const QKeyEvent* event, QWidget* receiver);
     bool keptOut(const QWidget* receiver) const;
+    bool strayHold(const QKeyEvent* event, const QWidget* receiver) const;
 
     QHash<quint64, Hold> m_down;
     // The last release of each key with a time stamp, so the press X pairs with it continues the hold.

@@ -4,6 +4,7 @@
 #include "model/AppState.h"
 #include "services/SecureStore.h"
 #include "theme/Card.h"
+#include "theme/DialogClicks.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/KeyHolds.h"
@@ -59,6 +60,7 @@ void SettingsDataPane::confirmErase()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     KeyHolds::instance().keepOutHeldKeys(box);
+    keepClicksInDialog(box);
     connect(confirm, &QPushButton::clicked, this, [this] {
         const SecureStore::EraseResult result = m_state->eraseEverything();
         if (result.complete()) {

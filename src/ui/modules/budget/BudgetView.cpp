@@ -162,8 +162,13 @@ void BudgetView::refreshInspector()
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto envelope) {
         const QUuid id = envelope.id();
         return new EnvelopeInspector(std::move(envelope), [this, id] {
+            const int row =
+                m_cards->indexWhere([&](const EnvelopeCard* card) { return card->look().id == id; });
             m_selectedId.reset();
             m_state->remove(&Profile::budgets, id);
+            refresh();
+            if (!m_cards->pressAfterRemoval(row))
+                m_add->setFocus(Qt::OtherFocusReason);
         });
     });
 }

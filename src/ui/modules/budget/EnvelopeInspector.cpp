@@ -42,6 +42,7 @@ EnvelopeInspector::EnvelopeInspector(RecordRef<BudgetEnvelope> envelope, std::fu
             [this](double value) { m_envelope.update([&](BudgetEnvelope& e) { e.monthlyLimit = value; }); });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
     nameParts({{m_category, "categoryPicker"}, {m_limit, "limitField"}, {m_delete, "deleteButton"}});
+    makeLastTabStop(m_delete, this);
     refresh();
 }
 

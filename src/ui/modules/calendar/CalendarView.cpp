@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/QuickEntry.h"
+#include "modules/RowsTabStop.h"
 #include "modules/calendar/CalendarDays.h"
 #include "modules/calendar/EventInspector.h"
 #include "modules/calendar/EventRow.h"
@@ -75,9 +76,11 @@ QWidget* CalendarView::buildSide()
     rowsLayout->setContentsMargins(8, 6, 8, 6);
     rowsLayout->setSpacing(2);
     rowsLayout->addStretch();
+    m_upcomingStop = new RowsTabStop(this);
     m_upcoming.emplace(rowsLayout, 0, [this] {
         auto* row = new EventRow(EventRow::Look::upcoming);
         row->setObjectName(QStringLiteral("upcomingRow"));
+        m_upcomingStop->watch(row);
         connect(row, &EventRow::clicked, this, [this, row] { select(row->eventId()); });
         return row;
     });
@@ -135,9 +138,11 @@ QWidget* CalendarView::buildMain()
     dayList->addWidget(m_dayHeading);
     dayList->addWidget(m_free);
     dayList->addStretch();
+    m_dayStop = new RowsTabStop(this);
     m_dayRows.emplace(dayList, 2, [this] {
         auto* row = new EventRow(EventRow::Look::day);
         row->setObjectName(QStringLiteral("dayRow"));
+        m_dayStop->watch(row);
         connect(row, &EventRow::clicked, this, [this, row] { select(row->eventId()); });
         return row;
     });
@@ -232,6 +237,7 @@ void CalendarView::refreshUpcoming()
     for (int i = 0; i < shown; ++i)
         m_upcoming->at(i)->setEvent(*list[i], list[i]->id == m_selectedId);
     m_upcoming->trim(shown);
+    placeTabStop(*m_upcoming, m_upcomingStop);
 }
 
 void CalendarView::refreshMonth()
@@ -250,6 +256,7 @@ void CalendarView::refreshDayList()
     for (int i = 0; i < int(list.size()); ++i)
         m_dayRows->at(i)->setEvent(*list[i], list[i]->id == m_selectedId);
     m_dayRows->trim(int(list.size()));
+    placeTabStop(*m_dayRows, m_dayStop);
 }
 
 void CalendarView::refreshInspector()
@@ -258,11 +265,24 @@ void CalendarView::refreshInspector()
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto event) {
         const QUuid id = event.id();
         return new EventInspector(m_state, std::move(event), [this, id] {
+            // The keyboard goes back to the list the event is in: the day's, else the upcoming one.
+            const auto isDeleted = [&](const EventRow* row) { return row->eventId() == id; };
+            const int dayRow = m_dayRows->indexWhere(isDeleted);
+            RowPool<EventRow>& rows = dayRow >= 0 ? *m_dayRows : *m_upcoming;
+            const int row = dayRow >= 0 ? dayRow : m_upcoming->indexWhere(isDeleted);
             m_state->remove(&Profile::events, id);
             m_selectedId.reset();
-            refreshInspector();
+            refresh();
+            if (!rows.pressAfterRemoval(row))
+                m_newEvent->setFocus(Qt::OtherFocusReason);
         });
     });
+}
+
+void CalendarView::placeTabStop(const RowPool<EventRow>& rows, RowsTabStop* stop)
+{
+    const int selected = rows.indexWhere([](const EventRow* row) { return row->isSelected(); });
+    stop->place(selected >= 0 ? rows.row(selected) : nullptr);
 }
 
 void CalendarView::select(const QUuid& id)

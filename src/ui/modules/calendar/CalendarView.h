@@ -24,6 +24,7 @@ class EventRow;
 class GhostButton;
 class MonthGrid;
 class QuickEntry;
+class RowsTabStop;
 class ToolButton;
 
 // The Calendar module: the events still to come on the left; the month grid, the plain-words entry and
@@ -62,6 +63,8 @@ private:
     void refreshMonth();
     void refreshDayList();
     void refreshInspector();
+    // Each list is one Tab stop, on the selected event's row when it lists it.
+    static void placeTabStop(const RowPool<EventRow>& rows, RowsTabStop* stop);
     void setParsing(bool parsing);
 
     AppState* m_state;
@@ -76,6 +79,7 @@ private:
 
     QLabel* m_nothingScheduled = nullptr;
     std::optional<RowPool<EventRow>> m_upcoming;
+    RowsTabStop* m_upcomingStop = nullptr;
     ToolButton* m_previous = nullptr;
     QLabel* m_monthTitle = nullptr;
     ToolButton* m_next = nullptr;
@@ -86,6 +90,7 @@ private:
     QLabel* m_dayHeading = nullptr;
     QLabel* m_free = nullptr;
     std::optional<RowPool<EventRow>> m_dayRows;
+    RowsTabStop* m_dayStop = nullptr;
     ThreePane* m_panes = nullptr;
     RecordPane<EventInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrolling,
                                                QStringLiteral("calendar"), QStringLiteral("Pick an event"),

@@ -112,6 +112,7 @@ QWidget* CallsView::buildInspector()
     connect(m_open, &GhostButton::clicked, this, &CallsView::openCall);
     connect(m_copy, &GhostButton::clicked, this, &CallsView::copyLink);
     connect(m_delete, &GhostButton::clicked, this, &CallsView::deleteRoom);
+    makeLastTabStop(m_delete, room);
     return m_inspectorStack;
 }
 
@@ -147,8 +148,11 @@ void CallsView::deleteRoom()
     if (!m_selectedId)
         return;
     const QUuid id = *m_selectedId;
+    const int row = m_list->rowOf(id);
     m_selectedId.reset();
     m_state->remove(&Profile::rooms, id);
+    refresh();
+    m_list->focusAfterRemoval(row);
 }
 
 void CallsView::refresh()

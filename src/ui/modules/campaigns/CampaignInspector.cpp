@@ -86,6 +86,7 @@ CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campai
                {m_permission, "permissionNote"},
                {m_sent, "sentLine"},
                {m_progress, "progressLine"}});
+    makeLastTabStop(m_delete, this);
     refresh();
 }
 

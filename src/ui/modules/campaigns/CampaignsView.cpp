@@ -156,8 +156,13 @@ void CampaignsView::refreshPanes()
         inspector->setProgress(m_progress);
         connect(inspector, &CampaignInspector::sendRequested, this, &CampaignsView::requestSend);
         connect(inspector, &CampaignInspector::deleteRequested, this, [this, id] {
+            const int row =
+                m_rows->indexWhere([&](const CampaignRow* shown) { return shown->campaignId() == id; });
             m_selectedId.reset();
             m_state->remove(&Profile::campaigns, id);
+            refresh();
+            if (!m_rows->pressAfterRemoval(row))
+                m_add->setFocus(Qt::OtherFocusReason);
         });
         return inspector;
     });

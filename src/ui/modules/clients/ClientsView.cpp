@@ -353,8 +353,12 @@ void ClientsView::refreshInspector()
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto contact) {
         const QUuid id = contact.id();
         return new ContactInspector(m_state, std::move(contact), [this, id] {
+            const int row = m_model->rowOf(id);
             m_selectedId.reset();
             m_state->remove(&Profile::contacts, id);
+            refresh();
+            focusRowAfterDelete(m_table, m_model, row, m_newClient,
+                                [this](const QUuid& next) { select(next); });
         });
     });
 }

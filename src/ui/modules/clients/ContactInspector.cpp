@@ -207,6 +207,7 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
     });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
 
+    makeLastTabStop(m_delete, this);
     showBrief();
     refresh();
 }

@@ -68,6 +68,7 @@ ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
                {m_category, "categoryPicker"},
                {m_note, "noteField"},
                {m_delete, "deleteButton"}});
+    makeLastTabStop(m_delete, this);
     refresh();
 }
 

@@ -225,8 +225,12 @@ void ExpensesView::refreshInspector()
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto expense) {
         const QUuid id = expense.id();
         return new ExpenseInspector(m_state, std::move(expense), [this, id] {
+            const int row = m_model->rowOf(id);
             m_selectedId.reset();
             m_state->removeExpense(id);
+            refresh();
+            focusRowAfterDelete(m_table, m_model, row, m_addManually,
+                                [this](const QUuid& next) { select(next); });
         });
     });
 }

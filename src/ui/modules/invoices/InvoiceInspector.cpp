@@ -164,6 +164,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
                {m_result, "resultLine"}});
 
     refresh();
+    makeLastTabStop(m_delete, this);
 }
 
 void InvoiceInspector::refresh()

@@ -298,8 +298,11 @@ void InvoicesView::refreshInspector()
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto invoice) {
         const QUuid id = invoice.id();
         return new InvoiceInspector(m_state, std::move(invoice), [this, id] {
+            const int row = m_model->rowOf(id);
             m_state->removeInvoice(id);
             select(std::nullopt);
+            focusRowAfterDelete(m_table, m_model, row, m_newInvoice,
+                                [this](const QUuid& next) { select(next); });
         });
     });
 }

@@ -171,6 +171,7 @@ QWidget* WritingView::buildInspector()
     });
     connect(m_write, &GhostButton::clicked, this, [this] { ask(Request::write); });
     connect(m_seo, &GhostButton::clicked, this, [this] { ask(Request::seoBrief); });
+    makeLastTabStop(m_delete, content);
     return m_inspectorStack;
 }
 
@@ -198,8 +199,11 @@ void WritingView::deleteDocument()
     if (!m_selectedId)
         return;
     const QUuid id = *m_selectedId;
+    const int row = m_list->rowOf(id);
     m_selectedId.reset();
     m_state->remove(&Profile::docs, id);
+    refresh();
+    m_list->focusAfterRemoval(row);
 }
 
 QCoro::Task<> WritingView::ask(Request request)
