@@ -48,8 +48,8 @@ private Q_SLOTS:
     void returnInOneLineFieldDoesNotReachTheDialog();
     void multilineEditorIsAtLeast70High();
 
-    void moneyShowsTwoDecimals_data();
-    void moneyShowsTwoDecimals();
+    void moneyShowsTheCurrencysDigits_data();
+    void moneyShowsTheCurrencysDigits();
     void moneyCommits_data();
     void moneyCommits();
 
@@ -152,27 +152,38 @@ void tst_InspectorRows::multilineEditorIsAtLeast70High()
     QCOMPARE(notes->editor()->y(), 0);
 }
 
-void tst_InspectorRows::moneyShowsTwoDecimals_data()
+void tst_InspectorRows::moneyShowsTheCurrencysDigits_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("currency");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("zero") << "en_US" << 0.0 << "0.00";
-    QTest::newRow("one fraction digit") << "en_US" << 12.5 << "12.50";
-    QTest::newRow("grouping") << "en_US" << 1000.0 << "1,000.00";
-    QTest::newRow("negative") << "en_US" << -20.0 << "-20.00";
-    QTest::newRow("German") << "de_DE" << 1234.5 << "1.234,50";
+    QTest::newRow("zero") << "en_US"
+                          << "USD" << 0.0 << "0.00";
+    QTest::newRow("one fraction digit") << "en_US"
+                                        << "USD" << 12.5 << "12.50";
+    QTest::newRow("grouping") << "en_US"
+                              << "USD" << 1000.0 << "1,000.00";
+    QTest::newRow("negative") << "en_US"
+                              << "USD" << -20.0 << "-20.00";
+    QTest::newRow("German") << "de_DE"
+                            << "EUR" << 1234.5 << "1.234,50";
+    QTest::newRow("yen an older file kept cents of") << "en_US"
+                                                     << "JPY" << 1234.5 << "1,235";
+    QTest::newRow("dinar") << "en_US"
+                           << "KWD" << 12.5 << "12.500";
 }
 
-void tst_InspectorRows::moneyShowsTwoDecimals()
+void tst_InspectorRows::moneyShowsTheCurrencysDigits()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, currency);
     QFETCH(double, value);
     QFETCH(QString, shown);
     QLocale::setDefault(QLocale(locale));
     AmountRow money(QStringLiteral("Amount"));
     QSignalSpy edits(&money, &AmountRow::edited);
-    money.setValue(value);
+    money.setValue(value, currency);
     QCOMPARE(money.field()->text(), shown);
     QCOMPARE(edits.count(), 0);
 }
@@ -180,49 +191,58 @@ void tst_InspectorRows::moneyShowsTwoDecimals()
 void tst_InspectorRows::moneyCommits_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("currency");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("byReturn");
     QTest::addColumn<bool>("reported");
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("shown");
     QTest::newRow("Return") << "en_US"
-                            << "1,234.5" << true << true << 1234.5 << "1,234.50";
+                            << "USD" << "1,234.5" << true << true << 1234.5 << "1,234.50";
     QTest::newRow("leaving the field") << "en_US"
-                                       << "-7" << false << true << -7.0 << "-7.00";
+                                       << "USD" << "-7" << false << true << -7.0 << "-7.00";
     QTest::newRow("letters keep the amount") << "en_US"
-                                             << "abc" << true << false << 42.0 << "42.00";
+                                             << "USD" << "abc" << true << false << 42.0 << "42.00";
     QTest::newRow("empty keeps the amount") << "en_US"
-                                            << "" << false << false << 42.0 << "42.00";
+                                            << "USD" << "" << false << false << 42.0 << "42.00";
     QTest::newRow("infinity keeps the amount") << "en_US"
-                                               << "inf" << true << false << 42.0 << "42.00";
+                                               << "USD" << "inf" << true << false << 42.0 << "42.00";
     QTest::newRow("largest double keeps the amount") << "en_US"
-                                                     << "1e308" << true << false << 42.0 << "42.00";
+                                                     << "USD" << "1e308" << true << false << 42.0 << "42.00";
     QTest::newRow("hexadecimal keeps the amount") << "en_US"
-                                                  << "0x10" << false << false << 42.0 << "42.00";
+                                                  << "USD" << "0x10" << false << false << 42.0 << "42.00";
     QTest::newRow("stored to the cent") << "en_US"
-                                        << "19.999" << true << true << 20.0 << "20.00";
+                                        << "USD" << "19.999" << true << true << 20.0 << "20.00";
     QTest::newRow("half a cent in decimal") << "en_US"
-                                            << "2.675" << true << true << 2.68 << "2.68";
+                                            << "USD" << "2.675" << true << true << 2.68 << "2.68";
     QTest::newRow("minus zero") << "en_US"
-                                << "-0" << true << true << 0.0 << "0.00";
+                                << "USD" << "-0" << true << true << 0.0 << "0.00";
     QTest::newRow("en_GB") << "en_GB"
-                           << "1,234.56" << false << true << 1234.56 << "1,234.56";
+                           << "USD" << "1,234.56" << false << true << 1234.56 << "1,234.56";
     QTest::newRow("de_DE") << "de_DE"
-                           << "1.234,56" << true << true << 1234.56 << "1.234,56";
+                           << "USD" << "1.234,56" << true << true << 1234.56 << "1.234,56";
     QTest::newRow("de_DE English text") << "de_DE"
-                                        << "1,234.56" << true << false << 42.0 << "42,00";
+                                        << "USD" << "1,234.56" << true << false << 42.0 << "42,00";
     QTest::newRow("fr_FR no-break space") << "fr_FR"
-                                          << "1\u00A0234,56" << false << true << 1234.56 << "1\u202F234,56";
+                                          << "USD" << "1\u00A0234,56" << false << true << 1234.56 << "1\u202F234,56";
     QTest::newRow("ja_JP") << "ja_JP"
-                           << "-1,234.5" << true << true << -1234.5 << "-1,234.50";
+                           << "USD" << "-1,234.5" << true << true << -1234.5 << "-1,234.50";
     QTest::newRow("ar_EG minus as the locale writes it") << "ar_EG"
-                                                         << "\u061C-\u0661\u0662\u066B\u0665" << true << true
+                                                         << "USD" << "\u061C-\u0661\u0662\u066B\u0665" << true << true
                                                          << -12.5 << "\u061C-\u0661\u0662\u066B\u0665\u0660";
+    // Stored to the currency's minor unit, as shown.
+    QTest::newRow("yen typed with a fraction") << "en_US"
+                                               << "JPY"
+                                               << "1,234.5" << true << true << 1235.0 << "1,235";
+    QTest::newRow("dinar to the fils") << "en_US"
+                                       << "KWD"
+                                       << "2.6745" << false << true << 2.675 << "2.675";
 }
 
 void tst_InspectorRows::moneyCommits()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, currency);
     QFETCH(QString, typed);
     QFETCH(bool, byReturn);
     QFETCH(bool, reported);
@@ -238,7 +258,7 @@ void tst_InspectorRows::moneyCommits()
     layout->addWidget(other);
     form.show();
     QApplication::setActiveWindow(&form);
-    money->setValue(42);
+    money->setValue(42, currency);
     QSignalSpy edits(money, &AmountRow::edited);
 
     money->field()->setFocus();
@@ -265,15 +285,15 @@ void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
     AmountRow money(QStringLiteral("Amount"));
     money.show();
     QApplication::setActiveWindow(&money);
-    money.setValue(42);
+    money.setValue(42, QStringLiteral("USD"));
     QSignalSpy edits(&money, &AmountRow::edited);
     money.field()->setFocus();
     money.field()->selectAll();
     QTest::keyClicks(money.field(), QStringLiteral("17"));
     // Something else in the profile changed and the owner shows every row again.
-    money.setValue(42);
+    money.setValue(42, QStringLiteral("USD"));
     QCOMPARE(money.field()->text(), QStringLiteral("17"));
-    money.setValue(50);
+    money.setValue(50, QStringLiteral("USD"));
     QCOMPARE(money.field()->text(), QStringLiteral("17"));
     QTest::keyClick(money.field(), Qt::Key_Return);
     QCOMPARE(edits.count(), 1);
@@ -281,7 +301,7 @@ void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
 
     money.field()->selectAll();
     QTest::keyClicks(money.field(), QStringLiteral("1e4"));
-    money.setValue(60);
+    money.setValue(60, QStringLiteral("USD"));
     QTest::keyClicks(money.field(), QStringLiteral("00"));
     QTest::keyClick(money.field(), Qt::Key_Return);
     QCOMPARE(edits.count(), 1);

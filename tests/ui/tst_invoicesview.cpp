@@ -977,7 +977,7 @@ private Q_SLOTS:
         }
         if (action == u"Mark paid") {
             settle();
-            MoneySum booked;
+            MoneySum booked(u"USD");
             for (const LedgerEntry& entry : m_state->profile().ledger)
                 booked.add(entry.amount);
             QCOMPARE(money(booked.value(), QStringLiteral("USD")), total);

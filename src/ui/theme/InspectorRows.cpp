@@ -146,8 +146,8 @@ QWidget* TextRow::editor() const
 
 AmountRow::AmountRow(const QString& label, QWidget* parent)
     : QWidget(parent),
-      m_field(new NumberField([](double amount, const QLocale& locale) { return amountText(amount, locale); },
-                              this))
+      m_field(new NumberField(
+          [this](double amount, const QLocale& locale) { return amountText(amount, m_currency, locale); }, this))
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
@@ -156,9 +156,9 @@ AmountRow::AmountRow(const QString& label, QWidget* parent)
     m_field->setAccessibleName(label);
     name->setBuddy(m_field);
     layout->addWidget(m_field, 1, Qt::AlignVCenter);
-    // What is stored is what the field shows: the amount to the cent.
+    // What is stored is what the field shows: the amount to the currency's minor unit.
     m_field->setStore([this](double typed) -> std::optional<double> {
-        const double amount = toCent(typed);
+        const double amount = roundedTo(typed, minorUnitDigits(m_currency));
         if (amount != m_field->value())
             Q_EMIT edited(amount);
         return amount;
@@ -170,8 +170,9 @@ double AmountRow::value() const
     return m_field->value();
 }
 
-void AmountRow::setValue(double value)
+void AmountRow::setValue(double value, const QString& currencyCode)
 {
+    m_currency = currencyCode;
     m_field->setValue(value);
 }
 

@@ -57,22 +57,25 @@ private:
     bool m_updating = false;
 };
 
-// An amount, shown to the cent with the locale's grouping, no currency sign, in a NumberField: edited()
-// reports the amount, rounded to the cent, when the user finishes typing a different one; other text is
-// put back to the current amount and nothing is reported.
+// An amount, shown to its currency's minor unit with the locale's grouping, no currency sign, in a
+// NumberField: edited() reports the amount, rounded to that unit, when the user finishes typing a different
+// one; other text is put back to the current amount and nothing is reported.
 class AmountRow : public QWidget {
     Q_OBJECT
 public:
     explicit AmountRow(const QString& label, QWidget* parent = nullptr);
 
     double value() const;
-    void setValue(double value);
+    // The amount and the currency it is in, whose minor unit sets the digits it is shown and stored with.
+    void setValue(double value, const QString& currencyCode);
     NumberField* field() const { return m_field; }
 
 Q_SIGNALS:
     void edited(double value);
 
 private:
+    // Before the field, which shows its value as it is made.
+    QString m_currency;
     NumberField* m_field;
 };
 

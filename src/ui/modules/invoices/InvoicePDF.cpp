@@ -372,7 +372,7 @@ struct RowTexts {
 RowTexts rowTexts(const LineItem& item, const QString& currency)
 {
     return {item.desc, number(item.qty), unitPrice(item.unitPrice, currency),
-            money(lineAmount(item), currency)};
+            money(lineAmount(item, currency), currency)};
 }
 
 // The widths of the table's columns: each figure column as wide as its widest figure or header (and at
@@ -530,7 +530,7 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
                 {QStringLiteral("Due ") + shortDate(invoice.due), pageFont(10, QFont::DemiBold), ink}});
     page.advance(blockGap);
 
-    const InvoiceTotals totals = invoiceTotals(invoice);
+    const InvoiceTotals totals = invoiceTotals(invoice, currency);
     std::vector<Line> totalLines = {
         {QStringLiteral("Subtotal ") + money(totals.subtotal, currency), pageFont(10), ink}};
     if (invoice.taxRate > 0)

@@ -188,7 +188,7 @@ void InvoicesView::refreshSide()
 void InvoicesView::showOutstanding()
 {
     const Profile& profile = m_state->profile();
-    const QString outstanding = money(InvoiceList::outstanding(profile.invoices), profile.currency);
+    const QString outstanding = money(InvoiceList::outstanding(profile.invoices, profile.currency), profile.currency);
     m_outstanding->setText(outstanding);
     // Heard alone, the figure says what it is and how much.
     m_outstanding->setAccessibleName(QStringLiteral("Outstanding ") + outstanding);
@@ -205,7 +205,7 @@ void InvoicesView::refreshList()
     std::vector<Listed::Row> rows;
     rows.reserve(invoices.size());
     for (const Invoice* invoice : invoices)
-        rows.push_back({invoice, invoiceTotals(*invoice).total});
+        rows.push_back({invoice, invoiceTotals(*invoice, profile.currency).total});
     // A change to one invoice redraws its row alone; another currency, or an invoice turned overdue since,
     // redraws them all.
     const bool sameLook = profile.currency == m_shownCurrency && (!m_listedFilter || now <= m_listedUntil);
@@ -242,8 +242,8 @@ bool InvoicesView::changeListInPlace()
             continue;
         if (old->status != invoice->status || old->due != invoice->due || old->issued != invoice->issued)
             return false;
-        const double total = invoiceTotals(*invoice).total;
-        const double totalBefore = invoiceTotals(*old).total;
+        const double total = invoiceTotals(*invoice, profile.currency).total;
+        const double totalBefore = invoiceTotals(*old, profile.currency).total;
         owedChanged = owedChanged || (invoice->status == InvoiceStatus::sent && total != totalBefore);
         // A row whose texts stay (a line's description was typed) is not looked for nor drawn again.
         if (!InvoiceList::passes(*invoice, m_filter, m_listedAt) ||
