@@ -730,7 +730,8 @@ private Q_SLOTS:
             });
         };
         QVERIFY(setLine(1e6, 1234567.89));
-        QCOMPARE(invoiceTotals(state.profile().invoices.front(), state.profile().currency).total, 1234567890000.0);
+        QCOMPARE(invoiceTotals(state.profile().invoices.front(), state.profile().currency).total,
+                 1234567890000.0);
         const QByteArray before = *state.profile().toJson();
         QSignalSpy changed(&state, &AppState::profileChanged);
         QVERIFY(!setLine(1e7, 1234567.89));

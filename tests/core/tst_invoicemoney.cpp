@@ -45,21 +45,24 @@ private Q_SLOTS:
         QTest::addColumn<double>("tax");
         QTest::addColumn<double>("total");
         // 33.335 is 33.334999... in binary: rounding the binary value would give 33.33.
-        QTest::newRow("thirds at 7.25 %") << "USD" << Lines{{3, 33.335}, {1, 100}} << 7.25 << 200.01 << 14.50 << 214.51;
-        QTest::newRow("cents and decimal rate") << "USD" << Lines{{2, 19.99}, {1.5, 40.10}} << 8.875 << 100.13 << 8.89 << 109.02;
+        QTest::newRow("thirds at 7.25 %")
+            << "USD" << Lines{{3, 33.335}, {1, 100}} << 7.25 << 200.01 << 14.50 << 214.51;
+        QTest::newRow("cents and decimal rate")
+            << "USD" << Lines{{2, 19.99}, {1.5, 40.10}} << 8.875 << 100.13 << 8.89 << 109.02;
         QTest::newRow("half cent up") << "USD" << Lines{{1, 0.005}} << 0.0 << 0.01 << 0.0 << 0.01;
         QTest::newRow("1.005 is a decimal half") << "USD" << Lines{{1, 1.005}} << 0.0 << 1.01 << 0.0 << 1.01;
         QTest::newRow("tax rounds half away") << "USD" << Lines{{1, 10.10}} << 5.0 << 10.10 << 0.51 << 10.61;
         QTest::newRow("no lines") << "USD" << Lines{} << 20.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("negative line") << "USD" << Lines{{1, 100}, {1, -20.005}} << 10.0 << 79.99 << 8.0 << 87.99;
+        QTest::newRow("negative line")
+            << "USD" << Lines{{1, 100}, {1, -20.005}} << 10.0 << 79.99 << 8.0 << 87.99;
         QTest::newRow("credit note") << "USD" << Lines{{-1, 0.125}} << 0.0 << -0.13 << 0.0 << -0.13;
         QTest::newRow("negative rate") << "USD" << Lines{{1, 100}} << -5.0 << 100.0 << -5.0 << 95.0;
         QTest::newRow("sums to zero") << "USD" << Lines{{1, 5}, {1, -5}} << 10.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("fractional quantity") << "USD" << Lines{{2.5, 10}} << 0.0 << 25.0 << 0.0 << 25.0;
         QTest::newRow("tiny values") << "USD" << Lines{{1e-300, 1e-300}} << 0.0 << 0.0 << 0.0 << 0.0;
         // Lines and tax round to the currency's minor unit: the whole yen, the fils of a dinar.
-        QTest::newRow("half yen lines") << "JPY" << Lines{{3, 333.5}, {1, 0.5}} << 10.0 << 1002.0 << 100.0
-                                        << 1102.0;
+        QTest::newRow("half yen lines")
+            << "JPY" << Lines{{3, 333.5}, {1, 0.5}} << 10.0 << 1002.0 << 100.0 << 1102.0;
         QTest::newRow("dinar to the fils") << "KWD" << Lines{{1, 1.2345}} << 5.0 << 1.235 << 0.062 << 1.297;
     }
     void totalsAddUp()
@@ -113,27 +116,28 @@ private Q_SLOTS:
                                         << "2.67";
         QTest::newRow("rounds to zero from below") << "USD" << -0.004 << 0.0 << "$0.00"
                                                    << "0.00";
-        QTest::newRow("largest held") << "USD" << 9999999999999.99 << 9999999999999.99
-                                      << "$9,999,999,999,999.99"
-                                      << "9999999999999.99";
-        QTest::newRow("older file's huge amount") << "USD" << 1e20 << 1e20 << "$100,000,000,000,000,000,000.00"
-                                                  << "100000000000000000000.00";
+        QTest::newRow("largest held")
+            << "USD" << 9999999999999.99 << 9999999999999.99 << "$9,999,999,999,999.99"
+            << "9999999999999.99";
+        QTest::newRow("older file's huge amount")
+            << "USD" << 1e20 << 1e20 << "$100,000,000,000,000,000,000.00"
+            << "100000000000000000000.00";
         // Half to even would give ¥2.
         QTest::newRow("half a yen") << "JPY" << 2.5 << 3.0 << "¥3"
                                     << "3.00";
-        QTest::newRow("yen an older file kept cents of") << "JPY" << 987654321.49 << 987654321.0
-                                                         << "¥987,654,321"
-                                                         << "987654321.00";
-        QTest::newRow("yen in any case") << "jpy" << 1000000000000.4 << 1000000000000.0
-                                         << "¥1,000,000,000,000"
-                                         << "1000000000000.00";
+        QTest::newRow("yen an older file kept cents of")
+            << "JPY" << 987654321.49 << 987654321.0 << "¥987,654,321"
+            << "987654321.00";
+        QTest::newRow("yen in any case")
+            << "jpy" << 1000000000000.4 << 1000000000000.0 << "¥1,000,000,000,000"
+            << "1000000000000.00";
         QTest::newRow("fils") << "BHD" << 1.0005 << 1.001 << "BHD\u00a01.001"
                               << "1.001";
         QTest::newRow("whole dinars keep their fils") << "KWD" << 5.0 << 5.0 << "KWD\u00a05.000"
                                                       << "5.000";
-        QTest::newRow("rupiah keep two digits") << "IDR" << 1111096296296.875 << 1111096296296.88
-                                                << "IDR\u00a01,111,096,296,296.88"
-                                                << "1111096296296.88";
+        QTest::newRow("rupiah keep two digits")
+            << "IDR" << 1111096296296.875 << 1111096296296.88 << "IDR\u00a01,111,096,296,296.88"
+            << "1111096296296.88";
     }
     void everyAmountRoundsTheInvoicesWay()
     {

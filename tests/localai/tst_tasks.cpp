@@ -534,8 +534,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(LocalAI::write("Ad copy", "brief", "business")), expected);
         QCOMPARE(QCoro::waitFor(LocalAI::seoBrief("topic", "business")), expected);
         QCOMPARE(QCoro::waitFor(LocalAI::outreach(Prospect{}, "goal", "name", "business")), expected);
-        QCOMPARE(QCoro::waitFor(LocalAI::contactBrief(Contact{}, {}, {}, QStringLiteral("USD"))),
-                 expected);
+        QCOMPARE(QCoro::waitFor(LocalAI::contactBrief(Contact{}, {}, {}, QStringLiteral("USD"))), expected);
     }
 
     void contactBriefTakesTheFirstFiveMails()

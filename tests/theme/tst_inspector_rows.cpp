@@ -198,37 +198,53 @@ void tst_InspectorRows::moneyCommits_data()
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("shown");
     QTest::newRow("Return") << "en_US"
-                            << "USD" << "1,234.5" << true << true << 1234.5 << "1,234.50";
+                            << "USD"
+                            << "1,234.5" << true << true << 1234.5 << "1,234.50";
     QTest::newRow("leaving the field") << "en_US"
-                                       << "USD" << "-7" << false << true << -7.0 << "-7.00";
+                                       << "USD"
+                                       << "-7" << false << true << -7.0 << "-7.00";
     QTest::newRow("letters keep the amount") << "en_US"
-                                             << "USD" << "abc" << true << false << 42.0 << "42.00";
+                                             << "USD"
+                                             << "abc" << true << false << 42.0 << "42.00";
     QTest::newRow("empty keeps the amount") << "en_US"
-                                            << "USD" << "" << false << false << 42.0 << "42.00";
+                                            << "USD"
+                                            << "" << false << false << 42.0 << "42.00";
     QTest::newRow("infinity keeps the amount") << "en_US"
-                                               << "USD" << "inf" << true << false << 42.0 << "42.00";
+                                               << "USD"
+                                               << "inf" << true << false << 42.0 << "42.00";
     QTest::newRow("largest double keeps the amount") << "en_US"
-                                                     << "USD" << "1e308" << true << false << 42.0 << "42.00";
+                                                     << "USD"
+                                                     << "1e308" << true << false << 42.0 << "42.00";
     QTest::newRow("hexadecimal keeps the amount") << "en_US"
-                                                  << "USD" << "0x10" << false << false << 42.0 << "42.00";
+                                                  << "USD"
+                                                  << "0x10" << false << false << 42.0 << "42.00";
     QTest::newRow("stored to the cent") << "en_US"
-                                        << "USD" << "19.999" << true << true << 20.0 << "20.00";
+                                        << "USD"
+                                        << "19.999" << true << true << 20.0 << "20.00";
     QTest::newRow("half a cent in decimal") << "en_US"
-                                            << "USD" << "2.675" << true << true << 2.68 << "2.68";
+                                            << "USD"
+                                            << "2.675" << true << true << 2.68 << "2.68";
     QTest::newRow("minus zero") << "en_US"
-                                << "USD" << "-0" << true << true << 0.0 << "0.00";
+                                << "USD"
+                                << "-0" << true << true << 0.0 << "0.00";
     QTest::newRow("en_GB") << "en_GB"
-                           << "USD" << "1,234.56" << false << true << 1234.56 << "1,234.56";
+                           << "USD"
+                           << "1,234.56" << false << true << 1234.56 << "1,234.56";
     QTest::newRow("de_DE") << "de_DE"
-                           << "USD" << "1.234,56" << true << true << 1234.56 << "1.234,56";
+                           << "USD"
+                           << "1.234,56" << true << true << 1234.56 << "1.234,56";
     QTest::newRow("de_DE English text") << "de_DE"
-                                        << "USD" << "1,234.56" << true << false << 42.0 << "42,00";
+                                        << "USD"
+                                        << "1,234.56" << true << false << 42.0 << "42,00";
     QTest::newRow("fr_FR no-break space") << "fr_FR"
-                                          << "USD" << "1\u00A0234,56" << false << true << 1234.56 << "1\u202F234,56";
+                                          << "USD"
+                                          << "1\u00A0234,56" << false << true << 1234.56 << "1\u202F234,56";
     QTest::newRow("ja_JP") << "ja_JP"
-                           << "USD" << "-1,234.5" << true << true << -1234.5 << "-1,234.50";
+                           << "USD"
+                           << "-1,234.5" << true << true << -1234.5 << "-1,234.50";
     QTest::newRow("ar_EG minus as the locale writes it") << "ar_EG"
-                                                         << "USD" << "\u061C-\u0661\u0662\u066B\u0665" << true << true
+                                                         << "USD"
+                                                         << "\u061C-\u0661\u0662\u066B\u0665" << true << true
                                                          << -12.5 << "\u061C-\u0661\u0662\u066B\u0665\u0660";
     // Stored to the currency's minor unit, as shown.
     QTest::newRow("yen typed with a fraction") << "en_US"

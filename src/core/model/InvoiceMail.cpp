@@ -22,8 +22,9 @@ QString body(const Invoice& invoice, const Profile& profile)
 {
     return QStringLiteral("Hi ") + firstName(invoice.clientName) +
            QStringLiteral(",\n\nPlease find invoice ") + invoice.number + QStringLiteral(" attached, for ") +
-           money(invoiceTotals(invoice, profile.currency).total, profile.currency) + QStringLiteral(", due ") +
-           shortDate(invoice.due) + QStringLiteral(".\n\nBest,\n") + profile.userName;
+           money(invoiceTotals(invoice, profile.currency).total, profile.currency) +
+           QStringLiteral(", due ") + shortDate(invoice.due) + QStringLiteral(".\n\nBest,\n") +
+           profile.userName;
 }
 
 QString fileName(const Invoice& invoice)

@@ -155,9 +155,10 @@ int minorUnitDigits(QStringView currencyCode)
             return 2;
         code[i] = char(letter);
     }
-    const auto found = std::lower_bound(std::begin(units), std::end(units), code, [](const Unit& unit, const char* key) {
-        return std::char_traits<char>::compare(unit.code, key, 3) < 0;
-    });
+    const auto found =
+        std::lower_bound(std::begin(units), std::end(units), code, [](const Unit& unit, const char* key) {
+            return std::char_traits<char>::compare(unit.code, key, 3) < 0;
+        });
     if (found != std::end(units) && std::char_traits<char>::compare(found->code, code, 3) == 0)
         return found->digits;
     return 2;

@@ -147,7 +147,8 @@ QWidget* TextRow::editor() const
 AmountRow::AmountRow(const QString& label, QWidget* parent)
     : QWidget(parent),
       m_field(new NumberField(
-          [this](double amount, const QLocale& locale) { return amountText(amount, m_currency, locale); }, this))
+          [this](double amount, const QLocale& locale) { return amountText(amount, m_currency, locale); },
+          this))
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);

@@ -179,7 +179,8 @@ void InvoiceInspector::refresh()
     if (!m_due->picker()->hasFocus())
         m_due->setDateTime(invoice.due.toDateTime().toLocalTime());
     m_tax->setValue(invoice.taxRate);
-    m_total->setText(QStringLiteral("Total ") + money(invoiceTotals(invoice, profile.currency).total, profile.currency));
+    m_total->setText(QStringLiteral("Total ") +
+                     money(invoiceTotals(invoice, profile.currency).total, profile.currency));
     showStoredText(m_notes, invoice.notes);
     refreshLines();
     refreshActions();

@@ -188,7 +188,8 @@ void InvoicesView::refreshSide()
 void InvoicesView::showOutstanding()
 {
     const Profile& profile = m_state->profile();
-    const QString outstanding = money(InvoiceList::outstanding(profile.invoices, profile.currency), profile.currency);
+    const QString outstanding =
+        money(InvoiceList::outstanding(profile.invoices, profile.currency), profile.currency);
     m_outstanding->setText(outstanding);
     // Heard alone, the figure says what it is and how much.
     m_outstanding->setAccessibleName(QStringLiteral("Outstanding ") + outstanding);
