@@ -402,7 +402,8 @@ void tst_InspectorRows::dateWithTimeOffersHourAndMinuteOnly()
     QVERIFY(sections & QDateTimeEdit::MinuteSection);
     QVERIFY(!(sections & QDateTimeEdit::SecondSection));
 
-    date.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+    // A minute stepped to starts there: the seconds the field does not show are not kept.
+    date.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0, 30)));
     QSignalSpy edits(&date, &DateRow::edited);
     date.picker()->setFocus();
     date.picker()->setCurrentSection(QDateTimeEdit::MinuteSection);
@@ -423,18 +424,20 @@ void tst_InspectorRows::dateTakesWhatIsTyped_data()
     QTest::addColumn<bool>("byReturn");
     QTest::addColumn<QDateTime>("stored");
 
-    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0));
+    // The stored moment has seconds the field does not show: they stay while the hour and minute do.
+    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0, 8, 250));
     const auto on = [](int y, int m, int d, int h, int min) {
         return QDateTime(QDate(y, m, d), QTime(h, min));
     };
+    const auto atNine = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(9, 0, 8, 250)); };
     QTest::newRow("en_US whole date and time")
         << "en_US" << true << Reach::tabIn << "12/15/2026 3:00 PM" << true << on(2026, 12, 15, 15, 0);
     QTest::newRow("en_US date over date and time")
-        << "en_US" << true << Reach::tabIn << "12/10/2026" << false << on(2026, 12, 10, 9, 0);
+        << "en_US" << true << Reach::tabIn << "12/10/2026" << false << atNine(2026, 12, 10);
     QTest::newRow("en_US date") << "en_US" << false << Reach::tabIn << "3/5/2027" << true
-                                << on(2027, 3, 5, 9, 0);
+                                << atNine(2027, 3, 5);
     QTest::newRow("en_US date after Home")
-        << "en_US" << false << Reach::home << "11/30/2026" << false << on(2026, 11, 30, 9, 0);
+        << "en_US" << false << Reach::home << "11/30/2026" << false << atNine(2026, 11, 30);
     QTest::newRow("en_US hour digit by digit")
         << "en_US" << true << Reach::hourSection << "11" << true << on(2026, 12, 15, 11, 0);
     QTest::newRow("en_US PM by letters")
@@ -444,22 +447,26 @@ void tst_InspectorRows::dateTakesWhatIsTyped_data()
     QTest::newRow("en_GB date and time")
         << "en_GB" << true << Reach::tabIn << "10/12/2026 15:30" << true << on(2026, 12, 10, 15, 30);
     QTest::newRow("en_GB date") << "en_GB" << false << Reach::home << "5/3/2027" << false
-                                << on(2027, 3, 5, 9, 0);
+                                << atNine(2027, 3, 5);
     QTest::newRow("de_DE date and time")
         << "de_DE" << true << Reach::tabIn << "10.12.2026 15:00" << false << on(2026, 12, 10, 15, 0);
     QTest::newRow("de_DE date") << "de_DE" << false << Reach::tabIn << "05.03.2027" << true
-                                << on(2027, 3, 5, 9, 0);
+                                << atNine(2027, 3, 5);
     QTest::newRow("ja_JP date and time")
         << "ja_JP" << true << Reach::tabIn << "2027/3/5 7:05" << true << on(2027, 3, 5, 7, 5);
     QTest::newRow("ja_JP date") << "ja_JP" << false << Reach::home << "2026/12/10" << false
-                                << on(2026, 12, 10, 9, 0);
+                                << atNine(2026, 12, 10);
     QTest::newRow("en_US leap day of a two-digit year")
-        << "en_US" << false << Reach::tabIn << "2/29/00" << true << on(2000, 2, 29, 9, 0);
+        << "en_US" << false << Reach::tabIn << "2/29/00" << true << atNine(2000, 2, 29);
     QTest::newRow("fr_FR date and time")
         << "fr_FR" << true << Reach::tabIn << "05/03/2027 17:05" << false << on(2027, 3, 5, 17, 5);
     QTest::newRow("ar_EG date in the locale's digits")
         << "ar_EG" << false << Reach::tabIn << "\u0665/\u0663/\u0662\u0660\u0662\u0667" << true
-        << on(2027, 3, 5, 9, 0);
+        << atNine(2027, 3, 5);
+    QTest::newRow("en_US time typed over the seconds")
+        << "en_US" << true << Reach::tabIn << "3/9/26 2:30 AM" << true << on(2026, 3, 9, 2, 30);
+    QTest::newRow("en_US same time on another day")
+        << "en_US" << true << Reach::tabIn << "12/16/2026 9:00 AM" << false << atNine(2026, 12, 16);
     QTest::newRow("en_US garbage") << "en_US" << true << Reach::tabIn << "next friday" << true << nine;
     QTest::newRow("de_DE no such day") << "de_DE" << false << Reach::tabIn << "31.02.2027" << false << nine;
 }
@@ -484,7 +491,7 @@ void tst_InspectorRows::dateTakesWhatIsTyped()
     layout->addWidget(after);
     form.show();
     QApplication::setActiveWindow(&form);
-    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0));
+    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0, 8, 250));
     date->setDateTime(nine);
     QSignalSpy edits(date, &DateRow::edited);
 

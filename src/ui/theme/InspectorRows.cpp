@@ -196,10 +196,12 @@ DateRow::DateRow(const QString& label, bool time, QWidget* parent)
     connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& shown) {
         if (m_updating)
             return;
-        const QDateTime previous = m_value.toLocalTime();
-        const QTime clock = m_time ? QTime(shown.time().hour(), shown.time().minute(),
-                                           previous.time().second(), previous.time().msec())
-                                   : previous.time();
+        // The picker shows no seconds: they stay while the hour and minute do, and a time the user sets
+        // (typed or stepped) is that minute's start.
+        const QTime before = m_value.toLocalTime().time();
+        const QTime after = shown.time();
+        const bool sameMinute = after.hour() == before.hour() && after.minute() == before.minute();
+        const QTime clock = !m_time || sameMinute ? before : QTime(after.hour(), after.minute());
         const QDateTime value(shown.date(), clock);
         if (value == m_value)
             return;
