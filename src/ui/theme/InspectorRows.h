@@ -82,7 +82,8 @@ private:
 // A date, and with time also hour and minute (never seconds), in a compact picker with a calendar
 // pop-up, shown and typed in the locale's short numeric form. edited() reports the new moment when the
 // user steps a part, picks a day, or finishes typing a text that reads as a date (Return or leaving the
-// field); other text shows the current value again. Parts the picker does not show keep their value.
+// field); other text shows the current value again. Parts the picker does not show keep their value, except
+// the seconds, which go with a changed hour or minute: a time the user sets is that minute's start.
 class DateRow : public QWidget {
     Q_OBJECT
 public:
