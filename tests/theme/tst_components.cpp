@@ -1,3 +1,7 @@
+#include "model/Records.h"
+#include "modules/TableRowDelegate.h"
+#include "modules/calendar/DayCell.h"
+#include "modules/campaigns/CampaignRow.h"
 #include "theme/Card.h"
 #include "theme/EmptyState.h"
 #include "theme/ExactTextEdit.h"
@@ -26,7 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextLayout>
@@ -108,6 +114,8 @@ private Q_SLOTS:
     void controlsStandOutFromTheirCard_data();
     void controlsStandOutFromTheirCard();
     void textTonesReadOverEveryPane();
+    void textOnLighterFillsReads_data();
+    void textOnLighterFillsReads();
 };
 
 void tst_Components::initTestCase()
@@ -710,6 +718,144 @@ void tst_Components::textTonesReadOverEveryPane()
         const QColor placeholder = Theme::palette().color(QPalette::PlaceholderText);
         QVERIFY2(Theme::contrast(Theme::composed(placeholder, fill), fill) >= 4.5, qPrintable(fill.name()));
     }
+}
+
+namespace {
+
+// Drawings are read four times finer than the screen's pixels, so the glyphs' stems have whole pixels
+// of the text's own colour.
+constexpr int fine = 4;
+
+QImage fineImage(QSize size, const QColor& under)
+{
+    QImage image(size * fine, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(fine);
+    image.fill(under);
+    return image;
+}
+
+// The widget drawn on `under`, the fill of the pane it lies on.
+QImage drawnOn(QWidget& widget, const QColor& under)
+{
+    QImage image = fineImage(widget.size(), under);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// One cell of a themed table, selected, drawn on the main pane.
+QImage selectedCell(const QVariant& tagColor, const QColor& textColor, const QString& text)
+{
+    constexpr int tagRole = Qt::UserRole + 1;
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    model.setData(model.index(0, 0), tagColor, tagRole);
+    model.setData(model.index(0, 0), textColor, Qt::ForegroundRole);
+    model.setData(model.index(0, 0), Theme::font(12), Qt::FontRole);
+    TableRowDelegate delegate(tagRole);
+    QImage image = fineImage(QSize(140, 32), Theme::bg());
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 140, 32);
+    option.state = QStyle::State_Selected | QStyle::State_Enabled;
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+}
+
+// The box, in fine pixels, of every pixel where two drawings differ.
+QRect changedBox(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The contrast of a text with the fill behind it, read from an area holding only the two: its lightest
+// pixel is the text's colour (the theme is dark), its darkest the fill.
+double readingContrast(const QImage& image, const QRect& area)
+{
+    QColor lightest = Qt::black;
+    QColor darkest = Qt::white;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.lightnessF() > lightest.lightnessF())
+                lightest = pixel;
+            if (pixel.lightnessF() < darkest.lightnessF())
+                darkest = pixel;
+        }
+    }
+    return Theme::contrast(lightest, darkest);
+}
+
+} // namespace
+
+// Small texts on the lighter fills of a selection, a raised day or a tag's capsule read at 4.5:1, WCAG's
+// level for body text; each is read from what is drawn, on the fill of the pane it lies on.
+void tst_Components::textOnLighterFillsReads_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* row : {"count of a selected side item", "more events of the selected day",
+                            "event chip of the selected day", "faint cell of a selected row",
+                            "muted tag of a selected row", "overdue tag of a selected row",
+                            "accent tag of a selected row", "draft tag of a selected campaign"})
+        QTest::newRow(row) << QString::fromLatin1(row);
+}
+
+void tst_Components::textOnLighterFillsReads()
+{
+    QFETCH(QString, text);
+    // An area holding the text and the fill right behind it, in fine pixels, and the image it is read from.
+    QImage image;
+    QRect area;
+    if (text.startsWith(u"count")) {
+        SideItem counted(QStringLiteral("All"), QStringLiteral("tray"), 162, true);
+        SideItem bare(QStringLiteral("All"), QStringLiteral("tray"), std::nullopt, true);
+        for (SideItem* item : {&counted, &bare})
+            item->resize(220, item->sizeHint().height());
+        image = drawnOn(counted, Theme::panel());
+        area = changedBox(image, drawnOn(bare, Theme::panel()));
+    } else if (text.contains(u"day")) {
+        DayCell day;
+        day.resize(120, 100);
+        const QDate date(2026, 3, 12);
+        const QStringList three = {QStringLiteral("Mmmm"), QStringLiteral("Review"), QStringLiteral("Call")};
+        const QStringList shown = text.startsWith(u"more") ? three.mid(0, 2) : QStringList();
+        day.setDay(date, three, false, true);
+        image = drawnOn(day, Theme::panel());
+        day.setDay(date, shown, false, true);
+        area = changedBox(image, drawnOn(day, Theme::panel()));
+        // Inside the chips' capsules, away from their rounded ends.
+        if (text.startsWith(u"event"))
+            area = QRect(area.left() + 4 * fine, area.top() + fine, 8 * fine, 8 * fine);
+    } else if (text.startsWith(u"faint")) {
+        image = selectedCell(QVariant(), Theme::faintText(), QStringLiteral("not revealed"));
+        area = changedBox(image, selectedCell(QVariant(), Theme::faintText(), QString()));
+    } else if (text.endsWith(u"row")) {
+        const QColor tone = text.startsWith(u"muted")     ? Theme::muted()
+                            : text.startsWith(u"overdue") ? Theme::bad()
+                                                          : Theme::accent();
+        image = selectedCell(tone, Theme::text(), QStringLiteral("past"));
+        // Inside the capsule, away from its rounded ends.
+        const QRect capsule = changedBox(image, selectedCell(QVariant(), Theme::text(), QString()));
+        area = capsule.adjusted(capsule.height() / 2, fine, -capsule.height() / 2, -fine);
+    } else {
+        CampaignRow row;
+        row.fill(Campaign{.name = QStringLiteral("Spring launch")}, true);
+        row.resize(220, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        image = drawnOn(row, Theme::panel());
+        const Tag* tag = row.findChild<Tag*>(QStringLiteral("statusTag"));
+        QVERIFY(tag);
+        const QRect capsule(tag->geometry().topLeft() * fine, tag->size() * fine);
+        area = capsule.adjusted(capsule.height() / 2, fine, -capsule.height() / 2, -fine);
+    }
+    QVERIFY(!area.isEmpty());
+    const double ratio = readingContrast(image, area);
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
 }
 
 QTEST_MAIN(tst_Components)

@@ -42,6 +42,12 @@ double contrast(const QColor& a, const QColor& b);
 // `over` painted on the opaque `under`, as one opaque colour. (Hairlines are drawn so: a translucent fill
 // is blended row by row, and Qt hands a tall one to worker threads; an opaque one is a plain fill.)
 QColor composed(const QColor& over, const QColor& under);
+// `tone` as it shows over the opaque `fill`, lightened toward white as little as it takes to read at 4.5:1
+// there (WCAG's level for body text); as it shows where it already does. Opaque. For text on the lighter
+// fills: a selected item, a tag's capsule, a raised cell.
+QColor readableOver(const QColor& tone, const QColor& fill);
+// What a selected item or row lies on: the soft accent over the fill of its pane.
+QColor selectedFill(const QColor& pane);
 
 // Text colours: setTone() colours a widget's text (its "tone" property names the tone).
 enum class Tone { text, muted, faint, accent, good, warn, bad };
