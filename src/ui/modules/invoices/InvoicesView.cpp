@@ -114,8 +114,9 @@ QWidget* InvoicesView::buildMain()
                             {QStringLiteral("Total"), CellTableModel::fitsTexts, Theme::monoFont(12), true}},
                            this);
     // The total is as wide as its longest figure, whatever the currency; the client keeps a readable width
-    // and the dates give way, rather than hide behind a scroll bar.
-    m_table = cellTable(m_model, QStringLiteral("Invoices"), true, 1, {3, 2});
+    // and the dates give way, rather than hide behind a scroll bar; the number goes last, where even the
+    // narrowed status and total leave the client short (the inspector's header shows it).
+    m_table = cellTable(m_model, QStringLiteral("Invoices"), true, 1, {3, 2}, {0});
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_listStack = new QStackedWidget;
