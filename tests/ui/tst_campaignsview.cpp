@@ -111,6 +111,9 @@ private Q_SLOTS:
                          QStringLiteral("Hi {name}"));
         settle();
         QVERIFY(test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        // A name shows from its start: typing goes on at its end.
+        QTest::keyClick(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "nameField"),
+                        Qt::Key_End);
         QTest::keyClicks(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "nameField"),
                          QStringLiteral(" 2"));
         settle();

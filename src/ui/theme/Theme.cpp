@@ -256,9 +256,13 @@ std::optional<Surface> surface(const QWidget* widget)
     if (!field)
         return std::nullopt;
     const QWidget* holder = widget->parentWidget();
-    if (widget->property("chrome").toString() == u"plain" || qobject_cast<const QAbstractSpinBox*>(holder) ||
-        qobject_cast<const QComboBox*>(holder))
+    if (qobject_cast<const QAbstractSpinBox*>(holder) || qobject_cast<const QComboBox*>(holder))
         return Surface{};
+    // A plain field keeps its text clear of the ring drawn over its edge, unless the ring is on its box.
+    if (widget->property("chrome").toString() == u"plain") {
+        const int room = FocusRing::shownOnFrame(widget) ? 0 : FocusRing::room;
+        return Surface{.paddingX = room, .paddingY = room};
+    }
     return Surface{bg(), line(), 6, 7, 5};
 }
 

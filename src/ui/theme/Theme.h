@@ -71,8 +71,9 @@ Surface cardSurface();
 // it as its background, its content placed inside the border and padding where it is a frame (a label).
 void setSurface(QWidget* widget, const Surface& surface);
 // What a widget draws: its own surface, none for a field with the "chrome" property "plain" (a field
-// inside a box that draws the frame) or inside a spin box or pop-up menu, the common look for other fields
-// (the window fill, a line border, radius 6, padding 7 by 5), and nothing for the rest.
+// inside a box that draws the frame; it keeps the focus ring's room around its text unless the ring is
+// drawn on that box) or inside a spin box or pop-up menu, the common look for other fields (the window
+// fill, a line border, radius 6, padding 7 by 5), and nothing for the rest.
 std::optional<Surface> surface(const QWidget* widget);
 
 // The faces that draw what Inter and DejaVu Sans Mono lack, in the order they are tried, before any face
