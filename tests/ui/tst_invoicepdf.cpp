@@ -1,5 +1,6 @@
 // The invoice PDF read back with poppler's word boxes: every figure and name whole, inside its column and
-// on the page, in Latin, Arabic, Hebrew and Devanagari; brackets in right-to-left text face as on screen;
+// on the page, in Latin, Arabic, Hebrew and Devanagari; each paragraph runs in its own direction and
+// brackets in right-to-left text face as on screen;
 // Japanese, Chinese, Korean, Thai and emoji drawn from embedded faces with outlines and copied as typed; a
 // character no face has printed as a visible replacement; figures copy out as typed; the totals never
 // stand alone on a page.
