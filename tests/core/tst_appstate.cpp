@@ -425,7 +425,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("INV-0001 · Jo"), QStringLiteral("INV-0001 tax"),
                               QStringLiteral("INV-0002 · Al"), QStringLiteral("Printer · Office"),
                               QStringLiteral("Draw"), QStringLiteral("Old")}));
-        QCOMPARE(ledger[0].amount + ledger[1].amount, invoiceTotals(taxed).total);
+        QCOMPARE(ledger[0].amount + ledger[1].amount, invoiceTotals(taxed, state.profile().currency).total);
         QCOMPARE(ledger[1].account, LedgerAccount::taxCollected);
         QCOMPARE(ledger[2].date, untaxedNoDate.issued);
         QCOMPARE(ledger[3].amount, -50.0);
@@ -684,30 +684,36 @@ private Q_SLOTS:
         QCOMPARE(ledger[2].description, QStringLiteral("Manual entry"));
     }
 
-    // Expense amounts are stored to the cent by the money rule, whoever made them (a typed amount or the
-    // model's extraction), so the books, the screens and the export read the same cents.
-    void expenseAmountsAreHeldToTheCent_data()
+    // Expense amounts are stored to the currency's minor unit by the money rule, whoever made them (a typed
+    // amount or the model's extraction), so the books, the screens and the export read the same figures.
+    void expenseAmountsAreHeldToTheMinorUnit_data()
     {
+        QTest::addColumn<QString>("currency");
         QTest::addColumn<double>("given");
         QTest::addColumn<double>("stored");
-        QTest::newRow("binary just below a half cent") << 2.675 << 2.68;
-        QTest::newRow("many digits") << 24646.33499999 << 24646.33;
-        QTest::newRow("negative") << -0.125 << -0.13;
-        QTest::newRow("rounds to zero") << -0.001 << 0.0;
+        QTest::newRow("binary just below a half cent") << "USD" << 2.675 << 2.68;
+        QTest::newRow("many digits") << "USD" << 24646.33499999 << 24646.33;
+        QTest::newRow("negative") << "USD" << -0.125 << -0.13;
+        QTest::newRow("rounds to zero") << "USD" << -0.001 << 0.0;
+        QTest::newRow("whole yen") << "JPY" << 1234.5 << 1235.0;
+        QTest::newRow("fils of a dinar") << "KWD" << 2.6745 << 2.675;
     }
-    void expenseAmountsAreHeldToTheCent()
+    void expenseAmountsAreHeldToTheMinorUnit()
     {
+        QFETCH(QString, currency);
         QFETCH(double, given);
         QFETCH(double, stored);
         AppState state;
+        state.updateProfile([&](Profile& p) { p.currency = currency; });
         Expense added{.vendor = QStringLiteral("Paper"), .amount = given};
         state.addExpense(added);
         QCOMPARE(state.profile().expenses.front().amount, stored);
         QVERIFY(!std::signbit(state.profile().expenses.front().amount) || stored < 0);
         QCOMPARE(state.profile().ledger.front().amount, -stored);
         state.editExpense(Expense{.id = added.id, .amount = given * 2});
-        QCOMPARE(state.profile().expenses.front().amount, toCent(given * 2));
-        QCOMPARE(saved(state)->expenses.front().amount, toCent(given * 2));
+        const double twice = roundedTo(given * 2, minorUnitDigits(currency));
+        QCOMPARE(state.profile().expenses.front().amount, twice);
+        QCOMPARE(saved(state)->expenses.front().amount, twice);
     }
 
     // A quantity, price or rate whose invoice amounts would pass 10^13 is refused with the notice for a
@@ -724,7 +730,8 @@ private Q_SLOTS:
             });
         };
         QVERIFY(setLine(1e6, 1234567.89));
-        QCOMPARE(invoiceTotals(state.profile().invoices.front()).total, 1234567890000.0);
+        QCOMPARE(invoiceTotals(state.profile().invoices.front(), state.profile().currency).total,
+                 1234567890000.0);
         const QByteArray before = *state.profile().toJson();
         QSignalSpy changed(&state, &AppState::profileChanged);
         QVERIFY(!setLine(1e7, 1234567.89));

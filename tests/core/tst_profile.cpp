@@ -113,8 +113,8 @@ private Q_SLOTS:
         QCOMPARE(p.lastMailSync->seconds, 818000000.25);
         QCOMPARE(p.contacts[0].createdAt.seconds, -31536000.0);
         QCOMPARE(p.events[0].contactID, p.contacts[0].id);
-        QCOMPARE(invoiceTotals(p.invoices[0]).subtotal, 450.0);
-        QCOMPARE(invoiceTotals(p.invoices[0]).total, 508.5);
+        QCOMPARE(invoiceTotals(p.invoices[0], p.currency).subtotal, 450.0);
+        QCOMPARE(invoiceTotals(p.invoices[0], p.currency).total, 508.5);
         QVERIFY(!p.invoices[0].contactID);
         QCOMPARE(p.ledger[0].refID, p.invoices[0].id);
         QCOMPARE(p.campaigns[0].sentCount, 12);

@@ -167,18 +167,18 @@ private Q_SLOTS:
         const Invoice fresh;
         QCOMPARE(fresh.items.size(), size_t(1));
         QCOMPARE(fresh.items[0].qty, 1.0);
-        QCOMPARE(invoiceTotals(fresh).subtotal, 0.0);
+        QCOMPARE(invoiceTotals(fresh, u"USD").subtotal, 0.0);
         QCOMPARE(fresh.status, InvoiceStatus::draft);
         QCOMPARE(fresh.due.seconds - fresh.issued.seconds, 2592000.0);
 
         Invoice billed{
             .items = {LineItem{.qty = 2, .unitPrice = 150}, LineItem{.qty = 1.5, .unitPrice = 100}},
             .taxRate = 13};
-        QCOMPARE(invoiceTotals(billed).subtotal, 450.0);
-        QCOMPARE(invoiceTotals(billed).tax, 58.5);
-        QCOMPARE(invoiceTotals(billed).total, 508.5);
+        QCOMPARE(invoiceTotals(billed, u"USD").subtotal, 450.0);
+        QCOMPARE(invoiceTotals(billed, u"USD").tax, 58.5);
+        QCOMPARE(invoiceTotals(billed, u"USD").total, 508.5);
         billed.items.clear();
-        QCOMPARE(invoiceTotals(billed).total, 0.0);
+        QCOMPARE(invoiceTotals(billed, u"USD").total, 0.0);
     }
 
     void callRoomCodeIsItsOwn()

@@ -233,19 +233,36 @@ private Q_SLOTS:
     void amountFields_data()
     {
         QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("written");
-        QTest::newRow("zero") << 0.0 << "0.00";
-        QTest::newRow("negative zero") << -0.0 << "0.00";
-        QTest::newRow("rounds to zero from below") << -0.004 << "0.00";
-        QTest::newRow("negative") << -19.99 << "-19.99";
-        QTest::newRow("a cent below zero") << -0.01 << "-0.01";
-        QTest::newRow("no grouping") << 1234567.5 << "1234567.50";
+        QTest::newRow("zero") << 0.0 << "USD"
+                              << "0.00";
+        QTest::newRow("negative zero") << -0.0 << "USD"
+                                       << "0.00";
+        QTest::newRow("rounds to zero from below") << -0.004 << "USD"
+                                                   << "0.00";
+        QTest::newRow("negative") << -19.99 << "USD"
+                                  << "-19.99";
+        QTest::newRow("a cent below zero") << -0.01 << "USD"
+                                           << "-0.01";
+        QTest::newRow("no grouping") << 1234567.5 << "USD"
+                                     << "1234567.50";
+        // Rounded to whole yen as the screens show it, still written with two digits.
+        QTest::newRow("yen") << 1234567.5 << "JPY"
+                             << "1234568.00";
+        QTest::newRow("half a yen below zero") << -0.5 << "JPY"
+                                               << "-1.00";
+        QTest::newRow("three-digit dinar") << -2.6745 << "KWD"
+                                           << "-2.675";
+        QTest::newRow("unheld yen") << 1e20 << "JPY"
+                                    << "100000000000000000000.00";
     }
     void amountFields()
     {
         QFETCH(double, amount);
+        QFETCH(QString, currency);
         QFETCH(QString, written);
-        QCOMPARE(YearEndPackage::amountField(amount), written);
+        QCOMPARE(YearEndPackage::amountField(amount, currency), written);
     }
 
     void exportingAgainReplacesOnlyThePackageFiles()

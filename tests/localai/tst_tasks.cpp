@@ -3,6 +3,7 @@
 #include "services/localai/LocalAIConfig.h"
 #include "services/localai/Tasks.h"
 #include "util/Clock.h"
+#include "util/Format.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -131,8 +132,10 @@ private Q_SLOTS:
                "Plain words. " +
                    guard
             << "Contact: Ana Lima, Lima Bakes, stage active. Notes: Prefers calls\n"
-               "Invoices: INV-1 paid EUR 1200.00; INV-2 sent EUR 50.00\n"
-               "Recent emails: [Mon, 3 Mar 2025] Hello: Says hi | [Tue, 4 Mar 2025] No rating: "
+               "Invoices: INV-1 paid " +
+                   money(1200, QStringLiteral("EUR")) + "; INV-2 sent " + money(50, QStringLiteral("EUR")) +
+                   "\n"
+                   "Recent emails: [Mon, 3 Mar 2025] Hello: Says hi | [Tue, 4 Mar 2025] No rating: "
             << 0.2;
         QTest::newRow("write")
             << "write"
@@ -201,11 +204,10 @@ private Q_SLOTS:
             sent.number = "INV-2";
             sent.status = InvoiceStatus::sent;
             sent.items = {LineItem{QUuid::createUuid(), "Call", 1, 50}};
-            const auto euros = [](double amount) { return QStringLiteral("EUR %1").arg(amount, 0, 'f', 2); };
             QCoro::waitFor(LocalAI::contactBrief(
                 contact,
                 {mail("Mon, 3 Mar 2025", "Hello", "Says hi"), mail("Tue, 4 Mar 2025", "No rating", {})},
-                {paid, sent}, euros));
+                {paid, sent}, QStringLiteral("EUR")));
         }
         if (task == "write")
             QCoro::waitFor(LocalAI::write("Landing page", "A page for the spring offer", business));
@@ -534,8 +536,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(LocalAI::write("Ad copy", "brief", "business")), expected);
         QCOMPARE(QCoro::waitFor(LocalAI::seoBrief("topic", "business")), expected);
         QCOMPARE(QCoro::waitFor(LocalAI::outreach(Prospect{}, "goal", "name", "business")), expected);
-        QCOMPARE(QCoro::waitFor(LocalAI::contactBrief(Contact{}, {}, {}, [](double) { return QString(); })),
-                 expected);
+        QCOMPARE(QCoro::waitFor(LocalAI::contactBrief(Contact{}, {}, {}, QStringLiteral("USD"))), expected);
     }
 
     void contactBriefTakesTheFirstFiveMails()
@@ -546,7 +547,7 @@ private Q_SLOTS:
                 mail(QString::number(i), QStringLiteral("S%1").arg(i), QStringLiteral("m%1").arg(i)));
         Contact contact;
         contact.stage = ContactStage::lead;
-        QCoro::waitFor(LocalAI::contactBrief(contact, mails, {}, [](double) { return QString(); }));
+        QCoro::waitFor(LocalAI::contactBrief(contact, mails, {}, QStringLiteral("USD")));
         QCOMPARE(sentText(1),
                  "Contact: , , stage lead. Notes: \nInvoices: \nRecent emails: [1] S1: m1 | [2] S2: m2 | "
                  "[3] S3: m3 | [4] S4: m4 | [5] S5: m5");

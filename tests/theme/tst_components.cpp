@@ -1,13 +1,31 @@
+#include "main/ModuleTab.h"
+#include "main/StatusPill.h"
+#include "model/Records.h"
+#include "modules/CellTable.h"
+#include "modules/QuickEntry.h"
+#include "modules/RecordRow.h"
+#include "modules/TableRowDelegate.h"
+#include "modules/TextButton.h"
+#include "modules/booking/ChoiceChip.h"
+#include "modules/budget/EnvelopeCard.h"
+#include "modules/calendar/DayCell.h"
+#include "modules/calendar/EventRow.h"
+#include "modules/campaigns/CampaignRow.h"
+#include "modules/invoices/InvoiceLineRow.h"
 #include "theme/Card.h"
+#include "theme/ElidingComboBox.h"
 #include "theme/EmptyState.h"
 #include "theme/ExactTextEdit.h"
 #include "theme/FigureLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
+#include "theme/NumberField.h"
 #include "theme/PaneHeader.h"
 #include "theme/PermissionPicker.h"
+#include "theme/PlainTextEdit.h"
 #include "theme/PrimaryButton.h"
 #include "theme/SearchBox.h"
+#include "theme/SegmentedControl.h"
 #include "theme/SideItem.h"
 #include "theme/StatTile.h"
 #include "theme/Switch.h"
@@ -16,6 +34,7 @@
 #include "theme/Theme.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
+#include "theme/TypedDateTimeEdit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -26,13 +45,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace nomira;
@@ -108,6 +130,10 @@ private Q_SLOTS:
     void controlsStandOutFromTheirCard_data();
     void controlsStandOutFromTheirCard();
     void textTonesReadOverEveryPane();
+    void textOnLighterFillsReads_data();
+    void textOnLighterFillsReads();
+    void focusRingCoversNoText_data();
+    void focusRingCoversNoText();
 };
 
 void tst_Components::initTestCase()
@@ -710,6 +736,395 @@ void tst_Components::textTonesReadOverEveryPane()
         const QColor placeholder = Theme::palette().color(QPalette::PlaceholderText);
         QVERIFY2(Theme::contrast(Theme::composed(placeholder, fill), fill) >= 4.5, qPrintable(fill.name()));
     }
+}
+
+namespace {
+
+// Drawings are read four times finer than the screen's pixels, so the glyphs' stems have whole pixels
+// of the text's own colour.
+constexpr int fine = 4;
+
+QImage fineImage(QSize size, const QColor& under)
+{
+    QImage image(size * fine, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(fine);
+    image.fill(under);
+    return image;
+}
+
+// The widget drawn on `under`, the fill of the pane it lies on.
+QImage drawnOn(QWidget& widget, const QColor& under)
+{
+    QImage image = fineImage(widget.size(), under);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// One cell of a themed table, selected, drawn on the main pane.
+QImage selectedCell(const QVariant& tagColor, const QColor& textColor, const QString& text)
+{
+    constexpr int tagRole = Qt::UserRole + 1;
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    model.setData(model.index(0, 0), tagColor, tagRole);
+    model.setData(model.index(0, 0), textColor, Qt::ForegroundRole);
+    model.setData(model.index(0, 0), Theme::font(12), Qt::FontRole);
+    TableRowDelegate delegate(tagRole);
+    QImage image = fineImage(QSize(140, 32), Theme::bg());
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 140, 32);
+    option.state = QStyle::State_Selected | QStyle::State_Enabled;
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+}
+
+// The box, in fine pixels, of every pixel where two drawings differ.
+QRect changedBox(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The contrast of a text with the fill behind it, read from an area holding only the two: its lightest
+// pixel is the text's colour (the theme is dark), its darkest the fill.
+double readingContrast(const QImage& image, const QRect& area)
+{
+    QColor lightest = Qt::black;
+    QColor darkest = Qt::white;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.lightnessF() > lightest.lightnessF())
+                lightest = pixel;
+            if (pixel.lightnessF() < darkest.lightnessF())
+                darkest = pixel;
+        }
+    }
+    return Theme::contrast(lightest, darkest);
+}
+
+} // namespace
+
+// Small texts on the lighter fills of a selection, a raised day or a tag's capsule read at 4.5:1, WCAG's
+// level for body text; each is read from what is drawn, on the fill of the pane it lies on.
+void tst_Components::textOnLighterFillsReads_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* row : {"count of a selected side item", "more events of the selected day",
+                            "event chip of the selected day", "faint cell of a selected row",
+                            "muted tag of a selected row", "overdue tag of a selected row",
+                            "accent tag of a selected row", "draft tag of a selected campaign"})
+        QTest::newRow(row) << QString::fromLatin1(row);
+}
+
+void tst_Components::textOnLighterFillsReads()
+{
+    QFETCH(QString, text);
+    // An area holding the text and the fill right behind it, in fine pixels, and the image it is read from.
+    QImage image;
+    QRect area;
+    if (text.startsWith(u"count")) {
+        SideItem counted(QStringLiteral("All"), QStringLiteral("tray"), 162, true);
+        SideItem bare(QStringLiteral("All"), QStringLiteral("tray"), std::nullopt, true);
+        for (SideItem* item : {&counted, &bare})
+            item->resize(220, item->sizeHint().height());
+        image = drawnOn(counted, Theme::panel());
+        area = changedBox(image, drawnOn(bare, Theme::panel()));
+    } else if (text.contains(u"day")) {
+        DayCell day;
+        day.resize(120, 100);
+        const QDate date(2026, 3, 12);
+        const QStringList three = {QStringLiteral("Mmmm"), QStringLiteral("Review"), QStringLiteral("Call")};
+        const QStringList shown = text.startsWith(u"more") ? three.mid(0, 2) : QStringList();
+        day.setDay(date, three, false, true);
+        image = drawnOn(day, Theme::panel());
+        day.setDay(date, shown, false, true);
+        area = changedBox(image, drawnOn(day, Theme::panel()));
+        // Inside the chips' capsules, away from their rounded ends.
+        if (text.startsWith(u"event"))
+            area = QRect(area.left() + 4 * fine, area.top() + fine, 8 * fine, 8 * fine);
+    } else if (text.startsWith(u"faint")) {
+        image = selectedCell(QVariant(), Theme::faintText(), QStringLiteral("not revealed"));
+        area = changedBox(image, selectedCell(QVariant(), Theme::faintText(), QString()));
+    } else if (text.endsWith(u"row")) {
+        const QColor tone = text.startsWith(u"muted")     ? Theme::muted()
+                            : text.startsWith(u"overdue") ? Theme::bad()
+                                                          : Theme::accent();
+        image = selectedCell(tone, Theme::text(), QStringLiteral("past"));
+        // Inside the capsule, away from its rounded ends.
+        const QRect capsule = changedBox(image, selectedCell(QVariant(), Theme::text(), QString()));
+        area = capsule.adjusted(capsule.height() / 2, fine, -capsule.height() / 2, -fine);
+    } else {
+        CampaignRow row;
+        row.fill(Campaign{.name = QStringLiteral("Spring launch")}, true);
+        row.resize(220, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        image = drawnOn(row, Theme::panel());
+        const Tag* tag = row.findChild<Tag*>(QStringLiteral("statusTag"));
+        QVERIFY(tag);
+        const QRect capsule(tag->geometry().topLeft() * fine, tag->size() * fine);
+        area = capsule.adjusted(capsule.height() / 2, fine, -capsule.height() / 2, -fine);
+    }
+    QVERIFY(!area.isEmpty());
+    const double ratio = readingContrast(image, area);
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+}
+
+namespace {
+
+// Texts with what a ring laid over them would hide first: the tails of commas and descenders, accents,
+// the dots of Arabic letters.
+const QString sample = QStringLiteral("1,234,567,890.12 gjy ÅÉ بيت");
+
+// A control that takes the focus, in a window, with a way to show its text or none.
+struct Focusable {
+    std::unique_ptr<QWidget> window;
+    // What takes the focus, and what the ring is drawn on (the control, or the box around it).
+    QWidget* control = nullptr;
+    QWidget* drawn = nullptr;
+    // Holds the focus before the control takes it.
+    QLineEdit* elsewhere = nullptr;
+    std::function<void(bool)> showText;
+};
+
+template <class Control> Control* placed(Focusable& made, Control* control, QWidget* drawn = nullptr)
+{
+    made.window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(made.window.get());
+    layout->setContentsMargins(12, 12, 12, 12);
+    made.elsewhere = new QLineEdit;
+    layout->addWidget(made.elsewhere);
+    layout->addWidget(drawn ? drawn : control);
+    made.control = control;
+    made.drawn = drawn ? drawn : control;
+    return control;
+}
+
+// A field shows its text read-only, so no text cursor is drawn into it.
+template <class Field> void readOnly(Field* field)
+{
+    field->setReadOnly(true);
+}
+
+Focusable focusable(const QString& kind)
+{
+    Focusable made;
+    const auto text = [](bool shown, const QString& text = sample) { return shown ? text : QString(); };
+    if (kind == u"framed field") {
+        auto* field = placed(made, new QLineEdit);
+        readOnly(field);
+        made.showText = [field, text](bool shown) { field->setText(text(shown)); };
+    } else if (kind.startsWith(u"plain")) {
+        auto* row = new InvoiceLineRow(QUuid::createUuid());
+        row->show(LineItem{.desc = sample, .qty = 1000, .unitPrice = 1234567890.12}, QStringLiteral("USD"));
+        QLineEdit* field = kind.contains(u"quantity") ? static_cast<QLineEdit*>(row->qtyField())
+                           : kind.contains(u"price")
+                               ? static_cast<QLineEdit*>(row->priceField())
+                               : row->findChild<QLineEdit*>(QStringLiteral("descField"));
+        placed(made, field, row);
+        made.drawn = field;
+        readOnly(field);
+        const QString shown = field->text();
+        made.showText = [field, shown](bool on) { field->setText(on ? shown : QString()); };
+    } else if (kind == u"quick entry") {
+        auto* entry = new QuickEntry;
+        placed(made, entry->findChild<QLineEdit*>(), entry);
+        readOnly(entry->findChild<QLineEdit*>());
+        made.showText = [entry, text](bool shown) { entry->setText(text(shown)); };
+    } else if (kind == u"search box") {
+        auto* box = new SearchBox(QString());
+        placed(made, box->findChild<QLineEdit*>(), box);
+        readOnly(box->findChild<QLineEdit*>());
+        made.showText = [box, text](bool shown) { box->setText(text(shown)); };
+    } else if (kind == u"text editor") {
+        auto* editor = placed(made, new PlainTextEdit);
+        readOnly(editor);
+        made.showText = [editor, text](bool shown) {
+            editor->setPlainText(text(shown, sample + u'\n' + sample));
+        };
+    } else if (kind == u"pop-up menu") {
+        auto* menu = placed(made, new ElidingComboBox);
+        menu->addItem(sample);
+        made.showText = [menu, text](bool shown) { menu->setItemText(0, text(shown)); };
+    } else if (kind == u"date field") {
+        auto* date = placed(made, new TypedDateTimeEdit(true));
+        date->setDisplayFormat(QStringLiteral("M/d/yyyy h:mm AP"));
+        date->setReadOnly(true);
+        made.showText = [date](bool shown) {
+            date->setDateTime(shown ? QDateTime(QDate(2088, 12, 28), QTime(20, 58))
+                                    : QDateTime(QDate(2000, 1, 1), QTime(1, 11)));
+        };
+    } else if (kind == u"check box") {
+        auto* box = placed(made, new QCheckBox);
+        made.showText = [box, text](bool shown) { box->setText(text(shown)); };
+    } else if (kind == u"primary button") {
+        auto* button = placed(made, new PrimaryButton(sample));
+        made.showText = [button, text](bool shown) { button->setText(text(shown)); };
+    } else if (kind == u"ghost button") {
+        auto* button = placed(made, new GhostButton(sample, QStringLiteral("plus"), Theme::text()));
+        made.showText = [button, text](bool shown) { button->setText(text(shown)); };
+    } else if (kind == u"text button") {
+        auto* button =
+            placed(made, new TextButton(QStringLiteral("Add gjy"), Theme::font(11.5), Theme::accent()));
+        made.showText = [button, text](bool shown) {
+            button->setText(text(shown, QStringLiteral("Add gjy")));
+        };
+    } else if (kind == u"symbol button") {
+        auto* button =
+            placed(made, new SymbolButton(QStringLiteral("plus"), 12, Theme::muted(), QStringLiteral("New")));
+        made.showText = [button](bool shown) {
+            button->setColor(shown ? Theme::muted() : QColor(Qt::transparent));
+        };
+    } else if (kind == u"tool button") {
+        auto* button =
+            placed(made, new ToolButton(QStringLiteral("gearshape"), QStringLiteral("Settings"), false));
+        made.showText = [button](bool shown) {
+            button->setSymbol(shown ? QStringLiteral("gearshape") : QString());
+        };
+    } else if (kind == u"module tab") {
+        auto* tab = placed(made, new ModuleTab(Module::invoicing));
+        made.showText = [tab](bool shown) {
+            tab->setFit(shown ? ModuleTab::Fit::whole : ModuleTab::Fit::symbol);
+        };
+    } else if (kind == u"status pill") {
+        auto* pill = placed(made, new StatusPill);
+        made.showText = [pill](bool shown) { pill->setOnline(shown); };
+    } else if (kind == u"budget card") {
+        auto* card = placed(made, new EnvelopeCard);
+        card->setFixedWidth(260);
+        made.showText = [card, text](bool shown) {
+            card->setLook({QUuid(), text(shown, QStringLiteral("Software gjy")), text(shown), 0.5, false});
+        };
+    } else if (kind == u"side item") {
+        auto* item = placed(made, new SideItem(sample, QStringLiteral("tray"), 12, false));
+        made.showText = [item, text](bool shown) { item->setTitle(text(shown)); };
+    } else if (kind == u"segment") {
+        auto* picker = new SegmentedControl({QStringLiteral("Off"), QStringLiteral("Ask gjy")});
+        auto* segment = picker->findChildren<QAbstractButton*>().last();
+        placed(made, segment, picker);
+        made.drawn = segment;
+        made.showText = [segment, text](bool shown) {
+            segment->setText(text(shown, QStringLiteral("Ask gjy")));
+        };
+    } else if (kind == u"day cell") {
+        auto* day = placed(made, new DayCell);
+        day->setFixedSize(120, 96);
+        made.showText = [day](bool shown) {
+            day->setDay(QDate(2026, 3, 12), shown ? QStringList{sample, sample, sample} : QStringList(),
+                        false, false);
+        };
+    } else if (kind == u"side list row") {
+        auto* row = placed(made, new RecordRow(Theme::font(11), false));
+        made.showText = [row, text](bool shown) { row->setRecord(QUuid(), text(shown), text(shown), false); };
+    } else if (kind == u"event row") {
+        auto* row = placed(made, new EventRow(EventRow::Look::day));
+        made.showText = [row, text](bool shown) {
+            row->setEvent(CalEvent{.title = text(shown), .location = text(shown)}, false);
+        };
+    } else if (kind == u"campaign row") {
+        auto* row = placed(made, new CampaignRow);
+        made.showText = [row, text](bool shown) { row->fill(Campaign{.name = text(shown)}, false); };
+    } else if (kind == u"choice chip") {
+        auto* chip = placed(made, new ChoiceChip(QStringLiteral("Thu gjy"), ChoiceChip::Shape::capsule));
+        made.showText = [chip, text](bool shown) {
+            chip->setText(text(shown, QStringLiteral("Thu gjy")));
+            // The chip keeps its drawing until its look changes.
+            chip->setOn(!chip->isOn());
+            chip->setOn(!chip->isOn());
+        };
+    } else if (kind == u"table") {
+        auto* model = new QStandardItemModel(2, 2);
+        model->setHorizontalHeaderLabels({QStringLiteral("Client"), QStringLiteral("Total")});
+        auto* table = placed(made, recordTable(model, Qt::UserRole + 1, QStringLiteral("Rows"), true));
+        model->setParent(table);
+        made.showText = [model, text](bool shown) {
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 2; ++column)
+                    model->setData(model->index(row, column), text(shown));
+        };
+    }
+    return made;
+}
+
+} // namespace
+
+// The ring that shows the keyboard's focus never lies over a control's text: every kind of control,
+// focused and not, draws the same pixels where its text is.
+void tst_Components::focusRingCoversNoText_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"framed field",
+                             "plain description of an invoice line",
+                             "plain quantity of an invoice line",
+                             "plain price of an invoice line",
+                             "quick entry",
+                             "search box",
+                             "text editor",
+                             "pop-up menu",
+                             "date field",
+                             "check box",
+                             "primary button",
+                             "ghost button",
+                             "text button",
+                             "symbol button",
+                             "tool button",
+                             "module tab",
+                             "status pill",
+                             "budget card",
+                             "side item",
+                             "segment",
+                             "day cell",
+                             "side list row",
+                             "event row",
+                             "campaign row",
+                             "choice chip",
+                             "table"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void tst_Components::focusRingCoversNoText()
+{
+    QFETCH(QString, kind);
+    Focusable made = focusable(kind);
+    QVERIFY(made.control);
+    made.showText(true);
+    made.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(made.window.get()));
+    QApplication::setActiveWindow(made.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(made.window.get()));
+    made.elsewhere->setFocus();
+    QTRY_VERIFY(made.elsewhere->hasFocus());
+    // The text's box: where the control draws differently without it, at the size it has with it.
+    made.drawn->setFixedSize(made.drawn->size());
+    const QImage unfocused = made.drawn->grab().toImage();
+    made.showText(false);
+    const QRect box = changedBox(unfocused, made.drawn->grab().toImage());
+    made.showText(true);
+    QVERIFY(!box.isEmpty());
+
+    made.control->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(made.control->hasFocus());
+    if (auto* date = qobject_cast<QAbstractSpinBox*>(made.control))
+        date->findChild<QLineEdit*>()->deselect();
+    QCoreApplication::processEvents();
+    const QImage focused = made.drawn->grab().toImage();
+    QVERIFY2(focused != unfocused, "no ring drawn");
+    const QRect covered = changedBox(focused.copy(box), unfocused.copy(box));
+    QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("text box %1,%2 %3x%4; ring over %5,%6 %7x%8")
+                                               .arg(box.x())
+                                               .arg(box.y())
+                                               .arg(box.width())
+                                               .arg(box.height())
+                                               .arg(covered.x() + box.x())
+                                               .arg(covered.y() + box.y())
+                                               .arg(covered.width())
+                                               .arg(covered.height())));
 }
 
 QTEST_MAIN(tst_Components)

@@ -39,12 +39,17 @@ void tst_Formatters::money_data()
                                                << "$1,234.57";
     QTest::newRow("another currency's sign") << "en_US" << 1234.5 << "EUR"
                                              << "€1,234.50";
-    QTest::newRow("no minimum for a whole-number currency") << "en_US" << 1234.0 << "JPY"
-                                                            << "¥1,234";
-    QTest::newRow("at most two digits for a whole-number currency") << "en_US" << 1234.567 << "JPY"
-                                                                    << "¥1,234.57";
-    QTest::newRow("at most two digits for a three-digit currency") << "en_US" << 1.2345 << "KWD"
-                                                                   << "KWD\u00a01.23";
+    // The digits of the currency's minor unit, every amount alike: none for the yen, three for the dinar.
+    QTest::newRow("whole yen") << "en_US" << 1234.0 << "JPY"
+                               << "¥1,234";
+    QTest::newRow("yen fractions round to the yen") << "en_US" << 987654321.5 << "JPY"
+                                                    << "¥987,654,322";
+    QTest::newRow("yen in German") << "de_DE" << 1111096296296.87 << "JPY"
+                                   << "1.111.096.296.297\u00a0¥";
+    QTest::newRow("three digits for the dinar") << "en_US" << 1.2345 << "KWD"
+                                                << "KWD\u00a01.235";
+    QTest::newRow("whole dinars show their fils") << "en_US" << 7.0 << "BHD"
+                                                  << "BHD\u00a07.000";
     QTest::newRow("German order and separators") << "de_DE" << 1234.5 << "USD"
                                                  << "1.234,50\u00a0$";
     QTest::newRow("German negative") << "de_DE" << -20.0 << "EUR"
@@ -79,8 +84,14 @@ void tst_Formatters::unitPrice_data()
                                           << "$0.125";
     QTest::newRow("four digits at most") << "en_US" << 1234.56789 << "USD"
                                          << "$1,234.5679";
-    QTest::newRow("whole-number currency") << "en_US" << 2500000.0 << "IDR"
-                                           << "IDR 2,500,000.00";
+    QTest::newRow("two-digit currency") << "en_US" << 2500000.0 << "IDR"
+                                        << "IDR 2,500,000.00";
+    QTest::newRow("whole yen") << "en_US" << 2500.0 << "JPY"
+                               << "¥2,500";
+    QTest::newRow("a fraction of a yen") << "en_US" << 12.5 << "JPY"
+                                         << "¥12.5";
+    QTest::newRow("three-digit currency keeps three") << "en_US" << 1.25 << "KWD"
+                                                      << "KWD\u00a01.250";
     QTest::newRow("German separators") << "de_DE" << 0.0125 << "EUR"
                                        << "0,0125 €";
     QTest::newRow("negative that rounds to zero") << "en_US" << -0.00001 << "USD"

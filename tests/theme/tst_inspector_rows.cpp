@@ -48,8 +48,8 @@ private Q_SLOTS:
     void returnInOneLineFieldDoesNotReachTheDialog();
     void multilineEditorIsAtLeast70High();
 
-    void moneyShowsTwoDecimals_data();
-    void moneyShowsTwoDecimals();
+    void moneyShowsTheCurrencysDigits_data();
+    void moneyShowsTheCurrencysDigits();
     void moneyCommits_data();
     void moneyCommits();
 
@@ -152,27 +152,38 @@ void tst_InspectorRows::multilineEditorIsAtLeast70High()
     QCOMPARE(notes->editor()->y(), 0);
 }
 
-void tst_InspectorRows::moneyShowsTwoDecimals_data()
+void tst_InspectorRows::moneyShowsTheCurrencysDigits_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("currency");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("zero") << "en_US" << 0.0 << "0.00";
-    QTest::newRow("one fraction digit") << "en_US" << 12.5 << "12.50";
-    QTest::newRow("grouping") << "en_US" << 1000.0 << "1,000.00";
-    QTest::newRow("negative") << "en_US" << -20.0 << "-20.00";
-    QTest::newRow("German") << "de_DE" << 1234.5 << "1.234,50";
+    QTest::newRow("zero") << "en_US"
+                          << "USD" << 0.0 << "0.00";
+    QTest::newRow("one fraction digit") << "en_US"
+                                        << "USD" << 12.5 << "12.50";
+    QTest::newRow("grouping") << "en_US"
+                              << "USD" << 1000.0 << "1,000.00";
+    QTest::newRow("negative") << "en_US"
+                              << "USD" << -20.0 << "-20.00";
+    QTest::newRow("German") << "de_DE"
+                            << "EUR" << 1234.5 << "1.234,50";
+    QTest::newRow("yen an older file kept cents of") << "en_US"
+                                                     << "JPY" << 1234.5 << "1,235";
+    QTest::newRow("dinar") << "en_US"
+                           << "KWD" << 12.5 << "12.500";
 }
 
-void tst_InspectorRows::moneyShowsTwoDecimals()
+void tst_InspectorRows::moneyShowsTheCurrencysDigits()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, currency);
     QFETCH(double, value);
     QFETCH(QString, shown);
     QLocale::setDefault(QLocale(locale));
     AmountRow money(QStringLiteral("Amount"));
     QSignalSpy edits(&money, &AmountRow::edited);
-    money.setValue(value);
+    money.setValue(value, currency);
     QCOMPARE(money.field()->text(), shown);
     QCOMPARE(edits.count(), 0);
 }
@@ -180,49 +191,74 @@ void tst_InspectorRows::moneyShowsTwoDecimals()
 void tst_InspectorRows::moneyCommits_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("currency");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("byReturn");
     QTest::addColumn<bool>("reported");
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("shown");
     QTest::newRow("Return") << "en_US"
+                            << "USD"
                             << "1,234.5" << true << true << 1234.5 << "1,234.50";
     QTest::newRow("leaving the field") << "en_US"
+                                       << "USD"
                                        << "-7" << false << true << -7.0 << "-7.00";
     QTest::newRow("letters keep the amount") << "en_US"
+                                             << "USD"
                                              << "abc" << true << false << 42.0 << "42.00";
     QTest::newRow("empty keeps the amount") << "en_US"
+                                            << "USD"
                                             << "" << false << false << 42.0 << "42.00";
     QTest::newRow("infinity keeps the amount") << "en_US"
+                                               << "USD"
                                                << "inf" << true << false << 42.0 << "42.00";
     QTest::newRow("largest double keeps the amount") << "en_US"
+                                                     << "USD"
                                                      << "1e308" << true << false << 42.0 << "42.00";
     QTest::newRow("hexadecimal keeps the amount") << "en_US"
+                                                  << "USD"
                                                   << "0x10" << false << false << 42.0 << "42.00";
     QTest::newRow("stored to the cent") << "en_US"
+                                        << "USD"
                                         << "19.999" << true << true << 20.0 << "20.00";
     QTest::newRow("half a cent in decimal") << "en_US"
+                                            << "USD"
                                             << "2.675" << true << true << 2.68 << "2.68";
     QTest::newRow("minus zero") << "en_US"
+                                << "USD"
                                 << "-0" << true << true << 0.0 << "0.00";
     QTest::newRow("en_GB") << "en_GB"
+                           << "USD"
                            << "1,234.56" << false << true << 1234.56 << "1,234.56";
     QTest::newRow("de_DE") << "de_DE"
+                           << "USD"
                            << "1.234,56" << true << true << 1234.56 << "1.234,56";
     QTest::newRow("de_DE English text") << "de_DE"
+                                        << "USD"
                                         << "1,234.56" << true << false << 42.0 << "42,00";
     QTest::newRow("fr_FR no-break space") << "fr_FR"
+                                          << "USD"
                                           << "1\u00A0234,56" << false << true << 1234.56 << "1\u202F234,56";
     QTest::newRow("ja_JP") << "ja_JP"
+                           << "USD"
                            << "-1,234.5" << true << true << -1234.5 << "-1,234.50";
     QTest::newRow("ar_EG minus as the locale writes it") << "ar_EG"
+                                                         << "USD"
                                                          << "\u061C-\u0661\u0662\u066B\u0665" << true << true
                                                          << -12.5 << "\u061C-\u0661\u0662\u066B\u0665\u0660";
+    // Stored to the currency's minor unit, as shown.
+    QTest::newRow("yen typed with a fraction") << "en_US"
+                                               << "JPY"
+                                               << "1,234.5" << true << true << 1235.0 << "1,235";
+    QTest::newRow("dinar to the fils") << "en_US"
+                                       << "KWD"
+                                       << "2.6745" << false << true << 2.675 << "2.675";
 }
 
 void tst_InspectorRows::moneyCommits()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, currency);
     QFETCH(QString, typed);
     QFETCH(bool, byReturn);
     QFETCH(bool, reported);
@@ -238,7 +274,7 @@ void tst_InspectorRows::moneyCommits()
     layout->addWidget(other);
     form.show();
     QApplication::setActiveWindow(&form);
-    money->setValue(42);
+    money->setValue(42, currency);
     QSignalSpy edits(money, &AmountRow::edited);
 
     money->field()->setFocus();
@@ -265,15 +301,15 @@ void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
     AmountRow money(QStringLiteral("Amount"));
     money.show();
     QApplication::setActiveWindow(&money);
-    money.setValue(42);
+    money.setValue(42, QStringLiteral("USD"));
     QSignalSpy edits(&money, &AmountRow::edited);
     money.field()->setFocus();
     money.field()->selectAll();
     QTest::keyClicks(money.field(), QStringLiteral("17"));
     // Something else in the profile changed and the owner shows every row again.
-    money.setValue(42);
+    money.setValue(42, QStringLiteral("USD"));
     QCOMPARE(money.field()->text(), QStringLiteral("17"));
-    money.setValue(50);
+    money.setValue(50, QStringLiteral("USD"));
     QCOMPARE(money.field()->text(), QStringLiteral("17"));
     QTest::keyClick(money.field(), Qt::Key_Return);
     QCOMPARE(edits.count(), 1);
@@ -281,7 +317,7 @@ void tst_InspectorRows::moneyBeingTypedIsNotRewritten()
 
     money.field()->selectAll();
     QTest::keyClicks(money.field(), QStringLiteral("1e4"));
-    money.setValue(60);
+    money.setValue(60, QStringLiteral("USD"));
     QTest::keyClicks(money.field(), QStringLiteral("00"));
     QTest::keyClick(money.field(), Qt::Key_Return);
     QCOMPARE(edits.count(), 1);
@@ -366,7 +402,8 @@ void tst_InspectorRows::dateWithTimeOffersHourAndMinuteOnly()
     QVERIFY(sections & QDateTimeEdit::MinuteSection);
     QVERIFY(!(sections & QDateTimeEdit::SecondSection));
 
-    date.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+    // A minute stepped to starts there: the seconds the field does not show are not kept.
+    date.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0, 30)));
     QSignalSpy edits(&date, &DateRow::edited);
     date.picker()->setFocus();
     date.picker()->setCurrentSection(QDateTimeEdit::MinuteSection);
@@ -387,18 +424,20 @@ void tst_InspectorRows::dateTakesWhatIsTyped_data()
     QTest::addColumn<bool>("byReturn");
     QTest::addColumn<QDateTime>("stored");
 
-    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0));
+    // The stored moment has seconds the field does not show: they stay while the hour and minute do.
+    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0, 8, 250));
     const auto on = [](int y, int m, int d, int h, int min) {
         return QDateTime(QDate(y, m, d), QTime(h, min));
     };
+    const auto atNine = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(9, 0, 8, 250)); };
     QTest::newRow("en_US whole date and time")
         << "en_US" << true << Reach::tabIn << "12/15/2026 3:00 PM" << true << on(2026, 12, 15, 15, 0);
     QTest::newRow("en_US date over date and time")
-        << "en_US" << true << Reach::tabIn << "12/10/2026" << false << on(2026, 12, 10, 9, 0);
+        << "en_US" << true << Reach::tabIn << "12/10/2026" << false << atNine(2026, 12, 10);
     QTest::newRow("en_US date") << "en_US" << false << Reach::tabIn << "3/5/2027" << true
-                                << on(2027, 3, 5, 9, 0);
+                                << atNine(2027, 3, 5);
     QTest::newRow("en_US date after Home")
-        << "en_US" << false << Reach::home << "11/30/2026" << false << on(2026, 11, 30, 9, 0);
+        << "en_US" << false << Reach::home << "11/30/2026" << false << atNine(2026, 11, 30);
     QTest::newRow("en_US hour digit by digit")
         << "en_US" << true << Reach::hourSection << "11" << true << on(2026, 12, 15, 11, 0);
     QTest::newRow("en_US PM by letters")
@@ -408,22 +447,26 @@ void tst_InspectorRows::dateTakesWhatIsTyped_data()
     QTest::newRow("en_GB date and time")
         << "en_GB" << true << Reach::tabIn << "10/12/2026 15:30" << true << on(2026, 12, 10, 15, 30);
     QTest::newRow("en_GB date") << "en_GB" << false << Reach::home << "5/3/2027" << false
-                                << on(2027, 3, 5, 9, 0);
+                                << atNine(2027, 3, 5);
     QTest::newRow("de_DE date and time")
         << "de_DE" << true << Reach::tabIn << "10.12.2026 15:00" << false << on(2026, 12, 10, 15, 0);
     QTest::newRow("de_DE date") << "de_DE" << false << Reach::tabIn << "05.03.2027" << true
-                                << on(2027, 3, 5, 9, 0);
+                                << atNine(2027, 3, 5);
     QTest::newRow("ja_JP date and time")
         << "ja_JP" << true << Reach::tabIn << "2027/3/5 7:05" << true << on(2027, 3, 5, 7, 5);
     QTest::newRow("ja_JP date") << "ja_JP" << false << Reach::home << "2026/12/10" << false
-                                << on(2026, 12, 10, 9, 0);
+                                << atNine(2026, 12, 10);
     QTest::newRow("en_US leap day of a two-digit year")
-        << "en_US" << false << Reach::tabIn << "2/29/00" << true << on(2000, 2, 29, 9, 0);
+        << "en_US" << false << Reach::tabIn << "2/29/00" << true << atNine(2000, 2, 29);
     QTest::newRow("fr_FR date and time")
         << "fr_FR" << true << Reach::tabIn << "05/03/2027 17:05" << false << on(2027, 3, 5, 17, 5);
     QTest::newRow("ar_EG date in the locale's digits")
         << "ar_EG" << false << Reach::tabIn << "\u0665/\u0663/\u0662\u0660\u0662\u0667" << true
-        << on(2027, 3, 5, 9, 0);
+        << atNine(2027, 3, 5);
+    QTest::newRow("en_US time typed over the seconds")
+        << "en_US" << true << Reach::tabIn << "3/9/26 2:30 AM" << true << on(2026, 3, 9, 2, 30);
+    QTest::newRow("en_US same time on another day")
+        << "en_US" << true << Reach::tabIn << "12/16/2026 9:00 AM" << false << atNine(2026, 12, 16);
     QTest::newRow("en_US garbage") << "en_US" << true << Reach::tabIn << "next friday" << true << nine;
     QTest::newRow("de_DE no such day") << "de_DE" << false << Reach::tabIn << "31.02.2027" << false << nine;
 }
@@ -448,7 +491,7 @@ void tst_InspectorRows::dateTakesWhatIsTyped()
     layout->addWidget(after);
     form.show();
     QApplication::setActiveWindow(&form);
-    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0));
+    const QDateTime nine(QDate(2026, 12, 15), QTime(9, 0, 8, 250));
     date->setDateTime(nine);
     QSignalSpy edits(date, &DateRow::edited);
 

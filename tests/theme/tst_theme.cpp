@@ -1,4 +1,5 @@
 #include "model/Modules.h"
+#include "theme/FocusRing.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 
@@ -54,7 +55,7 @@ void tst_Theme::styleSheetHasNoUnfilledToken()
     QVERIFY(qApp->styleSheet().isEmpty());
 }
 
-enum class FieldKind { common, plain, ownSurface, textEditor, editorSurface, checkBox };
+enum class FieldKind { common, plain, plainRinged, ownSurface, textEditor, editorSurface, checkBox };
 
 void tst_Theme::fieldsKeepTheirRoom_data()
 {
@@ -64,6 +65,9 @@ void tst_Theme::fieldsKeepTheirRoom_data()
     QTest::addColumn<QSize>("grown");
     QTest::newRow("one-line field") << FieldKind::common << QPoint(8, 6) << QSize(16, 12);
     QTest::newRow("plain field inside a box") << FieldKind::plain << QPoint(0, 0) << QSize(0, 0);
+    QTest::newRow("plain field with its own ring")
+        << FieldKind::plainRinged << QPoint(FocusRing::room, FocusRing::room)
+        << QSize(2 * FocusRing::room, 2 * FocusRing::room);
     QTest::newRow("field with a surface of its own")
         << FieldKind::ownSurface << QPoint(7, 5) << QSize(14, 10);
     QTest::newRow("text editor") << FieldKind::textEditor << QPoint(8, 6) << QSize();
@@ -73,7 +77,8 @@ void tst_Theme::fieldsKeepTheirRoom_data()
 }
 
 // Fields take the room around their text that layouts were made for: the border and padding of the common
-// look, none for a plain field, and what a surface of their own asks.
+// look, none for a plain field inside a box that shows its focus ring, the ring's room for a plain field
+// that shows its own, and what a surface of their own asks.
 void tst_Theme::fieldsKeepTheirRoom()
 {
     QFETCH(FieldKind, kind);
@@ -99,9 +104,12 @@ void tst_Theme::fieldsKeepTheirRoom()
     }
     QLineEdit bare(&window);
     bare.setProperty("chrome", QStringLiteral("plain"));
+    FocusRing::showOn(&bare, &window);
     QLineEdit field(&window);
-    if (kind == FieldKind::plain)
+    if (kind == FieldKind::plain || kind == FieldKind::plainRinged)
         field.setProperty("chrome", QStringLiteral("plain"));
+    if (kind == FieldKind::plain)
+        FocusRing::showOn(&field, &window);
     else if (kind == FieldKind::ownSurface)
         Theme::setSurface(&field, {QColor(), QColor(), 6, 7, 5});
     QCOMPARE(field.sizeHint() - bare.sizeHint(), grown);

@@ -111,6 +111,9 @@ private Q_SLOTS:
                          QStringLiteral("Hi {name}"));
         settle();
         QVERIFY(test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
+        // A name shows from its start: typing goes on at its end.
+        QTest::keyClick(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "nameField"),
+                        Qt::Key_End);
         QTest::keyClicks(test::part<QLineEdit>(*test::shownPart<CampaignEditor>(view), "nameField"),
                          QStringLiteral(" 2"));
         settle();
@@ -146,6 +149,33 @@ private Q_SLOTS:
         QVERIFY(!view.selectedId());
         QVERIFY(test::shownPart<EmptyState>(view, "mainPlaceholder") &&
                 test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
+    }
+
+    // A campaign opened shows its name and subject from their start, whichever was opened before.
+    void openedCampaignShowsItsTextsFromTheStart()
+    {
+        const QString longName = QStringLiteral("Spring launch for every shop of the chain, ").repeated(4);
+        const QString longSubject =
+            QStringLiteral("Phase two: cups, loyalty cards, menu boards, window decals, the delivery bags ")
+                .repeated(3);
+        const Campaign first{.name = longName, .subject = longSubject};
+        const Campaign second{.name = QStringLiteral("Other ") + longName,
+                              .subject = QStringLiteral("Other ") + longSubject};
+        m_state->updateProfile([&](Profile& p) { p.campaigns = {first, second}; });
+        CampaignsView view(m_state.get());
+        view.resize(1100, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const QUuid& id : {first.id, second.id}) {
+            view.select(id);
+            settle();
+            const auto* editor = test::shownPart<CampaignEditor>(view);
+            for (const char* name : {"nameField", "subjectField"}) {
+                const auto* field = test::part<QLineEdit>(*editor, name);
+                QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) > field->width(), name);
+                QCOMPARE(field->cursorPosition(), 0);
+            }
+        }
     }
 
     void sendGate_data()

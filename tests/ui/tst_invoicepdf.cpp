@@ -1,5 +1,6 @@
 // The invoice PDF read back with poppler's word boxes: every figure and name whole, inside its column and
-// on the page, in Latin, Arabic, Hebrew and Devanagari; brackets in right-to-left text face as on screen;
+// on the page, in Latin, Arabic, Hebrew and Devanagari; each paragraph runs in its own direction and
+// brackets in right-to-left text face as on screen;
 // Japanese, Chinese, Korean, Thai and emoji drawn from embedded faces with outlines and copied as typed; a
 // character no face has printed as a visible replacement; figures copy out as typed; the totals never
 // stand alone on a page.
@@ -408,6 +409,95 @@ private Q_SLOTS:
                                 .arg(closing.left())));
     }
 
+    void paragraphsRunInTheirOwnDirection_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("description");
+        // For each paragraph of the notes, or for the line's description: whether it runs right to left.
+        QTest::addColumn<QList<bool>>("rightToLeft");
+        const QString work = QStringLiteral("Consulting");
+        QTest::newRow("Arabic note") << QStringLiteral("الدفع خلال 30 يومًا.") << work << QList<bool>{true};
+        QTest::newRow("Hebrew note") << QStringLiteral("התשלום תוך 30 יום.") << work << QList<bool>{true};
+        QTest::newRow("digits before Hebrew")
+            << QStringLiteral("30 יום לתשלום.") << work << QList<bool>{true};
+        QTest::newRow("Arabic note naming a Latin name")
+            << QStringLiteral("الدفع إلى Mira Stone.") << work << QList<bool>{true};
+        QTest::newRow("Latin note naming an Arabic name")
+            << QStringLiteral("Payable to مؤسسة الأمل.") << work << QList<bool>{false};
+        QTest::newRow("a paragraph each way") << QStringLiteral("Bank: 12-34.\nالدفع خلال 30 يومًا.\nשלום רב.")
+                                              << work << QList<bool>{false, true, true};
+        QTest::newRow("Arabic line") << QString() << QStringLiteral("تصميم الهوية البصرية.")
+                                     << QList<bool>{true};
+        QTest::newRow("Latin line") << QString() << QStringLiteral("Brand identity for مؤسسة.")
+                                    << QList<bool>{false};
+    }
+
+    // A paragraph of the notes, or a line's description, runs in the direction of its first strong
+    // character, as the notes field shows it: its full stop at its left end when it reads right to left,
+    // and a note's paragraph against the content box's right edge; left to right the other way round.
+    void paragraphsRunInTheirOwnDirection()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, description);
+        QFETCH(QList<bool>, rightToLeft);
+        Invoice invoice = invoiceWith(QStringLiteral("Ada King"), description, 1, 10);
+        invoice.notes = notes;
+        const QList<Page> pages =
+            readPages(*InvoicePDF::render(invoice, profileWith(QStringLiteral("Mira"), "USD")));
+        QCOMPARE(pages.size(), 1);
+        const QList<Word>& words = pages[0].words;
+
+        // The lines to look at, top to bottom: the notes' between the total and the closing line, or the
+        // description's.
+        QList<QList<Word>> lines;
+        const auto lineOf = [&](const Word& word) -> QList<Word>& {
+            for (QList<Word>& line : lines) {
+                if (qAbs(line[0].box.center().y() - word.box.center().y()) < 3)
+                    return line;
+            }
+            lines.append(QList<Word>());
+            return lines.last();
+        };
+        if (notes.isEmpty()) {
+            for (const Word& word : descriptionWords(words))
+                lineOf(word).append(word);
+        } else {
+            const QList<Word> total = findRun(words, QStringLiteral("Total"));
+            const QList<Word> thanks = findRun(words, QStringLiteral("Thank you."));
+            QVERIFY(!total.isEmpty() && !thanks.isEmpty());
+            for (const Word& word : words) {
+                if (word.box.top() > total.constLast().box.bottom() &&
+                    word.box.bottom() < thanks[0].box.top())
+                    lineOf(word).append(word);
+            }
+        }
+        QCOMPARE(lines.size(), rightToLeft.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRectF bounds = boundsOf(lines[i]);
+            QRectF stop;
+            for (const Word& word : lines[i]) {
+                const bool ends = word.text.endsWith(u'.') || word.text.startsWith(u'.');
+                if (word.text == u"." || (stop.isNull() && ends))
+                    stop = word.box;
+            }
+            QVERIFY2(!stop.isNull(), qPrintable(QString::number(i)));
+            const QString where = QStringLiteral("line %1: \".\" at %2–%3 of %4–%5")
+                                      .arg(i)
+                                      .arg(stop.left())
+                                      .arg(stop.right())
+                                      .arg(bounds.left())
+                                      .arg(bounds.right());
+            if (rightToLeft[i])
+                QVERIFY2(qAbs(stop.left() - bounds.left()) < 0.5, qPrintable(where));
+            else
+                QVERIFY2(qAbs(stop.right() - bounds.right()) < 0.5, qPrintable(where));
+            if (!notes.isEmpty())
+                QVERIFY2(qAbs((rightToLeft[i] ? bounds.right() - contentBox.right()
+                                              : bounds.left() - contentBox.left())) < 1,
+                         qPrintable(where));
+        }
+    }
+
     void scriptsPrintFromEmbeddedOutlines_data()
     {
         QTest::addColumn<QString>("description");
@@ -416,6 +506,8 @@ private Q_SLOTS:
         QTest::newRow("Chinese") << QStringLiteral("品牌设计与包装 发票") << "WenQuanYiMicroHei";
         QTest::newRow("Korean") << QStringLiteral("브랜드 디자인 컨설팅") << "IPAGothic|WenQuanYiMicroHei";
         QTest::newRow("Thai") << QStringLiteral("ออกแบบ ที่นี่ แบบ") << "Loma";
+        // Tone marks with no vowel under them and sara am, which shaping would turn into private-use glyphs.
+        QTest::newRow("Thai marks") << QStringLiteral("บรรจุภัณฑ์ใหม่ ชำระภายใน 30 วัน ได้ ก็") << "Loma";
         QTest::newRow("emoji and symbols") << QStringLiteral("Coffee ☕ ✔ ★") << "Symbola|DejaVuSans";
     }
 

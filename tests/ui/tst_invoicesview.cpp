@@ -672,29 +672,39 @@ private Q_SLOTS:
 
     void moneyIsTheSameEverywhere_data()
     {
+        QTest::addColumn<QString>("currency");
         QTest::addColumn<Lines>("lines");
         QTest::addColumn<double>("taxRate");
         QTest::addColumn<QString>("subtotal");
         QTest::addColumn<QString>("tax");
         QTest::addColumn<QString>("total");
-        QTest::newRow("thirds at 7.25 %") << Lines{{3, 33.335}, {1, 100}} << 7.25 << "$200.01"
+        QTest::newRow("thirds at 7.25 %") << u"USD"_s << Lines{{3, 33.335}, {1, 100}} << 7.25 << "$200.01"
                                           << "$14.50"
                                           << "$214.51";
-        QTest::newRow("cents, decimal rate") << Lines{{2, 19.99}, {1.5, 40.10}} << 8.875 << "$100.13"
-                                             << "$8.89"
-                                             << "$109.02";
-        QTest::newRow("no lines") << Lines{} << 10.0 << "$0.00"
+        QTest::newRow("cents, decimal rate")
+            << u"USD"_s << Lines{{2, 19.99}, {1.5, 40.10}} << 8.875 << "$100.13"
+            << "$8.89"
+            << "$109.02";
+        QTest::newRow("no lines") << u"USD"_s << Lines{} << 10.0 << "$0.00"
                                   << ""
                                   << "$0.00";
-        QTest::newRow("negative line") << Lines{{1, 100}, {1, -20.005}} << 10.0 << "$79.99"
+        QTest::newRow("negative line") << u"USD"_s << Lines{{1, 100}, {1, -20.005}} << 10.0 << "$79.99"
                                        << "$8.00"
                                        << "$87.99";
-        QTest::newRow("credit to zero") << Lines{{1, 5}, {-1, 5}} << 20.0 << "$0.00"
+        QTest::newRow("credit to zero") << u"USD"_s << Lines{{1, 5}, {-1, 5}} << 20.0 << "$0.00"
                                         << "$0.00"
                                         << "$0.00";
+        // Every figure in whole yen, the lines rounded before they are added.
+        QTest::newRow("yen") << u"JPY"_s << Lines{{3, 333.5}, {1, 987654321.5}} << 10.0 << "¥987,655,323"
+                             << "¥98,765,532"
+                             << "¥1,086,420,855";
+        QTest::newRow("dinar") << u"KWD"_s << Lines{{1, 1.2345}} << 5.0 << "KWD\u00a01.235"
+                               << "KWD\u00a00.062"
+                               << "KWD\u00a01.297";
     }
     void moneyIsTheSameEverywhere()
     {
+        QFETCH(QString, currency);
         QFETCH(Lines, lines);
         QFETCH(double, taxRate);
         QFETCH(QString, subtotal);
@@ -707,7 +717,7 @@ private Q_SLOTS:
             one.items.push_back(LineItem{.desc = QStringLiteral("Line"), .qty = qty, .unitPrice = price});
         one.taxRate = taxRate;
         m_state->updateProfile([&](Profile& p) {
-            p.currency = QStringLiteral("USD");
+            p.currency = currency;
             p.invoices = {one};
         });
         showView();
@@ -729,18 +739,19 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString text = pdfText(*InvoicePDF::render(one, m_state->profile()), dir);
-        QVERIFY2(text.contains(QStringLiteral("Subtotal ") + subtotal), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Total ") + total), qPrintable(text));
+        // The text read out of the PDF has its spaces made plain.
+        QVERIFY2(text.contains((QStringLiteral("Subtotal ") + subtotal).simplified()), qPrintable(text));
+        QVERIFY2(text.contains((QStringLiteral("Total ") + total).simplified()), qPrintable(text));
         if (taxRate > 0)
-            QVERIFY2(text.contains(QStringLiteral("% ") + tax), qPrintable(text));
+            QVERIFY2(text.contains((QStringLiteral("% ") + tax).simplified()), qPrintable(text));
 
         test::part<GhostButton>(*inspector, "markPaidButton")->click();
         settle();
         double booked = 0;
         for (const LedgerEntry& entry : m_state->profile().ledger)
             booked += entry.amount;
-        QCOMPARE(money(booked, QStringLiteral("USD")), total);
-        QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), QStringLiteral("$0.00"));
+        QCOMPARE(money(booked, currency), total);
+        QCOMPARE(test::part<QLabel>(*m_view, "outstandingLabel")->text(), money(0, currency));
     }
 
     void pdfPagesAndText()
@@ -977,7 +988,7 @@ private Q_SLOTS:
         }
         if (action == u"Mark paid") {
             settle();
-            MoneySum booked;
+            MoneySum booked(u"USD");
             for (const LedgerEntry& entry : m_state->profile().ledger)
                 booked.add(entry.amount);
             QCOMPARE(money(booked.value(), QStringLiteral("USD")), total);
@@ -1003,21 +1014,30 @@ private Q_SLOTS:
     // A price finer than the field shows is held as shown: the line's amount follows the digits seen.
     void priceIsHeldAsShown_data()
     {
+        QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("qty");
         QTest::addColumn<double>("held");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("six digits") << u"0.123456"_s << 1000.0 << 0.1235 << u"0.1235"_s << u"$123.50"_s;
+        QTest::newRow("six digits") << u"USD"_s << u"0.123456"_s << 1000.0 << 0.1235 << u"0.1235"_s
+                                    << u"$123.50"_s;
         QTest::newRow("half rounds away from zero")
-            << u"2.00005"_s << 10000.0 << 2.0001 << u"2.0001"_s << u"$20,001.00"_s;
+            << u"USD"_s << u"2.00005"_s << 10000.0 << 2.0001 << u"2.0001"_s << u"$20,001.00"_s;
         QTest::newRow("negative half")
-            << u"-0.00005"_s << 100000.0 << -0.0001 << u"-0.0001"_s << u"-$10.00"_s;
-        QTest::newRow("rounds to nothing") << u"-0.00004"_s << 1000.0 << 0.0 << u"0.00"_s << u"$0.00"_s;
+            << u"USD"_s << u"-0.00005"_s << 100000.0 << -0.0001 << u"-0.0001"_s << u"-$10.00"_s;
+        QTest::newRow("rounds to nothing")
+            << u"USD"_s << u"-0.00004"_s << 1000.0 << 0.0 << u"0.00"_s << u"$0.00"_s;
+        // A price finer than the yen is kept; the line's amount is in whole yen.
+        QTest::newRow("yen price with a fraction")
+            << u"JPY"_s << u"1,234.5"_s << 3.0 << 1234.5 << u"1,234.5"_s << u"¥3,704"_s;
+        QTest::newRow("whole yen price")
+            << u"JPY"_s << u"1234"_s << 1.0 << 1234.0 << u"1,234"_s << u"¥1,234"_s;
     }
 
     void priceIsHeldAsShown()
     {
+        QFETCH(QString, currency);
         QFETCH(QString, typed);
         QFETCH(double, qty);
         QFETCH(double, held);
@@ -1026,7 +1046,7 @@ private Q_SLOTS:
         Invoice one = invoice(QStringLiteral("INV-0009"), QStringLiteral("draft"), 0, 86400);
         one.items[0].qty = qty;
         m_state->updateProfile([&](Profile& p) {
-            p.currency = QStringLiteral("USD");
+            p.currency = currency;
             p.invoices = {one};
         });
         showView();

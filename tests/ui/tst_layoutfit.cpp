@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 using namespace nomira;
@@ -442,6 +443,55 @@ private Q_SLOTS:
         window->resize(1800, 900);
         QTRY_VERIFY(!table->isColumnHidden(issuedColumn));
         QVERIFY(!table->isColumnHidden(dueColumn));
+    }
+
+    // With a long list of totals up to a trillion rupiah and no invoice open, the client keeps twelve
+    // characters in the smallest window: the number gives way there, after the dates, and only there.
+    void busyInvoiceListKeepsTheClientReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("numberShown");
+        QTest::newRow("1100") << QSize(1100, 700) << false;
+        QTest::newRow("1440") << QSize(1440, 900) << true;
+    }
+
+    void busyInvoiceListKeepsTheClientReadable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, numberShown);
+        Profile profile = strained();
+        for (int i = 0; i < 60; ++i) {
+            Invoice invoice = profile.invoices.front();
+            invoice.id = QUuid::createUuid();
+            invoice.number = QStringLiteral("INV-%1").arg(100 + i, 4, 10, QChar(u'0'));
+            invoice.clientName = QStringLiteral("Client %1 Lindqvist").arg(i);
+            invoice.items = {
+                LineItem{.qty = 1, .unitPrice = std::round(1.5e6 * std::pow(1e6, i / 59.0)) + 0.87}};
+            invoice.status = i % 3 ? InvoiceStatus::sent : InvoiceStatus::paid;
+            profile.invoices.push_back(invoice);
+        }
+        AppState state;
+        state.setProfile(profile);
+        const std::unique_ptr<MainView> window = openOn(state, Module::invoicing, size);
+        QVERIFY(window);
+        auto* table = test::part<QTableView>(*window->findChild<InvoicesView*>(), "table");
+        const QFontMetrics clientMetrics(Theme::font(12.5, QFont::Medium));
+        QTRY_VERIFY2(table->columnWidth(clientColumn) >=
+                         12 * clientMetrics.horizontalAdvance(u'n') + 2 * TableRowDelegate::cellPadding,
+                     qPrintable(QString::number(table->columnWidth(clientColumn))));
+        QCOMPARE(!table->isColumnHidden(numberColumn), numberShown);
+        for (const int column : {clientColumn, statusColumn, totalColumn}) {
+            QVERIFY(!table->isColumnHidden(column));
+            const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+            QVERIFY2(right <= table->viewport()->width(), qPrintable(QString::number(column)));
+        }
+        const QAbstractItemModel* model = table->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex total = model->index(row, totalColumn);
+            QVERIFY2(figureFits(total.data().toString(), total.data(Qt::FontRole).value<QFont>(),
+                                table->columnWidth(totalColumn)),
+                     qPrintable(total.data().toString()));
+        }
     }
 
     // A kept screen shown again after the window shrank while it was hidden fits the new width.

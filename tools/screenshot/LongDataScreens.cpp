@@ -1,7 +1,8 @@
 // Every module in the main window with all tabs on, at the smallest window (1100x700) and a common laptop
 // (1440x900), over a profile as heavy as a real one: 60 clients, 40 mails, 9 events today, 200 invoices in
-// rupiah up to a trillion, 300 expenses, names of 80 characters and texts in Arabic and Japanese. Each
-// screen opens one record, so its inspector shows.
+// rupiah up to a trillion, 300 expenses, names of 80 characters and texts in Arabic, Hebrew, Japanese,
+// Thai, Devanagari and emoji. Each screen opens one record, so its inspector shows. The environment
+// variable NOMIRA_SCREENSHOT_CURRENCY draws the same figures in another currency (JPY, EUR).
 #include "Screens.h"
 
 #include "main/MainView.h"
@@ -89,8 +90,13 @@ std::vector<Contact> clients()
                    .phone = QStringLiteral("+81 3 5555 0123"),
                    .stage = ContactStage::lead,
                    .notes = QStringLiteral("山田花子さん：午前中の連絡を希望")});
+    // Names in the other scripts the interface draws, one each.
+    const QStringList others = {QStringLiteral("חברת השלום בע״מ (ירושלים)"),
+                                QStringLiteral("บริษัท ช่างภาพไทย จำกัด"), QStringLiteral("नमस्ते ट्रेडिंग कंपनी"),
+                                QStringLiteral("Café Lumière ☕🎉")};
     for (int i = 3; i < 60; ++i) {
-        const QString name = pick(first, i) + u' ' + pick(last, i * 7);
+        const QString name =
+            i < 3 + others.size() ? others[i - 3] : pick(first, i) + u' ' + pick(last, i * 7);
         const QString company = pick(companies, i);
         all.push_back({.name = i % 9 == 4 ? name + QStringLiteral(" and partners of ") + company : name,
                        .company = company,
@@ -203,11 +209,15 @@ std::vector<Invoice> invoices(const RecordList<Contact>& clients)
         all.push_back(invoice);
     }
     all.front().clientName = longClient;
-    all.front().items = {LineItem{.desc = QStringLiteral("Brand identity workshop (two days, on site)"),
-                                  .qty = 2,
-                                  .unitPrice = 145'000'000},
-                         LineItem{.desc = arabicSubject, .qty = 1, .unitPrice = 1e12},
-                         LineItem{.desc = japaneseSubject, .qty = 1000, .unitPrice = 987'654'321.5}};
+    all.front().items = {
+        LineItem{.desc = QStringLiteral("Brand identity workshop (two days, on site)"),
+                 .qty = 2,
+                 .unitPrice = 145'000'000},
+        LineItem{.desc = arabicSubject, .qty = 1, .unitPrice = 1e12},
+        LineItem{.desc = japaneseSubject, .qty = 1000, .unitPrice = 987'654'321.5},
+        LineItem{.desc = QStringLiteral("ออกแบบบรรจุภัณฑ์ใหม่ (2 แบบ) ☕🎉"), .qty = 1.5, .unitPrice = 12.5}};
+    all.front().notes =
+        QStringLiteral("Payable by bank transfer within 30 days.\nالدفع خلال 30 يومًا (تحويل بنكي).");
     all.front().status = InvoiceStatus::sent;
     all.front().paidAt.reset();
     return all;
@@ -243,7 +253,7 @@ Profile longProfile()
     p.setupComplete = true;
     p.userName = QStringLiteral("Mira");
     p.business = QStringLiteral("Independent brand and packaging design studio");
-    p.currency = QStringLiteral("IDR");
+    p.currency = qEnvironmentVariable("NOMIRA_SCREENSHOT_CURRENCY", QStringLiteral("IDR"));
     p.enabledModules.assign(Modules::selectable().begin(), Modules::selectable().end());
     p.mail.email = QStringLiteral("mira@studio-nomad.example");
     p.mail.displayName = QStringLiteral("Mira");

@@ -37,7 +37,7 @@ void AppState::rebuildLedger()
         if (invoice.status != InvoiceStatus::paid)
             continue;
         const Date date = invoice.paidAt.value_or(invoice.issued);
-        const InvoiceTotals totals = invoiceTotals(invoice);
+        const InvoiceTotals totals = invoiceTotals(invoice, m_profile.currency);
         entries.push_back(LedgerEntry{.date = date,
                                       .account = LedgerAccount::income,
                                       .description = invoice.number + separator + invoice.clientName,
@@ -113,7 +113,7 @@ void AppState::removeInvoice(const QUuid& invoiceId)
 void AppState::addExpense(const Expense& expense)
 {
     Expense held = expense;
-    held.amount = toCent(expense.amount);
+    held.amount = roundedTo(expense.amount, minorUnitDigits(m_profile.currency));
     changeTogether([&] {
         updateProfile([&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), held); });
         rebuildLedger();
@@ -155,7 +155,7 @@ void AppState::editExpense(const Expense& changed)
     if (!expense)
         return;
     Expense edited = changed;
-    edited.amount = toCent(changed.amount);
+    edited.amount = roundedTo(changed.amount, minorUnitDigits(m_profile.currency));
     // The books show an expense's date, vendor, category and amount; a note or anything else leaves them as
     // they are, so typing a note does not rebuild every entry.
     const Expense& before = expense->get();
@@ -175,7 +175,7 @@ bool AppState::changeInvoiceFigures(const QUuid& invoiceId, const std::function<
         return false;
     Invoice changed = invoice->get();
     change(changed);
-    if (!invoiceFiguresHeld(changed)) {
+    if (!invoiceFiguresHeld(changed, m_profile.currency)) {
         notifyNumberNotKept();
         return false;
     }

@@ -12,16 +12,6 @@
 
 namespace nomira {
 
-namespace {
-
-// Amounts go to the model in the user's own currency, as every screen shows them.
-LocalAI::MoneyFormat moneyIn(const QString& currency)
-{
-    return [currency](double amount) { return money(amount, currency); };
-}
-
-} // namespace
-
 QUuid AppState::addContact()
 {
     const Contact contact;
@@ -152,10 +142,9 @@ QCoro::Task<QString> AppState::summarizeContact(QUuid contactId)
     std::vector<Invoice> invoices;
     for (const Invoice* invoice : ClientRecords::invoicesOf(m_profile.invoices, client.id))
         invoices.push_back(*invoice);
-    // Amounts go to the model in the user's own currency, as every screen shows them.
-    LocalAI::MoneyFormat format = moneyIn(m_profile.currency);
+    QString currency = m_profile.currency;
     QCoro::Task<QString> request =
-        LocalAI::contactBrief(client, std::move(mails), std::move(invoices), format);
+        LocalAI::contactBrief(client, std::move(mails), std::move(invoices), currency);
     co_return co_await std::move(request);
 }
 

@@ -22,8 +22,9 @@ QString body(const Invoice& invoice, const Profile& profile)
 {
     return QStringLiteral("Hi ") + firstName(invoice.clientName) +
            QStringLiteral(",\n\nPlease find invoice ") + invoice.number + QStringLiteral(" attached, for ") +
-           money(invoiceTotals(invoice).total, profile.currency) + QStringLiteral(", due ") +
-           shortDate(invoice.due) + QStringLiteral(".\n\nBest,\n") + profile.userName;
+           money(invoiceTotals(invoice, profile.currency).total, profile.currency) +
+           QStringLiteral(", due ") + shortDate(invoice.due) + QStringLiteral(".\n\nBest,\n") +
+           profile.userName;
 }
 
 QString fileName(const Invoice& invoice)
@@ -34,7 +35,7 @@ QString fileName(const Invoice& invoice)
 QString confirmation(const Invoice& invoice, const Profile& profile)
 {
     return QStringLiteral("Send ") + invoice.number + QStringLiteral(" (") +
-           money(invoiceTotals(invoice).total, profile.currency) + QStringLiteral(") to ") +
+           money(invoiceTotals(invoice, profile.currency).total, profile.currency) + QStringLiteral(") to ") +
            withControlsShown(invoice.clientEmail) + u'?';
 }
 

@@ -12,8 +12,11 @@ namespace {
 
 using exact::Wide;
 
-// qty × price in cents, rounded; nothing when the values are not finite or too large for exact work.
-std::optional<Wide> productCents(double a, double b)
+constexpr double unitsPer[] = {1, 10, 100, 1000, 10000};
+
+// qty × price in minor units of `digits` fraction digits, rounded; nothing when the values are not finite
+// or too large for exact work.
+std::optional<Wide> productUnits(double a, double b, int digits)
 {
     const auto x = exact::decimalOf(a);
     const auto y = exact::decimalOf(b);
@@ -22,79 +25,79 @@ std::optional<Wide> productCents(double a, double b)
     const auto product = exact::multiplied(x->digits, y->digits);
     if (!product)
         return std::nullopt;
-    return exact::scaledRounded(*product, x->exponent + y->exponent + 2);
+    return exact::scaledRounded(*product, x->exponent + y->exponent + digits);
 }
 
-double fromCents(Wide cents)
+double fromUnits(Wide units, int digits)
 {
-    // An integer count of cents never gives a signed zero.
-    return double(cents) / 100.0;
+    // An integer count of units never gives a signed zero.
+    return double(units) / unitsPer[digits];
 }
 
 // Values beyond exact decimal work (not finite, or past 10^36) fall back to binary arithmetic.
-double roundedBinary(double value)
+double roundedBinary(double value, int digits)
 {
-    const double rounded = std::round(value * 100.0) / 100.0;
+    const double rounded = std::round(value * unitsPer[digits]) / unitsPer[digits];
     return rounded == 0 ? 0.0 : rounded;
 }
 
-struct Cents {
+struct Units {
     Wide subtotal = 0;
     Wide tax = 0;
     Wide total = 0;
 };
 
-std::optional<Cents> exactCents(const Invoice& invoice)
+std::optional<Units> exactUnits(const Invoice& invoice, int digits)
 {
-    Cents cents;
+    Units units;
     for (const LineItem& line : invoice.items) {
-        const auto amount = productCents(line.qty, line.unitPrice);
-        if (!amount || __builtin_add_overflow(cents.subtotal, *amount, &cents.subtotal))
+        const auto amount = productUnits(line.qty, line.unitPrice, digits);
+        if (!amount || __builtin_add_overflow(units.subtotal, *amount, &units.subtotal))
             return std::nullopt;
     }
-    // tax cents = subtotal cents × rate / 100, with the rate as the decimal the user typed.
+    // tax units = subtotal units × rate / 100, with the rate as the decimal the user typed.
     const auto rate = exact::decimalOf(invoice.taxRate);
-    const auto product = rate ? exact::multiplied(cents.subtotal, rate->digits) : std::nullopt;
+    const auto product = rate ? exact::multiplied(units.subtotal, rate->digits) : std::nullopt;
     const auto tax = product ? exact::scaledRounded(*product, rate->exponent - 2) : std::nullopt;
-    if (!tax || __builtin_add_overflow(cents.subtotal, *tax, &cents.total))
+    if (!tax || __builtin_add_overflow(units.subtotal, *tax, &units.total))
         return std::nullopt;
-    cents.tax = *tax;
-    return cents;
-}
-
-bool centsHeld(Wide cents)
-{
-    return moneyHeld(fromCents(cents));
+    units.tax = *tax;
+    return units;
 }
 
 } // namespace
 
-double lineAmount(const LineItem& line)
+double lineAmount(const LineItem& line, QStringView currencyCode)
 {
-    if (const auto cents = productCents(line.qty, line.unitPrice))
-        return fromCents(*cents);
-    return roundedBinary(line.qty * line.unitPrice);
+    const int digits = minorUnitDigits(currencyCode);
+    if (const auto units = productUnits(line.qty, line.unitPrice, digits))
+        return fromUnits(*units, digits);
+    return roundedBinary(line.qty * line.unitPrice, digits);
 }
 
-InvoiceTotals invoiceTotals(const Invoice& invoice)
+InvoiceTotals invoiceTotals(const Invoice& invoice, QStringView currencyCode)
 {
-    if (const auto cents = exactCents(invoice))
-        return {fromCents(cents->subtotal), fromCents(cents->tax), fromCents(cents->total)};
+    const int digits = minorUnitDigits(currencyCode);
+    if (const auto units = exactUnits(invoice, digits))
+        return {fromUnits(units->subtotal, digits), fromUnits(units->tax, digits),
+                fromUnits(units->total, digits)};
     double subtotal = 0;
     for (const LineItem& line : invoice.items)
-        subtotal += lineAmount(line);
-    const double tax = roundedBinary(subtotal * invoice.taxRate / 100.0);
+        subtotal += lineAmount(line, currencyCode);
+    const double tax = roundedBinary(subtotal * invoice.taxRate / 100.0, digits);
     return {subtotal, tax, subtotal + tax};
 }
 
-bool invoiceFiguresHeld(const Invoice& invoice)
+bool invoiceFiguresHeld(const Invoice& invoice, QStringView currencyCode)
 {
-    const auto cents = exactCents(invoice);
-    if (!cents || !centsHeld(cents->subtotal) || !centsHeld(cents->tax) || !centsHeld(cents->total))
+    const int digits = minorUnitDigits(currencyCode);
+    const auto held = [digits](Wide units) { return moneyHeld(fromUnits(units, digits)); };
+    const auto units = exactUnits(invoice, digits);
+    if (!units || !held(units->subtotal) || !held(units->tax) || !held(units->total))
         return false;
-    return std::all_of(invoice.items.begin(), invoice.items.end(), [](const LineItem& line) {
-        const auto amount = productCents(line.qty, line.unitPrice);
-        return amount && centsHeld(*amount);
+    return std::all_of(invoice.items.begin(), invoice.items.end(), [&](const LineItem& line) {
+        const auto amount = productUnits(line.qty, line.unitPrice, digits);
+        return amount && held(*amount);
     });
 }
 

@@ -45,17 +45,17 @@ int count(const RecordList<Expense>& expenses, const QString& category)
                              [&](const Expense& expense) { return expense.category == category; }));
 }
 
-double total(const std::vector<const Expense*>& list)
+double total(const std::vector<const Expense*>& list, QStringView currencyCode)
 {
-    MoneySum sum;
+    MoneySum sum(currencyCode);
     for (const Expense* expense : list)
         sum.add(expense->amount);
     return sum.value();
 }
 
-double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now)
+double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now, QStringView currencyCode)
 {
-    MoneySum sum;
+    MoneySum sum(currencyCode);
     const QDate today = now.toLocalTime().date();
     for (const Expense& expense : expenses) {
         if (inMonthOf(expense.date, today))
@@ -66,9 +66,10 @@ double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now)
 
 } // namespace ExpenseList
 
-double BudgetMonth::spent(const RecordList<Expense>& expenses, const QString& category, const QDateTime& now)
+double BudgetMonth::spent(const RecordList<Expense>& expenses, const QString& category, const QDateTime& now,
+                          QStringView currencyCode)
 {
-    MoneySum sum;
+    MoneySum sum(currencyCode);
     const QDate today = now.toLocalTime().date();
     for (const Expense& expense : expenses) {
         if (expense.category == category && inMonthOf(expense.date, today))
@@ -79,18 +80,19 @@ double BudgetMonth::spent(const RecordList<Expense>& expenses, const QString& ca
 
 BudgetMonth BudgetMonth::compute(const Profile& profile, const QDateTime& now)
 {
-    MoneySum limit;
-    MoneySum spentAll;
-    MoneySum income;
+    const QString& currency = profile.currency;
+    MoneySum limit(currency);
+    MoneySum spentAll(currency);
+    MoneySum income(currency);
     for (const BudgetEnvelope& envelope : profile.budgets) {
         limit.add(envelope.monthlyLimit);
-        spentAll.add(spent(profile.expenses, envelope.category, now));
+        spentAll.add(spent(profile.expenses, envelope.category, now, currency));
     }
     const QDate today = now.toLocalTime().date();
     for (const Invoice& invoice : profile.invoices) {
         if (invoice.status == InvoiceStatus::paid &&
             inMonthOf(invoice.paidAt.value_or(invoice.issued), today))
-            income.add(invoiceTotals(invoice).total);
+            income.add(invoiceTotals(invoice, currency).total);
     }
     return BudgetMonth{.limit = limit.value(), .spentAll = spentAll.value(), .income = income.value()};
 }
@@ -107,12 +109,12 @@ BudgetMonth::Level BudgetMonth::level(double ratio)
     return ratio > 0.8 ? Level::close : Level::within;
 }
 
-YearBooks YearBooks::compute(const RecordList<LedgerEntry>& ledger, int year)
+YearBooks YearBooks::compute(const RecordList<LedgerEntry>& ledger, int year, QStringView currencyCode)
 {
     YearBooks books;
-    MoneySum income;
-    MoneySum expenses;
-    MoneySum taxCollected;
+    MoneySum income(currencyCode);
+    MoneySum expenses(currencyCode);
+    MoneySum taxCollected(currencyCode);
     const LocalYear bounds(year);
     for (const LedgerEntry& entry : ledger) {
         if (!bounds.contains(entry.date))

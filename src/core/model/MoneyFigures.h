@@ -11,7 +11,7 @@ namespace nomira {
 
 // The figures the money screens and Home show, worked out from the profile at every use. Days, months
 // and years are those of the local calendar, the same test on every screen and in the year-end package.
-// Totals add each amount as the cents it shows (MoneySum).
+// Totals add each amount as the minor units of the currency it shows (MoneySum).
 
 // The local calendar day of a stored moment.
 QDate localDay(Date date);
@@ -36,9 +36,9 @@ inline const QString allRecords = QStringLiteral("all");
 namespace ExpenseList {
 std::vector<const Expense*> list(const RecordList<Expense>& expenses, const QString& category);
 int count(const RecordList<Expense>& expenses, const QString& category);
-double total(const std::vector<const Expense*>& list);
+double total(const std::vector<const Expense*>& list, QStringView currencyCode);
 // What was spent in the local calendar month of `now`, every category included.
-double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now);
+double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now, QStringView currencyCode);
 } // namespace ExpenseList
 
 // One month of the budget: envelopes against the month's spending, and the month's paid income.
@@ -50,7 +50,8 @@ struct BudgetMonth {
     double income = 0;   // totals of the invoices paid this month
 
     static BudgetMonth compute(const Profile& profile, const QDateTime& now);
-    static double spent(const RecordList<Expense>& expenses, const QString& category, const QDateTime& now);
+    static double spent(const RecordList<Expense>& expenses, const QString& category, const QDateTime& now,
+                        QStringView currencyCode);
     // Spent over limit, capped at 1.5; 0 for a limit of 0 or below.
     static double ratio(double spent, double limit);
     static Level level(double ratio);
@@ -64,7 +65,7 @@ struct YearBooks {
     double expenses = 0; // positive when the expense entries are negative
     double taxCollected = 0;
 
-    static YearBooks compute(const RecordList<LedgerEntry>& ledger, int year);
+    static YearBooks compute(const RecordList<LedgerEntry>& ledger, int year, QStringView currencyCode);
     // The entries of one account, or all of them without one.
     int count(std::optional<LedgerAccount> account) const;
     std::vector<const LedgerEntry*> filtered(std::optional<LedgerAccount> account) const;

@@ -47,31 +47,54 @@ bool startsLikeFormula(QStringView text)
     return !text.isEmpty() && starters.contains(text.front());
 }
 
-// The most bytes an amount's cents take: a sign, 19 digits and the point.
-constexpr qsizetype centsBytes = 21;
+// An amount is rounded to its currency's minor unit and written with at least two fraction digits: "%.2f"
+// for the cent and the yen alike, three for the Kuwaiti dinar.
+struct AmountDigits {
+    int rounded;
+    int written;
 
-// Writes the cents as "[-]units.cc" and returns the end.
-char* writeCents(char* out, qint64 cents)
+    explicit AmountDigits(QStringView currencyCode)
+        : rounded(minorUnitDigits(currencyCode)), written(std::max(rounded, 2))
+    {}
+};
+
+// The most bytes an amount takes: a sign, 19 digits and the point.
+constexpr qsizetype amountBytes = 21;
+
+// Writes a count of 10^-fractionDigits units as "[-]whole.fraction" and returns the end.
+char* writeUnits(char* out, qint64 units, int fractionDigits)
 {
-    if (cents < 0)
+    if (units < 0)
         *out++ = '-';
-    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
     char digits[20];
     char* first = std::end(digits);
-    for (quint64 whole = magnitude / 100; first == std::end(digits) || whole > 0; whole /= 10)
+    for (int i = 0; i < fractionDigits; ++i, magnitude /= 10)
+        *--first = char('0' + magnitude % 10);
+    *--first = '.';
+    const char* point = first;
+    for (quint64 whole = magnitude; first == point || whole > 0; whole /= 10)
         *--first = char('0' + whole % 10);
-    out = std::copy(first, std::end(digits), out);
-    *out++ = '.';
-    *out++ = char('0' + magnitude % 100 / 10);
-    *out++ = char('0' + magnitude % 10);
-    return out;
+    return std::copy(first, std::end(digits), out);
 }
 
-// An amount whose cents are not held, as printf writes it (only files from earlier versions have those).
-QString unheldAmount(double amount)
+// The amount rounded as it shows, written in units of `digits.written` fraction digits; none when the
+// rounded amount is not held (only files from earlier versions have those).
+std::optional<qint64> writtenUnits(double amount, AmountDigits digits)
 {
-    const QString text = QString::asprintf("%.2f", toCent(amount));
-    return text == QStringLiteral("-0.00") ? QStringLiteral("0.00") : text;
+    const std::optional<qint64> units = scaledUnits(amount, digits.rounded);
+    if (!units)
+        return std::nullopt;
+    qint64 scaled = *units;
+    for (int i = digits.rounded; i < digits.written; ++i)
+        scaled *= 10;
+    return scaled;
+}
+
+// An amount whose units are not held, as printf writes it (rounding never gives a signed zero).
+QString unheldAmount(double amount, AmountDigits digits)
+{
+    return QString::asprintf("%.*f", digits.written, roundedTo(amount, digits.rounded));
 }
 
 // Writes the local calendar day as yyyy-MM-dd; false for a day outside years 0 to 9999.
@@ -123,13 +146,13 @@ public:
     // A text from the records: one a spreadsheet would run as a formula gets a leading "'".
     CsvBytes& addText(QStringView field) { return addText(field, startsLikeFormula(field)); }
 
-    CsvBytes& addAmount(double amount)
+    CsvBytes& addAmount(double amount, AmountDigits digits)
     {
-        const std::optional<qint64> cents = scaledUnits(amount, 2);
-        if (!cents)
-            return add(unheldAmount(amount));
-        char text[centsBytes];
-        return addPlain(text, writeCents(text, *cents));
+        const std::optional<qint64> units = writtenUnits(amount, digits);
+        if (!units)
+            return add(unheldAmount(amount, digits));
+        char text[amountBytes];
+        return addPlain(text, writeUnits(text, *units, digits.written));
     }
 
     CsvBytes& addDate(Date date)
@@ -242,21 +265,23 @@ QString textField(const QString& text)
     return startsLikeFormula(text) ? u'\'' + text : text;
 }
 
-QString amountField(double amount)
+QString amountField(double amount, QStringView currencyCode)
 {
-    // Written from the cents: formatting through printf took a third of building the package.
-    const std::optional<qint64> cents = scaledUnits(amount, 2);
-    if (!cents)
-        return unheldAmount(amount);
-    char text[centsBytes];
-    return QString::fromLatin1(text, writeCents(text, *cents) - text);
+    // Written from the units: formatting through printf took a third of building the package.
+    const AmountDigits digits(currencyCode);
+    const std::optional<qint64> units = writtenUnits(amount, digits);
+    if (!units)
+        return unheldAmount(amount, digits);
+    char text[amountBytes];
+    return QString::fromLatin1(text, writeUnits(text, *units, digits.written) - text);
 }
 
 namespace {
 
 void ledgerRows(CsvBytes& bytes, const Profile& profile, int year)
 {
-    const YearBooks books = YearBooks::compute(profile.ledger, year);
+    const YearBooks books = YearBooks::compute(profile.ledger, year, profile.currency);
+    const AmountDigits digits(profile.currency);
     bytes.startRow();
     bytes.add(u"date").add(u"account").add(u"description").add(u"source").add(u"amount");
     for (const LedgerEntry* entry : books.entries) {
@@ -265,13 +290,14 @@ void ledgerRows(CsvBytes& bytes, const Profile& profile, int year)
             .addText(entry->account.rawValue())
             .addText(entry->description)
             .addText(entry->source.rawValue())
-            .addAmount(entry->amount);
+            .addAmount(entry->amount, digits);
     }
 }
 
 void invoiceRows(CsvBytes& bytes, const Profile& profile, int year)
 {
     const std::vector<const Invoice*> invoices = invoicesOf(profile, year);
+    const AmountDigits digits(profile.currency);
     bytes.startRow();
     bytes.add(u"number")
         .add(u"client")
@@ -282,22 +308,23 @@ void invoiceRows(CsvBytes& bytes, const Profile& profile, int year)
         .add(u"tax")
         .add(u"total");
     for (const Invoice* invoice : invoices) {
-        const InvoiceTotals totals = invoiceTotals(*invoice);
+        const InvoiceTotals totals = invoiceTotals(*invoice, profile.currency);
         bytes.startRow();
         bytes.addText(invoice->number)
             .addText(invoice->clientName)
             .addDate(invoice->issued)
             .addDate(invoice->due)
             .addText(invoice->status.rawValue())
-            .addAmount(totals.subtotal)
-            .addAmount(totals.tax)
-            .addAmount(totals.total);
+            .addAmount(totals.subtotal, digits)
+            .addAmount(totals.tax, digits)
+            .addAmount(totals.total, digits);
     }
 }
 
 void expenseRows(CsvBytes& bytes, const Profile& profile, int year)
 {
     const std::vector<const Expense*> expenses = expensesOf(profile, year);
+    const AmountDigits digits(profile.currency);
     bytes.startRow();
     bytes.add(u"date").add(u"vendor").add(u"category").add(u"note").add(u"amount");
     for (const Expense* expense : expenses) {
@@ -306,7 +333,7 @@ void expenseRows(CsvBytes& bytes, const Profile& profile, int year)
             .addText(expense->vendor)
             .addText(expense->category)
             .addText(expense->note)
-            .addAmount(expense->amount);
+            .addAmount(expense->amount, digits);
     }
 }
 
@@ -338,7 +365,7 @@ QByteArray expensesCsv(const Profile& profile, int year)
 
 QString summary(const Profile& profile, int year, const QDateTime& now)
 {
-    const YearBooks books = YearBooks::compute(profile.ledger, year);
+    const YearBooks books = YearBooks::compute(profile.ledger, year, profile.currency);
     const auto value = [&](double amount) { return money(amount, profile.currency); };
     const QStringList lines{
         QStringLiteral("Year-end summary %1").arg(year),

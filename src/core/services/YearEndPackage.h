@@ -29,8 +29,9 @@ std::optional<QString> write(const QString& folder, const Profile& profile, int 
 QByteArray csv(const QList<QStringList>& rows);
 // A text field a spreadsheet would run as a formula ("=", "+", "-", "@", tab, CR first) gets a leading "'".
 QString textField(const QString& text);
-// "%.2f" of the amount rounded by the money rule (util/Money.h), never "-0.00".
-QString amountField(double amount);
+// The amount rounded by the money rule (util/Money.h) to the currency's minor unit, written as "%.2f" or,
+// for a currency of three or four fraction digits, with those; never "-0.00".
+QString amountField(double amount, QStringView currencyCode);
 
 QByteArray ledgerCsv(const Profile& profile, int year);
 QByteArray invoicesCsv(const Profile& profile, int year);

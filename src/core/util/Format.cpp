@@ -9,6 +9,7 @@
 #include <unicode/udatpg.h>
 #include <unicode/unum.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -132,15 +133,22 @@ QByteArray icuLocaleId(const QLocale& locale)
     return locale.name().toLatin1();
 }
 
-// One currency formatter per currency, locale and largest number of fraction digits, kept for the thread's
-// life: opening one costs far more than formatting with it. None when ICU cannot make one.
-const UNumberFormat* currencyFormat(const QString& currencyCode, const QLocale& locale, int maxFractionDigits)
+// The fraction digits an amount shows: at least the currency's minor unit, at most `most`, those between
+// only where the amount has them.
+struct FractionDigits {
+    int least;
+    int most;
+};
+
+// One currency formatter per currency, locale and number of fraction digits, kept for the thread's life:
+// opening one costs far more than formatting with it. None when ICU cannot make one.
+const UNumberFormat* currencyFormat(const QString& currencyCode, const QLocale& locale, FractionDigits digits)
 {
     using Format = std::unique_ptr<UNumberFormat, NumberFormatCloser>;
     thread_local std::unordered_map<std::string, Format> formats;
     const QByteArray localeId = icuLocaleId(locale);
-    std::string key =
-        localeId.toStdString() + '/' + currencyCode.toStdString() + '/' + std::to_string(maxFractionDigits);
+    std::string key = localeId.toStdString() + '/' + currencyCode.toStdString() + '/' +
+                      std::to_string(digits.least) + '/' + std::to_string(digits.most);
     if (const auto found = formats.find(key); found != formats.end())
         return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
@@ -148,27 +156,52 @@ const UNumberFormat* currencyFormat(const QString& currencyCode, const QLocale& 
     if (U_SUCCESS(status)) {
         unum_setTextAttribute(format.get(), UNUM_CURRENCY_CODE, utf16(currencyCode),
                               int32_t(currencyCode.size()), &status);
-        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, maxFractionDigits);
+        // Set after the code, which brings the digits ICU's own data gives the currency.
+        unum_setAttribute(format.get(), UNUM_MIN_FRACTION_DIGITS, digits.least);
+        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, digits.most);
     }
     if (U_FAILURE(status))
         format.reset();
     return formats.emplace(std::move(key), std::move(format)).first->second.get();
 }
 
-QString currencyText(double amount, const QString& currencyCode, const QLocale& locale, int maxFractionDigits)
+FractionDigits amountDigits(const QString& currencyCode)
 {
-    if (const UNumberFormat* format = currencyFormat(currencyCode, locale, maxFractionDigits)) {
+    const int digits = minorUnitDigits(currencyCode);
+    return {digits, digits};
+}
+
+FractionDigits priceDigits(const QString& currencyCode)
+{
+    const int digits = minorUnitDigits(currencyCode);
+    return {digits, std::max(digits, unitPriceDigits)};
+}
+
+// The amount rounded by the money rule to `digits.most` fraction digits, in the locale's digits, grouping
+// and decimal sign; zeros at its end past `digits.least` are dropped, the decimal sign with the last.
+QString plainFigure(double amount, const QLocale& locale, FractionDigits digits)
+{
+    QString text = locale.toString(roundedTo(amount, digits.most), 'f', digits.most);
+    const QString zero = locale.zeroDigit();
+    int dropped = 0;
+    for (; dropped < digits.most - digits.least && text.endsWith(zero); ++dropped)
+        text.chop(zero.size());
+    if (dropped > 0 && dropped == digits.most && text.endsWith(locale.decimalPoint()))
+        text.chop(locale.decimalPoint().size());
+    return text;
+}
+
+QString currencyText(double amount, const QString& currencyCode, const QLocale& locale, FractionDigits digits)
+{
+    if (const UNumberFormat* format = currencyFormat(currencyCode, locale, digits)) {
         UErrorCode status = U_ZERO_ERROR;
         UChar buffer[128];
         const int32_t length = unum_formatDouble(format, amount, buffer, 128, nullptr, &status);
         if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING && length > 0)
             return fromUtf16(buffer, length);
     }
-    // Two fraction digits, and those beyond that the amount has, up to the largest allowed.
-    QString text = QString::asprintf("%.*f", maxFractionDigits, amount);
-    while (text.size() - text.indexOf(u'.') > 3 && text.endsWith(u'0'))
-        text.chop(1);
-    return text;
+    // The plain form: no grouping, a point, no sign of the currency.
+    return plainFigure(amount, QLocale::c(), digits);
 }
 
 // True when a formatted amount has no digit other than zero, so a minus sign before it would mean nothing.
@@ -184,12 +217,11 @@ bool showsZero(const QString& text)
 // The amount is rounded by the one money rule first, so the formatter's own rounding (half to even, or the
 // binary value's) never decides a digit. An amount that rounds to zero shows as zero, never as "-0.00".
 QString signedCurrencyText(double amount, const QString& currencyCode, const QLocale& locale,
-                           int maxFractionDigits)
+                           FractionDigits digits)
 {
-    const QString text =
-        currencyText(roundedTo(amount, maxFractionDigits), currencyCode, locale, maxFractionDigits);
+    const QString text = currencyText(roundedTo(amount, digits.most), currencyCode, locale, digits);
     if (std::signbit(amount) && showsZero(text))
-        return currencyText(0.0, currencyCode, locale, maxFractionDigits);
+        return currencyText(0.0, currencyCode, locale, digits);
     return text;
 }
 
@@ -197,22 +229,22 @@ QString signedCurrencyText(double amount, const QString& currencyCode, const QLo
 
 QString money(double amount, const QString& currencyCode, const QLocale& locale)
 {
-    return signedCurrencyText(amount, currencyCode, locale, 2);
+    return signedCurrencyText(amount, currencyCode, locale, amountDigits(currencyCode));
 }
 
 QString unitPrice(double amount, const QString& currencyCode, const QLocale& locale)
 {
-    return signedCurrencyText(amount, currencyCode, locale, unitPriceDigits);
+    return signedCurrencyText(amount, currencyCode, locale, priceDigits(currencyCode));
 }
 
-QString amountText(double amount, const QLocale& locale, int maxFractionDigits)
+QString amountText(double amount, const QString& currencyCode, const QLocale& locale)
 {
-    QString text = locale.toString(roundedTo(amount, maxFractionDigits), 'f', maxFractionDigits);
-    // Past two, only the fraction digits the amount has.
-    const QString zero = locale.zeroDigit();
-    for (int extra = maxFractionDigits - 2; extra > 0 && text.endsWith(zero); --extra)
-        text.chop(zero.size());
-    return text;
+    return plainFigure(amount, locale, amountDigits(currencyCode));
+}
+
+QString unitPriceText(double price, const QString& currencyCode, const QLocale& locale)
+{
+    return plainFigure(price, locale, priceDigits(currencyCode));
 }
 
 QString localDatePattern(const QString& skeleton, const QLocale& locale)

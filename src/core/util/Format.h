@@ -11,18 +11,19 @@ namespace nomira {
 // The short texts every screen labels amounts, days and times with. Each call reads the locale it is
 // given (by default the application's current locale), so a change of locale shows at the next call.
 
-// The amount in the currency's style for the locale, at most two fraction digits, rounded by the money rule
-// (util/Money.h); "%.2f" when the currency formatter cannot format it (for example a code it refuses). An
+// The amount in the currency's style for the locale, to the digits of the currency's minor unit
+// (minorUnitDigits: "$1,234.50", "¥1,235", "KWD 1.235"), rounded by the money rule (util/Money.h); a plain
+// figure ("1234.50") when the currency formatter cannot format it (for example a code it refuses). An
 // amount that rounds to zero never shows a minus sign.
 QString money(double amount, const QString& currencyCode, const QLocale& locale = QLocale());
-// A price per unit, which may be finer than the currency's smallest unit: as money(), but with the fraction
-// digits it has beyond the currency's own, up to four ("$0.125", "$10.00").
+// A price per unit, which may be finer than the currency's minor unit: as money(), but with the fraction
+// digits it has beyond the currency's own, up to unitPriceDigits ("$0.125", "$10.00", "¥12.5").
 QString unitPrice(double amount, const QString& currencyCode, const QLocale& locale = QLocale());
 
-// A plain figure, no currency sign, in the locale's digits and grouping, rounded by the money rule to at most
-// maxFractionDigits (2 to 4) and shown with at least two: what amount and price fields show ("1,234.50",
-// "0.125").
-QString amountText(double amount, const QLocale& locale = QLocale(), int maxFractionDigits = 2);
+// What amount and price fields show: the figures of money() and unitPrice() without the currency's sign, in
+// the locale's digits and grouping ("1,234.50", "1,235", "0.125").
+QString amountText(double amount, const QString& currencyCode, const QLocale& locale = QLocale());
+QString unitPriceText(double price, const QString& currencyCode, const QLocale& locale = QLocale());
 
 // Day, abbreviated month and year in the locale's order, in the local time zone ("Mar 5, 2025").
 QString shortDate(const QDateTime& moment, const QLocale& locale = QLocale());

@@ -1,7 +1,10 @@
 #include "util/Money.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 namespace nomira {
@@ -127,6 +130,38 @@ std::optional<qint64> scaledUnits(double value, int digits)
     if (std::abs(double(*units)) >= moneyLimit * unitsPer[digits])
         return std::nullopt;
     return units;
+}
+
+int minorUnitDigits(QStringView currencyCode)
+{
+    // The current codes whose minor unit is not two digits, in order; a code is matched in any case, as the
+    // currency formatter reads it.
+    struct Unit {
+        char code[4];
+        int digits;
+    };
+    static constexpr Unit units[] = {
+        {"BHD", 3}, {"BIF", 0}, {"CLF", 4}, {"CLP", 0}, {"DJF", 0}, {"GNF", 0}, {"IQD", 3},
+        {"ISK", 0}, {"JOD", 3}, {"JPY", 0}, {"KMF", 0}, {"KRW", 0}, {"KWD", 3}, {"LYD", 3},
+        {"OMR", 3}, {"PYG", 0}, {"RWF", 0}, {"TND", 3}, {"UGX", 0}, {"UYI", 0}, {"UYW", 4},
+        {"VND", 0}, {"VUV", 0}, {"XAF", 0}, {"XOF", 0}, {"XPF", 0},
+    };
+    if (currencyCode.size() != 3)
+        return 2;
+    char code[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        const char16_t letter = currencyCode[i].toUpper().unicode();
+        if (letter < u'A' || letter > u'Z')
+            return 2;
+        code[i] = char(letter);
+    }
+    const auto found =
+        std::lower_bound(std::begin(units), std::end(units), code, [](const Unit& unit, const char* key) {
+            return std::char_traits<char>::compare(unit.code, key, 3) < 0;
+        });
+    if (found != std::end(units) && std::char_traits<char>::compare(found->code, code, 3) == 0)
+        return found->digits;
+    return 2;
 }
 
 double roundedTo(double value, int digits)

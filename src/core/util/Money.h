@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringView>
 #include <QtGlobal>
 
 #include <optional>
@@ -25,21 +26,25 @@ std::optional<qint64> scaledUnits(double value, int digits);
 // The value rounded to `digits` fraction digits by the rule above, never -0. A value that is not held
 // (only files from earlier versions have those) is rounded on its binary value instead.
 double roundedTo(double value, int digits);
-inline double toCent(double amount)
-{
-    return roundedTo(amount, 2);
-}
 
-// A price per unit may be finer than a cent: it is shown and held to this many fraction digits.
+// The fraction digits of a currency's minor unit as ISO 4217 gives them: 0 for the yen, 3 for the Kuwaiti
+// dinar, 2 for most currencies and for a code the standard does not list. Every amount in the currency is
+// shown, stored, summed and exported to this many digits.
+int minorUnitDigits(QStringView currencyCode);
+
+// A price per unit may be finer than the currency's minor unit: it is shown and held to this many fraction
+// digits.
 inline constexpr int unitPriceDigits = 4;
 
-// A total of amounts as the cents they show, so it equals the sum of the figures listed beside it.
+// A total of amounts as the minor units they show, so it equals the sum of the figures listed beside it.
 class MoneySum {
 public:
-    void add(double amount) { m_sum += toCent(amount); }
-    double value() const { return toCent(m_sum); }
+    explicit MoneySum(QStringView currencyCode) : m_digits(minorUnitDigits(currencyCode)) {}
+    void add(double amount) { m_sum += roundedTo(amount, m_digits); }
+    double value() const { return roundedTo(m_sum, m_digits); }
 
 private:
+    int m_digits;
     double m_sum = 0;
 };
 

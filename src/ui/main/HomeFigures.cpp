@@ -2,6 +2,7 @@
 
 #include "model/InvoiceTotals.h"
 #include "model/MoneyFigures.h"
+#include "util/Money.h"
 
 #include <algorithm>
 
@@ -31,14 +32,16 @@ HomeFigures HomeFigures::compute(const Profile& profile, const QDateTime& now)
     }
     std::stable_sort(figures.today.begin(), figures.today.end(),
                      [](const CalEvent* a, const CalEvent* b) { return a->start < b->start; });
+    MoneySum outstanding(profile.currency);
     for (const Invoice& invoice : profile.invoices) {
         if (invoice.status != InvoiceStatus::sent)
             continue;
-        figures.outstanding += invoiceTotals(invoice).total;
+        outstanding.add(invoiceTotals(invoice, profile.currency).total);
         if (invoice.due < nowDate)
             figures.overdue.push_back(&invoice);
     }
-    figures.monthSpend = ExpenseList::spentInMonth(profile.expenses, now);
+    figures.outstanding = outstanding.value();
+    figures.monthSpend = ExpenseList::spentInMonth(profile.expenses, now, profile.currency);
     const int hour = local.time().hour();
     const QString part = hour < 12   ? QStringLiteral("Good morning")
                          : hour < 18 ? QStringLiteral("Good afternoon")

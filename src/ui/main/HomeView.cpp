@@ -224,8 +224,8 @@ QWidget* HomeView::buildMoneyCard(const HomeFigures& figures, QWidget* parent)
         number->setFont(Theme::monoFont(12));
         row->addWidget(number);
         row->addWidget(Theme::lineLabel(invoice.clientName, 12.5, QFont::Normal, Theme::Tone::text, card), 1);
-        row->addWidget(Theme::label(money(invoiceTotals(invoice).total, profile.currency), 12,
-                                    QFont::DemiBold, Theme::Tone::bad, card));
+        row->addWidget(Theme::label(money(invoiceTotals(invoice, profile.currency).total, profile.currency),
+                                    12, QFont::DemiBold, Theme::Tone::bad, card));
         card->contentLayout()->addLayout(row);
     }
     return card;

@@ -68,6 +68,14 @@ private:
         return std::find(m_roles.fitted.begin(), m_roles.fitted.end(), column) != m_roles.fitted.end();
     }
 
+    bool givesWay(int column) const
+    {
+        const auto in = [column](const std::vector<int>& columns) {
+            return std::find(columns.begin(), columns.end(), column) != columns.end();
+        };
+        return in(m_roles.giveWay) || in(m_roles.lastToGo);
+    }
+
     void changed()
     {
         m_stale = true;
@@ -202,9 +210,7 @@ private:
         };
         std::vector<bool> hidden(size_t(columns), false);
         for (int column = 0; column < columns; ++column)
-            hidden[size_t(column)] =
-                m_table->isColumnHidden(column) &&
-                std::find(m_roles.giveWay.begin(), m_roles.giveWay.end(), column) == m_roles.giveWay.end();
+            hidden[size_t(column)] = m_table->isColumnHidden(column) && !givesWay(column);
         const auto need = [&](bool narrowed) {
             int total = 0;
             for (int column = 0; column < columns; ++column) {
@@ -224,13 +230,18 @@ private:
                     break;
                 hidden[size_t(column)] = true;
             }
+            for (int column : m_roles.lastToGo) {
+                if (need(true) <= room)
+                    break;
+                hidden[size_t(column)] = true;
+            }
         }
         // How far each narrowing column goes from its usual width toward its least: all the same share.
         const int deficit = m_roles.naming >= 0 ? need(false) - room : 0;
         const int slack = need(false) - need(true);
         const double share = deficit <= 0 || slack <= 0 ? 0.0 : std::min(1.0, double(deficit) / slack);
         for (int column = 0; column < columns; ++column) {
-            if (std::find(m_roles.giveWay.begin(), m_roles.giveWay.end(), column) != m_roles.giveWay.end())
+            if (givesWay(column))
                 m_table->setColumnHidden(column, hidden[size_t(column)]);
             if (hidden[size_t(column)] || header->sectionResizeMode(column) == QHeaderView::Stretch)
                 continue;
@@ -386,7 +397,7 @@ void fitColumns(QTableView* table, ColumnRoles roles)
 }
 
 QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, int naming,
-                      std::vector<int> giveWay, QWidget* parent)
+                      std::vector<int> giveWay, std::vector<int> lastToGo, QWidget* parent)
 {
     QTableView* table = recordTable(model, CellTableModel::TagColorRole, accessibleName, selectable, parent);
     QHeaderView* header = table->horizontalHeader();
@@ -401,7 +412,7 @@ QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool
         if (width > 0)
             header->resizeSection(column, width);
     }
-    fitColumns(table, {std::move(fitted), naming, std::move(giveWay)});
+    fitColumns(table, {std::move(fitted), naming, std::move(giveWay), std::move(lastToGo)});
     return table;
 }
 

@@ -140,14 +140,17 @@ struct ColumnRoles {
     int naming = -1;
     // Hidden in this order while the naming column would get less.
     std::vector<int> giveWay;
+    // Hidden after those, in this order, only while the naming column would get less even with every other
+    // column at its least (a column that names the row too, as an invoice's number).
+    std::vector<int> lastToGo;
 };
 // When the room runs short even so, fixed columns narrow toward their content and fitted ones toward their
 // least (a figure's widest word in the smallest figure type, drawn by the delegate on two lines).
 void fitColumns(QTableView* table, ColumnRoles roles);
 
 // The themed table over a CellTableModel, its column widths as the model gives them, shared as
-// fitColumns shares them with `naming` and `giveWay`.
+// fitColumns shares them with `naming`, `giveWay` and `lastToGo`.
 QTableView* cellTable(CellTableModel* model, const QString& accessibleName, bool selectable, int naming,
-                      std::vector<int> giveWay, QWidget* parent = nullptr);
+                      std::vector<int> giveWay, std::vector<int> lastToGo = {}, QWidget* parent = nullptr);
 
 } // namespace nomira

@@ -36,14 +36,19 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const
 {
     painter->save();
-    if (option.state & QStyle::State_Selected)
+    // Tables lie on the main pane; a selected row's text is lightened where the soft accent under it
+    // would leave it under 4.5:1.
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor backdrop = selected ? Theme::selectedFill(Theme::bg()) : Theme::bg();
+    if (selected)
         painter->fillRect(option.rect, Theme::accentSoft());
     const QRect area = option.rect.adjusted(cellPaddingX, 0, -cellPaddingX, 0);
     const QString text = index.data(Qt::DisplayRole).toString();
-    if (const QVariant color = index.data(m_tagColorRole); color.isValid()) {
-        paintTag(painter, area, text, color.value<QColor>());
+    if (const QVariant tag = index.data(m_tagColorRole); tag.isValid()) {
+        paintTag(painter, area, text, tag.value<QColor>(), backdrop);
     } else {
-        painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+        const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
+        painter->setPen(selected ? Theme::readableOver(color, backdrop) : color);
         const QFont font = index.data(Qt::FontRole).value<QFont>();
         if (index.data(FigureRole).toBool())
             paintFigure(painter, area, text, font);
@@ -96,15 +101,16 @@ void TableRowDelegate::paintFigure(QPainter* painter, const QRect& area, const Q
 }
 
 void TableRowDelegate::paintTag(QPainter* painter, const QRect& area, const QString& text,
-                                const QColor& color) const
+                                const QColor& color, const QColor& backdrop) const
 {
     const qreal ratio = painter->device()->devicePixelRatioF();
-    TagKey key{text, color.rgba(), area.size(), ratio};
+    TagKey key{text, color.rgba(), backdrop.rgba(), area.size(), ratio};
     auto it = m_tags.find(key);
     if (it == m_tags.end()) {
         keepBounded(m_tags);
         m_tag->setText(text);
         m_tag->setColor(color);
+        m_tag->setBackdrop(backdrop);
         const QSize size = m_tag->sizeHint().boundedTo(area.size());
         m_tag->resize(size);
         QPixmap picture(size * ratio);

@@ -13,9 +13,9 @@ namespace nomira {
 class Tag;
 
 // Paints the cells of a themed table: the selected row on the soft accent fill, text in the font and
-// colour the model gives, and cells that carry a tag colour (the model's TagColorRole) as a Tag. Text
-// wider than its cell ends in "…", except a figure (a cell true in FigureRole): it takes smaller type and
-// then a second line, and is never cut.
+// colour the model gives (lightened on the selected row where it would read under 4.5:1), and cells that
+// carry a tag colour (the model's TagColorRole) as a Tag. Text wider than its cell ends in "…", except a
+// figure (a cell true in FigureRole): it takes smaller type and then a second line, and is never cut.
 class TableRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -51,18 +51,21 @@ private:
     struct TagKey {
         QString text;
         QRgb color;
+        QRgb backdrop;
         QSize room;
         qreal ratio;
         bool operator==(const TagKey&) const = default;
         friend size_t qHash(const TagKey& key, size_t seed)
         {
-            return qHashMulti(seed, key.text, key.color, key.room.width(), key.room.height(), key.ratio);
+            return qHashMulti(seed, key.text, key.color, key.backdrop, key.room.width(), key.room.height(),
+                              key.ratio);
         }
     };
 
     void paintText(QPainter* painter, const QRect& area, const QString& text, const QFont& font) const;
     void paintFigure(QPainter* painter, const QRect& area, const QString& text, const QFont& font) const;
-    void paintTag(QPainter* painter, const QRect& area, const QString& text, const QColor& color) const;
+    void paintTag(QPainter* painter, const QRect& area, const QString& text, const QColor& color,
+                  const QColor& backdrop) const;
 
     int m_tagColorRole;
     // Drawn into each tag's picture; never shown on its own.

@@ -1,5 +1,7 @@
 #include "modules/TextButton.h"
 
+#include "theme/FocusRing.h"
+
 #include <QPainter>
 
 namespace nomira {
@@ -14,8 +16,10 @@ TextButton::TextButton(const QString& title, const QFont& font, const QColor& co
 
 QSize TextButton::sizeHint() const
 {
+    // The text keeps clear of the focus ring drawn inside the edge.
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 4, metrics.height() + 2};
+    return {metrics.horizontalAdvance(text()) + 2 * (FocusRing::room + 2),
+            metrics.height() + 2 * FocusRing::room};
 }
 
 void TextButton::paintEvent(QPaintEvent*)

@@ -19,7 +19,7 @@ namespace {
 const char* const paintedProperty = "focusRingPainted";
 const char* const frameProperty = "focusRingFrame";
 const char* const trackerName = "focusRingTracker";
-constexpr qreal band = 2;
+constexpr qreal band = room / 2.0;
 constexpr qreal ringRadius = 6;
 
 // The ring over a control that does not paint it itself: a child laid over the whole control, on top of
@@ -156,6 +156,11 @@ void paintedByWidget(QWidget* widget)
 void showOn(QWidget* field, QWidget* frame)
 {
     field->setProperty(frameProperty, QVariant::fromValue(frame));
+}
+
+bool shownOnFrame(const QWidget* field)
+{
+    return field->property(frameProperty).value<QWidget*>() != nullptr;
 }
 
 } // namespace nomira::FocusRing

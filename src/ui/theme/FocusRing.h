@@ -9,6 +9,10 @@ class QWidget;
 
 namespace nomira::FocusRing {
 
+// How far inside a control's edge the ring reaches. A control keeps its text and symbols at least this far
+// inside the box the ring is drawn on, so the ring never lies over them.
+inline constexpr int room = 4;
+
 // The one look of keyboard focus, along the inside of a control's edge: a 2-pixel accent band with a
 // 2-pixel line of the window colour inside it. Each stands out from what it lies on by at least 3:1: the
 // accent from every dark fill and the dark line from the accent fill of a primary button, so the ring
@@ -24,5 +28,7 @@ void install(QApplication& app);
 void paintedByWidget(QWidget* widget);
 // A field drawn without a frame inside a framed box (a search box) rings the box.
 void showOn(QWidget* field, QWidget* frame);
+// Whether the field's ring is drawn on a box around it rather than on the field itself.
+bool shownOnFrame(const QWidget* field);
 
 } // namespace nomira::FocusRing

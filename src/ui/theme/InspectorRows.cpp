@@ -146,8 +146,9 @@ QWidget* TextRow::editor() const
 
 AmountRow::AmountRow(const QString& label, QWidget* parent)
     : QWidget(parent),
-      m_field(new NumberField([](double amount, const QLocale& locale) { return amountText(amount, locale); },
-                              this))
+      m_field(new NumberField(
+          [this](double amount, const QLocale& locale) { return amountText(amount, m_currency, locale); },
+          this))
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
@@ -156,9 +157,9 @@ AmountRow::AmountRow(const QString& label, QWidget* parent)
     m_field->setAccessibleName(label);
     name->setBuddy(m_field);
     layout->addWidget(m_field, 1, Qt::AlignVCenter);
-    // What is stored is what the field shows: the amount to the cent.
+    // What is stored is what the field shows: the amount to the currency's minor unit.
     m_field->setStore([this](double typed) -> std::optional<double> {
-        const double amount = toCent(typed);
+        const double amount = roundedTo(typed, minorUnitDigits(m_currency));
         if (amount != m_field->value())
             Q_EMIT edited(amount);
         return amount;
@@ -170,8 +171,9 @@ double AmountRow::value() const
     return m_field->value();
 }
 
-void AmountRow::setValue(double value)
+void AmountRow::setValue(double value, const QString& currencyCode)
 {
+    m_currency = currencyCode;
     m_field->setValue(value);
 }
 
@@ -194,10 +196,12 @@ DateRow::DateRow(const QString& label, bool time, QWidget* parent)
     connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& shown) {
         if (m_updating)
             return;
-        const QDateTime previous = m_value.toLocalTime();
-        const QTime clock = m_time ? QTime(shown.time().hour(), shown.time().minute(),
-                                           previous.time().second(), previous.time().msec())
-                                   : previous.time();
+        // The picker shows no seconds: they stay while the hour and minute do, and a time the user sets
+        // (typed or stepped) is that minute's start.
+        const QTime before = m_value.toLocalTime().time();
+        const QTime after = shown.time();
+        const bool sameMinute = after.hour() == before.hour() && after.minute() == before.minute();
+        const QTime clock = !m_time || sameMinute ? before : QTime(after.hour(), after.minute());
         const QDateTime value(shown.date(), clock);
         if (value == m_value)
             return;

@@ -57,29 +57,33 @@ private:
     bool m_updating = false;
 };
 
-// An amount, shown to the cent with the locale's grouping, no currency sign, in a NumberField: edited()
-// reports the amount, rounded to the cent, when the user finishes typing a different one; other text is
-// put back to the current amount and nothing is reported.
+// An amount, shown to its currency's minor unit with the locale's grouping, no currency sign, in a
+// NumberField: edited() reports the amount, rounded to that unit, when the user finishes typing a different
+// one; other text is put back to the current amount and nothing is reported.
 class AmountRow : public QWidget {
     Q_OBJECT
 public:
     explicit AmountRow(const QString& label, QWidget* parent = nullptr);
 
     double value() const;
-    void setValue(double value);
+    // The amount and the currency it is in, whose minor unit sets the digits it is shown and stored with.
+    void setValue(double value, const QString& currencyCode);
     NumberField* field() const { return m_field; }
 
 Q_SIGNALS:
     void edited(double value);
 
 private:
+    // Before the field, which shows its value as it is made.
+    QString m_currency;
     NumberField* m_field;
 };
 
 // A date, and with time also hour and minute (never seconds), in a compact picker with a calendar
 // pop-up, shown and typed in the locale's short numeric form. edited() reports the new moment when the
 // user steps a part, picks a day, or finishes typing a text that reads as a date (Return or leaving the
-// field); other text shows the current value again. Parts the picker does not show keep their value.
+// field); other text shows the current value again. Parts the picker does not show keep their value, except
+// the seconds, which go with a changed hour or minute: a time the user sets is that minute's start.
 class DateRow : public QWidget {
     Q_OBJECT
 public:

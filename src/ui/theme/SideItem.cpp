@@ -99,7 +99,9 @@ void SideItem::paintEvent(QPaintEvent*)
     if (m_count) {
         const QString number = QString::number(*m_count);
         painter.setFont(countFont());
-        painter.setPen(Theme::faintText());
+        // Side items lie on the side pane; on the selection's fill the faint count is lightened to read.
+        painter.setPen(selected ? Theme::readableOver(Theme::faintText(), Theme::selectedFill(Theme::panel()))
+                                : Theme::faintText());
         const int width = QFontMetrics(countFont()).horizontalAdvance(number);
         painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, number);
         area.setRight(area.right() - width - spacing);

@@ -11,7 +11,8 @@ constexpr int paddingX = 7;
 constexpr int paddingY = 3;
 } // namespace
 
-Tag::Tag(const QString& text, const QColor& color, QWidget* parent) : QWidget(parent), m_color(color)
+Tag::Tag(const QString& text, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_color(color), m_backdrop(Theme::panelAlt())
 {
     setFont(Theme::capsFont(10.5, QFont::DemiBold, 0.4));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -32,6 +33,12 @@ void Tag::setColor(const QColor& color)
     update();
 }
 
+void Tag::setBackdrop(const QColor& backdrop)
+{
+    m_backdrop = backdrop;
+    update();
+}
+
 QSize Tag::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -44,7 +51,7 @@ void Tag::paintEvent(QPaintEvent*)
     QColor fill = m_color;
     fill.setAlphaF(m_color.alphaF() * 0.16f);
     Theme::paintSurface(painter, rect(), height() / 2.0, fill, false);
-    painter.setPen(m_color);
+    painter.setPen(Theme::readableOver(m_color, Theme::composed(fill, m_backdrop)));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

@@ -16,6 +16,9 @@ public:
     void setText(const QString& text);
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
+    // The opaque fill the tag lies on (a selected row's): where its text would read under 4.5:1 on the
+    // capsule over it, the text is lightened. A card's fill, the lightest of the panes, until set.
+    void setBackdrop(const QColor& backdrop);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -26,6 +29,7 @@ protected:
 private:
     QString m_text;
     QColor m_color;
+    QColor m_backdrop;
 };
 
 } // namespace nomira

@@ -92,6 +92,22 @@ QColor composed(const QColor& over, const QColor& under)
                             mix(over.blueF(), under.blueF()));
 }
 
+QColor readableOver(const QColor& tone, const QColor& fill)
+{
+    // A little over 4.5: drawn in 8-bit channels over a blended fill, the pixels lose some of it.
+    constexpr double aim = 4.6;
+    const QColor shown = composed(tone, fill);
+    QColor lighter = shown;
+    for (float toWhite = 0.01f; toWhite <= 1 && contrast(lighter, fill) < aim; toWhite += 0.01f)
+        lighter = composed(QColor::fromRgbF(1.0f, 1.0f, 1.0f, toWhite), shown);
+    return lighter;
+}
+
+QColor selectedFill(const QColor& pane)
+{
+    return composed(accentSoft(), pane);
+}
+
 // Function-local statics: built on first read, once, also when two threads read at the same time.
 const QColor& bg()
 {
@@ -240,9 +256,13 @@ std::optional<Surface> surface(const QWidget* widget)
     if (!field)
         return std::nullopt;
     const QWidget* holder = widget->parentWidget();
-    if (widget->property("chrome").toString() == u"plain" || qobject_cast<const QAbstractSpinBox*>(holder) ||
-        qobject_cast<const QComboBox*>(holder))
+    if (qobject_cast<const QAbstractSpinBox*>(holder) || qobject_cast<const QComboBox*>(holder))
         return Surface{};
+    // A plain field keeps its text clear of the ring drawn over its edge, unless the ring is on its box.
+    if (widget->property("chrome").toString() == u"plain") {
+        const int room = FocusRing::shownOnFrame(widget) ? 0 : FocusRing::room;
+        return Surface{.paddingX = room, .paddingY = room};
+    }
     return Surface{bg(), line(), 6, 7, 5};
 }
 

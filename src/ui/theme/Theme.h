@@ -42,6 +42,12 @@ double contrast(const QColor& a, const QColor& b);
 // `over` painted on the opaque `under`, as one opaque colour. (Hairlines are drawn so: a translucent fill
 // is blended row by row, and Qt hands a tall one to worker threads; an opaque one is a plain fill.)
 QColor composed(const QColor& over, const QColor& under);
+// `tone` as it shows over the opaque `fill`, lightened toward white as little as it takes to read at 4.5:1
+// there (WCAG's level for body text); as it shows where it already does. Opaque. For text on the lighter
+// fills: a selected item, a tag's capsule, a raised cell.
+QColor readableOver(const QColor& tone, const QColor& fill);
+// What a selected item or row lies on: the soft accent over the fill of its pane.
+QColor selectedFill(const QColor& pane);
 
 // Text colours: setTone() colours a widget's text (its "tone" property names the tone).
 enum class Tone { text, muted, faint, accent, good, warn, bad };
@@ -65,8 +71,9 @@ Surface cardSurface();
 // it as its background, its content placed inside the border and padding where it is a frame (a label).
 void setSurface(QWidget* widget, const Surface& surface);
 // What a widget draws: its own surface, none for a field with the "chrome" property "plain" (a field
-// inside a box that draws the frame) or inside a spin box or pop-up menu, the common look for other fields
-// (the window fill, a line border, radius 6, padding 7 by 5), and nothing for the rest.
+// inside a box that draws the frame; it keeps the focus ring's room around its text unless the ring is
+// drawn on that box) or inside a spin box or pop-up menu, the common look for other fields (the window
+// fill, a line border, radius 6, padding 7 by 5), and nothing for the rest.
 std::optional<Surface> surface(const QWidget* widget);
 
 // The faces that draw what Inter and DejaVu Sans Mono lack, in the order they are tried, before any face

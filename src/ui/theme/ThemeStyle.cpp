@@ -1,5 +1,6 @@
 #include "theme/ThemeStyle.h"
 
+#include "theme/FocusRing.h"
 #include "theme/Theme.h"
 
 #include <QAbstractScrollArea>
@@ -316,8 +317,12 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         }
     }
     if (type == CT_CheckBox) {
-        // The box and the spacing beside it, even with no text (a caption drawn by a label of its own).
-        return {size.width() + indicatorSize + checkLabelSpacing, std::max(size.height(), indicatorSize)};
+        // The box and the spacing beside it, even with no text (a caption drawn by a label of its own), and
+        // room for the focus ring around a caption, a pixel more for marks that reach past the font's height.
+        const bool captioned = size.width() > 0;
+        const int ringRoom = captioned ? FocusRing::room + 1 : 0;
+        return {size.width() + indicatorSize + checkLabelSpacing + ringRoom,
+                std::max(size.height() + 2 * ringRoom, indicatorSize)};
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }

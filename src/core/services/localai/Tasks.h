@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,12 +55,10 @@ struct ExpenseReading {
 };
 QCoro::Task<ExpenseReading> parseExpense(QString text);
 
-// Formats an amount in the user's currency.
-using MoneyFormat = std::function<QString(double amount)>;
-
-// Three points on one client relationship: status, money, next step; "" on failure.
+// Three points on one client relationship: status, money, next step, the amounts in the user's currency as
+// every screen shows them; "" on failure.
 QCoro::Task<QString> contactBrief(Contact contact, std::vector<MailMessage> mails,
-                                  std::vector<Invoice> invoices, MoneyFormat money);
+                                  std::vector<Invoice> invoices, QString currency);
 // Marketing copy in Markdown; "" on failure.
 QCoro::Task<QString> write(QString kind, QString brief, QString userContext);
 // An SEO brief in Markdown; "" on failure.

@@ -2,6 +2,7 @@
 #include "services/localai/Tasks.h"
 
 #include "services/localai/LocalAI.h"
+#include "util/Format.h"
 #include "util/Text.h"
 #include "util/Worker.h"
 
@@ -29,9 +30,10 @@ std::vector<QString> textsOrNothing(const QJsonValue& value, size_t count, qsize
     return texts;
 }
 
-QString invoiceEntry(const Invoice& invoice, const MoneyFormat& money)
+QString invoiceEntry(const Invoice& invoice, const QString& currency)
 {
-    return invoice.number + u' ' + invoice.status.rawValue() + u' ' + money(invoiceTotals(invoice).total);
+    return invoice.number + u' ' + invoice.status.rawValue() + u' ' +
+           money(invoiceTotals(invoice, currency).total, currency);
 }
 
 QString mailEntry(const MailMessage& mail)
@@ -53,7 +55,7 @@ QCoro::Task<QString> textOrNothing(QString system, QString user, bool json, doub
 }
 
 QCoro::Task<QString> contactBrief(Contact contact, std::vector<MailMessage> mails,
-                                  std::vector<Invoice> invoices, MoneyFormat money)
+                                  std::vector<Invoice> invoices, QString currency)
 {
     const QString system =
         QStringLiteral("Summarize this client relationship for the user in 3 short bullet points: "
@@ -61,7 +63,7 @@ QCoro::Task<QString> contactBrief(Contact contact, std::vector<MailMessage> mail
         dataGuard();
     QStringList invoiceEntries;
     for (const Invoice& invoice : invoices)
-        invoiceEntries.append(invoiceEntry(invoice, money));
+        invoiceEntries.append(invoiceEntry(invoice, currency));
     QStringList mailEntries;
     for (size_t i = 0; i < std::min<size_t>(mails.size(), 5); ++i)
         mailEntries.append(mailEntry(mails[i]));

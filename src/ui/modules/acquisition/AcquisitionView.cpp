@@ -36,6 +36,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nomira {
 
 namespace {
@@ -241,7 +243,11 @@ QWidget* AcquisitionView::buildMain()
     m_summaryRow->setContentsMargins(0, 0, 0, 0);
     m_summaryRow->setSpacing(6);
     summaryArea->setWidget(summaryRow);
-    summaryArea->setFixedHeight(Tag(QStringLiteral("X"), Theme::accent()).sizeHint().height() + 2);
+    // As tall as a tag or the "+N more" button, whichever is taller.
+    summaryArea->setFixedHeight(
+        std::max(Tag(QStringLiteral("X"), Theme::accent()).sizeHint().height(),
+                 TextButton(QStringLiteral("X"), Theme::font(11), Theme::accent()).sizeHint().height()) +
+        2);
     m_summary = summaryArea;
     actions->addWidget(m_summary);
     layout->addLayout(actions);

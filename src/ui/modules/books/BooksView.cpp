@@ -263,7 +263,7 @@ void BooksView::exportPackage()
 void BooksView::refresh()
 {
     const Profile& profile = m_state->profile();
-    const YearBooks books = YearBooks::compute(profile.ledger, m_year);
+    const YearBooks books = YearBooks::compute(profile.ledger, m_year, profile.currency);
     const QString year = QString::number(m_year);
 
     for (const auto& [account, item] : m_accountItems) {

@@ -146,7 +146,7 @@ void BudgetView::refreshCards()
     m_empty->setVisible(profile.budgets.empty());
     int index = 0;
     for (const BudgetEnvelope& envelope : profile.budgets) {
-        const double spent = BudgetMonth::spent(profile.expenses, envelope.category, now);
+        const double spent = BudgetMonth::spent(profile.expenses, envelope.category, now, profile.currency);
         m_cards->at(index++)->setLook({envelope.id, envelope.category,
                                        money(spent, profile.currency) + QStringLiteral(" of ") +
                                            money(envelope.monthlyLimit, profile.currency),
@@ -161,7 +161,7 @@ void BudgetView::refreshInspector()
     auto binding = m_selectedId ? m_state->binding(&Profile::budgets, *m_selectedId) : std::nullopt;
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto envelope) {
         const QUuid id = envelope.id();
-        return new EnvelopeInspector(std::move(envelope), [this, id] {
+        return new EnvelopeInspector(m_state, std::move(envelope), [this, id] {
             const int row =
                 m_cards->indexWhere([&](const EnvelopeCard* card) { return card->look().id == id; });
             m_selectedId.reset();

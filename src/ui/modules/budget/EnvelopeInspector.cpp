@@ -13,9 +13,9 @@
 
 namespace nomira {
 
-EnvelopeInspector::EnvelopeInspector(RecordRef<BudgetEnvelope> envelope, std::function<void()> onDelete,
-                                     QWidget* parent)
-    : QWidget(parent), m_envelope(std::move(envelope)),
+EnvelopeInspector::EnvelopeInspector(AppState* state, RecordRef<BudgetEnvelope> envelope,
+                                     std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_state(state), m_envelope(std::move(envelope)),
       m_category(new ChoiceRow(QStringLiteral("Category"), {})),
       m_limit(new AmountRow(QStringLiteral("Per month"))),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad()))
@@ -50,7 +50,7 @@ void EnvelopeInspector::refresh()
 {
     const BudgetEnvelope& envelope = m_envelope.get();
     m_category->setSelection(envelope.category);
-    m_limit->setValue(envelope.monthlyLimit);
+    m_limit->setValue(envelope.monthlyLimit, m_state->profile().currency);
 }
 
 } // namespace nomira

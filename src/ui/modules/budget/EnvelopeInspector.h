@@ -9,6 +9,7 @@
 
 namespace nomira {
 
+class AppState;
 class GhostButton;
 class AmountRow;
 class ChoiceRow;
@@ -17,12 +18,13 @@ class ChoiceRow;
 class EnvelopeInspector : public QWidget {
     Q_OBJECT
 public:
-    EnvelopeInspector(RecordRef<BudgetEnvelope> envelope, std::function<void()> onDelete,
+    EnvelopeInspector(AppState* state, RecordRef<BudgetEnvelope> envelope, std::function<void()> onDelete,
                       QWidget* parent = nullptr);
 
     void refresh();
 
 private:
+    AppState* m_state;
     RecordRef<BudgetEnvelope> m_envelope;
     ChoiceRow* m_category;
     AmountRow* m_limit;

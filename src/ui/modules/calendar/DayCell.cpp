@@ -112,7 +112,8 @@ void DayCell::drawCell(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect());
-    Theme::paintSurface(painter, frame, radius, m_selected ? Theme::raised() : Theme::panel(), !m_selected);
+    const QColor& fill = m_selected ? Theme::raised() : Theme::panel();
+    Theme::paintSurface(painter, frame, radius, fill, !m_selected);
     if (m_selected) {
         QColor ring = Theme::accent();
         ring.setAlphaF(0.6f);
@@ -131,6 +132,8 @@ void DayCell::drawCell(QPainter& painter) const
     painter.drawText(QPointF(padding, y + numberMetrics.ascent()), text());
     y += numberMetrics.height();
 
+    // The raised fill of the selected cell is lighter than a pane: its small texts are lightened to read.
+    const QColor chipText = Theme::readableOver(Theme::accent(), Theme::composed(Theme::accentSoft(), fill));
     const QFontMetrics chipMetrics(chipFont());
     painter.setFont(chipFont());
     for (const QString& title : chips()) {
@@ -145,14 +148,14 @@ void DayCell::drawCell(QPainter& painter) const
         }
         const QRectF chip(padding, y, qMin(width, textWidth + 2 * chipPaddingX), chipHeight);
         Theme::paintSurface(painter, chip, 4, Theme::accentSoft(), false);
-        painter.setPen(Theme::accent());
+        painter.setPen(chipText);
         painter.drawText(QPointF(padding + chipPaddingX, y + chipPaddingY + chipMetrics.ascent()), shown);
         y += chipHeight;
     }
     if (const QString more = moreText(); !more.isEmpty()) {
         y += spacing;
         painter.setFont(moreFont());
-        painter.setPen(Theme::faintText());
+        painter.setPen(Theme::readableOver(Theme::faintText(), fill));
         painter.drawText(QPointF(padding, y + QFontMetrics(moreFont()).ascent()), more);
     }
 }

@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
 #include "theme/Divider.h"
+#include "theme/FieldText.h"
 #include "theme/PlainTextEdit.h"
 #include "theme/Theme.h"
 
@@ -74,10 +75,8 @@ CampaignEditor::CampaignEditor(RecordRef<Campaign> campaign, QWidget* parent)
 void CampaignEditor::refresh()
 {
     const Campaign& campaign = m_campaign.get();
-    if (m_name->text() != campaign.name)
-        m_name->setText(campaign.name);
-    if (m_subject->text() != campaign.subject)
-        m_subject->setText(campaign.subject);
+    showStoredText(m_name, campaign.name);
+    showStoredText(m_subject, campaign.subject);
     if (m_body->toPlainText() != campaign.body) {
         const QSignalBlocker blocker(m_body);
         m_body->setPlainText(campaign.body);

@@ -44,6 +44,8 @@ void CampaignRow::fill(const Campaign& campaign, bool selected)
     elideName();
     m_tag->setText(campaign.status.rawValue());
     m_tag->setColor(campaign.status == CampaignStatus::sent ? Theme::good() : Theme::muted());
+    // The list lies on the side pane.
+    m_tag->setBackdrop(selected ? Theme::selectedFill(Theme::panel()) : Theme::panel());
     m_detail->setText(
         campaign.sentAt
             ? QStringLiteral("Sent %1 to %2").arg(shortDate(*campaign.sentAt)).arg(campaign.sentCount)

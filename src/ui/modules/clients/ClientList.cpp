@@ -61,11 +61,11 @@ int count(const RecordList<Contact>& contacts, const QString& stage)
                              [&](const Contact& contact) { return contact.stage.rawValue() == stage; }));
 }
 
-BilledSums::BilledSums(const RecordList<Invoice>& invoices)
+BilledSums::BilledSums(const RecordList<Invoice>& invoices, QStringView currencyCode)
 {
     for (const Invoice& invoice : invoices) {
         if (invoice.contactID && invoice.status == InvoiceStatus::paid)
-            m_sums.emplace_back(*invoice.contactID, invoiceTotals(invoice).total);
+            m_sums.emplace_back(*invoice.contactID, invoiceTotals(invoice, currencyCode).total);
     }
     // Each client's invoices together, in stored order, then added up in that order.
     std::stable_sort(m_sums.begin(), m_sums.end(),

@@ -48,7 +48,7 @@ int count(const RecordList<Contact>& contacts, const QString& stage);
 class BilledSums {
 public:
     BilledSums() = default;
-    explicit BilledSums(const RecordList<Invoice>& invoices);
+    BilledSums(const RecordList<Invoice>& invoices, QStringView currencyCode);
     double of(const QUuid& contact) const;
 
 private:

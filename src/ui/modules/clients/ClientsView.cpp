@@ -189,8 +189,9 @@ void ClientsView::refreshSide()
 void ClientsView::refreshList()
 {
     const Profile& profile = m_state->profile();
-    if (!profile.invoices.sharesAll(m_billedFrom)) {
-        m_billed = ClientList::BilledSums(profile.invoices);
+    // A sum rounds its invoices to the currency's minor unit: another currency adds them up again.
+    if (!profile.invoices.sharesAll(m_billedFrom) || profile.currency != m_billedCurrency) {
+        m_billed = ClientList::BilledSums(profile.invoices, profile.currency);
         m_billedFrom = profile.invoices;
     } else if (changeListInPlace()) {
         return;

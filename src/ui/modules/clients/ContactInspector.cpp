@@ -236,7 +236,7 @@ void ContactInspector::refreshMoney()
     QStringList shown;
     for (const Invoice* invoice : invoices)
         shown << invoice->number << invoice->status.rawValue()
-              << money(invoiceTotals(*invoice).total, profile.currency)
+              << money(invoiceTotals(*invoice, profile.currency).total, profile.currency)
               << ClientList::statusColor(*invoice, now).name();
     if (m_moneyShown && *m_moneyShown == shown)
         return;

@@ -83,7 +83,7 @@ void ExpenseInspector::refresh()
 {
     const Expense& expense = m_expense.get();
     showStoredText(m_vendor, expense.vendor);
-    m_amount->setValue(expense.amount);
+    m_amount->setValue(expense.amount, m_state->profile().currency);
     if (!m_date->picker()->hasFocus())
         m_date->setDateTime(expense.date.toDateTime());
     m_category->setSelection(expense.category);

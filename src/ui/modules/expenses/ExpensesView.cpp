@@ -195,7 +195,8 @@ void ExpensesView::refreshList()
 {
     const Profile& profile = m_state->profile();
     const auto list = ExpenseList::list(profile.expenses, m_category);
-    m_total->setText(QStringLiteral("Total ") + money(ExpenseList::total(list), profile.currency));
+    m_total->setText(QStringLiteral("Total ") +
+                     money(ExpenseList::total(list, profile.currency), profile.currency));
     auto shown = std::make_shared<const ListedRecords<Expense>>(profile.expenses, list);
     const auto cell = [shown, currency = profile.currency](int row, int column) -> CellTableModel::Cell {
         const Expense& expense = (*shown)[row];

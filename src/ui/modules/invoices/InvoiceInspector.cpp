@@ -180,7 +180,8 @@ void InvoiceInspector::refresh()
     if (!m_due->picker()->hasFocus())
         m_due->setDateTime(invoice.due.toDateTime().toLocalTime());
     m_tax->setValue(invoice.taxRate);
-    m_total->setText(QStringLiteral("Total ") + money(invoiceTotals(invoice).total, profile.currency));
+    m_total->setText(QStringLiteral("Total ") +
+                     money(invoiceTotals(invoice, profile.currency).total, profile.currency));
     showStoredText(m_notes, invoice.notes);
     refreshLines();
     refreshActions();
@@ -227,7 +228,7 @@ void InvoiceInspector::refreshLines()
         }
     }
     for (size_t i = 0; i < invoice.items.size(); ++i)
-        m_lineRows[i]->show(invoice.items[i], money(lineAmount(invoice.items[i]), currency));
+        m_lineRows[i]->show(invoice.items[i], currency);
 }
 
 std::optional<double> InvoiceInspector::storeFigure(const std::function<void(Invoice&)>& change, double typed)

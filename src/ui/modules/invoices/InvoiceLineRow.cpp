@@ -1,5 +1,6 @@
 #include "modules/invoices/InvoiceLineRow.h"
 
+#include "model/InvoiceTotals.h"
 #include "modules/ModuleWidgets.h"
 #include "theme/FieldText.h"
 #include "theme/FigureLabel.h"
@@ -7,7 +8,6 @@
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
 #include "util/Format.h"
-#include "util/Money.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -46,12 +46,6 @@ QString qtyText(double qty, const QLocale& locale)
     return locale.toString(qty, 'g', QLocale::FloatingPointShortest);
 }
 
-// A price may be finer than a cent: the field shows the digits the invoice holds.
-QString priceText(double price, const QLocale& locale)
-{
-    return amountText(price, locale, unitPriceDigits);
-}
-
 // A number field as wide as its text needs, at least its usual width: a figure is never scrolled out of
 // sight.
 void fitWidth(QLineEdit* field, int least)
@@ -66,8 +60,11 @@ InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
     : QWidget(parent), m_lineId(lineId),
       m_desc(plainField(new QLineEdit, QStringLiteral("Description"), Theme::font(12), 0)),
       m_qty(plainField(new NumberField(&qtyText), QStringLiteral("Qty"), Theme::monoFont(12), qtyWidth)),
-      m_price(
-          plainField(new NumberField(&priceText), QStringLiteral("Price"), Theme::monoFont(12), priceWidth)),
+      // A price may be finer than the currency's minor unit: the field shows the digits the invoice holds.
+      m_price(plainField(new NumberField([this](double price, const QLocale& locale) {
+                             return unitPriceText(price, m_currency, locale);
+                         }),
+                         QStringLiteral("Price"), Theme::monoFont(12), priceWidth)),
       // The amount never shrinks: past its room it goes on a second line ("IDR" above the digits).
       m_amount(new FigureLabel(12, QFont::Normal, Theme::Tone::muted, 12)),
       m_remove(new ToolButton(QStringLiteral("minus.circle"), QStringLiteral("Remove line"), false))
@@ -89,14 +86,15 @@ InvoiceLineRow::InvoiceLineRow(const QUuid& lineId, QWidget* parent)
     connect(m_remove, &ToolButton::clicked, this, &InvoiceLineRow::removeClicked);
 }
 
-void InvoiceLineRow::show(const LineItem& line, const QString& amount)
+void InvoiceLineRow::show(const LineItem& line, const QString& currencyCode)
 {
+    m_currency = currencyCode;
     showStoredText(m_desc, line.desc);
     m_qty->setValue(line.qty);
     m_price->setValue(line.unitPrice);
     fitWidth(m_qty, qtyWidth);
     fitWidth(m_price, priceWidth);
-    m_amount->setText(amount);
+    m_amount->setText(money(lineAmount(line, currencyCode), currencyCode));
     arrange(fitsOneLine(width()));
 }
 

@@ -24,7 +24,8 @@ public:
     explicit InvoiceLineRow(const QUuid& lineId, QWidget* parent = nullptr);
 
     QUuid lineId() const { return m_lineId; }
-    void show(const LineItem& line, const QString& amount);
+    // The line in the currency: its price with the currency's digits, its amount as it counts in the total.
+    void show(const LineItem& line, const QString& currencyCode);
 
     NumberField* qtyField() const { return m_qty; }
     NumberField* priceField() const { return m_price; }
@@ -42,6 +43,8 @@ private:
     void arrange(bool oneLine);
 
     QUuid m_lineId;
+    // Before the price field, which shows its value as it is made.
+    QString m_currency;
     QLineEdit* m_desc;
     NumberField* m_qty;
     NumberField* m_price;

@@ -2,6 +2,7 @@
 
 #include "model/InvoiceTotals.h"
 #include "theme/Theme.h"
+#include "util/Money.h"
 
 #include <algorithm>
 
@@ -63,14 +64,14 @@ int count(const RecordList<Invoice>& invoices, const QString& filter, Date now)
                              [&](const Invoice& invoice) { return passes(invoice, filter, now); }));
 }
 
-double outstanding(const RecordList<Invoice>& invoices)
+double outstanding(const RecordList<Invoice>& invoices, QStringView currencyCode)
 {
-    double sum = 0;
+    MoneySum sum(currencyCode);
     for (const Invoice& invoice : invoices) {
         if (invoice.status == InvoiceStatus::sent)
-            sum += invoiceTotals(invoice).total;
+            sum.add(invoiceTotals(invoice, currencyCode).total);
     }
-    return sum;
+    return sum.value();
 }
 
 StatusTag statusTag(const Invoice& invoice, Date now)

@@ -26,7 +26,7 @@ bool passes(const Invoice& invoice, const QString& filter, Date now);
 std::vector<const Invoice*> list(const RecordList<Invoice>& invoices, const QString& filter, Date now);
 int count(const RecordList<Invoice>& invoices, const QString& filter, Date now);
 // The sum of the totals of every sent invoice, overdue ones included.
-double outstanding(const RecordList<Invoice>& invoices);
+double outstanding(const RecordList<Invoice>& invoices, QStringView currencyCode);
 
 // The status tag of a row: "paid", "overdue", "sent", or the stored status, with its colour.
 struct StatusTag {

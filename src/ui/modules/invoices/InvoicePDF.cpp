@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <unicode/ubidi.h>
@@ -83,6 +84,34 @@ bool needsShaping(char32_t c, bool previous)
     }
 }
 
+// A Thai mark, or the sara am that follows its consonant as one: they belong to the consonant before them.
+bool thaiMark(char16_t c)
+{
+    return (c >= 0x0E31 && c <= 0x0E3A && c != 0x0E32) || (c >= 0x0E47 && c <= 0x0E4E);
+}
+
+// Whether a Thai consonant and the marks after it need the face's shaping: its plain glyphs suffice (and
+// copy out of the PDF as typed, where shaped ones copy as private-use characters) except for a mark above a
+// tall consonant, a mark below one with a tail, and a tone mark over sara am, which the shaping moves.
+bool thaiClusterNeedsShaping(const QString& text, qsizetype start)
+{
+    const char16_t base = text.at(start).unicode();
+    const bool tall = base == 0x0E1B || base == 0x0E1D || base == 0x0E1F || base == 0x0E2C;
+    const bool tailed = base == 0x0E0D || base == 0x0E0E || base == 0x0E0F || base == 0x0E10;
+    bool above = false;
+    bool below = false;
+    bool tone = false;
+    for (qsizetype i = start + 1; i < text.size() && thaiMark(text.at(i).unicode()); ++i) {
+        const char16_t mark = text.at(i).unicode();
+        below = below || (mark >= 0x0E38 && mark <= 0x0E3A);
+        above = above || !(mark >= 0x0E38 && mark <= 0x0E3A);
+        if (mark == 0x0E33 && tone)
+            return true;
+        tone = tone || (mark >= 0x0E48 && mark <= 0x0E4C);
+    }
+    return (tall && above) || (tailed && below);
+}
+
 // The bidirectional level of each UTF-16 unit of `text`, its paragraph's direction taken from its first
 // strong character as the layout takes it; none when the text has no right-to-left character at all.
 std::vector<UBiDiLevel> bidiLevels(const QString& text)
@@ -116,6 +145,7 @@ QList<QTextLayout::FormatRange> unshapedRuns(const QString& text)
     const std::vector<UBiDiLevel> levels = bidiLevels(text);
     QList<QTextLayout::FormatRange> runs;
     bool shaped = false;
+    bool thaiShaped = false;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype start = i;
         char32_t c = text.at(i).unicode();
@@ -124,7 +154,11 @@ QList<QTextLayout::FormatRange> unshapedRuns(const QString& text)
             ++i;
         }
         ++i;
-        shaped = needsShaping(c, shaped) || (!levels.empty() && levels[size_t(start)] % 2 == 1);
+        const bool thai = QChar::script(c) == QChar::Script_Thai;
+        if (thai && !thaiMark(char16_t(c)))
+            thaiShaped = thaiClusterNeedsShaping(text, start);
+        shaped = (thai ? thaiShaped : needsShaping(c, shaped)) ||
+                 (!levels.empty() && levels[size_t(start)] % 2 == 1);
         if (shaped)
             continue;
         if (!runs.isEmpty() && runs.last().start + runs.last().length == start)
@@ -188,28 +222,32 @@ QString printable(const QString& text)
 }
 
 // A text broken into lines of at most `width`, aligned within it, keeping its own line breaks; a word
-// wider than the line breaks anywhere, so nothing reaches past the width.
+// wider than the line breaks anywhere, so nothing reaches past the width. Each of its paragraphs (the text
+// between line breaks) runs in the direction of its first strong character, as a text field shows it, and
+// `align` follows that direction unless it is absolute.
 class Paragraph {
 public:
     // Metrics are those of the page (72 dots per inch), not of the screen.
     Paragraph(const QString& text, const QFont& font, qreal width, Qt::Alignment align, QPaintDevice* page)
-        : m_layout(QString(), font, page)
     {
-        QString shown = printable(text);
-        shown.replace(u'\n', QChar::LineSeparator);
-        m_layout.setText(shown);
-        m_layout.setFormats(unshapedRuns(shown));
-        QTextOption option(align);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_layout.setTextOption(option);
-        m_layout.beginLayout();
         qreal y = 0;
-        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
+        for (const QString& part : printable(text).split(u'\n')) {
+            QTextLayout& layout = m_layouts.emplace_back(part, font, page);
+            layout.setFormats(unshapedRuns(part));
+            const Qt::LayoutDirection direction = part.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            QTextOption option(QStyle::visualAlignment(direction, align));
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setTextDirection(direction);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                m_lines.push_back(line);
+            }
+            layout.endLayout();
         }
-        m_layout.endLayout();
         const QFontMetricsF metrics(font, page);
         m_lineHeight = metrics.height();
         m_ascent = metrics.ascent();
@@ -217,23 +255,23 @@ public:
 
     // How far the first line's baseline lies below its top: more than the font's own where a taller face
     // (Thai, with room for stacked marks) draws part of it.
-    qreal firstAscent() const { return m_layout.lineCount() == 0 ? m_ascent : m_layout.lineAt(0).ascent(); }
+    qreal firstAscent() const { return m_lines.empty() ? m_ascent : m_lines.front().ascent(); }
 
     // An empty text still takes one line, so its row keeps its height.
-    int lineCount() const { return std::max(1, m_layout.lineCount()); }
+    int lineCount() const { return std::max(1, int(m_lines.size())); }
     qreal height() const { return height(0, lineCount()); }
     qreal height(int from, int to) const
     {
-        if (m_layout.lineCount() == 0)
+        if (m_lines.empty())
             return m_lineHeight;
-        return m_layout.lineAt(to - 1).rect().bottom() - m_layout.lineAt(from).rect().top();
+        return m_lines[size_t(to - 1)].rect().bottom() - m_lines[size_t(from)].rect().top();
     }
     // The width of the longest line as set, without trailing spaces.
     qreal naturalWidth() const
     {
         qreal widest = 0;
-        for (int i = 0; i < m_layout.lineCount(); ++i)
-            widest = std::max(widest, m_layout.lineAt(i).naturalTextWidth());
+        for (const QTextLine& line : m_lines)
+            widest = std::max(widest, line.naturalTextWidth());
         return widest;
     }
     void draw(QPainter& painter, const QColor& color, QPointF topLeft) const
@@ -242,16 +280,18 @@ public:
     }
     void draw(QPainter& painter, const QColor& color, QPointF topLeft, int from, int to) const
     {
-        if (m_layout.lineCount() == 0)
+        if (m_lines.empty())
             return;
         painter.setPen(color);
-        const qreal shift = m_layout.lineAt(from).rect().top();
+        const qreal shift = m_lines[size_t(from)].rect().top();
         for (int i = from; i < to; ++i)
-            m_layout.lineAt(i).draw(&painter, topLeft - QPointF(0, shift));
+            m_lines[size_t(i)].draw(&painter, topLeft - QPointF(0, shift));
     }
 
 private:
-    QTextLayout m_layout;
+    // The lines keep pointers into their layouts, which therefore never move.
+    std::deque<QTextLayout> m_layouts;
+    std::vector<QTextLine> m_lines;
     qreal m_lineHeight = 0;
     qreal m_ascent = 0;
 };
@@ -344,8 +384,9 @@ void twoColumns(PageWriter& page, const std::vector<Line>& left, const std::vect
 {
     const qreal rightWidth = std::min(naturalWidth(page, right), (contentWidth - columnGap) / 2);
     const qreal leftWidth = contentWidth - columnGap - rightWidth;
-    const Column leftColumn(page, left, leftWidth, Qt::AlignLeft, 2);
-    const Column rightColumn(page, right, rightWidth, Qt::AlignRight, 2);
+    // The columns keep to their edges of the page whatever the direction of their texts.
+    const Column leftColumn(page, left, leftWidth, Qt::AlignLeft | Qt::AlignAbsolute, 2);
+    const Column rightColumn(page, right, rightWidth, Qt::AlignRight | Qt::AlignAbsolute, 2);
     leftColumn.draw(page.painter(), QPointF(margin, page.y()));
     rightColumn.draw(page.painter(), QPointF(margin + contentWidth - rightWidth, page.y()));
     page.advance(std::max(leftColumn.height(), rightColumn.height()));
@@ -372,7 +413,7 @@ struct RowTexts {
 RowTexts rowTexts(const LineItem& item, const QString& currency)
 {
     return {item.desc, number(item.qty), unitPrice(item.unitPrice, currency),
-            money(lineAmount(item), currency)};
+            money(lineAmount(item, currency), currency)};
 }
 
 // The widths of the table's columns: each figure column as wide as its widest figure or header (and at
@@ -421,7 +462,7 @@ public:
         for (const auto& [text, width] :
              {std::pair{texts.qty, columns.qty}, std::pair{texts.price, columns.price},
               std::pair{texts.amount, columns.amount}}) {
-            m_figures.emplace_back(text, font, width, Qt::AlignRight, page.device());
+            m_figures.emplace_back(text, font, width, Qt::AlignRight | Qt::AlignAbsolute, page.device());
             m_figureLeft.push_back(x);
             x += width + cellGap;
         }
@@ -530,7 +571,7 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
                 {QStringLiteral("Due ") + shortDate(invoice.due), pageFont(10, QFont::DemiBold), ink}});
     page.advance(blockGap);
 
-    const InvoiceTotals totals = invoiceTotals(invoice);
+    const InvoiceTotals totals = invoiceTotals(invoice, currency);
     std::vector<Line> totalLines = {
         {QStringLiteral("Subtotal ") + money(totals.subtotal, currency), pageFont(10), ink}};
     if (invoice.taxRate > 0)
@@ -539,7 +580,7 @@ void draw(PageWriter& page, const Invoice& invoice, const Profile& profile)
                               pageFont(10), ink});
     totalLines.push_back(
         {QStringLiteral("Total ") + money(totals.total, currency), pageFont(14, QFont::Bold), ink});
-    const Column totalsColumn(page, totalLines, contentWidth, Qt::AlignRight, 4);
+    const Column totalsColumn(page, totalLines, contentWidth, Qt::AlignRight | Qt::AlignAbsolute, 4);
 
     std::vector<RowTexts> texts;
     for (const LineItem& item : invoice.items)

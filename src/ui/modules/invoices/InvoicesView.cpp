@@ -114,8 +114,9 @@ QWidget* InvoicesView::buildMain()
                             {QStringLiteral("Total"), CellTableModel::fitsTexts, Theme::monoFont(12), true}},
                            this);
     // The total is as wide as its longest figure, whatever the currency; the client keeps a readable width
-    // and the dates give way, rather than hide behind a scroll bar.
-    m_table = cellTable(m_model, QStringLiteral("Invoices"), true, 1, {3, 2});
+    // and the dates give way, rather than hide behind a scroll bar; the number goes last, where even the
+    // narrowed status and total leave the client short (the inspector's header shows it).
+    m_table = cellTable(m_model, QStringLiteral("Invoices"), true, 1, {3, 2}, {0});
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_listStack = new QStackedWidget;
@@ -188,7 +189,8 @@ void InvoicesView::refreshSide()
 void InvoicesView::showOutstanding()
 {
     const Profile& profile = m_state->profile();
-    const QString outstanding = money(InvoiceList::outstanding(profile.invoices), profile.currency);
+    const QString outstanding =
+        money(InvoiceList::outstanding(profile.invoices, profile.currency), profile.currency);
     m_outstanding->setText(outstanding);
     // Heard alone, the figure says what it is and how much.
     m_outstanding->setAccessibleName(QStringLiteral("Outstanding ") + outstanding);
@@ -205,7 +207,7 @@ void InvoicesView::refreshList()
     std::vector<Listed::Row> rows;
     rows.reserve(invoices.size());
     for (const Invoice* invoice : invoices)
-        rows.push_back({invoice, invoiceTotals(*invoice).total});
+        rows.push_back({invoice, invoiceTotals(*invoice, profile.currency).total});
     // A change to one invoice redraws its row alone; another currency, or an invoice turned overdue since,
     // redraws them all.
     const bool sameLook = profile.currency == m_shownCurrency && (!m_listedFilter || now <= m_listedUntil);
@@ -242,8 +244,8 @@ bool InvoicesView::changeListInPlace()
             continue;
         if (old->status != invoice->status || old->due != invoice->due || old->issued != invoice->issued)
             return false;
-        const double total = invoiceTotals(*invoice).total;
-        const double totalBefore = invoiceTotals(*old).total;
+        const double total = invoiceTotals(*invoice, profile.currency).total;
+        const double totalBefore = invoiceTotals(*old, profile.currency).total;
         owedChanged = owedChanged || (invoice->status == InvoiceStatus::sent && total != totalBefore);
         // A row whose texts stay (a line's description was typed) is not looked for nor drawn again.
         if (!InvoiceList::passes(*invoice, m_filter, m_listedAt) ||

@@ -92,7 +92,9 @@ void MessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_Selected)
+    // The list lies on the main pane.
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected)
         Theme::paintSurface(*painter, QRectF(option.rect).adjusted(4, 1, -4, -1), 7, Theme::accentSoft(),
                             false);
 
@@ -111,6 +113,7 @@ void MessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     int senderWidth = width;
     if (const QVariant category = index.data(MessageListModel::CategoryRole); category.isValid()) {
         m_tag->setText(category.toString());
+        m_tag->setBackdrop(selected ? Theme::selectedFill(Theme::bg()) : Theme::bg());
         const QSize size = m_tag->sizeHint();
         m_tag->resize(size);
         senderWidth -= size.width() + spacing;
