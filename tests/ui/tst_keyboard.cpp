@@ -2,6 +2,7 @@
 // through the screen in reading order (the arrows pick a row in a list, Space opens a record), each of the
 // module's actions takes the focus on the way, every stop shows the focus, and a stop out of view is
 // scrolled into it.
+#include "ListKeyboard.h"
 #include "Parts.h"
 #include "TestHttpServer.h"
 #include "ViewTestMain.h"
@@ -538,9 +539,9 @@ private Q_SLOTS:
         }
     }
 
-    // Delete pressed by key removes the open record and leaves the keyboard on its list, on the record that
-    // took its row, which is open; never on the top bar. The last record gone, the keyboard goes to what
-    // the list offers instead.
+    // Delete pressed by key removes the open record and empties the selection; the keyboard rests on the
+    // list, on the record that took the deleted one's row, shown there but not opened until Space opens it;
+    // never on the top bar. The last record gone, the keyboard goes to what the list offers instead.
     void deleteLeavesTheKeyboardOnTheList_data()
     {
         QTest::addColumn<Module>("module");
@@ -580,21 +581,26 @@ private Q_SLOTS:
         Screen screen(module, twoOfEach());
         QVERIFY(screen.ready());
         QWidget* view = test::part<QWidget>(screen.window(), QStringLiteral("moduleView"));
-        // The first round deletes the first record, the second the one that took its row.
-        for (const QString& deleted : {record, record.isEmpty() ? record : next}) {
+        QVERIFY(screen.openRecord(record));
+        // The first round deletes the open record, the second the one that took its row.
+        for (const bool last : {false, true}) {
             const size_t before = recordCount(screen.state().profile(), module);
-            QVERIFY(screen.openRecord(deleted));
             QVERIFY(screen.tabTo(QStringLiteral("Delete")));
             pressKey(QApplication::focusWidget(), Qt::Key_Return);
             test::settle();
             QCOMPARE(recordCount(screen.state().profile(), module), before - 1);
+            QVERIFY(!test::shownPart<QWidget>(view, QStringLiteral("deleteButton")));
             QWidget* focus = QApplication::focusWidget();
-            QVERIFY(focus && view->isAncestorOf(focus));
-            const bool last = before == 1;
-            QVERIFY2(nameOf(focus).startsWith(last ? empty : next), qPrintable(nameOf(focus)));
-            QCOMPARE(test::shownPart<QWidget>(view, QStringLiteral("deleteButton")) != nullptr, !last);
-            if (auto* list = qobject_cast<QAbstractItemView*>(focus); list && !last)
-                QVERIFY(list->selectionModel()->isRowSelected(list->currentIndex().row()));
+            QVERIFY2(focus && nameOf(focus).startsWith(last ? empty : next), qPrintable(nameOf(focus)));
+            if (last)
+                break;
+            auto* list = qobject_cast<QAbstractItemView*>(focus);
+            const QString problem =
+                list ? test::keyboardRestsOnRow(list, 0) : test::keyboardRestsOnRow(focus);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            pressKey(focus, Qt::Key_Space);
+            test::settle();
+            QVERIFY(test::shownPart<QWidget>(view, QStringLiteral("deleteButton")));
         }
     }
 
