@@ -605,18 +605,28 @@ private Q_SLOTS:
     }
 
     // A control that turns off or goes away under the keyboard (a Send while it sends) hands it to the
-    // control before it in the same screen: the next Space never reaches the top bar's status pill.
+    // nearest control before it in the same screen that does nothing by itself (a field, a list on its
+    // row): never to another action nor to the top bar's status pill, so the next Return changes nothing.
+    // The send fails (no server takes it) and the control comes back: the keyboard, used meanwhile, stays;
+    // left alone, it comes back with the control.
     void actionsKeepTheKeyboardInTheScreen_data()
     {
         QTest::addColumn<Module>("module");
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("capability");
-        QTest::newRow("reply") << Module::mail << QString() << "Send"
-                               << "mail.send";
-        QTest::newRow("campaign") << Module::massmail << "Spring news"
-                                  << "Send campaign"
-                                  << "mm.send";
+        // Return pressed where the keyboard went, while the send runs.
+        QTest::addColumn<bool>("used");
+        for (const bool used : {true, false}) {
+            const char* how = used ? "Return meanwhile" : "left alone";
+            QTest::addRow("invoice, %s", how) << Module::invoicing << QString() << "Send"
+                                              << "inv.send" << used;
+            QTest::addRow("reply, %s", how) << Module::mail << QString() << "Send"
+                                            << "mail.send" << used;
+            QTest::addRow("campaign, %s", how) << Module::massmail << "Spring news"
+                                               << "Send campaign"
+                                               << "mm.send" << used;
+        }
     }
 
     void actionsKeepTheKeyboardInTheScreen()
@@ -625,6 +635,7 @@ private Q_SLOTS:
         QFETCH(QString, record);
         QFETCH(QString, action);
         QFETCH(QString, capability);
+        QFETCH(bool, used);
         Profile profile = sample();
         profile.permissions.insert(capability, Permission::free);
         Screen screen(module, profile);
@@ -634,15 +645,19 @@ private Q_SLOTS:
         QVERIFY(screen.tabTo(action));
         QPointer<QWidget> button = QApplication::focusWidget();
         pressKey(button, Qt::Key_Return);
-        const auto inScreen = [&] {
-            QWidget* focus = QApplication::focusWidget();
-            return focus && focus != button && view->isAncestorOf(focus);
-        };
         QVERIFY2(!button->isEnabled() || !button->isVisible(), "the send did not start");
-        QVERIFY2(inScreen(), qPrintable(nameOf(QApplication::focusWidget())));
-        // The send fails (no server takes it) and the button comes back; the keyboard stays where it went.
-        QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled(), 20000);
-        QVERIFY(inScreen());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && view->isAncestorOf(focus) && !qobject_cast<QAbstractButton*>(focus),
+                 qPrintable(nameOf(focus)));
+        if (used) {
+            QSignalSpy changed(&screen.state(), &AppState::profileChanged);
+            QSignalSpy switched(&screen.state(), &AppState::selectedChanged);
+            QTest::keyClick(focus, Qt::Key_Return);
+            QCOMPARE(changed.size(), 0);
+            QCOMPARE(switched.size(), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled() && button->isVisible(), 20000);
+        QCOMPARE(QApplication::focusWidget() == button, !used);
     }
 
     // Each event list is one stop, on the selected event's row (else the first): the arrows move along the
