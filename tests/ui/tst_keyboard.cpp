@@ -916,7 +916,8 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("Next"));
         press(Qt::Key_Return);
-        QVERIFY(tabTo(QStringLiteral("Password")));
+        // The password's field, not "Paste from clipboard" before it, which would replace what is typed.
+        QCOMPARE(focusedName(), QStringLiteral("Password"));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("app-password"));
         press(Qt::Key_Return);
         QCOMPARE(focusedName(), QStringLiteral("Test connection"));

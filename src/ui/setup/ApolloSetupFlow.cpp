@@ -41,10 +41,10 @@ ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(par
         12.5, Theme::Tone::muted, openContent));
     auto* openPage = new GhostButton(QStringLiteral("Open Apollo API settings"),
                                      QStringLiteral("arrow.up.right.square"), Theme::accent(), openContent);
-    auto* openNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", openContent);
-    SetupWidgets::addButtonRow(openLayout, {openPage, openNext});
+    m_openNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", openContent);
+    SetupWidgets::addButtonRow(openLayout, {openPage, m_openNext});
     connect(openPage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(apiSettingsPage); });
-    connect(openNext, &QAbstractButton::clicked, this, [this] { setStep(2); });
+    connect(m_openNext, &QAbstractButton::clicked, this, [this] { setStep(2); });
 
     // Step 2: paste the key.
     QVBoxLayout* keyLayout = nullptr;
@@ -149,8 +149,12 @@ void ApolloSetupFlow::refresh()
     m_testButton->setText(m_testing ? QStringLiteral("Testing…") : QStringLiteral("Test key"));
     m_testButton->updateGeometry();
     m_testButton->setDisabled(m_testing);
-    m_doneButton->setVisible(m_result && m_result->startsWith(u'✓'));
-    SetupWidgets::keepFocusInStep(this, had, m_rows[qMin(m_step, 3) - 1]->content());
+    const bool accepted = m_result && m_result->startsWith(u'✓');
+    m_doneButton->setVisible(accepted);
+    // What moves each step on, where a step has no field for the keyboard (never the page's link).
+    QWidget* const forward[] = {m_openNext, m_keyNext, accepted ? m_doneButton : m_testButton};
+    const int shown = qMin(m_step, 3) - 1;
+    SetupWidgets::keepFocusInStep(this, had, m_rows[shown]->content(), forward[shown]);
 }
 
 } // namespace nomira

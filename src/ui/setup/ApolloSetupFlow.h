@@ -52,6 +52,7 @@ private:
 
     StepRow* m_rows[3];
     QLineEdit* m_key;
+    PrimaryButton* m_openNext;
     PrimaryButton* m_keyNext;
     QLabel* m_resultLine;
     PrimaryButton* m_testButton;

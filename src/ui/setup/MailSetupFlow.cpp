@@ -319,7 +319,10 @@ void MailSetupFlow::refresh()
     m_testButton->setText(m_testing ? QStringLiteral("Connecting…") : QStringLiteral("Test connection"));
     m_testButton->setDisabled(m_testing);
     m_doneButton->setVisible(m_connected);
-    SetupWidgets::keepFocusInStep(this, had, m_rows[int(openRow) - 1]->content());
+    // What moves each step on, where a step has no field for the keyboard (never "Open the page").
+    QWidget* const forward[] = {m_addressNext, lookedUp ? m_serversNext : m_lookUp, m_passwordNext,
+                                m_connected ? m_doneButton : m_testButton};
+    SetupWidgets::keepFocusInStep(this, had, m_rows[int(openRow) - 1]->content(), forward[int(openRow) - 1]);
 }
 
 } // namespace nomira
