@@ -149,12 +149,30 @@ void ApolloSetupFlow::refresh()
     m_testButton->setText(m_testing ? QStringLiteral("Testing…") : QStringLiteral("Test key"));
     m_testButton->updateGeometry();
     m_testButton->setDisabled(m_testing);
-    const bool accepted = m_result && m_result->startsWith(u'✓');
-    m_doneButton->setVisible(accepted);
-    // What moves each step on, where a step has no field for the keyboard (never the page's link).
-    QWidget* const forward[] = {m_openNext, m_keyNext, accepted ? m_doneButton : m_testButton};
-    const int shown = qMin(m_step, 3) - 1;
-    SetupWidgets::keepFocusInStep(this, had, m_rows[shown]->content(), forward[shown]);
+    m_doneButton->setVisible(accepted());
+    SetupWidgets::keepFocusInStep(this, had, currentStep(), forward());
+}
+
+bool ApolloSetupFlow::accepted() const
+{
+    return m_result && m_result->startsWith(u'✓');
+}
+
+void ApolloSetupFlow::focusCurrentStep()
+{
+    SetupWidgets::focusStep(currentStep(), forward());
+}
+
+QWidget* ApolloSetupFlow::currentStep() const
+{
+    return m_rows[qMin(m_step, 3) - 1]->content();
+}
+
+QWidget* ApolloSetupFlow::forward() const
+{
+    // Never the link to the service's page: it opens the browser.
+    QWidget* const forward[] = {m_openNext, m_keyNext, accepted() ? m_doneButton : m_testButton};
+    return forward[qMin(m_step, 3) - 1];
 }
 
 } // namespace nomira

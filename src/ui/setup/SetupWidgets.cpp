@@ -118,9 +118,14 @@ void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step, QWidget* forwar
         step->setFocus(Qt::OtherFocusReason);
         return;
     }
+    focusStep(step, forward);
+}
+
+void focusStep(QWidget* step, QWidget* forward)
+{
     if (QWidget* first = firstField(step))
         first->setFocus(Qt::TabFocusReason);
-    else if (forward && usable(forward))
+    else if (forward && forward->isVisibleTo(step) && forward->isEnabled())
         forward->setFocus(Qt::TabFocusReason);
     else
         step->setFocus(Qt::OtherFocusReason);

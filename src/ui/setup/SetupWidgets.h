@@ -52,6 +52,8 @@ QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction, FlowFit fit 
 // the flow (a page's Back) or to a button that acts; while `had` is only disabled (busy), it waits on the
 // step.
 void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step, QWidget* forward = nullptr);
+// Puts the keyboard on the first field of `step`, else on its `forward` button, else on the step itself.
+void focusStep(QWidget* step, QWidget* forward);
 
 // The first field of `step` that Tab reaches and that is shown and enabled in it, or null: a text field
 // or a choice (check box, toggle, pop-up menu, a selectable card or segment), never a button that acts.
