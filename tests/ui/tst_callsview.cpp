@@ -1,3 +1,4 @@
+#include "ListKeyboard.h"
 #include "Parts.h"
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
@@ -125,22 +126,27 @@ private Q_SLOTS:
         test::part<GhostButton>(view, "openButton")->click();
         QCOMPARE(m_recorder.opened, QList<QUrl>{link});
 
-        // Deleting the open room keeps the other, which takes its row and opens.
+        // Deleting the open room shows the placeholder and keeps the other, where the keyboard rests.
         const QUuid other = room(1).id;
+        QVERIFY(test::showActive(view));
         test::part<GhostButton>(view, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().rooms.size(), size_t(1));
         QCOMPARE(room(0).id, other);
-        QCOMPARE(view.selectedId(), std::optional(other));
+        QVERIFY(!view.selectedId());
+        QVERIFY(!test::showsPage(view, "inspectorStack", "room"));
         QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 1);
+        const QString problem = test::keyboardRestsOnRow(test::part<RecordSideList>(view, "list")->row(0));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        // Switched off: no new room, the existing one still works.
+        // Switched off: no new room, the existing one still works; Space opens it.
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("call.start"), Permission::off); });
         test::part<RecordSideList>(view, "list")->addButton()->click();
         QCOMPARE(m_state->profile().rooms.size(), size_t(1));
+        QVERIFY(!view.selectedId());
+        QTest::keyClick(test::part<RecordSideList>(view, "list")->row(0), Qt::Key_Space);
         QCOMPARE(view.selectedId(), std::optional(other));
-        test::part<RecordSideList>(view, "list")->row(0)->click();
         QVERIFY(test::showsPage(view, "inspectorStack", "room"));
         test::part<GhostButton>(view, "copyButton")->click();
         QVERIFY(QGuiApplication::clipboard()->text().endsWith(room(0).code));

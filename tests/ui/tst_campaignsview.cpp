@@ -1,3 +1,4 @@
+#include "ListKeyboard.h"
 #include "MailPeers.h"
 #include "Parts.h"
 #include "ViewWaits.h"
@@ -139,16 +140,19 @@ private Q_SLOTS:
         QCOMPARE(test::part<ValueRow>(*inspector, "recipientsRow")->value(),
                  QStringLiteral("1 with an email"));
 
+        QVERIFY(test::showActive(view));
         test::part<GhostButton>(*inspector, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().campaigns.size(), std::size_t(1));
-        // The campaign that took its row is open; with none left, both panes ask for one.
-        QCOMPARE(view.selectedId(), std::optional(m_state->profile().campaigns.front().id));
-        test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "deleteButton")->click();
-        settle();
         QVERIFY(!view.selectedId());
         QVERIFY(test::shownPart<EmptyState>(view, "mainPlaceholder") &&
                 test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
+        // The keyboard rests on the campaign that took the row, which Space opens.
+        CampaignRow* next = test::shownParts<CampaignRow>(view, "campaignRow")[0];
+        const QString problem = test::keyboardRestsOnRow(next);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTest::keyClick(next, Qt::Key_Space);
+        QCOMPARE(view.selectedId(), std::optional(m_state->profile().campaigns.front().id));
     }
 
     // A campaign opened shows its name and subject from their start, whichever was opened before.

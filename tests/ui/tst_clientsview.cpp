@@ -1,4 +1,5 @@
 #include "AsyncTest.h"
+#include "ListKeyboard.h"
 #include "Parts.h"
 #include "StandIn.h"
 #include "ViewFixture.h"
@@ -566,17 +567,20 @@ private Q_SLOTS:
             p.events = {meeting};
         });
         ClientsView view(m_state.get());
-        test::part<QTableView>(view, "table")->selectRow(0);
+        QVERIFY(test::showActive(view));
+        auto* table = test::part<QTableView>(view, "table");
+        table->selectRow(0);
         test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "deleteButton")->click();
         QCOMPARE(m_state->profile().contacts.size(), size_t(1));
         QCOMPARE(m_state->profile().invoices[0].contactID, std::optional(ann.id));
         QCOMPARE(m_state->profile().events[0].contactID, std::optional(ann.id));
-        // The client that took the row is open; with none left, the inspector asks for one.
-        const QUuid ben = m_state->profile().contacts[0].id;
-        QCOMPARE(view.selectedId(), std::optional(ben));
-        test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "deleteButton")->click();
         QVERIFY(!view.selectedId());
         QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
+        // The keyboard rests on the client that took the row, which Space opens.
+        const QString problem = test::keyboardRestsOnRow(table, 0);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTest::keyClick(table, Qt::Key_Space);
+        QCOMPARE(view.selectedId(), std::optional(m_state->profile().contacts[0].id));
     }
 
     void brief()

@@ -1,3 +1,4 @@
+#include "ListKeyboard.h"
 #include "Parts.h"
 #include "StandIn.h"
 #include "ViewFixture.h"
@@ -230,15 +231,20 @@ private Q_SLOTS:
         QVERIFY(expenseEntries(m_state->profile()).contains(QStringLiteral("Sketch \u00B7 Office = -12.5")));
         QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), 1).last(), QStringLiteral("Sketch"));
 
+        QVERIFY(test::showActive(view));
         test::part<GhostButton>(*test::shownPart<ExpenseInspector>(view), "deleteButton")->click();
-        // The deleted expense was the last row: the one now last is open.
-        const auto* model = test::part<CellTableModel>(view, "tableModel");
-        QCOMPARE(view.selectedId(), std::optional(model->idAt(model->rowCount() - 1)));
-        QTRY_VERIFY(test::shownPart<ExpenseInspector>(view));
+        QVERIFY(!view.selectedId());
+        QTRY_VERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
         QCOMPARE(m_state->profile().expenses.size(), size_t(3));
         QCOMPARE(expenseEntries(m_state->profile()).size(), 3);
         QVERIFY(!expenseEntries(m_state->profile()).join(u',').contains(QStringLiteral("Sketch")));
         QCOMPARE(m_state->profile().ledger.size(), size_t(4));
+        // The deleted expense was the last row: the keyboard rests on the one now last, which Space opens.
+        auto* table = test::part<QTableView>(view, "table");
+        const QString problem = test::keyboardRestsOnRow(table, 2);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTest::keyClick(table, Qt::Key_Space);
+        QCOMPARE(view.selectedId(), std::optional(test::part<CellTableModel>(view, "tableModel")->idAt(2)));
     }
 
     void plainWords_data()

@@ -167,13 +167,16 @@ void tst_GuidedSetup::sheetFramesTheFlowAndClosesOnEscape_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("flowClass");
     QTest::addColumn<bool>("byEscape");
+    // Where the sheet opens with the keyboard: the first step's field, else its Next (not the link to the
+    // service's page before it, nor the header's Close).
+    QTest::addColumn<QString>("first");
 
     QTest::newRow("mail, Close") << SetupKind::mail << "Connect your email"
-                                 << "nomira::MailSetupFlow" << false;
+                                 << "nomira::MailSetupFlow" << false << "email";
     QTest::newRow("mail, Escape") << SetupKind::mail << "Connect your email"
-                                  << "nomira::MailSetupFlow" << true;
+                                  << "nomira::MailSetupFlow" << true << "email";
     QTest::newRow("apollo, Escape") << SetupKind::apollo << "Connect Apollo"
-                                    << "nomira::ApolloSetupFlow" << true;
+                                    << "nomira::ApolloSetupFlow" << true << "next";
 }
 
 void tst_GuidedSetup::sheetFramesTheFlowAndClosesOnEscape()
@@ -182,6 +185,7 @@ void tst_GuidedSetup::sheetFramesTheFlowAndClosesOnEscape()
     QFETCH(QString, title);
     QFETCH(QString, flowClass);
     QFETCH(bool, byEscape);
+    QFETCH(QString, first);
 
     QWidget window;
     window.resize(1200, 800);
@@ -193,6 +197,8 @@ void tst_GuidedSetup::sheetFramesTheFlowAndClosesOnEscape()
     QCOMPARE(sheet->size(), QSize(720, 560));
     QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), title);
     QCOMPARE(QString::fromLatin1(sheet->flow()->metaObject()->className()), flowClass);
+    QVERIFY(sheet->focusWidget());
+    QCOMPARE(sheet->focusWidget()->objectName(), first);
 
     if (byEscape)
         QTest::keyClick(sheet, Qt::Key_Escape);

@@ -2,6 +2,7 @@
 // through the screen in reading order (the arrows pick a row in a list, Space opens a record), each of the
 // module's actions takes the focus on the way, every stop shows the focus, and a stop out of view is
 // scrolled into it.
+#include "ListKeyboard.h"
 #include "Parts.h"
 #include "TestHttpServer.h"
 #include "ViewTestMain.h"
@@ -538,9 +539,9 @@ private Q_SLOTS:
         }
     }
 
-    // Delete pressed by key removes the open record and leaves the keyboard on its list, on the record that
-    // took its row, which is open; never on the top bar. The last record gone, the keyboard goes to what
-    // the list offers instead.
+    // Delete pressed by key removes the open record and empties the selection; the keyboard rests on the
+    // list, on the record that took the deleted one's row, shown there but not opened until Space opens it;
+    // never on the top bar. The last record gone, the keyboard goes to what the list offers instead.
     void deleteLeavesTheKeyboardOnTheList_data()
     {
         QTest::addColumn<Module>("module");
@@ -580,37 +581,52 @@ private Q_SLOTS:
         Screen screen(module, twoOfEach());
         QVERIFY(screen.ready());
         QWidget* view = test::part<QWidget>(screen.window(), QStringLiteral("moduleView"));
-        // The first round deletes the first record, the second the one that took its row.
-        for (const QString& deleted : {record, record.isEmpty() ? record : next}) {
+        QVERIFY(screen.openRecord(record));
+        // The first round deletes the open record, the second the one that took its row.
+        for (const bool last : {false, true}) {
             const size_t before = recordCount(screen.state().profile(), module);
-            QVERIFY(screen.openRecord(deleted));
             QVERIFY(screen.tabTo(QStringLiteral("Delete")));
             pressKey(QApplication::focusWidget(), Qt::Key_Return);
             test::settle();
             QCOMPARE(recordCount(screen.state().profile(), module), before - 1);
+            QVERIFY(!test::shownPart<QWidget>(view, QStringLiteral("deleteButton")));
             QWidget* focus = QApplication::focusWidget();
-            QVERIFY(focus && view->isAncestorOf(focus));
-            const bool last = before == 1;
-            QVERIFY2(nameOf(focus).startsWith(last ? empty : next), qPrintable(nameOf(focus)));
-            QCOMPARE(test::shownPart<QWidget>(view, QStringLiteral("deleteButton")) != nullptr, !last);
-            if (auto* list = qobject_cast<QAbstractItemView*>(focus); list && !last)
-                QVERIFY(list->selectionModel()->isRowSelected(list->currentIndex().row()));
+            QVERIFY2(focus && nameOf(focus).startsWith(last ? empty : next), qPrintable(nameOf(focus)));
+            if (last)
+                break;
+            auto* list = qobject_cast<QAbstractItemView*>(focus);
+            const QString problem =
+                list ? test::keyboardRestsOnRow(list, 0) : test::keyboardRestsOnRow(focus);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            pressKey(focus, Qt::Key_Space);
+            test::settle();
+            QVERIFY(test::shownPart<QWidget>(view, QStringLiteral("deleteButton")));
         }
     }
 
     // A control that turns off or goes away under the keyboard (a Send while it sends) hands it to the
-    // control before it in the same screen: the next Space never reaches the top bar's status pill.
+    // nearest control before it in the same screen that does nothing by itself (a field, a list on its
+    // row): never to another action nor to the top bar's status pill, so the next Return changes nothing.
+    // The send fails (no server takes it) and the control comes back: the keyboard, used meanwhile, stays;
+    // left alone, it comes back with the control.
     void actionsKeepTheKeyboardInTheScreen_data()
     {
         QTest::addColumn<Module>("module");
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("capability");
-        QTest::newRow("reply") << Module::mail << QString() << "Send"
-                               << "mail.send";
-        QTest::newRow("campaign") << Module::massmail << "Spring news"
-                                  << "Send campaign"
-                                  << "mm.send";
+        // Return pressed where the keyboard went, while the send runs.
+        QTest::addColumn<bool>("used");
+        for (const bool used : {true, false}) {
+            const char* how = used ? "Return meanwhile" : "left alone";
+            QTest::addRow("invoice, %s", how) << Module::invoicing << QString() << "Send"
+                                              << "inv.send" << used;
+            QTest::addRow("reply, %s", how) << Module::mail << QString() << "Send"
+                                            << "mail.send" << used;
+            QTest::addRow("campaign, %s", how) << Module::massmail << "Spring news"
+                                               << "Send campaign"
+                                               << "mm.send" << used;
+        }
     }
 
     void actionsKeepTheKeyboardInTheScreen()
@@ -619,6 +635,7 @@ private Q_SLOTS:
         QFETCH(QString, record);
         QFETCH(QString, action);
         QFETCH(QString, capability);
+        QFETCH(bool, used);
         Profile profile = sample();
         profile.permissions.insert(capability, Permission::free);
         Screen screen(module, profile);
@@ -628,15 +645,19 @@ private Q_SLOTS:
         QVERIFY(screen.tabTo(action));
         QPointer<QWidget> button = QApplication::focusWidget();
         pressKey(button, Qt::Key_Return);
-        const auto inScreen = [&] {
-            QWidget* focus = QApplication::focusWidget();
-            return focus && focus != button && view->isAncestorOf(focus);
-        };
         QVERIFY2(!button->isEnabled() || !button->isVisible(), "the send did not start");
-        QVERIFY2(inScreen(), qPrintable(nameOf(QApplication::focusWidget())));
-        // The send fails (no server takes it) and the button comes back; the keyboard stays where it went.
-        QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled(), 20000);
-        QVERIFY(inScreen());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && view->isAncestorOf(focus) && !qobject_cast<QAbstractButton*>(focus),
+                 qPrintable(nameOf(focus)));
+        if (used) {
+            QSignalSpy changed(&screen.state(), &AppState::profileChanged);
+            QSignalSpy switched(&screen.state(), &AppState::selectedChanged);
+            QTest::keyClick(focus, Qt::Key_Return);
+            QCOMPARE(changed.size(), 0);
+            QCOMPARE(switched.size(), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled() && button->isVisible(), 20000);
+        QCOMPARE(QApplication::focusWidget() == button, !used);
     }
 
     // Each event list is one stop, on the selected event's row (else the first): the arrows move along the
@@ -895,7 +916,8 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("Next"));
         press(Qt::Key_Return);
-        QVERIFY(tabTo(QStringLiteral("Password")));
+        // The password's field, not "Paste from clipboard" before it, which would replace what is typed.
+        QCOMPARE(focusedName(), QStringLiteral("Password"));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("app-password"));
         press(Qt::Key_Return);
         QCOMPARE(focusedName(), QStringLiteral("Test connection"));

@@ -79,8 +79,9 @@ private Q_SLOTS:
     void mailPageChangeForgetsThePasswordAndKeepsTheSettings();
     void openNomiraCompletesSetupOnly();
     void unfinishedProfileStartsAtWelcomeWithItsValues();
-    void eachStepStartsOnItsFirstControl_data();
-    void eachStepStartsOnItsFirstControl();
+    void eachStepStartsOnItsFirstField_data();
+    void eachStepStartsOnItsFirstField();
+    void changeByKeyLeavesTheKeyboardOnTheMailStep();
 
 private:
     std::unique_ptr<AppState> m_state;
@@ -472,25 +473,32 @@ void tst_Onboarding::unfinishedProfileStartsAtWelcomeWithItsValues()
     QVERIFY(qobject_cast<ModulesStep*>(view().page())->findChild<ModuleCard*>(QStringLiteral("crm"))->isOn());
 }
 
-void tst_Onboarding::eachStepStartsOnItsFirstControl_data()
+void tst_Onboarding::eachStepStartsOnItsFirstField_data()
 {
     QTest::addColumn<int>("from");
+    // A mail password is stored: the mail step shows the address as connected, beside "Change".
+    QTest::addColumn<bool>("mailConnected");
     // The name of the control the next step puts the keyboard on.
     QTest::addColumn<QString>("first");
-    QTest::newRow("welcome to you") << 0 << "Your first name";
-    QTest::newRow("you to modules") << 1 << "Mail";
-    QTest::newRow("modules to permissions") << 2 << "Read emails: Free";
-    QTest::newRow("permissions to local AI") << 3 << "Download the model";
-    QTest::newRow("local AI to mail") << 4 << "Your email address";
-    QTest::newRow("mail to ready") << 5 << "Open Nomira";
+    QTest::newRow("welcome to you") << 0 << false << "Your first name";
+    QTest::newRow("you to modules") << 1 << false << "Mail";
+    QTest::newRow("modules to permissions") << 2 << false << "Read emails: Free";
+    QTest::newRow("permissions to local AI") << 3 << false << "Continue";
+    QTest::newRow("local AI to mail") << 4 << false << "Your email address";
+    QTest::newRow("local AI to mail, connected") << 4 << true << "Continue";
+    QTest::newRow("mail to ready") << 5 << false << "Open Nomira";
 }
 
-// Continue by Return puts the keyboard on the next step's first control (on the way on, for a page
-// without one): a second Return acts there, so it never passes a step unseen.
-void tst_Onboarding::eachStepStartsOnItsFirstControl()
+// Continue by Return puts the keyboard on the next step's first field, or on Continue for a page without
+// one, never on a button that acts ("Download the model", "Change"): a second Return stays on a step that
+// asks for input, and goes on from one that shows there is none to give.
+void tst_Onboarding::eachStepStartsOnItsFirstField()
 {
     QFETCH(int, from);
+    QFETCH(bool, mailConnected);
     QFETCH(QString, first);
+    if (mailConnected)
+        QVERIFY(SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount));
     walkTo(from);
     view().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view()));
@@ -505,11 +513,27 @@ void tst_Onboarding::eachStepStartsOnItsFirstControl()
     test::settleViews();
     QCOMPARE(view().step(), from + 1);
     QCOMPARE(focusName(), first);
-    if (first == u"Open Nomira" || first == u"Download the model")
+    if (first == u"Open Nomira")
         return;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     test::settleViews();
-    QCOMPARE(view().step(), from + 1);
+    QCOMPARE(view().step(), first == u"Continue" ? from + 2 : from + 1);
+    QCOMPARE(SecureStore::secretStored(SecureStore::mailPasswordAccount), mailConnected);
+}
+
+// "Change" pressed by key replaces the connected address with the setup: the keyboard goes to its address
+// field, not on to the footer, where the next Return would go back a step.
+void tst_Onboarding::changeByKeyLeavesTheKeyboardOnTheMailStep()
+{
+    QVERIFY(SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount));
+    walkTo(5);
+    view().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view()));
+    auto* change = test::part<QWidget>(view(), QStringLiteral("change"));
+    change->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(change, Qt::Key_Return);
+    test::settleViews();
+    QCOMPARE(QApplication::focusWidget(), test::part<QLineEdit>(view(), QStringLiteral("email")));
 }
 
 QTEST_MAIN(tst_Onboarding)

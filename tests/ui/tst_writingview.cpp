@@ -1,3 +1,4 @@
+#include "ListKeyboard.h"
 #include "Parts.h"
 #include "StandIn.h"
 #include "ViewFixture.h"
@@ -285,17 +286,20 @@ private Q_SLOTS:
         test::part<GhostButton>(view, "copyButton")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("# Fresh beans—daily!"));
 
+        QVERIFY(test::showActive(view));
         test::part<GhostButton>(view, "deleteButton")->click();
         settle();
         QCOMPARE(m_state->profile().docs.size(), size_t(1));
         QCOMPARE(doc(0).id, older);
-        QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 1);
-        // The document that took its row is open; with none left, the page asks for one.
-        QCOMPARE(view.selectedId(), std::optional(older));
-        test::part<GhostButton>(view, "deleteButton")->click();
-        settle();
         QVERIFY(!view.selectedId());
         QVERIFY(!test::showsPage(view, "mainStack", "document"));
+        QCOMPARE(test::part<RecordSideList>(view, "list")->rowCount(), 1);
+        // The keyboard rests on the document that took the row, which Space opens.
+        RecordRow* row = test::part<RecordSideList>(view, "list")->row(0);
+        const QString problem = test::keyboardRestsOnRow(row);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTest::keyClick(row, Qt::Key_Space);
+        QCOMPARE(view.selectedId(), std::optional(older));
     }
 
     // The editor shows these characters in its own form; a written text holding them is saved once, not

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <optional>
+
 using namespace nomira;
 namespace x = nomira::test::x;
 
@@ -168,15 +170,22 @@ private Q_SLOTS:
     void heldKeyOnContinueActsOnOneStep_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::newRow("Return") << "Return";
-        QTest::newRow("keypad Enter") << "KP_Enter";
+        QTest::addColumn<int>("from");
+        // The object name of the control the next step puts the keyboard on.
+        QTest::addColumn<QString>("first");
+        QTest::newRow("Return from local AI") << "Return" << 4 << "email";
+        QTest::newRow("keypad Enter from local AI") << "KP_Enter" << 4 << "email";
+        // Local AI has no field: the keyboard stays on Continue, which the hold's repeats do not press.
+        QTest::newRow("Return from permissions") << "Return" << 3 << "continue";
     }
 
-    // Return held on Local AI's Continue goes on to the mail step alone: its repeats do nothing in the mail
-    // step's address field, where the keyboard now is. Pressed again, the key is the field's.
+    // A key held on Continue goes on by one step alone: its repeats do nothing where the next step puts the
+    // keyboard (the mail step's address field, Local AI's Continue). Pressed again, the key acts there.
     void heldKeyOnContinueActsOnOneStep()
     {
         QFETCH(QString, key);
+        QFETCH(int, from);
+        QFETCH(QString, first);
         AppState state;
         state.updateProfile([](Profile& p) {
             p.userName = QStringLiteral("Ana");
@@ -184,9 +193,9 @@ private Q_SLOTS:
         });
         OnboardingView view(&state);
         QVERIFY(shownActive(view, {1280, 860}));
-        auto* forward = test::part<QWidget>(view, QStringLiteral("continue"));
-        while (view.step() < 4)
-            static_cast<QAbstractButton*>(forward)->click();
+        auto* forward = test::part<QAbstractButton>(view, QStringLiteral("continue"));
+        while (view.step() < from)
+            forward->click();
         test::settle();
         forward->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), forward);
@@ -194,20 +203,27 @@ private Q_SLOTS:
         Delivered delivered;
 
         QVERIFY(x::keyDown(key));
-        QTRY_COMPARE(view.step(), 5);
-        auto* address = test::part<QLineEdit>(view, QStringLiteral("email"));
-        QVERIFY(address);
-        QTRY_COMPARE(QApplication::focusWidget(), address);
-        QSignalSpy entered(address, &QLineEdit::returnPressed);
-        QTRY_VERIFY(delivered.keyPresses(code, address) >= 4);
+        QTRY_COMPARE(view.step(), from + 1);
+        QWidget* target = test::part<QWidget>(view, first);
+        QVERIFY(target);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        auto* address = qobject_cast<QLineEdit*>(target);
+        std::optional<QSignalSpy> acted;
+        if (address)
+            acted.emplace(address, &QLineEdit::returnPressed);
+        else
+            acted.emplace(forward, &QAbstractButton::clicked);
+        QTRY_VERIFY(delivered.keyPresses(code, target) >= 4);
         QVERIFY(x::keyUp(key));
-        QVERIFY(x::key(QStringLiteral("x")));
-        QTRY_COMPARE(address->text(), QStringLiteral("x"));
-        QCOMPARE(view.step(), 5);
-        QCOMPARE(entered.size(), 0);
+        if (address) {
+            QVERIFY(x::key(QStringLiteral("x")));
+            QTRY_COMPARE(address->text(), QStringLiteral("x"));
+        }
+        QCOMPARE(view.step(), from + 1);
+        QCOMPARE(acted->size(), 0);
         QVERIFY(x::key(key));
-        QTRY_COMPARE(entered.size(), 1);
-        QCOMPARE(view.step(), 5);
+        QTRY_COMPARE(acted->size(), 1);
+        QCOMPARE(view.step(), address ? from + 1 : from + 2);
     }
 
     void doubleClickOnSendLeavesTheWindowBehindAlone_data()

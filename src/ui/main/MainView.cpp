@@ -1,5 +1,6 @@
 #include "main/MainView.h"
 
+#include "main/FocusHandOver.h"
 #include "main/ModuleTabBar.h"
 #include "main/ModuleViews.h"
 #include "main/SettingsView.h"
@@ -14,7 +15,6 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +42,8 @@ QLabel* statusText(const QString& text, QWidget* parent)
 
 } // namespace
 
-MainView::MainView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+MainView::MainView(AppState* state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_focusHandOver(new FocusHandOver(this))
 {
     setObjectName(QStringLiteral("mainView"));
     auto* layout = new QVBoxLayout(this);
@@ -220,26 +221,14 @@ void MainView::recheckModel()
 bool MainView::focusNextPrevChild(bool next)
 {
     // A control of the screen that went away or turned off with the keyboard on it (a sent reply's Send,
-    // a busy action) hands it to the nearest control before it in the same screen, never to the top bar,
-    // where the next Space would act on the status pill. Tab itself moves as usual.
+    // a busy action) hands it on inside the screen, never to the top bar, where the next Space would act
+    // on the status pill, nor to another action. Tab itself moves as usual.
     QWidget* gone = QApplication::focusWidget();
-    if (!gone || !m_moduleView || !m_moduleView->isAncestorOf(gone) ||
+    if (!gone || !m_moduleView || !m_moduleView->isAncestorOf(gone) || !m_moduleView->isVisible() ||
         (gone->isVisible() && gone->isEnabled()))
         return QWidget::focusNextPrevChild(next);
-    // Not a list: one given the focus without a current row takes its first row as picked, which would
-    // open a record in the middle of the change that took the control away.
-    const auto usable = [this](QWidget* widget) {
-        return m_moduleView->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
-               (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() &&
-               !qobject_cast<QAbstractItemView*>(widget);
-    };
-    for (QWidget* at = gone->previousInFocusChain(); at != gone; at = at->previousInFocusChain()) {
-        if (usable(at)) {
-            at->setFocus(Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return QWidget::focusNextPrevChild(next);
+    m_focusHandOver->handOver(gone, m_moduleView);
+    return true;
 }
 
 void MainView::openSettings()

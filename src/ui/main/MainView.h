@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace nomira {
 
 class AppState;
+class FocusHandOver;
 class ModuleTabBar;
 class StatusPill;
 class ToolButton;
@@ -44,6 +45,7 @@ private:
     void recheckModel();
 
     AppState* m_state;
+    FocusHandOver* m_focusHandOver;
     ModuleTabBar* m_tabBar = nullptr;
     StatusPill* m_pill = nullptr;
     ToolButton* m_settingsButton = nullptr;

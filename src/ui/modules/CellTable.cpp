@@ -1,6 +1,7 @@
 #include "modules/CellTable.h"
 
 #include "modules/FlatHeader.h"
+#include "modules/ListFocus.h"
 #include "modules/TableRowDelegate.h"
 
 #include <QEvent>
@@ -388,6 +389,7 @@ QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QStri
     palette.setColor(QPalette::Highlight, Qt::transparent);
     table->setPalette(palette);
     table->setHorizontalHeader(new FlatHeader(table));
+    trackCurrentRow(table);
     return table;
 }
 

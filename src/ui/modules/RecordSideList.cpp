@@ -53,7 +53,7 @@ int RecordSideList::rowOf(const QUuid& id) const
 
 void RecordSideList::focusAfterRemoval(int index)
 {
-    if (!m_rows.pressAfterRemoval(index))
+    if (!m_rows.focusAfterRemoval(index))
         m_add->setFocus(Qt::OtherFocusReason);
 }
 

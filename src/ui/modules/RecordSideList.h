@@ -40,7 +40,7 @@ public:
     // The shown row of the record, or -1.
     int rowOf(const QUuid& id) const;
     // Once the record of row `index` was deleted and the list shown again, the keyboard goes to the row
-    // that took its place, pressed to open its record, or with no row left to the "plus" button.
+    // that took its place (not opened), or with no row left to the "plus" button.
     void focusAfterRemoval(int index);
 
 Q_SIGNALS:

@@ -61,16 +61,14 @@ public:
     }
 
     // Where the keyboard goes once the record of row `index` was deleted and the rows shown again: to the
-    // row that took its place (the last when it was last), pressed to open its record; false when no row
+    // row that took its place (the last when it was last), which Space or Return opens; false when no row
     // is left.
-    bool pressAfterRemoval(int index)
+    bool focusAfterRemoval(int index)
     {
         const int count = shown();
         if (count == 0 || index < 0)
             return false;
-        Row* row = m_rows[size_t(std::min(index, count - 1))];
-        row->setFocus(Qt::OtherFocusReason);
-        row->click();
+        m_rows[size_t(std::min(index, count - 1))]->setFocus(Qt::OtherFocusReason);
         return true;
     }
 

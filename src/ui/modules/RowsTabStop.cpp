@@ -46,6 +46,11 @@ void RowsTabStop::setStop(QWidget* row)
 
 bool RowsTabStop::eventFilter(QObject* watched, QEvent* event)
 {
+    // A row given the keyboard otherwise than by the arrows (after a delete) is where Tab comes back to.
+    if (event->type() == QEvent::FocusIn) {
+        setStop(static_cast<QWidget*>(watched));
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     const QList<QWidget*> shown = shownRows();

@@ -1,5 +1,6 @@
 #include "modules/TableRowDelegate.h"
 
+#include "modules/ListFocus.h"
 #include "theme/Tag.h"
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
@@ -56,6 +57,7 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             paintText(painter, area, text, font);
     }
     painter->restore();
+    paintCurrentRowMarker(painter, option, index);
 }
 
 // The text on one line, ended by "…" where it is wider than the cell, centred vertically.

@@ -5,7 +5,6 @@
 #include <QTableView>
 #include <QUuid>
 
-#include <algorithm>
 #include <optional>
 
 namespace nomira {
@@ -33,22 +32,6 @@ void refillKeepingSelection(QTableView* table, const Model* model, const std::op
         selection->clear();
     // The view did not hear of the new selection (its signals were held back): draw it.
     table->viewport()->update();
-}
-
-// Where the keyboard goes once the record of `row` was deleted from its inspector and the table shown
-// again: to the table, on the row that took its place (the last row when it was last), whose record `open`
-// opens; with no row left, to `empty` (what the list offers instead). Never to the window's next control.
-template <class Model, class Open>
-void focusRowAfterDelete(QTableView* table, const Model* model, int row, QWidget* empty, Open open)
-{
-    const int rows = model->rowCount();
-    if (rows == 0) {
-        empty->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (row >= 0)
-        open(model->idAt(std::min(row, rows - 1)));
-    table->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace nomira

@@ -12,6 +12,7 @@
 #include "theme/Theme.h"
 #include "theme/ViewRefresh.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -81,6 +82,7 @@ void MailSetupStep::refresh()
             m_connectedLine->setText(m_state->profile().mail.email + QStringLiteral(" is connected."));
         return;
     }
+    const bool hadKeyboard = m_blockWidget && m_blockWidget->isAncestorOf(QApplication::focusWidget());
     if (m_blockWidget) {
         m_layout->removeWidget(m_blockWidget);
         m_blockWidget->hide();
@@ -136,6 +138,8 @@ void MailSetupStep::refresh()
     m_blockWidget = card;
     m_layout->addWidget(card);
     card->show();
+    if (hadKeyboard)
+        Q_EMIT keyboardDisplaced();
 }
 
 void MailSetupStep::change()

@@ -29,6 +29,10 @@ public:
 
     Block block() const { return m_block; }
 
+Q_SIGNALS:
+    // The block that held the keyboard was replaced (the setup finished, "Change" pressed).
+    void keyboardDisplaced();
+
 private:
     Block chooseBlock() const;
     void refresh();

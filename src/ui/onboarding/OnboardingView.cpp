@@ -254,9 +254,15 @@ void OnboardingView::setStep(int step)
     m_scroll->ensureVisible(0, 0);
     refreshHeader();
     refreshFooter();
-    // The keyboard starts on the step's first control (on the way on, for a page without one), never on
-    // whatever followed the button pressed; a key still held from the last step does nothing there.
-    QWidget* first = SetupWidgets::firstControl(m_page);
+    placeKeyboard();
+}
+
+void OnboardingView::placeKeyboard()
+{
+    // A step starts on its first field (a page without one on the way on), never on a button that acts
+    // ("Change", "Download the model") nor on whatever followed the button pressed; a key still held from
+    // the last step does nothing there.
+    QWidget* first = SetupWidgets::firstField(m_page);
     if (!first)
         first = m_continue->isVisibleTo(this) ? static_cast<QWidget*>(m_continue) : m_open;
     first->setFocus(Qt::TabFocusReason);
@@ -276,8 +282,11 @@ QWidget* OnboardingView::buildPage(int step)
         return new PermissionsStep(m_state, parent);
     case aiStep:
         return new AISetupStep(m_state, &m_state->engine(), parent);
-    case mailStep:
-        return new MailSetupStep(m_state, parent);
+    case mailStep: {
+        auto* page = new MailSetupStep(m_state, parent);
+        connect(page, &MailSetupStep::keyboardDisplaced, this, &OnboardingView::placeKeyboard);
+        return page;
+    }
     default:
         return donePage();
     }

@@ -39,6 +39,8 @@ public:
 
 private:
     void setStep(int step);
+    // Puts the keyboard on the page's first field, else on the way on.
+    void placeKeyboard();
     QWidget* buildPage(int step);
     QWidget* welcomePage();
     QWidget* donePage();

@@ -41,10 +41,10 @@ ApolloSetupFlow::ApolloSetupFlow(AppState* state, QWidget* parent) : QWidget(par
         12.5, Theme::Tone::muted, openContent));
     auto* openPage = new GhostButton(QStringLiteral("Open Apollo API settings"),
                                      QStringLiteral("arrow.up.right.square"), Theme::accent(), openContent);
-    auto* openNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", openContent);
-    SetupWidgets::addButtonRow(openLayout, {openPage, openNext});
+    m_openNext = SetupWidgets::primaryButton(QStringLiteral("Next"), "next", openContent);
+    SetupWidgets::addButtonRow(openLayout, {openPage, m_openNext});
     connect(openPage, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(apiSettingsPage); });
-    connect(openNext, &QAbstractButton::clicked, this, [this] { setStep(2); });
+    connect(m_openNext, &QAbstractButton::clicked, this, [this] { setStep(2); });
 
     // Step 2: paste the key.
     QVBoxLayout* keyLayout = nullptr;
@@ -149,8 +149,30 @@ void ApolloSetupFlow::refresh()
     m_testButton->setText(m_testing ? QStringLiteral("Testing…") : QStringLiteral("Test key"));
     m_testButton->updateGeometry();
     m_testButton->setDisabled(m_testing);
-    m_doneButton->setVisible(m_result && m_result->startsWith(u'✓'));
-    SetupWidgets::keepFocusInStep(this, had, m_rows[qMin(m_step, 3) - 1]->content());
+    m_doneButton->setVisible(accepted());
+    SetupWidgets::keepFocusInStep(this, had, currentStep(), forward());
+}
+
+bool ApolloSetupFlow::accepted() const
+{
+    return m_result && m_result->startsWith(u'✓');
+}
+
+void ApolloSetupFlow::focusCurrentStep()
+{
+    SetupWidgets::focusStep(currentStep(), forward());
+}
+
+QWidget* ApolloSetupFlow::currentStep() const
+{
+    return m_rows[qMin(m_step, 3) - 1]->content();
+}
+
+QWidget* ApolloSetupFlow::forward() const
+{
+    // Never the link to the service's page: it opens the browser.
+    QWidget* const forward[] = {m_openNext, m_keyNext, accepted() ? m_doneButton : m_testButton};
+    return forward[qMin(m_step, 3) - 1];
 }
 
 } // namespace nomira

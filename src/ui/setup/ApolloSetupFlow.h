@@ -29,6 +29,8 @@ public:
 
     // 1 open the page, 2 paste the key, 3 test, 4 key accepted.
     int step() const { return m_step; }
+    // Puts the keyboard in the current step: on its first field, else on what moves it on.
+    void focusCurrentStep();
     StepRow* row(int n) const;
 
     // Searches once with the key; on success stores it and moves to step 4. A test that ends after the
@@ -44,6 +46,10 @@ private:
     void paste();
     void finish();
     void refresh();
+    bool accepted() const;
+    // The content of the current step's row, and its button that moves the flow on.
+    QWidget* currentStep() const;
+    QWidget* forward() const;
 
     AppState* m_state;
     int m_step = 1;
@@ -52,6 +58,7 @@ private:
 
     StepRow* m_rows[3];
     QLineEdit* m_key;
+    PrimaryButton* m_openNext;
     PrimaryButton* m_keyNext;
     QLabel* m_resultLine;
     PrimaryButton* m_testButton;

@@ -67,10 +67,13 @@ GuidedSetupSheet::GuidedSetupSheet(SetupKind kind, AppState* state, QWidget* par
     if (kind == SetupKind::mail) {
         auto* flow = new MailSetupFlow(state, this);
         connect(flow, &MailSetupFlow::done, this, &QDialog::accept);
+        // The sheet opens with the keyboard in the flow, not on the header's Close.
+        flow->focusCurrentStep();
         m_flow = flow;
     } else {
         auto* flow = new ApolloSetupFlow(state, this);
         connect(flow, &ApolloSetupFlow::done, this, &QDialog::accept);
+        flow->focusCurrentStep();
         m_flow = flow;
     }
 

@@ -319,7 +319,32 @@ void MailSetupFlow::refresh()
     m_testButton->setText(m_testing ? QStringLiteral("Connecting…") : QStringLiteral("Test connection"));
     m_testButton->setDisabled(m_testing);
     m_doneButton->setVisible(m_connected);
-    SetupWidgets::keepFocusInStep(this, had, m_rows[int(openRow) - 1]->content());
+    SetupWidgets::keepFocusInStep(this, had, currentStep(), forward());
+}
+
+void MailSetupFlow::focusCurrentStep()
+{
+    SetupWidgets::focusStep(currentStep(), forward());
+}
+
+QWidget* MailSetupFlow::currentStep() const
+{
+    return m_rows[int(std::min(m_step, Step::test)) - 1]->content();
+}
+
+QWidget* MailSetupFlow::forward() const
+{
+    // Never "Open the page" nor "Paste from clipboard" of the password step: they act.
+    switch (std::min(m_step, Step::test)) {
+    case Step::address:
+        return m_addressNext;
+    case Step::servers:
+        return m_found || m_lookupFailed ? m_serversNext : m_lookUp;
+    case Step::password:
+        return m_passwordNext;
+    default:
+        return m_connected ? m_doneButton : m_testButton;
+    }
 }
 
 } // namespace nomira

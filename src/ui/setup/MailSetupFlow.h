@@ -30,6 +30,8 @@ public:
 
     // 1 to 4 the current step; 5 once the test succeeded.
     int step() const { return int(m_step); }
+    // Puts the keyboard in the current step: on its first field, else on what moves it on.
+    void focusCurrentStep();
     StepRow* row(int n) const;
     // The trimmed address and the domain that the consent line names and the lookup asks for.
     QString address() const;
@@ -57,6 +59,9 @@ private:
     void paste();
     void finish();
     void refresh();
+    // The content of the current step's row, and its button that moves the flow on.
+    QWidget* currentStep() const;
+    QWidget* forward() const;
 
     AppState* m_state;
     Step m_step = Step::address;

@@ -5,11 +5,15 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -100,7 +104,7 @@ QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction, FlowFit fit)
     return column;
 }
 
-void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step)
+void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step, QWidget* forward)
 {
     if (!had || !flow->isAncestorOf(had))
         return;
@@ -110,21 +114,36 @@ void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step)
     if (QApplication::focusWidget() == had && usable(had))
         return;
     if (had->isVisible() && !had->isEnabled() && step->isAncestorOf(had)) {
-        // A busy button: the keyboard waits on its step, and comes back to the step's first control.
+        // A busy button: the keyboard waits on its step, and comes back to the step's first field.
         step->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (QWidget* first = firstControl(step))
+    focusStep(step, forward);
+}
+
+void focusStep(QWidget* step, QWidget* forward)
+{
+    if (QWidget* first = firstField(step))
         first->setFocus(Qt::TabFocusReason);
+    else if (forward && forward->isVisibleTo(step) && forward->isEnabled())
+        forward->setFocus(Qt::TabFocusReason);
     else
         step->setFocus(Qt::OtherFocusReason);
 }
 
-QWidget* firstControl(QWidget* step)
+QWidget* firstField(QWidget* step)
 {
+    // What only takes a value: typed text, or a choice that the same key takes back.
+    const auto isField = [](const QWidget* widget) {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            return button->isCheckable();
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+               qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+               qobject_cast<const QComboBox*>(widget);
+    };
     for (QWidget* widget = step->nextInFocusChain(); widget != step; widget = widget->nextInFocusChain()) {
         if (step->isAncestorOf(widget) && widget->isVisibleTo(step) && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus))
+            (widget->focusPolicy() & Qt::TabFocus) && isField(widget))
             return widget;
     }
     return nullptr;

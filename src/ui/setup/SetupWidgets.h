@@ -47,13 +47,17 @@ enum class FlowFit { scrolls, growsInPage };
 QVBoxLayout* flowColumn(QWidget* flow, const QString& introduction, FlowFit fit = FlowFit::scrolls);
 
 // After a flow showed another step or state, keeps the keyboard in it: when the focus was in the flow
-// (`had` held it before) and its control was hidden, it goes to the first control of the current step
-// (`step`), instead of to whatever follows the flow (a page's Back); while `had` is only disabled (busy),
-// it waits on the step.
-void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step);
+// (`had` held it before) and its control was hidden, it goes to the first field of the current step
+// (`step`), else to the step's `forward` button (what moves the flow on), instead of to whatever follows
+// the flow (a page's Back) or to a button that acts; while `had` is only disabled (busy), it waits on the
+// step.
+void keepFocusInStep(QWidget* flow, QWidget* had, QWidget* step, QWidget* forward = nullptr);
+// Puts the keyboard on the first field of `step`, else on its `forward` button, else on the step itself.
+void focusStep(QWidget* step, QWidget* forward);
 
-// The first control of `step` that Tab reaches and that is shown and enabled in it, or null.
-QWidget* firstControl(QWidget* step);
+// The first field of `step` that Tab reaches and that is shown and enabled in it, or null: a text field
+// or a choice (check box, toggle, pop-up menu, a selectable card or segment), never a button that acts.
+QWidget* firstField(QWidget* step);
 
 // A wrapping plain-text line at the given size and tone.
 QLabel* textLine(const QString& text, qreal fontSize, Theme::Tone tone, QWidget* parent);

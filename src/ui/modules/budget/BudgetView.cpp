@@ -167,7 +167,7 @@ void BudgetView::refreshInspector()
             m_selectedId.reset();
             m_state->remove(&Profile::budgets, id);
             refresh();
-            if (!m_cards->pressAfterRemoval(row))
+            if (!m_cards->focusAfterRemoval(row))
                 m_add->setFocus(Qt::OtherFocusReason);
         });
     });

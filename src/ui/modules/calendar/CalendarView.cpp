@@ -273,7 +273,7 @@ void CalendarView::refreshInspector()
             m_state->remove(&Profile::events, id);
             m_selectedId.reset();
             refresh();
-            if (!rows.pressAfterRemoval(row))
+            if (!rows.focusAfterRemoval(row))
                 m_newEvent->setFocus(Qt::OtherFocusReason);
         });
     });

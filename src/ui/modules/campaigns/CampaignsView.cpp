@@ -161,7 +161,7 @@ void CampaignsView::refreshPanes()
             m_selectedId.reset();
             m_state->remove(&Profile::campaigns, id);
             refresh();
-            if (!m_rows->pressAfterRemoval(row))
+            if (!m_rows->focusAfterRemoval(row))
                 m_add->setFocus(Qt::OtherFocusReason);
         });
         return inspector;

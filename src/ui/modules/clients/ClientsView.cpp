@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "modules/CellTable.h"
+#include "modules/ListFocus.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/TableSelection.h"
 #include "modules/clients/ClientList.h"
@@ -358,8 +359,7 @@ void ClientsView::refreshInspector()
             m_selectedId.reset();
             m_state->remove(&Profile::contacts, id);
             refresh();
-            focusRowAfterDelete(m_table, m_model, row, m_newClient,
-                                [this](const QUuid& next) { select(next); });
+            focusRowAfterDelete(m_table, row, m_newClient);
         });
     });
 }

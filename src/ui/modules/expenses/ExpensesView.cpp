@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "model/MoneyFigures.h"
 #include "modules/CellTable.h"
+#include "modules/ListFocus.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/QuickEntry.h"
 #include "modules/TableSelection.h"
@@ -230,8 +231,7 @@ void ExpensesView::refreshInspector()
             m_selectedId.reset();
             m_state->removeExpense(id);
             refresh();
-            focusRowAfterDelete(m_table, m_model, row, m_addManually,
-                                [this](const QUuid& next) { select(next); });
+            focusRowAfterDelete(m_table, row, m_addManually);
         });
     });
 }

@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
 #include "modules/CellTable.h"
+#include "modules/ListFocus.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/TableSelection.h"
 #include "modules/invoices/InvoiceInspector.h"
@@ -303,8 +304,7 @@ void InvoicesView::refreshInspector()
             const int row = m_model->rowOf(id);
             m_state->removeInvoice(id);
             select(std::nullopt);
-            focusRowAfterDelete(m_table, m_model, row, m_newInvoice,
-                                [this](const QUuid& next) { select(next); });
+            focusRowAfterDelete(m_table, row, m_newInvoice);
         });
     });
 }

@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "modules/BusySpinner.h"
+#include "modules/ListFocus.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/mail/MailList.h"
 #include "modules/mail/MessageDetail.h"
@@ -161,6 +162,7 @@ QWidget* MailView::buildList()
     QPalette palette = m_list->palette();
     palette.setColor(QPalette::Highlight, Qt::transparent);
     m_list->setPalette(palette);
+    trackCurrentRow(m_list);
     layout->addWidget(m_empty, 1);
     layout->addWidget(m_list, 1);
 

@@ -1,5 +1,6 @@
 #include "modules/mail/MessageRowDelegate.h"
 
+#include "modules/ListFocus.h"
 #include "modules/mail/MessageListModel.h"
 #include "theme/Tag.h"
 #include "theme/TextFit.h"
@@ -142,6 +143,7 @@ void MessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     drawWrapped(painter, index.data(MessageListModel::SummaryRole).toString(), summaryFont(),
                 QRect(left, y, width, area.bottom() - y), summaryLines);
     painter->restore();
+    paintCurrentRowMarker(painter, option, index);
 }
 
 QSize MessageRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
