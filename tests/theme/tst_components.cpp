@@ -790,6 +790,29 @@ QRect changedBox(const QImage& a, const QImage& b)
     return box;
 }
 
+// The boxes of the lines that differ: runs of pixel rows holding a difference, each as wide as its
+// differences. A table's rows are lines of their own, so the space between them is no text.
+QList<QRect> changedLines(const QImage& a, const QImage& b)
+{
+    QList<QRect> lines;
+    QRect line;
+    for (int y = 0; y < a.height(); ++y) {
+        QRect row;
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                row |= QRect(x, y, 1, 1);
+        if (!row.isEmpty()) {
+            line |= row;
+        } else if (!line.isEmpty()) {
+            lines.append(line);
+            line = QRect();
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
 // The contrast of a text with the fill behind it, read from an area holding only the two: its lightest
 // pixel is the text's colour (the theme is dark), its darkest the fill.
 double readingContrast(const QImage& image, const QRect& area)
@@ -1100,13 +1123,14 @@ void tst_Components::focusRingCoversNoText()
     QVERIFY(QTest::qWaitForWindowActive(made.window.get()));
     made.elsewhere->setFocus();
     QTRY_VERIFY(made.elsewhere->hasFocus());
-    // The text's box: where the control draws differently without it, at the size it has with it.
+    // The boxes of the text's lines: where the control draws differently without it, at the size it has
+    // with it.
     made.drawn->setFixedSize(made.drawn->size());
     const QImage unfocused = made.drawn->grab().toImage();
     made.showText(false);
-    const QRect box = changedBox(unfocused, made.drawn->grab().toImage());
+    const QList<QRect> lines = changedLines(unfocused, made.drawn->grab().toImage());
     made.showText(true);
-    QVERIFY(!box.isEmpty());
+    QVERIFY(!lines.isEmpty());
 
     made.control->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(made.control->hasFocus());
@@ -1115,16 +1139,18 @@ void tst_Components::focusRingCoversNoText()
     QCoreApplication::processEvents();
     const QImage focused = made.drawn->grab().toImage();
     QVERIFY2(focused != unfocused, "no ring drawn");
-    const QRect covered = changedBox(focused.copy(box), unfocused.copy(box));
-    QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("text box %1,%2 %3x%4; ring over %5,%6 %7x%8")
-                                               .arg(box.x())
-                                               .arg(box.y())
-                                               .arg(box.width())
-                                               .arg(box.height())
-                                               .arg(covered.x() + box.x())
-                                               .arg(covered.y() + box.y())
-                                               .arg(covered.width())
-                                               .arg(covered.height())));
+    for (const QRect& box : lines) {
+        const QRect covered = changedBox(focused.copy(box), unfocused.copy(box));
+        QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("text box %1,%2 %3x%4; ring over %5,%6 %7x%8")
+                                                   .arg(box.x())
+                                                   .arg(box.y())
+                                                   .arg(box.width())
+                                                   .arg(box.height())
+                                                   .arg(covered.x() + box.x())
+                                                   .arg(covered.y() + box.y())
+                                                   .arg(covered.width())
+                                                   .arg(covered.height())));
+    }
 }
 
 QTEST_MAIN(tst_Components)
