@@ -144,7 +144,13 @@ void JsonWriter::appendString(QByteArrayView utf8)
     static constexpr char hex[] = "0123456789abcdef";
     put('"');
     qsizetype runStart = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
+    // A reader takes a byte order mark that opens a text as an encoding mark and drops it: escaped, it
+    // stays a character of the text.
+    if (utf8.startsWith("\xef\xbb\xbf")) {
+        put("\\ufeff", 6);
+        runStart = 3;
+    }
+    for (qsizetype i = runStart; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
