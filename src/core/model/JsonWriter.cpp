@@ -19,10 +19,31 @@ JsonWriter::JsonWriter(QByteArray buffer, qsizetype start) : m_out(std::move(buf
     m_out.resize(std::max(m_out.capacity(), start));
 }
 
+JsonWriter::JsonWriter(QByteArray buffer, qsizetype partLength, Sink sink) : JsonWriter(std::move(buffer), 0)
+{
+    m_sink = std::move(sink);
+    if (m_out.size() < partLength)
+        m_out.resize(partLength);
+}
+
 void JsonWriter::grow(qsizetype count)
 {
+    if (m_sink && m_used > 0) {
+        m_sink(m_out.data(), m_used);
+        m_used = 0;
+        if (count <= m_out.size())
+            return;
+    }
     // Doubling keeps appends amortised constant; resize leaves the new bytes unwritten, so it costs no fill.
     m_out.resize(std::max({m_out.size() * 2, m_used + count, qsizetype(4096)}));
+}
+
+QByteArray JsonWriter::finish()
+{
+    if (m_used > 0)
+        m_sink(m_out.data(), m_used);
+    m_used = 0;
+    return std::move(m_out);
 }
 
 QByteArray JsonWriter::take()
