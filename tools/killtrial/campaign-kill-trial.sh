@@ -8,6 +8,8 @@ sender=$1
 rounds=${2:-80}
 recipients=${3:-20}
 here=$(dirname "$(realpath "$0")")
+# shellcheck source=kill-at-random.sh
+. "$here/kill-at-random.sh"
 peers_scripts="$here/../../tests/peers"
 peers=$(mktemp -d "${TMPDIR:-/tmp}/nomira-campaign-trial.XXXXXX")
 trap '"$peers_scripts/smtp.sh" stop "$peers"; rm -rf "$peers"' EXIT
@@ -18,17 +20,9 @@ mismatches=0
 delivered=0
 for ((i = 0; i < rounds; i++)); do
     tag="trial$$-$i"
-    log=$(mktemp)
-    "$sender" "$peers" send "$tag" "$recipients" >"$log" &
-    pid=$!
-    until [ -s "$log" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
     # A run of 20 takes about 2 s here: kill anywhere in it, sometimes after it ended.
-    sleep "$((RANDOM % 3)).$(printf %03d $((RANDOM % 1000)))"
-    if kill -9 "$pid" 2>/dev/null; then
-        kills=$((kills + 1))
-    fi
-    wait "$pid" 2>/dev/null
-    rm -f "$log"
+    kill_at_random 3000 "$sender" "$peers" send "$tag" "$recipients"
+    kills=$((kills + killed))
     result=$("$sender" "$peers" check "$tag")
     status=$?
     delivered=$((delivered + $(sed -n 's/.*received=//p' <<<"$result")))
