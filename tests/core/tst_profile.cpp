@@ -516,8 +516,8 @@ private Q_SLOTS:
         QTest::newRow("right-to-left and emoji") << QStringLiteral("فاتورة 🧾 ok")
                                                  << QStringLiteral("[\"فاتورة 🧾 ok\"]").toUtf8();
         // A reader drops a mark that opens a text as it stands: written escaped, it reads back.
-        QTest::newRow("byte order marks") << QStringLiteral("\uFEFFAcme\uFEFF")
-                                          << QByteArray("[\"\\ufeffAcme\xef\xbb\xbf\"]");
+        QTest::newRow("byte order marks")
+            << QStringLiteral("\uFEFFAcme\uFEFF") << QByteArray("[\"\\ufeffAcme\xef\xbb\xbf\"]");
         // Longer than any first allocation, with an escape at the far end.
         const QString longText = QString(70000, u'x') + u'"';
         QTest::newRow("long") << longText << ("[\"" + QByteArray(70000, 'x') + "\\\"\"]");
