@@ -220,13 +220,37 @@ private Q_SLOTS:
 
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
         QVERIFY(state.saver().flush());
-        QVERIFY(state.toast()->startsWith(
-            QStringLiteral("Your earlier data could not be read. A copy was kept at ")));
-        QVERIFY(state.toast()->contains(QStringLiteral("profile.enc.unreadable-")));
-        const QString aside = state.toast()->section(QStringLiteral(" kept at "), 1).chopped(1);
+        const QString aside = *SecureStore::keptCopy();
+        QCOMPARE(state.standingNotice(),
+                 QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
+                     .arg(Documents::displayPath(aside)));
         QFile kept(aside);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), bytes);
+        // A brief notice shows beside it and leaves it standing.
+        state.notify(QStringLiteral("Brief"));
+        QVERIFY(state.standingNotice());
+        state.standingNoticeSeen();
+        QVERIFY(!state.standingNotice());
+    }
+
+    // A folder with kept copies and no profile file (a save cut short by an earlier version) starts as a
+    // new user would, but names the newest copy until the user has seen it.
+    void keptCopyWithoutAFileIsNamedAtStart()
+    {
+        const QString path = SecureStore::documentPath(SecureStore::profileName);
+        for (const QString& stamp :
+             {QStringLiteral("20261213T235959Z-3"), QStringLiteral("20261214T090000Z"),
+              QStringLiteral("20261214T090000Z-10"), QStringLiteral("20261214T090000Z-9")}) {
+            QFile copy(path + QStringLiteral(".unreadable-") + stamp);
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+        }
+        AppState state;
+        QVERIFY(!state.profile().setupComplete);
+        QCOMPARE(state.standingNotice(),
+                 QStringLiteral("No data file was found, only a copy of earlier data that could not be read, "
+                                "kept at %1.")
+                     .arg(Documents::displayPath(path + QStringLiteral(".unreadable-20261214T090000Z-10"))));
     }
 
     void modelChecksAtStartAndOnEveryEngineChange()
@@ -353,6 +377,9 @@ private Q_SLOTS:
         } else if (then == u"read again") {
             state->openStore();
             QCOMPARE(state->profile().userName, QStringLiteral("One"));
+            QCOMPARE(state->toast(),
+                     QStringLiteral("Changes not saved yet were dropped as your data was read again: your "
+                                    "details."));
             QVERIFY(state->saver().flush());
             QCOMPARE(SecureStore::load()->userName, QStringLiteral("One"));
         } else {

@@ -1,4 +1,5 @@
 #include "AsyncTest.h"
+#include "DiskFaults.h"
 #include "MailPeers.h"
 
 #include "model/AppState.h"
@@ -335,6 +336,58 @@ private Q_SLOTS:
         QCOMPARE(askAgain.front().at(0).toUuid(), c.id);
         QCOMPARE(askAgain.front().at(1).value<qsizetype>(), recipientsNow);
         QVERIFY(runner->progress().isEmpty());
+    }
+
+    // A message goes out only once the file holds the count that includes it: a save failure that passed
+    // before the run stops nothing, and a count that cannot be saved stops the run before its message,
+    // with a notice.
+    void countThatCannotBeSavedStopsTheRun_data()
+    {
+        QTest::addColumn<bool>("failsDuringRun");
+        QTest::newRow("a save failed before the run, then the disk recovered") << false;
+        QTest::newRow("the second recipient's count cannot be saved") << true;
+    }
+
+    void countThatCannotBeSavedStopsTheRun()
+    {
+        QFETCH(bool, failsDuringRun);
+        AppState::timings().noticeMilliseconds = 60 * 1000;
+        const QStringList emails{address("ana"), address("ben"), address("cy")};
+        const Campaign c =
+            campaign({contact("Ana", emails[0]), contact("Ben", emails[1]), contact("Cy", emails[2])});
+        QVERIFY(m_state->saver().flush());
+        DiskFaults::failNext(DiskFaults::Call::fdatasync, EIO);
+        m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Roasting"); });
+        QVERIFY(!QCoro::waitFor(m_state->saver().whenWritten()));
+        QVERIFY(m_state->saver().failure());
+        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        if (failsDuringRun)
+            connect(runner, &CampaignRunner::progressChanged, this, [](const QString& text) {
+                if (text.startsWith(u"Sending 2 "))
+                    DiskFaults::failNext(DiskFaults::Call::fdatasync, EIO);
+            });
+        QVERIFY(run(runner->run()).ok());
+
+        qsizetype received = 0;
+        for (const QString& email : emails)
+            received += SmtpPeer::fromFixture().receivedFor(email).size();
+        QVERIFY(m_state->saver().flush());
+        const Campaign stored = SecureStore::load()->campaigns.front();
+        QCOMPARE(stored, m_state->profile().campaigns.front());
+        if (!failsDuringRun) {
+            QCOMPARE(received, qsizetype(3));
+            QCOMPARE(stored.sentCount, qint64(3));
+            QCOMPARE(stored.status, CampaignStatus::sent);
+            return;
+        }
+        QCOMPARE(received, qsizetype(1));
+        QCOMPARE(stored.sentCount, qint64(1));
+        QCOMPARE(stored.status, CampaignStatus::draft);
+        QCOMPARE(runner->progress(), QStringLiteral("Stopped at %1: Your data could not be saved, so this "
+                                                    "message was not sent.")
+                                         .arg(emails[1]));
+        QCOMPARE(m_state->toast(),
+                 QStringLiteral("The campaign \u201CSpring\u201D stopped: your data could not be saved."));
     }
 
     // A campaign deleted during its run ends it without touching any other record.

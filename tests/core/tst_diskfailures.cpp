@@ -1,4 +1,6 @@
 #include "model/AppState.h"
+#include "services/Crypto.h"
+#include "services/Documents.h"
 #include "services/SecureStore.h"
 
 #include <QDir>
@@ -35,6 +37,18 @@ bool remount(const QByteArray& options, bool readOnly)
     const QByteArray folder = QFile::encodeName(SecureStore::directory());
     return ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
                    options.constData()) == 0;
+}
+
+// Fills the folder's file system to the last byte.
+bool fillDisk()
+{
+    QFile filler(SecureStore::directory() + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray page(4096, 'f');
+    while (filler.write(page) == page.size() && filler.flush()) {
+    }
+    return true;
 }
 
 Profile named(const QString& name, int notesSize = 0)
@@ -104,6 +118,52 @@ private Q_SLOTS:
         QVERIFY(state.saver().flush());
         QCOMPARE(SecureStore::load()->business.size(), 96 * 1024);
         QCOMPARE(changed.size(), 0);
+    }
+
+    // A profile that reads with a fallback (its one client lacks a stage) on a full disk: its first save,
+    // and the last one at quit, fail and leave the file under its name as it was. With room again the save
+    // keeps the earlier file aside and names it in a notice that a later failure's notice leaves standing.
+    void fallbackProfileKeepsItsFileOnAFullDisk()
+    {
+        QVERIFY2(mountScratch("size=64k,mode=0700"), "needs root: mount in a private mount namespace");
+        const QByteArray json = R"({"userName":"Ada","contacts":[{"id":"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0",
+            "name":"Charles","company":"","email":"c@example.org","phone":"","notes":"","createdAt":0}]})";
+        const QByteArray key = *Crypto::randomBytes(Crypto::keyLength);
+        QVERIFY(SecureStore::writeSecret(key, SecureStore::masterKeyAccount));
+        const QByteArray earlier = *Crypto::seal(key, json);
+        {
+            QFile file(profilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        QVERIFY(fillDisk());
+        AppState state;
+        QCOMPARE(state.profile().userName, QStringLiteral("Ada"));
+        QVERIFY(state.profile().contacts.empty());
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Ada L."); });
+        QVERIFY(!state.saver().flush());
+        QCOMPARE(state.saver().failure(),
+                 QStringLiteral("the file could not be written (No space left on device)"));
+        QCOMPARE(readFile(profilePath()), earlier);
+        QVERIFY(!SecureStore::keptCopy());
+
+        QVERIFY(QFile::remove(SecureStore::directory() + QStringLiteral("/filler")));
+        state.updateProfile([](Profile& p) { p.business = QStringLiteral("Engines"); });
+        QVERIFY(state.saver().flush());
+        const std::optional<QString> copy = SecureStore::keptCopy();
+        QVERIFY(copy);
+        QCOMPARE(readFile(*copy), earlier);
+        const QString keptNotice =
+            QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
+                .arg(Documents::displayPath(*copy));
+        QCOMPARE(state.standingNotice(), keptNotice);
+
+        QVERIFY(fillDisk());
+        state.updateProfile([](Profile& p) { p.business = QString(8 * 1024, u'n'); });
+        QVERIFY(!state.saver().flush());
+        QVERIFY(state.toast()->startsWith(QStringLiteral("Couldn't save your data: ")));
+        QCOMPARE(state.standingNotice(), keptNotice);
+        QCOMPARE(SecureStore::load()->business, QStringLiteral("Engines"));
     }
 
     void fullDiskSaysSoAndKeepsTheFile()

@@ -515,6 +515,9 @@ private Q_SLOTS:
             << QString::fromUtf16(u"\u0001\u001f\b\f") << QByteArray("[\"\\u0001\\u001f\\b\\f\"]");
         QTest::newRow("right-to-left and emoji") << QStringLiteral("فاتورة 🧾 ok")
                                                  << QStringLiteral("[\"فاتورة 🧾 ok\"]").toUtf8();
+        // A reader drops a mark that opens a text as it stands: written escaped, it reads back.
+        QTest::newRow("byte order marks")
+            << QStringLiteral("\uFEFFAcme\uFEFF") << QByteArray("[\"\\ufeffAcme\xef\xbb\xbf\"]");
         // Longer than any first allocation, with an escape at the far end.
         const QString longText = QString(70000, u'x') + u'"';
         QTest::newRow("long") << longText << ("[\"" + QByteArray(70000, 'x') + "\\\"\"]");
@@ -531,6 +534,13 @@ private Q_SLOTS:
         const QByteArray json = writer.take();
         QCOMPARE(json, written);
         QCOMPARE(QJsonDocument::fromJson(json).array().at(0).toString(), text);
+        // The profile's own reader, for a field and for a record's text.
+        Profile profile;
+        profile.userName = text;
+        profile.contacts.push_back(Contact{.name = text});
+        const std::optional<Profile> again = Profile::fromJson(*profile.toJson());
+        QCOMPARE(again->userName, text);
+        QCOMPARE(again->contacts.front().name, text);
     }
 
     void identifiersAndNumbersAreWrittenCanonically()

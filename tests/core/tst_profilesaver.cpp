@@ -1,3 +1,5 @@
+#include "DiskFaults.h"
+
 #include "model/ProfileSaver.h"
 #include "services/SecureStore.h"
 
@@ -42,10 +44,8 @@ private Q_SLOTS:
         m_profile.contacts = RecordList<Contact>(std::vector<Contact>(500));
         m_written.clear();
         m_saver = std::make_unique<ProfileSaver>(m_profile, 60 * 1000);
-        connect(m_saver.get(), &ProfileSaver::wrote, this, [this](bool saved) {
-            QVERIFY(saved);
-            m_written.append(storedName());
-        });
+        connect(m_saver.get(), &ProfileSaver::wrote, this,
+                [this](bool saved) { m_written.append(saved ? storedName() : QStringLiteral("(failed)")); });
     }
     void cleanup() { m_saver.reset(); }
 
@@ -64,6 +64,26 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::load()->contacts[7].name, QStringLiteral("Changed with Three"));
     }
 
+    // After a failed write, waiting for a later change ends only once the file holds it, or once a write of
+    // it failed too; a failure that stands at the call is tried again at once.
+    void whenWrittenWaitsPastAFailureThatStands()
+    {
+        test::DiskFaults::failNext(test::DiskFaults::Call::fdatasync, EIO);
+        rename(QStringLiteral("Failed"));
+        QTRY_VERIFY(m_saver->failure());
+        rename(QStringLiteral("Recovered"));
+        QVERIFY(QCoro::waitFor(m_saver->whenWritten()));
+        QCOMPARE(storedName(), QStringLiteral("Recovered"));
+
+        test::DiskFaults::failNext(test::DiskFaults::Call::fdatasync, EIO);
+        rename(QStringLiteral("Lost"));
+        QVERIFY(!QCoro::waitFor(m_saver->whenWritten()));
+        QCOMPARE(storedName(), QStringLiteral("Recovered"));
+        QVERIFY(QCoro::waitFor(m_saver->whenWritten()));
+        QCOMPARE(m_written, (QStringList{QStringLiteral("(failed)"), QStringLiteral("Recovered"),
+                                         QStringLiteral("(failed)"), QStringLiteral("Lost")}));
+    }
+
     // Quitting waits for the write under way and writes what is pending on the spot.
     void flushWritesWhatIsPending()
     {
@@ -80,7 +100,7 @@ private Q_SLOTS:
     {
         rename(QStringLiteral("One"));
         rename(QStringLiteral("Two"));
-        m_saver->discard();
+        QCOMPARE(m_saver->discard(), QStringList{QStringLiteral("userName")});
         QCOMPARE(storedName(), QStringLiteral("One"));
         QVERIFY(m_saver->flush());
         QCoro::waitFor(m_saver->whenWritten());

@@ -48,6 +48,20 @@ Profile sampleProfile()
     return profile;
 }
 
+// A profile that reads with a fallback: its one contact lacks a stage, so the list reads empty. Sealed under
+// the keyring's key; gives the file's bytes.
+QByteArray writeFallbackProfile()
+{
+    const QByteArray json = R"({"userName":"Ada","contacts":[{"id":"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0",
+        "name":"Charles","company":"","email":"c@example.org","phone":"","notes":"","createdAt":0}]})";
+    const auto key = Crypto::randomBytes(32);
+    if (!SecureStore::writeSecret(*key, SecureStore::masterKeyAccount))
+        return QByteArray();
+    const QByteArray sealed = *Crypto::seal(*key, json);
+    writeFile(profilePath(), sealed);
+    return sealed;
+}
+
 QStringList asideCopies()
 {
     return QDir(SecureStore::directory())
@@ -57,6 +71,7 @@ QStringList asideCopies()
 } // namespace
 
 Q_DECLARE_METATYPE(nomira::test::DiskFaults::Call)
+Q_DECLARE_METATYPE(std::optional<nomira::test::DiskFaults::Call>)
 
 class TestSecureStore : public QObject {
     Q_OBJECT
@@ -145,15 +160,40 @@ private Q_SLOTS:
         QVERIFY(SecureStore::load());
     }
 
+    // A profile whose contact list fails as a whole reads with no contacts; the stored original survives
+    // the save that follows, whatever step of it fails: the file keeps its name, holding the original or
+    // the new profile, and a copy of the original is kept exactly when the new one took its place.
+    void damagedListKeepsACopyBeforeTheNextSave_data()
+    {
+        QTest::addColumn<std::optional<test::DiskFaults::Call>>("fault");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("replaced");
+        const std::optional<test::DiskFaults::Call> none;
+        QTest::newRow("saved") << none << 0 << QString() << true;
+        QTest::newRow("disk full") << std::optional(test::DiskFaults::Call::write) << ENOSPC
+                                   << "the file could not be written (No space left on device)" << false;
+        QTest::newRow("data never reached the disk")
+            << std::optional(test::DiskFaults::Call::fdatasync) << EIO
+            << "the file could not be written (Input/output error)" << false;
+        // Flushing the folder after the copy's second name fails: nothing is replaced without it.
+        QTest::newRow("copy's name never reached the disk")
+            << std::optional(test::DiskFaults::Call::fsync) << EIO
+            << "the earlier file, which could not be read whole, could not be kept aside (Input/output "
+               "error)"
+            << false;
+        // A file system without hard links gets a flushed copy instead.
+        QTest::newRow("no hard links")
+            << std::optional(test::DiskFaults::Call::link) << EPERM << QString() << true;
+    }
     void damagedListKeepsACopyBeforeTheNextSave()
     {
-        // A profile whose contact list fails as a whole reads with no contacts; the stored original
-        // must survive the save that follows.
-        const QByteArray json = R"({"userName":"Ada","contacts":[{"id":"not-a-uuid"}]})";
-        const auto key = Crypto::randomBytes(32);
-        QVERIFY(SecureStore::writeSecret(*key, SecureStore::masterKeyAccount));
-        const QByteArray sealed = *Crypto::seal(*key, json);
-        writeFile(profilePath(), sealed);
+        QFETCH(std::optional<test::DiskFaults::Call>, fault);
+        QFETCH(int, error);
+        QFETCH(QString, failure);
+        QFETCH(bool, replaced);
+        const QByteArray sealed = writeFallbackProfile();
+        QVERIFY(!sealed.isEmpty());
 
         const auto loaded = SecureStore::load();
         QVERIFY(loaded);
@@ -161,12 +201,83 @@ private Q_SLOTS:
         QVERIFY(loaded->contacts.empty());
         QVERIFY(asideCopies().isEmpty());
 
-        QVERIFY(SecureStore::save(*loaded));
+        if (fault)
+            test::DiskFaults::failNext(*fault, error);
+        Profile changed = *loaded;
+        changed.userName = QStringLiteral("Ada L.");
+        const SecureStore::SaveResult result = SecureStore::save(changed);
+        QCOMPARE(result.saved, failure.isEmpty());
+        QCOMPARE(result.failure, failure);
+        QCOMPARE(asideCopies().size(), replaced ? 1 : 0);
+        QCOMPARE(result.keptAside.has_value(), replaced);
+        if (replaced) {
+            QCOMPARE(*result.keptAside, SecureStore::directory() + u'/' + asideCopies().first());
+            QCOMPARE(readFile(*result.keptAside), sealed);
+            QCOMPARE(SecureStore::load()->userName, changed.userName);
+        } else {
+            QCOMPARE(readFile(profilePath()), sealed);
+        }
+        // Once this run has written the file itself, later saves replace it normally; until then the next
+        // save keeps the copy.
+        QVERIFY(SecureStore::save(changed));
+        QVERIFY(SecureStore::save(changed));
         QCOMPARE(asideCopies().size(), 1);
         QCOMPARE(readFile(SecureStore::directory() + u'/' + asideCopies().first()), sealed);
-        // Once this run has written the file itself, later saves replace it normally.
-        QVERIFY(SecureStore::save(*loaded));
-        QCOMPARE(asideCopies().size(), 1);
+        const QStringList names = QDir(SecureStore::directory()).entryList(QDir::Files);
+        QCOMPARE(names, (QStringList{QStringLiteral("profile.enc"), asideCopies().first()}));
+    }
+
+    // The keyring's item changed under a running state, as a keyring manager or reset would: a removed key
+    // is stored again before the next write, so the file still opens at the next start; another key stops
+    // every write, which says so; removed from a keyring locked since, the save waits for an unlock.
+    void keyringItemChangedUnderARunningState_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("removed") << "remove" << QString();
+        QTest::newRow("replaced") << "replace"
+                                  << "the system keyring now holds another key for it";
+        QTest::newRow("removed, then locked") << "remove and lock" << keyringLocked;
+    }
+    void keyringItemChangedUnderARunningState()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, failure);
+        AppState::timings().saveRetryMilliseconds = 60 * 1000;
+        AppState::timings().noticeMilliseconds = 60 * 1000;
+        QVERIFY(SecureStore::save(sampleProfile()));
+        const QByteArray key = *SecureStore::readSecret(SecureStore::masterKeyAccount);
+        AppState state;
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Before"); });
+        QVERIFY(state.saver().flush());
+        const QByteArray stored = readFile(profilePath());
+
+        const QByteArray other = *Crypto::randomBytes(32);
+        if (change == u"replace")
+            QVERIFY(Keyring::write(SecureStore::masterKeyAccount, other));
+        else
+            QVERIFY(Keyring::remove(SecureStore::masterKeyAccount));
+        if (change == u"remove and lock")
+            QVERIFY(lockDefaultCollection());
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("After"); });
+        QCOMPARE(state.saver().flush(), failure.isEmpty());
+        QCOMPARE(state.saver().failure().value_or(QString()), failure);
+        if (!failure.isEmpty()) {
+            QCOMPARE(state.toast(), QStringLiteral("Couldn't save your data: %1.").arg(failure));
+            QCOMPARE(readFile(profilePath()), stored);
+        }
+        if (change == u"replace") {
+            QCOMPARE(Keyring::read(SecureStore::masterKeyAccount).value, other);
+            return;
+        }
+        if (change == u"remove and lock") {
+            QVERIFY(state.saver().needsUnlock());
+            QVERIFY(unlockDefaultCollection());
+            state.saver().unlock();
+            QTRY_VERIFY(!state.saver().failure());
+        }
+        QCOMPARE(Keyring::read(SecureStore::masterKeyAccount).value, key);
+        QCOMPARE(SecureStore::read().profile->userName, QStringLiteral("After"));
     }
 
     void unencodableProfileWritesNothing()

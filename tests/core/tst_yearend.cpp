@@ -113,6 +113,8 @@ private Q_SLOTS:
                         manual(at(2025, 2, 14), "Other", "Quote \"inside\"", 25)};
         });
         m_state->rebuildLedger();
+        // No write of the profile is under way when a test makes the disk fail.
+        QVERIFY(m_state->saver().flush());
     }
 
     void cleanup()
@@ -281,11 +283,17 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
     }
 
+    // Temporaries a killed export left of any of its files go too, those of files it never reaches
+    // included.
     void failureStopsAndKeepsEarlierFiles()
     {
         // A folder where expenses.csv should go: the first two files are written, the rest not.
         const QString folder = packageFolder(2025);
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/expenses.csv")));
+        for (const QString& name : YearEndPackage::fileNames) {
+            QFile leftover(folder + u'/' + name + QStringLiteral(".pUzuxj"));
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+        }
         const auto failure = YearEndPackage::write(folder, m_state->profile(), 2025, Clock::now());
         QVERIFY(failure && !failure->isEmpty());
         QVERIFY(QFile::exists(folder + QStringLiteral("/ledger.csv")));

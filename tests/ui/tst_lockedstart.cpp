@@ -15,6 +15,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -217,6 +218,43 @@ private Q_SLOTS:
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Saved"); });
         QTRY_VERIFY(!line->isVisible());
         QVERIFY(!state.saver().failure());
+    }
+
+    // A notice naming a kept copy stands beside the save failure line and a brief notice, on lines of their
+    // own; a key pressed before it has been up for a notice's time leaves it, the first one after takes it.
+    void standingNoticeStaysUntilSeen()
+    {
+        AppState state;
+        RootWindow window(&state);
+        showWindow(window);
+        auto* standing = window.findChild<NoticeOverlay*>(QStringLiteral("standingNotice"));
+        auto* line = window.findChild<NoticeOverlay*>(QStringLiteral("saveFailureLine"));
+        auto* notice = window.findChild<NoticeOverlay*>(QStringLiteral("notice"));
+        AppState::timings().noticeMilliseconds = 200;
+        state.notify(QStringLiteral("A copy was kept at /tmp/copy."), AppState::Notice::untilSeen);
+        // Started right after the notice's own time, with the same length: it fires after it.
+        QTimer probe;
+        probe.setSingleShot(true);
+        QSignalSpy probed(&probe, &QTimer::timeout);
+        probe.start(AppState::timings().noticeMilliseconds);
+        AppState::timings().noticeMilliseconds = 60 * 1000;
+        QVERIFY(standing->isVisible());
+        QTest::keyClick(&window, Qt::Key_Shift);
+        QCOMPARE(state.standingNotice(), QStringLiteral("A copy was kept at /tmp/copy."));
+
+        test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
+        state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Not on disk yet"); });
+        QTRY_VERIFY(line->isVisible());
+        QVERIFY(notice->isVisible());
+        QVERIFY(standing->isVisible());
+        QCOMPARE(standing->text(), QStringLiteral("A copy was kept at /tmp/copy."));
+        QVERIFY(!standing->geometry().intersects(line->geometry()));
+        QVERIFY(!standing->geometry().intersects(notice->geometry()));
+
+        QVERIFY(probed.wait());
+        QTest::keyClick(&window, Qt::Key_Shift);
+        QVERIFY(!state.standingNotice());
+        QTRY_VERIFY(!standing->isVisible());
     }
 
     // Closing the window tries the failed save once more; when that fails too it asks, and Stay keeps

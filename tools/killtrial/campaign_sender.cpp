@@ -1,8 +1,10 @@
 // Sends a campaign to the test SMTP server until it is killed, as the application does; then, in a new
 // process, compares the count the profile holds with what the server received.
 //   campaign_sender <peers-dir> send <tag> <recipients>   fresh profile, prints "started", sends
-//   campaign_sender <peers-dir> check <tag>               prints "stored=<n> received=<m>", exits 1 when
-//                                                         they differ
+//   campaign_sender <peers-dir> check <tag>               prints "stored=<n> received=<m>", exits 0 when
+//                                                         they are equal, 3 when the count is one ahead
+//                                                         (killed while the message it counts was being
+//                                                         handed to the server), 1 otherwise
 #include "MailPeers.h"
 
 #include "model/AppState.h"
@@ -67,6 +69,8 @@ int check(const QString& tag)
     }
     std::printf("stored=%lld received=%lld\n", static_cast<long long>(stored),
                 static_cast<long long>(received));
+    if (stored == received + 1)
+        return 3;
     return stored == received ? 0 : 1;
 }
 

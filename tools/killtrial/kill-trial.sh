@@ -10,19 +10,13 @@ unreadable=0
 saves=0
 leftovers=0
 folder="${XDG_DATA_HOME:-$HOME/.local/share}/Nomira"
+# shellcheck source=kill-at-random.sh
+. "$(dirname "$(realpath "$0")")/kill-at-random.sh"
 for ((i = 0; i < rounds; i++)); do
-    log=$(mktemp)
-    "$saver" >"$log" &
-    pid=$!
-    # Wait until saving is under way, then kill somewhere inside the next saves.
-    until [ -s "$log" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
-    sleep "0.$(printf %03d $((RANDOM % 400)))"
-    if kill -9 "$pid" 2>/dev/null; then
-        kills=$((kills + 1))
-    fi
-    wait "$pid" 2>/dev/null
-    saves=$((saves + $(wc -l <"$log")))
-    rm -f "$log"
+    # Once saving is under way, kill somewhere inside the next saves.
+    kill_at_random 400 "$saver"
+    kills=$((kills + killed))
+    saves=$((saves + printed))
     # Temporaries of interrupted saves; the next start removes them.
     leftovers=$((leftovers + $(ls "$folder" | grep -cE '^profile\.enc\.[A-Za-z0-9]{6}$')))
     if ! "$saver" --check; then

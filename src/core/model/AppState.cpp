@@ -7,12 +7,52 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
 #include <utility>
 
 namespace nomira {
+
+namespace {
+
+// The parts of the profile (Profile::fields keys) in the user's words: the screen that shows each, or
+// what Settings and onboarding call it; each named once, in the order given.
+QString partsInWords(const QStringList& keys)
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("userName"), QStringLiteral("your details")},
+        {QStringLiteral("business"), QStringLiteral("your details")},
+        {QStringLiteral("mail"), Modules::info(Module::mail).title},
+        {QStringLiteral("messages"), Modules::info(Module::mail).title},
+        {QStringLiteral("lastMailSync"), Modules::info(Module::mail).title},
+        {QStringLiteral("contacts"), Modules::info(Module::crm).title},
+        {QStringLiteral("events"), Modules::info(Module::calendar).title},
+        {QStringLiteral("expenses"), Modules::info(Module::expenses).title},
+        {QStringLiteral("budgets"), Modules::info(Module::budget).title},
+        {QStringLiteral("invoices"), Modules::info(Module::invoicing).title},
+        {QStringLiteral("invoiceSeq"), Modules::info(Module::invoicing).title},
+        {QStringLiteral("ledger"), Modules::info(Module::books).title},
+        {QStringLiteral("campaigns"), Modules::info(Module::massmail).title},
+        {QStringLiteral("prospects"), Modules::info(Module::acquisition).title},
+        {QStringLiteral("acquisition"), Modules::info(Module::acquisition).title},
+        {QStringLiteral("docs"), Modules::info(Module::copywriting).title},
+        {QStringLiteral("booking"), Modules::info(Module::scheduler).title},
+        {QStringLiteral("bookingPublished"), Modules::info(Module::scheduler).title},
+        {QStringLiteral("lastAccountSync"), Modules::info(Module::scheduler).title},
+        {QStringLiteral("rooms"), Modules::info(Module::calls).title},
+    };
+    QStringList named;
+    for (const QString& key : keys) {
+        const QString word = words.value(key, QStringLiteral("settings"));
+        if (!named.contains(word))
+            named.append(word);
+    }
+    return named.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 AppState::Timings& AppState::timings()
 {
@@ -25,6 +65,11 @@ AppState::AppState(QObject* parent, Opening opening)
 {
     connect(&m_saver, &ProfileSaver::taken, this, &AppState::profileChanged);
     connect(&m_saver, &ProfileSaver::notice, this, [this](const QString& text) { notify(text); });
+    connect(&m_saver, &ProfileSaver::keptAside, this, [this](const QString& path) {
+        notify(QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
+                   .arg(Documents::displayPath(path)),
+               Notice::untilSeen);
+    });
     // However the event loop ends (the window closed, a quit signal), the last change gets one more write.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_saver.flush(); });
     if (opening == Opening::deferredWhileLocked &&
@@ -49,7 +94,7 @@ void AppState::loadProfile()
 {
     // Loading writes nothing: a damaged file stays until the first change replaces it (and is kept aside).
     // Nothing written before may land after the read either.
-    m_saver.discard();
+    const QStringList dropped = m_saver.discard();
     SecureStore::LoadResult loaded = SecureStore::read();
     m_profile = std::move(loaded.profile).value_or(Profile());
     m_saver.loaded(std::move(loaded.key));
@@ -64,6 +109,19 @@ void AppState::loadProfile()
                            "as it was at %1.")
                 .arg(Documents::displayPath(SecureStore::documentPath(SecureStore::profileName))),
             Notice::untilNext);
+    // A save that kept a copy aside and then never put its own file in place (an earlier version's crash):
+    // the copy is all there is.
+    if (loaded.outcome == SecureStore::LoadOutcome::noFile) {
+        if (const std::optional<QString> copy = SecureStore::keptCopy())
+            notify(QStringLiteral("No data file was found, only a copy of earlier data that could not be "
+                                  "read, kept at %1.")
+                       .arg(Documents::displayPath(*copy)),
+                   Notice::untilSeen);
+    }
+    if (!dropped.isEmpty())
+        notify(QStringLiteral("Changes not saved yet were dropped as your data was read again: %1.")
+                   .arg(partsInWords(dropped)),
+               Notice::untilNext);
     // A campaign cannot still be sending when the app starts: the run that sent it has ended. Its count
     // and date, stored after each recipient, stay.
     const bool interruptedCampaign =
@@ -186,6 +244,11 @@ QList<Module> AppState::tabs() const
 
 void AppState::notify(const QString& text, Notice length)
 {
+    if (length == Notice::untilSeen) {
+        m_standingNotice = text;
+        Q_EMIT standingNoticeChanged();
+        return;
+    }
     m_toast = text;
     Q_EMIT toastChanged();
     if (length == Notice::untilNext)
@@ -196,6 +259,14 @@ void AppState::notify(const QString& text, Notice length)
             Q_EMIT toastChanged();
         }
     });
+}
+
+void AppState::standingNoticeSeen()
+{
+    if (!m_standingNotice)
+        return;
+    m_standingNotice.reset();
+    Q_EMIT standingNoticeChanged();
 }
 
 void AppState::toggleModuleEnabled(Module module)

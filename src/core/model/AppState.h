@@ -108,6 +108,10 @@ public:
     bool aiOnline() const { return m_aiOnline; }
     void setAiOnline(bool online);
     const std::optional<QString>& toast() const { return m_toast; }
+    // A notice that must not pass unread (where a copy of the user's data was kept): shown beside the
+    // brief ones, which never replace it, until the window has seen the user act on it.
+    const std::optional<QString>& standingNotice() const { return m_standingNotice; }
+    void standingNoticeSeen();
     const std::optional<QString>& accountError() const { return m_accountError; }
     // Whether the last failed call to the vendor service was refused for its credential (401 or 403).
     bool accountKeyRefused() const { return m_accountKeyRefused; }
@@ -123,8 +127,9 @@ public:
     // Reads the profile from disk again (the keyring may ask to be unlocked) and shows what it holds.
     void openStore();
     // Shows a short notice that clears itself unless a different one replaced it; one that must be read
-    // before anything else happens stays until the next notice replaces it.
-    enum class Notice { brief, untilNext };
+    // before anything else happens stays until the next notice replaces it; one that must be read at all
+    // is the standing notice.
+    enum class Notice { brief, untilNext, untilSeen };
     void notify(const QString& text, Notice length = Notice::brief);
     // Asks every view to read again what it shows (say, after a secret was stored), without changing or
     // saving the profile.
@@ -321,6 +326,7 @@ Q_SIGNALS:
     void mailErrorChanged();
     void aiOnlineChanged();
     void toastChanged();
+    void standingNoticeChanged();
     void accountErrorChanged();
     void storeLockedChanged();
     void publishingBookingPageChanged();
@@ -346,6 +352,7 @@ private:
     bool m_aiOnline = false;
     quint64 m_modelChecks = 0;
     std::optional<QString> m_toast;
+    std::optional<QString> m_standingNotice;
     std::optional<QString> m_accountError;
     bool m_accountKeyRefused = false;
     bool m_publishingBookingPage = false;

@@ -81,6 +81,20 @@ bool storeReached(RecordRef<Campaign>& campaign, qint64 sent)
     });
 }
 
+// Ends once the file holds the count just stored. When it cannot (the disk is full, say), the message
+// must not go out: a crash would leave a count short of the messages sent, so the run stops, with a notice.
+QCoro::Task<void> countWritten(QPointer<AppState> state, QString campaignName)
+{
+    QCoro::Task<bool> writing = state->saver().whenWritten();
+    const bool written = co_await std::move(writing);
+    if (written)
+        co_return;
+    if (state)
+        state->notify(QStringLiteral("The campaign \u201C%1\u201D stopped: your data could not be saved.")
+                          .arg(campaignName));
+    throw Error::refusal(QStringLiteral("Your data could not be saved, so this message was not sent."));
+}
+
 } // namespace
 
 CampaignRunner::CampaignRunner(AppState* state, QUuid campaignId, QObject* parent)
@@ -129,7 +143,7 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
             std::function<QCoro::Task<void>()> handingOver = [&] {
                 handedOver = true;
                 storeReached(*campaign, sent + 1);
-                return m_state->saver().whenWritten();
+                return countWritten(m_state, current.name);
             };
             auto send = m_state->sendMail(recipient.email, current.subject, body, std::nullopt, handingOver);
             co_await std::move(send);

@@ -19,10 +19,31 @@ JsonWriter::JsonWriter(QByteArray buffer, qsizetype start) : m_out(std::move(buf
     m_out.resize(std::max(m_out.capacity(), start));
 }
 
+JsonWriter::JsonWriter(QByteArray buffer, qsizetype partLength, Sink sink) : JsonWriter(std::move(buffer), 0)
+{
+    m_sink = std::move(sink);
+    if (m_out.size() < partLength)
+        m_out.resize(partLength);
+}
+
 void JsonWriter::grow(qsizetype count)
 {
+    if (m_sink && m_used > 0) {
+        m_sink(m_out.data(), m_used);
+        m_used = 0;
+        if (count <= m_out.size())
+            return;
+    }
     // Doubling keeps appends amortised constant; resize leaves the new bytes unwritten, so it costs no fill.
     m_out.resize(std::max({m_out.size() * 2, m_used + count, qsizetype(4096)}));
+}
+
+QByteArray JsonWriter::finish()
+{
+    if (m_used > 0)
+        m_sink(m_out.data(), m_used);
+    m_used = 0;
+    return std::move(m_out);
 }
 
 QByteArray JsonWriter::take()
@@ -144,7 +165,13 @@ void JsonWriter::appendString(QByteArrayView utf8)
     static constexpr char hex[] = "0123456789abcdef";
     put('"');
     qsizetype runStart = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
+    // A reader takes a byte order mark that opens a text as an encoding mark and drops it: escaped, it
+    // stays a character of the text.
+    if (utf8.startsWith("\xef\xbb\xbf")) {
+        put("\\ufeff", 6);
+        runStart = 3;
+    }
+    for (qsizetype i = runStart; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;

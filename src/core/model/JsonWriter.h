@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include <cstring>
+#include <functional>
 
 namespace nomira {
 
@@ -17,6 +18,10 @@ public:
     // Writes into `buffer` after its first `start` bytes, which stay as they are, using all the room it
     // already has: a buffer kept from the last document is filled again without being allocated.
     JsonWriter(QByteArray buffer, qsizetype start);
+    // Writes in parts, so a large document is never held whole: whenever the room is full, the bytes
+    // written so far go to `sink`, which may change them where they lie, and the room is filled again.
+    using Sink = std::function<void(char* bytes, qsizetype length)>;
+    JsonWriter(QByteArray buffer, qsizetype partLength, Sink sink);
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -36,6 +41,8 @@ public:
 
     // The bytes written (after the kept start, when one was given).
     QByteArray take();
+    // Written in parts: hands the rest to the sink and gives back the buffer for the next document.
+    QByteArray finish();
 
 private:
     // Room for `count` more bytes at the end; the pointer is valid until the next call that writes.
@@ -79,6 +86,7 @@ private:
     QByteArray m_out;
     qsizetype m_used = 0;
     bool m_needComma = false;
+    Sink m_sink;
 };
 
 } // namespace nomira

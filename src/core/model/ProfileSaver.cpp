@@ -1,11 +1,10 @@
 #include "model/ProfileSaver.h"
 
-#include "services/Crypto.h"
 #include "services/Keyring.h"
 #include "util/Heap.h"
 #include "util/Worker.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QPointer>
 
 #include <utility>
@@ -16,6 +15,9 @@ namespace {
 
 // Once saves stop for this long, the buffer they filled is let go.
 constexpr int bufferKeptMilliseconds = 5000;
+// The text is sealed and written in parts of this size as it is made: a part stays in the processor's cache
+// from encoding to writing, and no buffer of the file's size is ever needed.
+constexpr qsizetype partLength = 256 * 1024;
 
 template <class T> bool changesEncodable(const T& now, const T&)
 {
@@ -40,11 +42,26 @@ bool changesEncodable(const Profile& now, const Profile& before)
         Profile::fields());
 }
 
+// The keys of the parts of the profile that differ.
+QStringList changedParts(const Profile& now, const Profile& before)
+{
+    QStringList parts;
+    std::apply(
+        [&](const auto&... fields) {
+            ((now.*(fields.member) == before.*(fields.member) ? void()
+                                                              : parts.append(QLatin1String(fields.key))),
+             ...);
+        },
+        Profile::fields());
+    return parts;
+}
+
 } // namespace
 
 ProfileSaver::ProfileSaver(Profile& profile, int retryMilliseconds, QObject* parent)
-    : QObject(parent), m_profile(profile), m_taken(profile)
+    : QObject(parent), m_profile(profile), m_taken(profile), m_written(profile)
 {
+    m_settling.start();
     m_retry.setInterval(retryMilliseconds);
     connect(&m_retry, &QTimer::timeout, this, &ProfileSaver::retry);
     m_releaseBuffer.setSingleShot(true);
@@ -68,6 +85,7 @@ ProfileSaver::~ProfileSaver()
 {
     if (m_running)
         m_running->waitForFinished();
+    m_settling.finish();
 }
 
 ProfileSaver::Batch::Batch(ProfileSaver& saver) : m_saver(saver)
@@ -104,6 +122,7 @@ void ProfileSaver::take()
         return;
     }
     m_taken = m_profile;
+    ++m_takenVersion;
     m_dirty = true;
     startNext();
     Q_EMIT taken(true);
@@ -123,36 +142,40 @@ void ProfileSaver::startNext()
 
 std::optional<ProfileSaver::Job> ProfileSaver::prepare()
 {
-    SecureStore::Target target = SecureStore::target();
-    if (target.refusal) {
-        takeResult(*target.refusal);
+    const auto refuse = [this](const SecureStore::SaveResult& refusal) {
+        takeResult(refusal, m_takenVersion);
         return std::nullopt;
-    }
+    };
+    SecureStore::Target target = SecureStore::target();
+    if (target.refusal)
+        return refuse(*target.refusal);
     if (!m_key) {
         SecureStore::SealingKey key = SecureStore::sealingKey();
-        if (!key.key) {
-            takeResult(key.refusal);
-            return std::nullopt;
-        }
+        if (!key.key)
+            return refuse(key.refusal);
         m_key = std::move(key.key);
     }
     m_dirty = false;
-    return Job{m_taken, *m_key, std::exchange(m_buffer, QByteArray()), std::move(target)};
+    return Job{m_taken, m_takenVersion, *m_key, std::exchange(m_buffer, QByteArray()), std::move(target)};
 }
 
 ProfileSaver::Done ProfileSaver::run(Job job)
 {
-    JsonWriter writer(std::move(job.buffer), Crypto::nonceLength);
-    const bool encoded = writeJson(writer, job.profile);
-    QByteArray box = writer.take();
-    SecureStore::SaveResult result;
-    if (!encoded)
-        result.failure = QStringLiteral("a number in it cannot be stored");
-    else if (!Crypto::sealInPlace(job.key, box))
-        result.failure = QStringLiteral("it could not be encrypted");
+    Done done{{}, std::move(job.profile), job.version, std::move(job.buffer), std::move(job.target)};
+    if (std::optional<SecureStore::SaveResult> refusal = SecureStore::checkKey(job.key)) {
+        done.result = std::move(*refusal);
+        return done;
+    }
+    SecureStore::SealedFile file(done.target, job.key);
+    JsonWriter writer(std::move(done.buffer), partLength,
+                      [&file](char* part, qsizetype length) { file.write(part, length); });
+    const bool encoded = writeJson(writer, done.profile);
+    done.buffer = writer.finish();
+    if (encoded)
+        done.result = file.commit();
     else
-        result = SecureStore::write(job.target, box);
-    return Done{std::move(result), std::move(box), std::move(job.target)};
+        done.result.failure = QStringLiteral("a number in it cannot be stored");
+    return done;
 }
 
 void ProfileSaver::finish(Done done, bool thenNext)
@@ -162,9 +185,13 @@ void ProfileSaver::finish(Done done, bool thenNext)
     SecureStore::wrote(done.target, done.result);
     // A failed write leaves its changes pending; one made meanwhile is tried at once, as any change is.
     const bool changedMeanwhile = m_dirty;
-    if (!done.result.saved)
+    if (done.result.saved) {
+        m_written = std::move(done.profile);
+        m_writtenVersion = done.version;
+    } else {
         m_dirty = true;
-    takeResult(done.result);
+    }
+    takeResult(done.result, done.version);
     Q_EMIT wrote(done.result.saved);
     if (thenNext && (done.result.saved || changedMeanwhile))
         startNext();
@@ -183,27 +210,53 @@ bool ProfileSaver::flush()
     return !m_failure;
 }
 
-QCoro::Task<void> ProfileSaver::whenWritten()
+QCoro::Task<bool> ProfileSaver::whenWritten()
 {
     QPointer<ProfileSaver> self(this);
-    while (self && (self->m_running || self->m_dirty) && !self->m_failure && !self->m_held)
-        co_await qCoro(self.get(), &ProfileSaver::wrote);
+    const quint64 version = m_takenVersion;
+    const quint64 endedBefore = m_ended;
+    // A failure that stands is of a write that ended before the call: the answer is the next one's.
+    if (m_writtenVersion < version && !m_running && m_failure)
+        retry();
+    while (self && !self->m_held) {
+        if (self->m_writtenVersion >= version)
+            co_return true;
+        if (self->m_failedAt > endedBefore && self->m_failedVersion >= version)
+            co_return false;
+        // Dropped before the file was read again or erased: nothing will write it.
+        if (!self->m_running && !self->m_dirty)
+            co_return false;
+        QFuture<void> settled = self->m_settling.future();
+        co_await settled;
+    }
+    co_return false;
 }
 
-void ProfileSaver::discard()
+QStringList ProfileSaver::discard()
 {
     if (m_running) {
-        m_buffer = m_running->takeResult().buffer;
+        Done done = m_running->takeResult();
         m_running.reset();
+        m_buffer = std::move(done.buffer);
+        if (done.result.saved) {
+            m_written = std::move(done.profile);
+            m_writtenVersion = done.version;
+        }
     }
+    const QStringList dropped = changedParts(m_profile, m_written);
     m_dirty = false;
     m_key.reset();
     setFailure(std::nullopt);
+    // Whoever waits for a change to be written learns that it never will be.
+    ended(false, m_takenVersion);
+    return dropped;
 }
 
 void ProfileSaver::loaded(std::optional<QByteArray> key)
 {
     m_taken = m_profile;
+    m_written = m_profile;
+    m_writtenVersion = ++m_takenVersion;
     m_dirty = false;
     m_key = std::move(key);
 }
@@ -216,17 +269,38 @@ QString ProfileSaver::numberNotKept()
 void ProfileSaver::hold(bool held)
 {
     m_held = held;
+    if (held)
+        announceSettled();
 }
 
-void ProfileSaver::takeResult(const SecureStore::SaveResult& result)
+void ProfileSaver::takeResult(const SecureStore::SaveResult& result, quint64 version)
 {
+    ended(result.saved, version);
     if (result.keptAside)
-        Q_EMIT notice(QStringLiteral("Your earlier data could not be read. A copy was kept at %1.")
-                          .arg(*result.keptAside));
+        Q_EMIT keptAside(*result.keptAside);
     // The first failure in a row gets a notice; the persistent line stays until a save succeeds.
     if (!result.saved && !m_failure)
         Q_EMIT notice(QStringLiteral("Couldn't save your data: %1.").arg(result.failure));
     setFailure(result.saved ? std::nullopt : std::optional<QString>(result.failure), result.keyringLocked);
+}
+
+void ProfileSaver::ended(bool saved, quint64 version)
+{
+    ++m_ended;
+    if (!saved) {
+        m_failedAt = m_ended;
+        m_failedVersion = version;
+    }
+    announceSettled();
+}
+
+void ProfileSaver::announceSettled()
+{
+    // Each waiter watches the promise it found and resumes from the event loop, once, however many saves
+    // end before then.
+    m_settling.finish();
+    m_settling = QPromise<void>();
+    m_settling.start();
 }
 
 void ProfileSaver::retry()

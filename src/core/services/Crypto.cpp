@@ -68,21 +68,55 @@ std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView plaintext)
 bool sealInPlace(const QByteArray& key, QByteArray& box)
 {
     const qsizetype length = box.size() - nonceLength;
-    if (key.size() != keyLength || length < 0 || length > std::numeric_limits<int>::max() - 64 ||
-        RAND_bytes(bytes(box), nonceLength) != 1)
+    if (length < 0)
         return false;
-    box.resize(box.size() + tagLength);
-    CipherContext ctx = newContext();
-    unsigned char* text = bytes(box) + nonceLength;
+    Sealing sealing(key);
+    sealing.sealInPlace(box.data() + nonceLength, length);
+    const QByteArray tag = sealing.tag();
+    if (tag.isEmpty())
+        return false;
+    memcpy(box.data(), sealing.nonce().data(), size_t(nonceLength));
+    box.append(tag);
+    return true;
+}
+
+struct Sealing::Context {
+    CipherContext cipher = newContext();
+};
+
+Sealing::Sealing(const QByteArray& key) : m_context(std::make_unique<Context>())
+{
+    m_ok = key.size() == keyLength && m_context->cipher &&
+           RAND_bytes(reinterpret_cast<unsigned char*>(m_nonce), nonceLength) == 1 &&
+           EVP_EncryptInit_ex(m_context->cipher.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
+                              bytes(nonce())) == 1;
+}
+
+Sealing::~Sealing() = default;
+
+void Sealing::sealInPlace(char* part, qsizetype length)
+{
+    // GCM seals at most 2^36 - 32 bytes under one nonce; an int counts one call's bytes.
+    m_sealed += length;
+    if (!m_ok || length > std::numeric_limits<int>::max() || m_sealed > (qint64(1) << 36) - 32) {
+        m_ok = false;
+        return;
+    }
+    auto* text = reinterpret_cast<unsigned char*>(part);
     int written = 0;
+    m_ok = EVP_EncryptUpdate(m_context->cipher.get(), text, &written, text, int(length)) == 1 &&
+           written == length;
+}
+
+QByteArray Sealing::tag()
+{
+    unsigned char rest[16];
     int finalWritten = 0;
-    return ctx &&
-           EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(QByteArrayView(key)),
-                              bytes(box)) == 1 &&
-           EVP_EncryptUpdate(ctx.get(), text, &written, text, int(length)) == 1 &&
-           EVP_EncryptFinal_ex(ctx.get(), text + written, &finalWritten) == 1 &&
-           written + finalWritten == length &&
-           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength, text + length) == 1;
+    QByteArray tag(tagLength, Qt::Uninitialized);
+    m_ok = m_ok && EVP_EncryptFinal_ex(m_context->cipher.get(), rest, &finalWritten) == 1 &&
+           finalWritten == 0 &&
+           EVP_CIPHER_CTX_ctrl(m_context->cipher.get(), EVP_CTRL_GCM_GET_TAG, tagLength, tag.data()) == 1;
+    return m_ok ? tag : QByteArray();
 }
 
 std::optional<QByteArray> open(const QByteArray& key, QIODevice& sealed, qint64 size)

@@ -115,6 +115,29 @@ std::optional<QString> flushFolder(const QString& folder)
     return std::nullopt;
 }
 
+std::optional<QString> keepCopy(const QString& path, const QString& copy)
+{
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(copy).constData()) != 0) {
+        const int error = errno;
+        // File systems without hard links (FAT, some network shares) refuse with one of these.
+        if (error != EPERM && error != EXDEV && error != EOPNOTSUPP && error != EMLINK)
+            return errorText(error);
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            return source.errorString();
+        Replacement duplicate(copy);
+        QByteArray part(qsizetype(1) << 20, Qt::Uninitialized);
+        for (qint64 read = 0; (read = source.read(part.data(), part.size())) != 0;) {
+            if (read < 0)
+                return source.errorString();
+            duplicate.write(QByteArrayView(part.constData(), qsizetype(read)));
+        }
+        if (const std::optional<QString> failure = duplicate.commit(FolderFlush::byCaller).error)
+            return failure;
+    }
+    return flushFolder(QFileInfo(path).absolutePath());
+}
+
 void removeLeftovers(const QString& path)
 {
     const QFileInfo target(path);

@@ -37,6 +37,7 @@ public:
 
     // Appends the bytes; after a failure, nothing more is written and commit reports it.
     void write(QByteArrayView bytes);
+    bool failed() const { return m_fd < 0; }
     Outcome commit(FolderFlush folderFlush = FolderFlush::now);
 
 private:
@@ -51,6 +52,11 @@ private:
 // Flushes the folder, so the renames made in it outlast a power cut. Returns the system's error text when
 // that failed.
 std::optional<QString> flushFolder(const QString& folder);
+
+// Gives the file at `path` the second name `copy` and flushes the folder, so the copy outlasts a power cut
+// before anything replaces the file: a hard link, or a flushed copy where the file system has none.
+// Returns the system's error text when that failed.
+std::optional<QString> keepCopy(const QString& path, const QString& copy);
 
 // Removes the temporary files that interrupted replaces of the path left behind.
 void removeLeftovers(const QString& path);

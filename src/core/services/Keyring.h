@@ -8,7 +8,8 @@
 namespace nomira {
 
 // The desktop's Secret Service, holding the application's items under one schema with an "account"
-// attribute. Synchronous, main thread only, except `unlock`, and `read`, which may also run on a worker.
+// attribute. Synchronous, main thread only, except `unlock`, and `read`, `presence` and `write`, which may
+// also run on a worker (the saver's check of its key before a write).
 class Keyring {
 public:
     enum class Status {

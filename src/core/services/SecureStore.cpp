@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 #include <utility>
@@ -49,7 +50,7 @@ QSet<QString>& trustedFiles()
     return files;
 }
 
-// Files left unread because no key could be had: never moved aside, never replaced.
+// Files left unread because no key could be had: never kept aside, never replaced.
 QSet<QString>& unopenedFiles()
 {
     static QSet<QString> files;
@@ -171,10 +172,10 @@ SecureStore::SaveResult SecureStore::saveJson(const QByteArray& json, const QStr
     const SealingKey key = sealingKey(name);
     if (!key.key)
         return key.refusal;
-    const auto sealed = Crypto::seal(*key.key, json);
-    if (!sealed)
-        return SaveResult{false, QStringLiteral("it could not be encrypted"), std::nullopt};
-    const SaveResult result = write(place, *sealed);
+    QByteArray text(json.constData(), json.size());
+    SealedFile file(place, *key.key);
+    file.write(text.data(), text.size());
+    const SaveResult result = file.commit();
     wrote(place, result);
     return result;
 }
@@ -197,22 +198,78 @@ SecureStore::SealingKey SecureStore::sealingKey(const QString& name)
     return {std::move(key), {}};
 }
 
-SecureStore::SaveResult SecureStore::write(const Target& target, QByteArrayView sealed)
+std::optional<SecureStore::SaveResult> SecureStore::checkKey(const QByteArray& key)
 {
-    SaveResult result{true, QString(), std::nullopt};
-    if (target.keepAside && QFileInfo::exists(target.path)) {
-        result.keptAside = moveAside(target.path);
-        if (!result.keptAside)
-            return SaveResult{
-                false, QStringLiteral("the earlier file, which could not be read, could not be moved aside"),
-                std::nullopt};
+    const SaveResult locked{false, keyringLocked, std::nullopt, true};
+    const Keyring::Lookup item = Keyring::read(masterKeyAccount, Keyring::Unlocking::never);
+    switch (item.status) {
+    case Keyring::Status::found:
+        if (item.value == key)
+            return std::nullopt;
+        return SaveResult{false, QStringLiteral("the system keyring now holds another key for it"),
+                          std::nullopt};
+    case Keyring::Status::notFound:
+    case Keyring::Status::noCollection:
+        // Removed from the keyring while the file stays: without the item, the next start could not open
+        // the file, so the key goes back first.
+        if (Keyring::write(masterKeyAccount, key) &&
+            Keyring::read(masterKeyAccount, Keyring::Unlocking::never).value == key)
+            return std::nullopt;
+        return SaveResult{false, QStringLiteral("its key could not be stored in the system keyring again"),
+                          std::nullopt};
+    case Keyring::Status::unavailable:
+        break;
     }
-    const DurableFile::Outcome written = DurableFile::replace(target.path, sealed);
+    if (Keyring::presence(masterKeyAccount) == Keyring::Presence::present)
+        return std::nullopt;
+    return locked;
+}
+
+SecureStore::SealedFile::SealedFile(Target target, const QByteArray& key)
+    : m_target(std::move(target)), m_sealing(key), m_file(m_target.path)
+{
+    m_file.write(m_sealing.nonce());
+}
+
+void SecureStore::SealedFile::write(char* part, qsizetype length)
+{
+    m_sealing.sealInPlace(part, length);
+    if (m_sealing.ok())
+        m_file.write(QByteArrayView(part, length));
+}
+
+SecureStore::SaveResult SecureStore::SealedFile::commit()
+{
+    const QByteArray tag = m_sealing.tag();
+    if (tag.isEmpty())
+        return SaveResult{false, QStringLiteral("it could not be encrypted"), std::nullopt};
+    m_file.write(tag);
+    SaveResult result{true, QString(), std::nullopt};
+    // The earlier file keeps a second name, on disk for good, before the new one takes its first: a crash
+    // or a full disk at any moment leaves the one or the other under the file's name, and the copy.
+    std::optional<QString> aside;
+    if (m_target.keepAside && !m_file.failed() && QFileInfo::exists(m_target.path)) {
+        aside = asideName(m_target.path);
+        if (const std::optional<QString> failure = DurableFile::keepCopy(m_target.path, *aside)) {
+            QFile::remove(*aside);
+            return SaveResult{
+                false,
+                QStringLiteral(
+                    "the earlier file, which could not be read whole, could not be kept aside (%1)")
+                    .arg(*failure),
+                std::nullopt};
+        }
+    }
+    const DurableFile::Outcome written = m_file.commit();
     result.replaced = written.replaced;
     if (written.error) {
         result.saved = false;
         result.failure = QStringLiteral("the file could not be written (%1)").arg(*written.error);
     }
+    if (aside && written.replaced)
+        result.keptAside = aside;
+    else if (aside)
+        QFile::remove(*aside);
     return result;
 }
 
@@ -222,15 +279,31 @@ void SecureStore::wrote(const Target& target, const SaveResult& result)
         trustedFiles().insert(target.path);
 }
 
-std::optional<QString> SecureStore::moveAside(const QString& path)
+QString SecureStore::asideName(const QString& path)
 {
     const QString stamp = Clock::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString aside = path + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
-    if (!QFile::rename(path, aside))
-        return std::nullopt;
     return aside;
+}
+
+std::optional<QString> SecureStore::keptCopy(const QString& name)
+{
+    const QFileInfo document(documentPath(name));
+    const QString prefix = document.fileName() + QStringLiteral(".unreadable-");
+    QStringList copies = document.dir().entryList({prefix + u'*'}, QDir::Files);
+    if (copies.isEmpty())
+        return std::nullopt;
+    // Named by the moment they were kept, then a number from 2 for those kept within one second.
+    const auto order = [&prefix](const QString& copy) {
+        const QString stamp = copy.mid(prefix.size());
+        return std::pair(stamp.left(16), stamp.mid(17).toInt());
+    };
+    const auto newest =
+        std::max_element(copies.begin(), copies.end(),
+                         [&](const QString& a, const QString& b) { return order(a) < order(b); });
+    return document.dir().filePath(*newest);
 }
 
 SecureStore::LoadResult SecureStore::read(const QString& name)

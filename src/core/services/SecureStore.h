@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Profile.h"
+#include "services/Crypto.h"
 #include "services/DurableFile.h"
 #include "services/Keyring.h"
 
@@ -61,16 +62,17 @@ public:
         std::optional<QByteArray> key;
     };
 
-    // A file that this run neither wrote nor could read is moved aside, never overwritten; a file not read
-    // for lack of a key is neither. The key is read at every call, never with an unlock prompt.
+    // A file that this run neither wrote nor could read whole is kept aside, never overwritten; a file not
+    // read for lack of a key is neither. The key is read at every call, never with an unlock prompt.
     static SaveResult save(const Profile& profile, const QString& name = profileName);
     // The same with the profile's JSON already made.
     static SaveResult saveJson(const QByteArray& json, const QString& name = profileName);
 
     // A save in parts, for one sealed and written off the main thread. `target` (main thread) says where
     // the file goes, or why no save may touch it; `sealingKey` (main thread) reads the key, never with an
-    // unlock prompt; `write` (any thread, one at a time) puts the sealed bytes in place, keeping an unread
-    // file aside first; `wrote` (main thread) takes note of the file written.
+    // unlock prompt; `checkKey` and a `SealedFile` (any thread, one save at a time) make sure the keyring
+    // still holds the key and put the sealed bytes in place, keeping an unread file aside first; `wrote`
+    // (main thread) takes note of the file written.
     struct Target {
         QString path;
         // The file there was neither read whole nor written by this run.
@@ -83,8 +85,28 @@ public:
         SaveResult refusal;
     };
     static SealingKey sealingKey(const QString& name = profileName);
-    static SaveResult write(const Target& target, QByteArrayView sealed);
+    // Whether the keyring's item still holds the key a file is about to be sealed under, asked without a
+    // prompt: the refusal when it holds another key, or is gone and cannot be stored again. An item in a
+    // locked collection, which cannot change until it is unlocked, is taken to hold it still.
+    static std::optional<SaveResult> checkKey(const QByteArray& key);
+    // The file sealed under the key as its text is made, part by part: each part is sealed where it lies
+    // and written to a temporary beside the file. `commit` keeps a file that must be kept aside under a
+    // second name, durably, and only then puts the new file in its place; without a commit, nothing
+    // changes.
+    class SealedFile {
+    public:
+        SealedFile(Target target, const QByteArray& key);
+        void write(char* part, qsizetype length);
+        SaveResult commit();
+
+    private:
+        Target m_target;
+        Crypto::Sealing m_sealing;
+        DurableFile::Replacement m_file;
+    };
     static void wrote(const Target& target, const SaveResult& result);
+    // The newest copy a save kept aside of the document; none when there is none.
+    static std::optional<QString> keptCopy(const QString& name = profileName);
 
     // Starts reading the master key on a thread of its own, never prompting, so that the first load finds
     // it at hand; called once, first thing at start-up.
@@ -112,8 +134,8 @@ public:
 
 private:
     static std::optional<QByteArray> masterKey(const QString& documentPath, Keyring::Unlocking unlocking);
-    // Where the file went; none when it could not be moved.
-    static std::optional<QString> moveAside(const QString& path);
+    // A name for a copy of the file, kept aside, that no file has yet.
+    static QString asideName(const QString& path);
 };
 
 } // namespace nomira

@@ -393,6 +393,10 @@ std::optional<QString> write(const QString& folder, const Profile& profile, int 
     if (error)
         return QString::fromStdString(error.message());
     const QDir dir(folder);
+    // An export killed before its renames left temporaries of any of the files: all go now, also those of
+    // files a failure below never reaches.
+    for (const QString& name : fileNames)
+        DurableFile::removeLeftovers(dir.filePath(name));
     // The CSVs in the order of fileNames, then the summary.
     const Rows tables[] = {ledgerRows, invoiceRows, expenseRows};
     std::optional<QString> failure;

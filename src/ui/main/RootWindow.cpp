@@ -28,7 +28,8 @@ constexpr int overlaySpacing = 8;
 
 RootWindow::RootWindow(AppState* state, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_notice(new NoticeOverlay(this)),
-      m_saveFailure(new NoticeOverlay(this))
+      m_saveFailure(new NoticeOverlay(this)), m_standingNotice(new NoticeOverlay(this)),
+      m_standingShown(new QTimer(this))
 {
     setObjectName(QStringLiteral("rootWindow"));
     setWindowTitle(QStringLiteral("Nomira AI"));
@@ -37,6 +38,10 @@ RootWindow::RootWindow(AppState* state, QWidget* parent)
     new WindowSizer(this);
     m_notice->setObjectName(QStringLiteral("notice"));
     m_saveFailure->setObjectName(QStringLiteral("saveFailureLine"));
+    m_standingNotice->setObjectName(QStringLiteral("standingNotice"));
+    m_standingShown->setSingleShot(true);
+    connect(m_state, &AppState::standingNoticeChanged, this, &RootWindow::showStandingNotice);
+    qApp->installEventFilter(this);
     // One gesture is one send: the guard counts a send asked for within the platform's double-click interval
     // after the last one as part of it.
     const auto useDoubleClickInterval = [this](int milliseconds) {
@@ -54,6 +59,7 @@ RootWindow::RootWindow(AppState* state, QWidget* parent)
     });
     showContent();
     m_notice->present(m_state->toast());
+    showStandingNotice();
 }
 
 void RootWindow::loadFontAhead()
@@ -87,6 +93,7 @@ void RootWindow::showContent()
         old->deleteLater();
     setCentralWidget(content);
     showSaveFailure();
+    m_standingNotice->raise();
     m_notice->raise();
 }
 
@@ -101,6 +108,23 @@ void RootWindow::showSaveFailure()
     placeOverlays();
 }
 
+void RootWindow::showStandingNotice()
+{
+    m_standingNotice->present(m_state->standingNotice());
+    if (m_state->standingNotice())
+        m_standingShown->start(AppState::timings().noticeMilliseconds);
+    placeOverlays();
+}
+
+bool RootWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool input = event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
+    if (input && m_state->standingNotice() && !m_standingShown->isActive() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        m_state->standingNoticeSeen();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void RootWindow::placeOverlays()
 {
     int bottom = height() - overlayMargin;
@@ -109,9 +133,11 @@ void RootWindow::placeOverlays()
                                     ? centralWidget()->findChild<QWidget*>(QStringLiteral("onboardingFooter"))
                                     : nullptr)
         bottom = footer->mapTo(this, QPoint(0, 0)).y() - overlayMargin;
-    if (m_saveFailure->isVisible()) {
-        m_saveFailure->move(overlayMargin, bottom - m_saveFailure->height());
-        bottom -= m_saveFailure->height() + overlaySpacing;
+    for (NoticeOverlay* line : {m_saveFailure, m_standingNotice}) {
+        if (line->isVisible()) {
+            line->move(overlayMargin, bottom - line->height());
+            bottom -= line->height() + overlaySpacing;
+        }
     }
     m_notice->move(overlayMargin, bottom - m_notice->height());
 }

@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class QTimer;
+
 namespace nomira {
 
 class AppState;
@@ -29,12 +31,16 @@ protected:
     // With changes that could not be saved, asks before closing; the user may stay.
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // A key or click in this window once the standing notice has been up for a notice's time counts as
+    // the user having seen it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Content { none, locked, onboarding, main };
 
     void showContent();
     void showSaveFailure();
+    void showStandingNotice();
     void placeOverlays();
 
     AppState* m_state;
@@ -45,6 +51,9 @@ private:
     NoticeOverlay* m_notice;
     // "Not saved: …" while saves fail, over screens that have no status bar of their own.
     NoticeOverlay* m_saveFailure;
+    NoticeOverlay* m_standingNotice;
+    // Runs from the standing notice's showing for as long as a brief notice lasts.
+    QTimer* m_standingShown;
 };
 
 } // namespace nomira

@@ -1,4 +1,4 @@
-// The linker sends the program's write, fdatasync and fsync calls here (--wrap, set on whatever links
+// The linker sends the program's write, fdatasync, fsync and link calls here (--wrap, set on whatever links
 // nomira_diskfaults); each goes on to the system unless a test asked it to fail.
 #include "DiskFaults.h"
 
@@ -11,7 +11,7 @@ namespace nomira::test::DiskFaults {
 namespace {
 
 // The errno value each call fails with next, 0 for none. Atomic: write also runs in signal handlers.
-std::atomic<int> pending[3];
+std::atomic<int> pending[4];
 
 int takeFailure(Call call)
 {
@@ -34,6 +34,7 @@ extern "C" {
 ssize_t __real_write(int fd, const void* data, size_t size);
 int __real_fdatasync(int fd);
 int __real_fsync(int fd);
+int __real_link(const char* from, const char* to);
 
 ssize_t __wrap_write(int fd, const void* data, size_t size)
 {
@@ -60,6 +61,15 @@ int __wrap_fsync(int fd)
         return -1;
     }
     return __real_fsync(fd);
+}
+
+int __wrap_link(const char* from, const char* to)
+{
+    if (const int error = nomira::test::DiskFaults::takeFailure(Call::link)) {
+        errno = error;
+        return -1;
+    }
+    return __real_link(from, to);
 }
 
 } // extern "C"
