@@ -231,7 +231,11 @@ private Q_SLOTS:
         auto* line = window.findChild<NoticeOverlay*>(QStringLiteral("saveFailureLine"));
         auto* notice = window.findChild<NoticeOverlay*>(QStringLiteral("notice"));
         AppState::timings().noticeMilliseconds = 200;
-        state.notify(QStringLiteral("A copy was kept at /tmp/copy."), AppState::Notice::untilSeen);
+        // A path wider than the window: the notice wraps it and stays inside.
+        const QString kept =
+            QStringLiteral("A copy was kept at ~/.local/share/Nomira/%1/profile.enc.unreadable-20261216")
+                .arg(QString(180, u'x'));
+        state.notify(kept, AppState::Notice::untilSeen);
         // Started right after the notice's own time, with the same length: it fires after it.
         QTimer probe;
         probe.setSingleShot(true);
@@ -240,16 +244,18 @@ private Q_SLOTS:
         AppState::timings().noticeMilliseconds = 60 * 1000;
         QVERIFY(standing->isVisible());
         QTest::keyClick(&window, Qt::Key_Shift);
-        QCOMPARE(state.standingNotice(), QStringLiteral("A copy was kept at /tmp/copy."));
+        QCOMPARE(state.standingNotice(), kept);
 
         test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Not on disk yet"); });
         QTRY_VERIFY(line->isVisible());
         QVERIFY(notice->isVisible());
         QVERIFY(standing->isVisible());
-        QCOMPARE(standing->text(), QStringLiteral("A copy was kept at /tmp/copy."));
+        QCOMPARE(standing->text(), kept);
         QVERIFY(!standing->geometry().intersects(line->geometry()));
         QVERIFY(!standing->geometry().intersects(notice->geometry()));
+        QVERIFY(window.rect().contains(standing->geometry()));
+        QVERIFY(standing->height() > line->height());
 
         QVERIFY(probed.wait());
         QTest::keyClick(&window, Qt::Key_Shift);

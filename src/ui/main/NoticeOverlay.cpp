@@ -6,6 +6,10 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace nomira {
 
@@ -47,20 +51,58 @@ void NoticeOverlay::present(const std::optional<QString>& text)
     m_fade->start();
 }
 
+void NoticeOverlay::setWidthLimit(int width)
+{
+    if (width == m_widthLimit)
+        return;
+    m_widthLimit = width;
+    if (isVisible())
+        adjustSize();
+}
+
+QTextOption NoticeOverlay::textOption() const
+{
+    // Paths have no spaces to break at: a word wider than the line breaks anywhere.
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 QSize NoticeOverlay::sizeHint() const
 {
-    const QFontMetrics metrics(Theme::font(12, QFont::Medium));
-    return {padX * 2 + metrics.horizontalAdvance(m_text), padY * 2 + metrics.height()};
+    const QFont font = Theme::font(12, QFont::Medium);
+    const QFontMetrics metrics(font);
+    const int natural = metrics.horizontalAdvance(m_text);
+    const int room = m_widthLimit > 0 ? std::max(1, m_widthLimit - padX * 2) : natural;
+    if (natural <= room)
+        return {padX * 2 + natural, padY * 2 + metrics.height()};
+    QTextLayout layout(m_text, font);
+    layout.setTextOption(textOption());
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        line.setPosition({0, height});
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {padX * 2 + static_cast<int>(std::ceil(widest)), padY * 2 + static_cast<int>(std::ceil(height))};
 }
 
 void NoticeOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     Theme::paintSurface(painter, rect(), 9, Theme::raised(), true);
-    painter.setFont(Theme::font(12, QFont::Medium));
+    const QFont font = Theme::font(12, QFont::Medium);
+    painter.setFont(font);
     painter.setPen(Theme::text());
-    painter.drawText(rect().adjusted(padX, 0, -padX, 0),
-                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);
+    const QRect room = rect().adjusted(padX, 0, -padX, 0);
+    if (QFontMetrics(font).horizontalAdvance(m_text) <= room.width())
+        painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);
+    else
+        painter.drawText(QRectF(room.adjusted(0, padY, 0, -padY)), m_text, textOption());
 }
 
 } // namespace nomira

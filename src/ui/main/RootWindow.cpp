@@ -133,6 +133,8 @@ void RootWindow::placeOverlays()
                                     ? centralWidget()->findChild<QWidget*>(QStringLiteral("onboardingFooter"))
                                     : nullptr)
         bottom = footer->mapTo(this, QPoint(0, 0)).y() - overlayMargin;
+    for (NoticeOverlay* line : {m_saveFailure, m_standingNotice, m_notice})
+        line->setWidthLimit(width() - overlayMargin * 2);
     for (NoticeOverlay* line : {m_saveFailure, m_standingNotice}) {
         if (line->isVisible()) {
             line->move(overlayMargin, bottom - line->height());
