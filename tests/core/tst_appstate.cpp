@@ -741,6 +741,12 @@ private Q_SLOTS:
         const double twice = roundedTo(given * 2, minorUnitDigits(currency));
         QCOMPARE(state.profile().expenses.front().amount, twice);
         QCOMPARE(saved(state)->expenses.front().amount, twice);
+        // The currency changed later: a note typed leaves the stored amount as it is.
+        state.updateProfile([](Profile& p) { p.currency = QStringLiteral("JPY"); });
+        Expense noted = state.profile().expenses.front();
+        noted.note = QStringLiteral("receipt kept");
+        state.editExpense(noted);
+        QCOMPARE(state.profile().expenses.front().amount, twice);
     }
 
     // A quantity, price or rate whose invoice amounts would pass 10^13 is refused with the notice for a

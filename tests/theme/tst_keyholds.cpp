@@ -137,6 +137,7 @@ private Q_SLOTS:
     void doubleClickPressesAnActionOnce();
     void fieldTakesNoHoldBegunElsewhere_data();
     void fieldTakesNoHoldBegunElsewhere();
+    void keysTypedInOneMomentAcrossFields();
 };
 
 // Held on Send, the key sends once; its repeats land on Mark paid once Send disables itself and press
@@ -324,6 +325,34 @@ void tst_KeyHolds::fieldTakesNoHoldBegunElsewhere()
     keyboard.repeat(Qt::Key_Space, repeats, 2);
     keyboard.release(Qt::Key_Space);
     QCOMPARE(text(), QStringLiteral("   "));
+}
+
+// A tool typing (xdotool, an on-screen keyboard) may press, release and press again within one
+// millisecond: "b", Tab, "b" types a "b" in each field, as the key's release before Tab ended its hold.
+void tst_KeyHolds::keysTypedInOneMomentAcrossFields()
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* first = new QLineEdit;
+    auto* second = new QLineEdit;
+    row->addWidget(first);
+    row->addWidget(second);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    for (const auto& [type, key, text] : {std::tuple{QEvent::KeyPress, Qt::Key_B, "b"},
+                                          {QEvent::KeyRelease, Qt::Key_B, "b"},
+                                          {QEvent::KeyPress, Qt::Key_Tab, "\t"},
+                                          {QEvent::KeyRelease, Qt::Key_Tab, "\t"},
+                                          {QEvent::KeyPress, Qt::Key_B, "b"},
+                                          {QEvent::KeyRelease, Qt::Key_B, "b"}}) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString::fromLatin1(text));
+        event.setTimestamp(200'000);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    }
+    QCOMPARE(first->text(), QStringLiteral("b"));
+    QCOMPARE(second->text(), QStringLiteral("b"));
 }
 
 QTEST_MAIN(tst_KeyHolds)

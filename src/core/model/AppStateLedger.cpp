@@ -154,11 +154,14 @@ void AppState::editExpense(const Expense& changed)
     auto expense = binding(&Profile::expenses, changed.id);
     if (!expense)
         return;
+    const Expense& before = expense->get();
     Expense edited = changed;
-    edited.amount = roundedTo(changed.amount, minorUnitDigits(m_profile.currency));
+    // Only a changed amount is held to the currency's minor unit: one stored under another currency stays as
+    // it is when another field changes.
+    if (changed.amount != before.amount)
+        edited.amount = roundedTo(changed.amount, minorUnitDigits(m_profile.currency));
     // The books show an expense's date, vendor, category and amount; a note or anything else leaves them as
     // they are, so typing a note does not rebuild every entry.
-    const Expense& before = expense->get();
     const bool booked = edited.date != before.date || edited.vendor != before.vendor ||
                         edited.category != before.category || edited.amount != before.amount;
     changeTogether([&] {

@@ -105,6 +105,9 @@ bool KeyHolds::eventFilter(QObject* watched, QEvent* event)
 void KeyHolds::classify(const QKeyEvent* event, QWidget* receiver)
 {
     const quint64 key = keyOf(event);
+    // X sends a repeat's release and press back to back: once another key came between them, that release
+    // ended its hold, though a fast typist (a tool typing) pressed the key again within the same millisecond.
+    m_released.removeIf([key](const auto& released) { return released.key() != key; });
     m_event = event;
     m_eventType = event->type();
     m_eventTimestamp = event->timestamp();
