@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace nomira;
+using nomira::test::endKeyringDaemon;
 using nomira::test::lockDefaultCollection;
 using nomira::test::unlockDefaultCollection;
 using LoadOutcome = SecureStore::LoadOutcome;
@@ -238,6 +239,8 @@ private Q_SLOTS:
         QTest::newRow("replaced") << "replace"
                                   << "the system keyring now holds another key for it";
         QTest::newRow("removed, then locked") << "remove and lock" << keyringLocked;
+        // The daemon read again from disk holds the item in a locked collection: the save goes on.
+        QTest::newRow("keyring restarted, locked") << "restart" << QString();
     }
     void keyringItemChangedUnderARunningState()
     {
@@ -255,6 +258,8 @@ private Q_SLOTS:
         const QByteArray other = *Crypto::randomBytes(32);
         if (change == u"replace")
             QVERIFY(Keyring::write(SecureStore::masterKeyAccount, other));
+        else if (change == u"restart")
+            QVERIFY(endKeyringDaemon());
         else
             QVERIFY(Keyring::remove(SecureStore::masterKeyAccount));
         if (change == u"remove and lock")
@@ -269,6 +274,10 @@ private Q_SLOTS:
         if (change == u"replace") {
             QCOMPARE(Keyring::read(SecureStore::masterKeyAccount).value, other);
             return;
+        }
+        if (change == u"restart") {
+            QVERIFY(Keyring::defaultCollectionLocked());
+            QVERIFY(unlockDefaultCollection());
         }
         if (change == u"remove and lock") {
             QVERIFY(state.saver().needsUnlock());

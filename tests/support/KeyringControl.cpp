@@ -6,6 +6,7 @@
 #include <libsecret/secret.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -79,6 +80,44 @@ bool unlockCollection(const QByteArray& path)
         return false;
     g_variant_unref(reply);
     return true;
+}
+
+namespace {
+
+bool secretsNameOwned(GDBusConnection* bus)
+{
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, nullptr);
+    gboolean owned = TRUE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    return owned;
+}
+
+} // namespace
+
+bool endKeyringDaemon()
+{
+    std::unique_ptr<GDBusConnection, Unref<GDBusConnection>> bus(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus)
+        return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply)
+        return false;
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    if (pid == 0 || kill(pid_t(pid), SIGTERM) != 0)
+        return false;
+    return QTest::qWaitFor([&] { return !secretsNameOwned(bus.get()); }, 30 * 1000);
 }
 
 bool unlockDefaultCollection()

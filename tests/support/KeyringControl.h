@@ -20,6 +20,9 @@ bool unlockDefaultCollection();
 QByteArray storeInLockedSecondCollection(const QString& account, const QByteArray& value);
 // Unlocks the collection at the object path with the test keyring's password.
 bool unlockCollection(const QByteArray& path);
+// Ends the keyring daemon of the test's session and waits until it is gone; the bus starts a new one at
+// the next call, which reads its collections from disk, locked. True when the daemon ended.
+bool endKeyringDaemon();
 
 // Counts, as a monitor of the session bus, the unlock requests made to the Secret Service: each one
 // raises a system prompt when something is locked.

@@ -258,7 +258,10 @@ private Q_SLOTS:
         QVERIFY(standing->height() > line->height());
 
         QVERIFY(probed.wait());
-        QTest::keyClick(&window, Qt::Key_Shift);
+        // Typing goes on under it; Escape or a click is the user turning to it.
+        QTest::keyClicks(&window, QStringLiteral("typing"));
+        QVERIFY(state.standingNotice());
+        QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!state.standingNotice());
         QTRY_VERIFY(!standing->isVisible());
     }

@@ -87,6 +87,33 @@ GList* searchItems(SecretService* service, const QByteArray& accountUtf8, GError
     return secret_service_search_sync(service, schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, error);
 }
 
+// gnome-keyring cannot match the schema name on the items of a collection it read locked from disk (after
+// it restarts, say), so such an item is found by its account alone. Its owner can't be told while it is
+// locked: a locked item with the account counts as the application's.
+bool lockedItemOfAccount(SecretService* service, const QByteArray& accountUtf8, GError** error)
+{
+    static const SecretSchema anyName = {
+        schema()->name,
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
+    const AttributesPtr attributes = accountAttributes(accountUtf8);
+    GList* items =
+        secret_service_search_sync(service, &anyName, attributes.get(), SECRET_SEARCH_ALL, nullptr, error);
+    bool locked = false;
+    for (GList* item = items; item && !locked; item = item->next)
+        locked = secret_item_get_locked(SECRET_ITEM(item->data));
+    g_list_free_full(items, g_object_unref);
+    return locked;
+}
+
 Keyring::Lookup readWithoutPrompt(const QByteArray& accountUtf8)
 {
     const Keyring::Lookup unavailable{Keyring::Status::unavailable, {}};
@@ -218,13 +245,20 @@ Keyring::Presence Keyring::presence(const QString& account)
     ErrorPtr error(rawError);
     if (!service)
         return Presence::unknown;
-    GList* items = searchItems(service.get(), account.toUtf8(), &rawError);
+    const QByteArray accountUtf8 = account.toUtf8();
+    GList* items = searchItems(service.get(), accountUtf8, &rawError);
     error.reset(rawError);
     const bool any = items != nullptr;
     g_list_free_full(items, g_object_unref);
     if (error)
         return Presence::unknown;
-    return any ? Presence::present : Presence::absent;
+    if (any)
+        return Presence::present;
+    const bool locked = lockedItemOfAccount(service.get(), accountUtf8, &rawError);
+    error.reset(rawError);
+    if (error)
+        return Presence::unknown;
+    return locked ? Presence::present : Presence::absent;
 }
 
 bool Keyring::write(const QString& account, const QByteArray& value)

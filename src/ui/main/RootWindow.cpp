@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleHints>
@@ -118,7 +119,10 @@ void RootWindow::showStandingNotice()
 
 bool RootWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool input = event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
+    // Typing goes on under the notice unread; a click or Escape is the user turning to the window.
+    const bool input =
+        event->type() == QEvent::MouseButtonPress ||
+        (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
     if (input && m_state->standingNotice() && !m_standingShown->isActive() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         m_state->standingNoticeSeen();
