@@ -10,6 +10,8 @@
 #include "TestHttpServer.h"
 
 #include "model/AppState.h"
+#include "operations/BookingOperations.h"
+#include "operations/Operations.h"
 #include "services/Account.h"
 
 #include <benchmark/benchmark.h>
@@ -71,14 +73,17 @@ void BM_ImportTenThousandBookings(benchmark::State& state)
         QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
         sinceTick.start();
         tick.start();
-        const auto outcome = test::run(appState->syncAccount(false));
+        const auto outcome = test::run(appState->operations().booking().syncAccount(false));
         longest = std::max(longest, sinceTick.elapsed());
         tick.stop();
         longestStall = std::max(longestStall, double(longest));
 
-        if (!outcome.ok() || appState->accountError() || appState->profile().events.size() != bookingCount ||
+        if (!outcome.ok() || appState->operations().booking().accountError() ||
+            appState->profile().events.size() != bookingCount ||
             appState->profile().contacts.size() != guestCount) {
-            state.SkipWithError(appState->accountError()
+            state.SkipWithError(appState->operations()
+                                    .booking()
+                                    .accountError()
                                     .value_or(QStringLiteral("not every booking was imported"))
                                     .toStdString()
                                     .c_str());

@@ -4,6 +4,8 @@
 // Run inside tests/peers/isolated.sh: the state reads the keyring when it starts.
 #include "model/AppState.h"
 #include "modules/books/BooksView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "services/YearEndPackage.h"
 #include "theme/Theme.h"
@@ -78,7 +80,7 @@ void booksYearSwitch(benchmark::State& bench)
 {
     AppState state;
     state.setProfile(busyBooks());
-    BooksView view(&state);
+    BooksView view(&state, &state.operations().ledger());
     view.resize(1440, 900);
     view.show();
     QCoreApplication::processEvents();

@@ -6,6 +6,9 @@
 #include "model/AppState.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/mail/MailView.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
@@ -66,7 +69,7 @@ void inboxRedrawAfterSync(benchmark::State& bench)
         p.lastMailSync = Date::now();
     });
     SecureStore::writeSecret(QByteArrayLiteral("password"), SecureStore::mailPasswordAccount);
-    MailView view(&state);
+    MailView view(&state, &state.operations().mail());
     view.resize(1440, 900);
     view.select(990);
     view.show();
@@ -87,7 +90,7 @@ void calendarMonthSwitch(benchmark::State& bench)
 {
     AppState state;
     state.updateProfile([&](Profile& p) { p.events = manyEvents(int(bench.range(1))); });
-    CalendarView view(&state);
+    CalendarView view(&state, &state.operations().records());
     view.resize(1440, 900);
     view.show();
     QCoreApplication::processEvents();

@@ -15,6 +15,8 @@
 
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "operations/BookingOperations.h"
+#include "operations/Operations.h"
 #include "services/Account.h"
 #include "services/SecureStore.h"
 #include "services/localai/LocalAIConfig.h"
@@ -270,7 +272,7 @@ public:
         const double stall = longestStallMs(
             [&] {
                 syncing.emplace([](AppState* state, bool* finished) -> QCoro::Task<void> {
-                    QCoro::Task<void> task = state->syncAccount(false);
+                    QCoro::Task<void> task = state->operations().booking().syncAccount(false);
                     co_await std::move(task);
                     *finished = true;
                 }(m_state.get(), &finished));

@@ -10,6 +10,8 @@
 #include "StandIn.h"
 
 #include "model/AppState.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
 #include "services/localai/Engine.h"
 
 #include <benchmark/benchmark.h>
@@ -74,7 +76,7 @@ void BM_SyncFortyNewMessages(benchmark::State& state)
         QElapsedTimer wall;
         const double cpuBefore = processCpuSeconds();
         wall.start();
-        const auto outcome = test::run(appState->syncMail());
+        const auto outcome = test::run(appState->operations().mail().syncMail());
         const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
         appShare = (processCpuSeconds() - cpuBefore) / wallSeconds;
 
@@ -83,9 +85,12 @@ void BM_SyncFortyNewMessages(benchmark::State& state)
         const bool allRated = std::all_of(messages.begin(), messages.end(), [](const MailMessage& message) {
             return message.triage && message.triage->summary == QLatin1String("s");
         });
-        if (!outcome.ok() || appState->mailError() || messages.size() != size_t(messageCount) || !allRated) {
+        if (!outcome.ok() || appState->operations().mail().mailError() ||
+            messages.size() != size_t(messageCount) || !allRated) {
             state.SkipWithError(
-                appState->mailError()
+                appState->operations()
+                    .mail()
+                    .mailError()
                     .value_or(QStringLiteral("not all messages were stored and rated by the model"))
                     .toStdString()
                     .c_str());

@@ -1,5 +1,7 @@
 #include "TestHttpServer.h"
 #include "model/AppState.h"
+#include "operations/AcquisitionOperations.h"
+#include "operations/Operations.h"
 #include "services/Apollo.h"
 
 #include <QJsonDocument>
@@ -42,14 +44,15 @@ private Q_SLOTS:
         AppState state;
         QSignalSpy redraws(&state, &AppState::profileChanged);
         m_status = 401;
-        AppState::CredentialCheck check = QCoro::waitFor(state.connectApolloKey(QStringLiteral("wrong")));
+        CredentialCheck check =
+            QCoro::waitFor(state.operations().acquisition().connectApolloKey(QStringLiteral("wrong")));
         QVERIFY(!check.accepted);
         QVERIFY(check.text.contains(QStringLiteral("401")));
         QVERIFY(!SecureStore::secretText(SecureStore::apolloKeyAccount));
         QCOMPARE(redraws.size(), 0);
 
         m_status = 200;
-        check = QCoro::waitFor(state.connectApolloKey(QStringLiteral("right")));
+        check = QCoro::waitFor(state.operations().acquisition().connectApolloKey(QStringLiteral("right")));
         QVERIFY(check.accepted);
         QCOMPARE(check.text, QStringLiteral("✓ Apollo accepted the key. Saved to the keyring."));
         QCOMPARE(SecureStore::secretText(SecureStore::apolloKeyAccount), QStringLiteral("right"));
@@ -65,17 +68,17 @@ private Q_SLOTS:
     {
         AppState state;
         state.updateProfile([](Profile& p) { p.acquisition.titles = {QStringLiteral("Owner")}; });
-        QCOMPARE(QCoro::waitFor(state.searchProspects()), 0);
+        QCOMPARE(QCoro::waitFor(state.operations().acquisition().searchProspects()), 0);
         QVERIFY(m_apollo.requests().isEmpty());
 
         SecureStore::writeSecret(QByteArrayLiteral("stored-key"), SecureStore::apolloKeyAccount);
-        QCOMPARE(QCoro::waitFor(state.searchProspects()), 1);
+        QCOMPARE(QCoro::waitFor(state.operations().acquisition().searchProspects()), 1);
         QCOMPARE(m_apollo.requests().constLast().headers.value("x-api-key"), QByteArray("stored-key"));
         QCOMPARE(state.profile().prospects.front().name, QStringLiteral("Ada Lovelace"));
 
-        state.removeApolloKey();
+        state.operations().acquisition().removeApolloKey();
         QVERIFY(!SecureStore::secretStored(SecureStore::apolloKeyAccount));
-        QCOMPARE(QCoro::waitFor(state.searchProspects()), 0);
+        QCOMPARE(QCoro::waitFor(state.operations().acquisition().searchProspects()), 0);
         QCOMPARE(m_apollo.requests().size(), 1);
     }
 };

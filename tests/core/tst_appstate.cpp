@@ -2,6 +2,11 @@
 #include "Waits.h"
 #include "model/AppState.h"
 #include "model/InvoiceTotals.h"
+#include "operations/AcquisitionOperations.h"
+#include "operations/LedgerOperations.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/Documents.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
@@ -154,7 +159,7 @@ private Q_SLOTS:
         } else {
             Expense edited = kept;
             edited.amount = value;
-            state.editExpense(edited);
+            state.operations().ledger().editExpense(edited);
         }
         QCOMPARE(state.profile().toJson(), before);
         QCOMPARE(changed.size(), 1);
@@ -396,21 +401,21 @@ private Q_SLOTS:
         AppState state;
         const Contact jo{.name = QStringLiteral("Jo"), .email = QStringLiteral("jo@example.com")};
         QSignalSpy saves(&state, &AppState::profileChanged);
-        const Invoice first = state.newInvoice(jo);
+        const Invoice first = state.operations().ledger().newInvoice(jo);
         // The sequence and the invoice are one save: a crash never keeps one without the other.
         QCOMPARE(saves.size(), 1);
         QCOMPARE(first.number, QStringLiteral("INV-0001"));
         QCOMPARE(first.contactID, jo.id);
         QCOMPARE(first.clientEmail, jo.email);
-        const Invoice second = state.newInvoice();
+        const Invoice second = state.operations().ledger().newInvoice();
         QCOMPARE(second.number, QStringLiteral("INV-0002"));
         QVERIFY(second.clientName.isEmpty());
         QVERIFY(!second.contactID);
         QCOMPARE(state.profile().invoices.front().id, second.id);
         state.remove(&Profile::invoices, second.id);
-        QCOMPARE(state.newInvoice().number, QStringLiteral("INV-0003"));
+        QCOMPARE(state.operations().ledger().newInvoice().number, QStringLiteral("INV-0003"));
         state.updateProfile([](Profile& p) { p.invoiceSeq = 123456; });
-        QCOMPARE(state.newInvoice().number, QStringLiteral("INV-123456"));
+        QCOMPARE(state.operations().ledger().newInvoice().number, QStringLiteral("INV-123456"));
     }
 
     void ledgerRebuild()
@@ -442,7 +447,7 @@ private Q_SLOTS:
             p.expenses = {printer};
             p.ledger = {old, LedgerEntry{.source = LedgerSource::invoice}, draw};
         });
-        state.rebuildLedger();
+        state.operations().ledger().rebuildLedger();
 
         const auto& ledger = state.profile().ledger;
         QStringList descriptions;
@@ -460,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(ledger[4].id, draw.id);
 
         const QUuid generatedId = ledger[0].id;
-        state.rebuildLedger();
+        state.operations().ledger().rebuildLedger();
         QVERIFY(state.profile().ledger[0].id != generatedId);
         QCOMPARE(state.profile().ledger[4].id, draw.id);
     }
@@ -468,19 +473,19 @@ private Q_SLOTS:
     void markPaidDatesThePaymentNow()
     {
         AppState state;
-        const Invoice invoice = state.newInvoice();
-        state.markPaid(invoice.id);
+        const Invoice invoice = state.operations().ledger().newInvoice();
+        state.operations().ledger().markPaid(invoice.id);
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.size(), size_t(1));
 
         Clock::advance(3600 * 1000);
-        state.markPaid(invoice.id);
+        state.operations().ledger().markPaid(invoice.id);
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.front().date, Date::now());
         QCOMPARE(*saved(state)->invoices.front().paidAt, Date::now());
 
         QSignalSpy changed(&state, &AppState::profileChanged);
-        state.markPaid(QUuid::createUuid());
+        state.operations().ledger().markPaid(QUuid::createUuid());
         QCOMPARE(changed.size(), 0);
     }
 
@@ -491,29 +496,29 @@ private Q_SLOTS:
         AppState state;
         const Contact client{.name = QStringLiteral("Ada Byron"), .email = QStringLiteral("ada@example.com")};
         state.updateProfile([&](Profile& p) { p.contacts = {client}; });
-        const Invoice invoice = state.newInvoice();
+        const Invoice invoice = state.operations().ledger().newInvoice();
         const Expense printer{.vendor = QStringLiteral("Printer"), .amount = 50};
         QSignalSpy saves(&state, &AppState::profileChanged);
 
-        state.pickInvoiceClient(invoice.id, client.id);
+        state.operations().ledger().pickInvoiceClient(invoice.id, client.id);
         QCOMPARE(saves.size(), 1);
         QCOMPARE(state.profile().invoices.front().clientName, client.name);
         QCOMPARE(state.profile().invoices.front().clientEmail, client.email);
         QCOMPARE(state.profile().invoices.front().contactID, std::optional<QUuid>(client.id));
-        state.markPaid(invoice.id);
+        state.operations().ledger().markPaid(invoice.id);
         QCOMPARE(saves.size(), 2);
-        state.addExpense(printer);
+        state.operations().ledger().addExpense(printer);
         QCOMPARE(saves.size(), 3);
         QCOMPARE(state.profile().ledger.size(), size_t(2));
-        state.removeExpense(printer.id);
+        state.operations().ledger().removeExpense(printer.id);
         QCOMPARE(saves.size(), 4);
-        state.removeInvoice(invoice.id);
+        state.operations().ledger().removeInvoice(invoice.id);
         QCOMPARE(saves.size(), 5);
         QVERIFY(state.profile().ledger.empty());
 
         state.changeTogether([&] {
-            state.addExpense(printer);
-            state.changeTogether([&] { state.markPaid(QUuid::createUuid()); });
+            state.operations().ledger().addExpense(printer);
+            state.changeTogether([&] { state.operations().ledger().markPaid(QUuid::createUuid()); });
             QCOMPARE(saves.size(), 5);
         });
         QCOMPARE(saves.size(), 6);
@@ -521,15 +526,15 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 6);
         Expense dearer = state.profile().expenses.front();
         dearer.amount = 80;
-        state.editExpense(dearer);
+        state.operations().ledger().editExpense(dearer);
         QCOMPARE(saves.size(), 7);
-        state.editExpense(Expense{.amount = 5});
+        state.operations().ledger().editExpense(Expense{.amount = 5});
         QCOMPARE(saves.size(), 7);
         // A note is not in the books: the entries stay as they were, ids included.
         const RecordList<LedgerEntry> books = state.profile().ledger;
         Expense noted = state.profile().expenses.front();
         noted.note = QStringLiteral("paid by card");
-        state.editExpense(noted);
+        state.operations().ledger().editExpense(noted);
         QCOMPARE(saves.size(), 8);
         QCOMPARE(state.profile().expenses.front().note, noted.note);
         QCOMPARE(state.profile().ledger, books);
@@ -583,14 +588,14 @@ private Q_SLOTS:
         QSignalSpy saves(&state, &AppState::profileChanged);
 
         Contact contact;
-        contact.id = state.addContact();
+        contact.id = state.operations().records().addContact();
         CopyDoc doc;
-        doc.id = state.addDocument();
+        doc.id = state.operations().records().addDocument();
         BudgetEnvelope envelope;
-        envelope.id = state.addEnvelope();
+        envelope.id = state.operations().records().addEnvelope();
         Campaign campaign;
-        campaign.id = state.addCampaign();
-        const std::optional<QUuid> room = state.addCallRoom();
+        campaign.id = state.operations().acquisition().addCampaign();
+        const std::optional<QUuid> room = state.operations().records().addCallRoom();
         QCOMPARE(saves.size(), 5);
 
         QVERIFY(state.saver().flush());
@@ -607,7 +612,7 @@ private Q_SLOTS:
 
         state.setPermission(*Modules::capability(u"call.start"), Permission::off);
         saves.clear();
-        QVERIFY(!state.addCallRoom());
+        QVERIFY(!state.operations().records().addCallRoom());
         QCOMPARE(saves.size(), 0);
         QCOMPARE(state.profile().rooms.size(), size_t(2));
     }
@@ -636,13 +641,13 @@ private Q_SLOTS:
         const auto hours = [](double count) { return Date{count * 3600}; };
         AppState state;
         const CalEvent event{.start = hours(10), .end = hours(endBefore)};
-        state.addEvent(CalEvent{});
-        state.addEvent(event);
+        state.operations().records().addEvent(CalEvent{});
+        state.operations().records().addEvent(event);
         QCOMPARE(state.profile().events.back().id, event.id);
         if (movesStart)
-            state.moveEventStart(event.id, hours(value));
+            state.operations().records().moveEventStart(event.id, hours(value));
         else
-            state.setEventEnd(event.id, hours(value));
+            state.operations().records().setEventEnd(event.id, hours(value));
         const CalEvent stored = saved(state)->events.back();
         QTEST(stored.start.seconds / 3600, "startAfter");
         QTEST(stored.end.seconds / 3600, "endAfter");
@@ -652,31 +657,31 @@ private Q_SLOTS:
     void documentText()
     {
         AppState state;
-        const QUuid id = state.addDocument();
+        const QUuid id = state.operations().records().addDocument();
         const CopyDoc made = state.profile().docs.front();
         Clock::advance(60 * 1000);
         QSignalSpy saves(&state, &AppState::profileChanged);
 
-        state.editDocumentText(id, QStringLiteral("Typed"));
+        state.operations().records().editDocumentText(id, QStringLiteral("Typed"));
         QCOMPARE(saves.size(), 1);
         QCOMPARE(state.profile().docs.front().content, QStringLiteral("Typed"));
         QCOMPARE(state.profile().docs.front().updatedAt, Date::now());
 
-        state.storeWrittenCopy(id, QString());
-        state.storeSeoBrief(id, QString());
+        state.operations().records().storeWrittenCopy(id, QString());
+        state.operations().records().storeSeoBrief(id, QString());
         QCOMPARE(saves.size(), 1);
-        state.storeWrittenCopy(id, QStringLiteral("Written"));
+        state.operations().records().storeWrittenCopy(id, QStringLiteral("Written"));
         QCOMPARE(state.profile().docs.front().content, QStringLiteral("Written"));
         QCOMPARE(state.profile().docs.front().kind, made.kind);
-        state.storeSeoBrief(id, QStringLiteral("Brief"));
+        state.operations().records().storeSeoBrief(id, QStringLiteral("Brief"));
         QCOMPARE(state.profile().docs.front().content, QStringLiteral("Brief"));
         QCOMPARE(state.profile().docs.front().kind, QStringLiteral("SEO brief"));
 
         state.remove(&Profile::docs, id);
         saves.clear();
-        state.editDocumentText(id, QStringLiteral("Late"));
-        state.storeWrittenCopy(id, QStringLiteral("Late"));
-        state.storeSeoBrief(id, QStringLiteral("Late"));
+        state.operations().records().editDocumentText(id, QStringLiteral("Late"));
+        state.operations().records().storeWrittenCopy(id, QStringLiteral("Late"));
+        state.operations().records().storeSeoBrief(id, QStringLiteral("Late"));
         QCOMPARE(saves.size(), 0);
         QVERIFY(state.profile().docs.empty());
     }
@@ -684,24 +689,24 @@ private Q_SLOTS:
     void invoiceLinesAndManualEntries()
     {
         AppState state;
-        const Invoice invoice = state.newInvoice();
-        const Invoice other = state.newInvoice();
-        state.addInvoiceLine(invoice.id);
+        const Invoice invoice = state.operations().ledger().newInvoice();
+        const Invoice other = state.operations().ledger().newInvoice();
+        state.operations().ledger().addInvoiceLine(invoice.id);
         const auto lines = [&] { return state.binding(&Profile::invoices, invoice.id)->get().items; };
         QCOMPARE(lines().size(), size_t(2));
         QVERIFY(lines().front() == invoice.items.front());
         QCOMPARE(lines().back().qty, 1.0);
         QCOMPARE(lines().back().unitPrice, 0.0);
-        state.removeInvoiceLine(invoice.id, invoice.items.front().id);
-        state.removeInvoiceLine(invoice.id, other.items.front().id);
+        state.operations().ledger().removeInvoiceLine(invoice.id, invoice.items.front().id);
+        state.operations().ledger().removeInvoiceLine(invoice.id, other.items.front().id);
         QCOMPARE(lines().size(), size_t(1));
         QVERIFY(lines().front().id != invoice.items.front().id);
         QVERIFY(state.binding(&Profile::invoices, other.id)->get().items == other.items);
 
-        state.addManualEntry(std::nullopt);
+        state.operations().ledger().addManualEntry(std::nullopt);
         Clock::advance(1000);
-        state.addManualEntry(LedgerAccount::ownerDraw);
-        state.markPaid(other.id);
+        state.operations().ledger().addManualEntry(LedgerAccount::ownerDraw);
+        state.operations().ledger().markPaid(other.id);
         const RecordList<LedgerEntry> ledger = saved(state)->ledger;
         QCOMPARE(ledger.size(), size_t(3));
         QCOMPARE(ledger[0].refID, other.id);
@@ -733,11 +738,11 @@ private Q_SLOTS:
         AppState state;
         state.updateProfile([&](Profile& p) { p.currency = currency; });
         Expense added{.vendor = QStringLiteral("Paper"), .amount = given};
-        state.addExpense(added);
+        state.operations().ledger().addExpense(added);
         QCOMPARE(state.profile().expenses.front().amount, stored);
         QVERIFY(!std::signbit(state.profile().expenses.front().amount) || stored < 0);
         QCOMPARE(state.profile().ledger.front().amount, -stored);
-        state.editExpense(Expense{.id = added.id, .amount = given * 2});
+        state.operations().ledger().editExpense(Expense{.id = added.id, .amount = given * 2});
         const double twice = roundedTo(given * 2, minorUnitDigits(currency));
         QCOMPARE(state.profile().expenses.front().amount, twice);
         QCOMPARE(saved(state)->expenses.front().amount, twice);
@@ -745,7 +750,7 @@ private Q_SLOTS:
         state.updateProfile([](Profile& p) { p.currency = QStringLiteral("JPY"); });
         Expense noted = state.profile().expenses.front();
         noted.note = QStringLiteral("receipt kept");
-        state.editExpense(noted);
+        state.operations().ledger().editExpense(noted);
         QCOMPARE(state.profile().expenses.front().amount, twice);
     }
 
@@ -754,10 +759,10 @@ private Q_SLOTS:
     void invoiceFiguresStayHeld()
     {
         AppState state;
-        const Invoice invoice = state.newInvoice();
+        const Invoice invoice = state.operations().ledger().newInvoice();
         const QUuid line = invoice.items.front().id;
         const auto setLine = [&](double qty, double price) {
-            return state.changeInvoiceFigures(invoice.id, [&](Invoice& edited) {
+            return state.operations().ledger().changeInvoiceFigures(invoice.id, [&](Invoice& edited) {
                 edited.items.front().qty = qty;
                 edited.items.front().unitPrice = price;
             });
@@ -768,14 +773,16 @@ private Q_SLOTS:
         const QByteArray before = *state.profile().toJson();
         QSignalSpy changed(&state, &AppState::profileChanged);
         QVERIFY(!setLine(1e7, 1234567.89));
-        QVERIFY(!state.changeInvoiceFigures(invoice.id, [](Invoice& edited) { edited.taxRate = 800; }));
+        QVERIFY(!state.operations().ledger().changeInvoiceFigures(
+            invoice.id, [](Invoice& edited) { edited.taxRate = 800; }));
         QCOMPARE(changed.size(), 0);
         QCOMPARE(*state.profile().toJson(), before);
         QCOMPARE(state.toast(), QStringLiteral("That change was not kept: a number in it cannot be stored."));
-        QVERIFY(state.changeInvoiceFigures(invoice.id, [](Invoice& edited) { edited.taxRate = 700; }));
+        QVERIFY(state.operations().ledger().changeInvoiceFigures(
+            invoice.id, [](Invoice& edited) { edited.taxRate = 700; }));
         QCOMPARE(state.profile().invoices.front().items.front().id, line);
         QCOMPARE(saved(state)->invoices.front().taxRate, 700.0);
-        QVERIFY(!state.changeInvoiceFigures(QUuid::createUuid(), [](Invoice&) {}));
+        QVERIFY(!state.operations().ledger().changeInvoiceFigures(QUuid::createUuid(), [](Invoice&) {}));
     }
 
     void onboardingChoices()
@@ -797,7 +804,7 @@ private Q_SLOTS:
         const Prospect kept{.name = QStringLiteral("Kept")};
         const Prospect skipped{.name = QStringLiteral("Skipped")};
         state.updateProfile([&](Profile& p) { p.prospects = {kept, skipped}; });
-        state.skipProspect(skipped.id);
+        state.operations().acquisition().skipProspect(skipped.id);
         QVERIFY(state.profile().prospects[1].status == ProspectStatus::skipped);
         QVERIFY(state.profile().prospects[0] == kept);
     }
@@ -811,7 +818,7 @@ private Q_SLOTS:
             p.mail.imapPort = 143;
             p.mail.smtpPort = 2525;
         });
-        state.changeMailAddress(QStringLiteral("lena@vogtdesign.test"));
+        state.operations().mail().changeMailAddress(QStringLiteral("lena@vogtdesign.test"));
         QCOMPARE(saved(state)->mail.email, QStringLiteral("lena@vogtdesign.test"));
         QCOMPARE(state.profile().mail.imapHost, QStringLiteral("imap.vogtdesign.test"));
 
@@ -819,7 +826,7 @@ private Q_SLOTS:
                                        .imapPort = 993,
                                        .smtpHost = QStringLiteral("smtp.host.test"),
                                        .smtpPort = 587};
-        state.useFoundMailServers(found, QStringLiteral("lena@vogtdesign.test"));
+        state.operations().mail().useFoundMailServers(found, QStringLiteral("lena@vogtdesign.test"));
         MailAccount mail = saved(state)->mail;
         QCOMPARE(mail.imapHost, found.imapHost);
         QCOMPARE(mail.imapPort, 993);
@@ -829,7 +836,7 @@ private Q_SLOTS:
         QCOMPARE(mail.displayName, QStringLiteral("Lena"));
 
         state.updateProfile([](Profile& p) { p.mail.displayName = QStringLiteral("Vogt Design"); });
-        state.useFoundMailServers(found, QStringLiteral("lena@vogtdesign.test"));
+        state.operations().mail().useFoundMailServers(found, QStringLiteral("lena@vogtdesign.test"));
         QCOMPARE(state.profile().mail.displayName, QStringLiteral("Vogt Design"));
     }
 
@@ -841,13 +848,15 @@ private Q_SLOTS:
         const http::Endpoint real = std::exchange(
             Autoconfig::database(), http::Endpoint{database.baseUrl(), std::chrono::seconds(8)});
         AppState state;
-        state.changeMailAddress(QStringLiteral("lena@vogtdesign.test"));
+        state.operations().mail().changeMailAddress(QStringLiteral("lena@vogtdesign.test"));
         const Profile before = state.profile();
-        QVERIFY(!QCoro::waitFor(state.lookUpMailServers(QStringLiteral("lena@vogtdesign.test"))));
+        QVERIFY(!QCoro::waitFor(
+            state.operations().mail().lookUpMailServers(QStringLiteral("lena@vogtdesign.test"))));
         QCOMPARE(state.profile().mail, before.mail);
         QCOMPARE(database.requests().size(), 1);
 
-        const auto found = QCoro::waitFor(state.lookUpMailServers(QStringLiteral("lena@gmail.com")));
+        const auto found =
+            QCoro::waitFor(state.operations().mail().lookUpMailServers(QStringLiteral("lena@gmail.com")));
         QVERIFY(found);
         QCOMPARE(state.profile().mail.imapHost, QStringLiteral("imap.gmail.com"));
         QCOMPARE(state.profile().mail.username, QStringLiteral("lena@gmail.com"));
@@ -874,7 +883,7 @@ private Q_SLOTS:
         AppState state;
         const qint64 before = state.profile().mail.smtpPort;
         QSignalSpy saves(&state, &AppState::profileChanged);
-        QCOMPARE(state.setMailPort(&MailAccount::smtpPort, typed), stored);
+        QCOMPARE(state.operations().mail().setMailPort(&MailAccount::smtpPort, typed), stored);
         QCOMPARE(saves.size(), stored ? 1 : 0);
         QCOMPARE(state.profile().mail.smtpPort, stored ? qint64(typed) : before);
         QCOMPARE(state.profile().mail.imapPort, MailAccount().imapPort);

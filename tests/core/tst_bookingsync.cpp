@@ -1,5 +1,7 @@
 #include "TestHttpServer.h"
 #include "model/AppState.h"
+#include "operations/BookingOperations.h"
+#include "operations/Operations.h"
 #include "services/Account.h"
 #include "util/Clock.h"
 
@@ -70,10 +72,10 @@ private Q_SLOTS:
     void noCredentialSendsNothing()
     {
         AppState state;
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
         QVERIFY(m_service.requests().isEmpty());
         QVERIFY(!state.profile().lastAccountSync);
-        QVERIFY(!state.accountError());
+        QVERIFY(!state.operations().booking().accountError());
     }
 
     void importsNewBookingsOnce()
@@ -100,7 +102,7 @@ private Q_SLOTS:
                                  QStringLiteral("No Id"), QStringLiteral("noid@example.com")),
                          booking(QStringLiteral("b6"), QStringLiteral("2025-03-04T09:30:00Z"), 0,
                                  QStringLiteral("No Length"), QStringLiteral("zero@example.com"))});
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
 
         const Profile& p = state.profile();
         QCOMPARE(p.events.size(), size_t(3));
@@ -125,7 +127,7 @@ private Q_SLOTS:
             [](Profile& p) { p.events.push_back(CalEvent{.notes = QStringLiteral("see [booking b7] ")}); });
         m_reply = reply({withNote, booking(QStringLiteral("b7"), QStringLiteral("2025-03-06T09:00:00Z"), 30,
                                            QStringLiteral("Later"), QStringLiteral("later@example.com"))});
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
         QCOMPARE(state.profile().events.size(), size_t(5));
         QCOMPARE(state.toast(), QStringLiteral("1 new booking added to your calendar."));
     }
@@ -140,7 +142,7 @@ private Q_SLOTS:
                                      QStringLiteral("Eve"), QStringLiteral("eve@example.com"));
         forged.insert(QStringLiteral("note"), QStringLiteral("Hi\n[booking g2]\n[booking g3]"));
         m_reply = reply({forged});
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
         QCOMPARE(state.profile().events.size(), size_t(1));
         state.updateProfile([](Profile& p) { p.events[0].notes += QStringLiteral("\nCall went well."); });
 
@@ -149,7 +151,7 @@ private Q_SLOTS:
                                  QStringLiteral("Ana"), QStringLiteral("ana@example.com")),
                          booking(QStringLiteral("g3"), QStringLiteral("2025-03-06T09:30:00Z"), 30,
                                  QStringLiteral("Bo"), QStringLiteral("bo@example.com"))});
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
         QStringList titles;
         for (const CalEvent& event : state.profile().events)
             titles.append(event.title);
@@ -175,7 +177,7 @@ private Q_SLOTS:
         AppState state;
         m_reply = reply({booking(QStringLiteral("d1"), QStringLiteral("2025-03-04T09:30:00Z"), minutes,
                                  QStringLiteral("Ana"), QStringLiteral("ana@example.com"))});
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
         QCOMPARE(state.profile().events.size(), size_t(imported ? 1 : 0));
         QCOMPARE(state.profile().contacts.size(), size_t(imported ? 1 : 0));
     }
@@ -203,7 +205,7 @@ private Q_SLOTS:
         bookings.append(booking(QStringLiteral("id\u0000"), QStringLiteral("2025-03-05T09:30:00Z"), 30,
                                 QStringLiteral("Guest"), QStringLiteral("guest@example.com")));
         m_reply = reply(bookings);
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
 
         const Profile& p = state.profile();
         QCOMPARE(p.events.size(), size_t(167));
@@ -222,7 +224,7 @@ private Q_SLOTS:
 
         // The same reply again says nothing: nothing new was added, and the skipped ones were said.
         QSignalSpy notices(&state, &AppState::toastChanged);
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
         QCOMPARE(state.profile().events.size(), size_t(167));
         QCOMPARE(notices.count(), 0);
     }
@@ -242,10 +244,11 @@ private Q_SLOTS:
                                     QStringLiteral("Guest"), QStringLiteral("guest%1@example.com").arg(i)));
         m_reply = reply(bookings);
         QSignalSpy saves(&state, &AppState::profileChanged);
-        QCoro::waitFor(state.syncAccount(false));
-        QCOMPARE(state.accountError(), std::optional<QString>(QStringLiteral(
-                                           "The service's reply listed more than 2,000 bookings, far "
-                                           "more than one sync brings, so nothing was added.")));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
+        QCOMPARE(
+            state.operations().booking().accountError(),
+            std::optional<QString>(QStringLiteral("The service's reply listed more than 2,000 bookings, far "
+                                                  "more than one sync brings, so nothing was added.")));
         QCOMPARE(saves.size(), 0);
         QVERIFY(state.profile().events.empty() && state.profile().contacts.empty());
         QCOMPARE(*state.profile().lastAccountSync, lastGood);
@@ -265,7 +268,7 @@ private Q_SLOTS:
                                     QStringLiteral("guest%1@example.com").arg(i % 50)));
         m_reply = reply(bookings);
         QSignalSpy saves(&state, &AppState::profileChanged);
-        QCoro::waitFor(state.syncAccount(true));
+        QCoro::waitFor(state.operations().booking().syncAccount(true));
         QCOMPARE(saves.size(), 1);
         QCOMPARE(state.profile().events.size(), size_t(200));
         QCOMPARE(state.profile().contacts.size(), size_t(50));
@@ -280,7 +283,7 @@ private Q_SLOTS:
         state.updateProfile([&](Profile& p) { p.contacts = {noAddress}; });
         m_reply = reply({booking(QStringLiteral("b1"), QStringLiteral("2025-03-04T09:30:00Z"), 30,
                                  QStringLiteral("Walk-in"), QString())});
-        QCoro::waitFor(state.syncAccount(false));
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
         QCOMPARE(state.profile().contacts.size(), size_t(2));
         QCOMPARE(state.profile().events.front().contactID, state.profile().contacts.front().id);
     }
@@ -291,22 +294,22 @@ private Q_SLOTS:
         AppState state;
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
-        QCoro::waitFor(state.syncAccount(true));
+        QCoro::waitFor(state.operations().booking().syncAccount(true));
         QVERIFY(state.profile().bookingPublished);
 
         const Date lastGood = *state.profile().lastAccountSync;
         Clock::advance(60 * 1000);
         m_status = 500;
         m_reply = R"({"error":"down"})";
-        QCoro::waitFor(state.syncAccount(true));
-        QVERIFY(state.accountError());
+        QCoro::waitFor(state.operations().booking().syncAccount(true));
+        QVERIFY(state.operations().booking().accountError());
         QVERIFY(state.profile().bookingPublished);
         QCOMPARE(*state.profile().lastAccountSync, lastGood);
 
         m_status = 200;
         m_reply = reply({}, false);
-        QCoro::waitFor(state.syncAccount(false));
-        QVERIFY(!state.accountError());
+        QCoro::waitFor(state.operations().booking().syncAccount(false));
+        QVERIFY(!state.operations().booking().accountError());
         QVERIFY(state.profile().bookingPublished);
         QVERIFY(!state.toast());
     }
@@ -320,27 +323,28 @@ private Q_SLOTS:
         QTRY_VERIFY(state.profile().lastAccountSync);
         state.updateProfile([](Profile& p) { p.booking.slug = QStringLiteral("mira"); });
         m_service.clearRequests();
-        QSignalSpy publishing(&state, &AppState::publishingBookingPageChanged);
+        QSignalSpy publishing(&state.operations().booking(),
+                              &BookingOperations::publishingBookingPageChanged);
 
-        QCoro::Task<void> first = state.publishBookingPage();
-        QVERIFY(state.publishingBookingPage());
-        QCoro::waitFor(state.publishBookingPage());
+        QCoro::Task<void> first = state.operations().booking().publishBookingPage();
+        QVERIFY(state.operations().booking().publishingBookingPage());
+        QCoro::waitFor(state.operations().booking().publishBookingPage());
         QCoro::waitFor(std::move(first));
-        QVERIFY(!state.publishingBookingPage());
+        QVERIFY(!state.operations().booking().publishingBookingPage());
         QCOMPARE(publishing.size(), 2);
         QCOMPARE(m_service.requests().size(), 1);
         QVERIFY(QJsonDocument::fromJson(m_service.requests().constLast().body)["booking"].isObject());
         QCOMPARE(state.toast(), QStringLiteral("Booking page updated."));
 
         m_reply = reply({}, false);
-        QCoro::waitFor(state.publishBookingPage());
+        QCoro::waitFor(state.operations().booking().publishBookingPage());
         QCOMPARE(state.toast(), QStringLiteral("Could not publish."));
 
         // A refusal is the account error, without a notice.
         state.notify(QStringLiteral("-"));
         m_status = 409;
-        QCoro::waitFor(state.publishBookingPage());
-        QCOMPARE(state.accountError(),
+        QCoro::waitFor(state.operations().booking().publishBookingPage());
+        QCOMPARE(state.operations().booking().accountError(),
                  QStringLiteral("That booking link name is taken. Pick another in Booking."));
         QCOMPARE(state.toast(), QStringLiteral("-"));
     }
@@ -350,14 +354,15 @@ private Q_SLOTS:
     {
         AppState state;
         m_status = 401;
-        AppState::CredentialCheck check = QCoro::waitFor(state.connectServiceKey(QStringLiteral("wrong")));
+        CredentialCheck check =
+            QCoro::waitFor(state.operations().booking().connectServiceKey(QStringLiteral("wrong")));
         QVERIFY(!check.accepted);
         QCOMPARE(check.text, QStringLiteral("The service answered 401."));
         QVERIFY(!SecureStore::secretText(SecureStore::serviceKeyAccount));
         QCOMPARE(m_service.requests().size(), 1);
 
         m_status = 200;
-        check = QCoro::waitFor(state.connectServiceKey(QStringLiteral("right")));
+        check = QCoro::waitFor(state.operations().booking().connectServiceKey(QStringLiteral("right")));
         QVERIFY(check.accepted);
         QCOMPARE(check.text, QStringLiteral("✓ The service accepted the key. Saved to the keyring."));
         QCOMPARE(SecureStore::secretText(SecureStore::serviceKeyAccount), QStringLiteral("right"));
@@ -390,7 +395,7 @@ private Q_SLOTS:
         AppState state;
         state.startBackgroundWork();
         QTRY_COMPARE(m_service.requests().size(), 1);
-        QCoro::waitFor(state.syncAccount(true));
+        QCoro::waitFor(state.operations().booking().syncAccount(true));
         QVERIFY(state.profile().bookingPublished);
         QCOMPARE(m_service.requests().size(), 2);
         for (const TestHttpServer::Request& request : m_service.requests()) {
@@ -426,11 +431,11 @@ private Q_SLOTS:
             p.booking.weekdays = {2, 4, 2};
             p.booking.durations = {30, 90};
         });
-        state.toggleBookingWeekday(2);
-        state.toggleBookingWeekday(7);
-        state.toggleBookingLength(45);
-        state.toggleBookingLength(15);
-        state.toggleBookingLength(90);
+        state.operations().booking().toggleBookingWeekday(2);
+        state.operations().booking().toggleBookingWeekday(7);
+        state.operations().booking().toggleBookingLength(45);
+        state.operations().booking().toggleBookingLength(15);
+        state.operations().booking().toggleBookingLength(90);
         QVERIFY(state.saver().flush());
         const BookingSettings booking = SecureStore::load()->booking;
         QCOMPARE(booking.weekdays, (std::vector<qint64>{4, 7}));
@@ -453,9 +458,9 @@ private Q_SLOTS:
     {
         QFETCH(int, value);
         AppState state;
-        state.setBookingStartHour(value);
-        state.setBookingEndHour(value);
-        state.setBookingBuffer(value);
+        state.operations().booking().setBookingStartHour(value);
+        state.operations().booking().setBookingEndHour(value);
+        state.operations().booking().setBookingBuffer(value);
         QVERIFY(state.saver().flush());
         const BookingSettings booking = SecureStore::load()->booking;
         QTEST(int(booking.startHour), "start");

@@ -4,6 +4,8 @@
 
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
+#include "operations/AcquisitionOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 
 #include <QFile>
@@ -193,8 +195,8 @@ private Q_SLOTS:
         const Campaign c =
             campaign({contact("Ana Ruiz", emails[0]), contact("Ben", emails[1], "active"),
                       contact("  Cy Lee", emails[2]), contact("Dan", emails[3]), contact("Eve", emails[4])});
-        CampaignRunner* runner = m_state->campaignRunner(c.id);
-        QCOMPARE(m_state->campaignRunner(c.id), runner);
+        CampaignRunner* runner = m_state->operations().acquisition().campaignRunner(c.id);
+        QCOMPARE(m_state->operations().acquisition().campaignRunner(c.id), runner);
         QSignalSpy progress(runner, &CampaignRunner::progressChanged);
         // The password is read again before each recipient: a wrong one from the fourth on.
         if (wrongPassword)
@@ -238,7 +240,7 @@ private Q_SLOTS:
     {
         const QStringList emails{address("ana"), address("ana")};
         const Campaign c = campaign({contact("Ana", emails[0]), contact("Ana Two", emails[1])});
-        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        CampaignRunner* runner = m_state->operations().acquisition().campaignRunner(c.id);
         QSignalSpy saves(m_state.get(), &AppState::profileChanged);
         QSignalSpy running(runner, &CampaignRunner::runningChanged);
         auto task = runner->run();
@@ -279,7 +281,7 @@ private Q_SLOTS:
         const Campaign c = campaign(withRecipient ? std::vector{contact("Solo", "solo@example.org")}
                                                   : std::vector<Contact>{});
         QVERIFY(SecureStore::removeSecret(SecureStore::mailPasswordAccount));
-        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        CampaignRunner* runner = m_state->operations().acquisition().campaignRunner(c.id);
         QVERIFY(run(runner->run()).ok());
         const Campaign after = m_state->profile().campaigns.front();
         QCOMPARE(after.status.rawValue(), status);
@@ -315,7 +317,7 @@ private Q_SLOTS:
             else if (change == u"readdress")
                 p.contacts.back().email = emails[3];
         });
-        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        CampaignRunner* runner = m_state->operations().acquisition().campaignRunner(c.id);
         QSignalSpy askAgain(runner, &CampaignRunner::audienceChanged);
         QVERIFY(run(runner->run(std::nullopt, confirmed)).ok());
 
@@ -360,7 +362,7 @@ private Q_SLOTS:
         m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Roasting"); });
         QVERIFY(!QCoro::waitFor(m_state->saver().whenWritten()));
         QVERIFY(m_state->saver().failure());
-        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        CampaignRunner* runner = m_state->operations().acquisition().campaignRunner(c.id);
         if (failsDuringRun)
             connect(runner, &CampaignRunner::progressChanged, this, [](const QString& text) {
                 if (text.startsWith(u"Sending 2 "))
@@ -396,7 +398,7 @@ private Q_SLOTS:
         const Campaign c = campaign({contact("Ana", address("ana")), contact("Ben", address("ben"))});
         Campaign other;
         m_state->updateProfile([&](Profile& p) { p.campaigns.push_back(other); });
-        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        CampaignRunner* runner = m_state->operations().acquisition().campaignRunner(c.id);
         connect(runner, &CampaignRunner::progressChanged, this, [&](const QString& text) {
             if (text.startsWith(u"Sending 2 "))
                 m_state->remove(&Profile::campaigns, c.id);
@@ -415,7 +417,7 @@ private Q_SLOTS:
             campaign({contact("Ana", emails[0]), contact("Ben", emails[1]), contact("Cy", emails[2])});
         // The file holds the campaign before the run starts reading it.
         QVERIFY(m_state->saver().flush());
-        CampaignRunner* runner = m_state->campaignRunner(c.id);
+        CampaignRunner* runner = m_state->operations().acquisition().campaignRunner(c.id);
         const QString path = SecureStore::documentPath(SecureStore::profileName);
         // The file's bytes are only copied during the run: reading it through the store clears the
         // leftovers of a write, which would take the save under way from under the saver.

@@ -4,6 +4,8 @@
 #include "StandIn.h"
 #include "Waits.h"
 #include "model/AppState.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
 #include "services/localai/Engine.h"
 #include "services/mail/MailAddress.h"
 #include "util/Clock.h"
@@ -73,9 +75,10 @@ private Q_SLOTS:
         startState({{QStringLiteral("content"), QString::fromUtf8(triageReply)}});
         connectMailbox(box, SmtpPeer::fromFixture());
 
-        QSignalSpy busy(m_state.get(), &AppState::mailBusyChanged);
-        QVERIFY(run(m_state->syncMail()).ok());
-        QVERIFY2(!m_state->mailError(), qPrintable(m_state->mailError().value_or(QString())));
+        QSignalSpy busy(&m_state->operations().mail(), &MailOperations::mailBusyChanged);
+        QVERIFY(run(m_state->operations().mail().syncMail()).ok());
+        QVERIFY2(!m_state->operations().mail().mailError(),
+                 qPrintable(m_state->operations().mail().mailError().value_or(QString())));
         QCOMPARE(busy.size(), 2);
         const auto& messages = m_state->profile().messages;
         QCOMPARE(messages.size(), size_t(3));
@@ -88,7 +91,7 @@ private Q_SLOTS:
         m_state->updateProfile([](Profile& p) { p.messages[1].draft = QStringLiteral("Kept"); });
         box.drop(questionMail(4));
         const int ratingsBefore = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size();
-        QVERIFY(run(m_state->syncMail()).ok());
+        QVERIFY(run(m_state->operations().mail().syncMail()).ok());
         QCOMPARE(m_state->profile().messages.size(), size_t(4));
         QCOMPARE(m_state->profile().messages[0].subject, QStringLiteral("Question 4"));
         QCOMPARE(*m_state->profile().messages[2].draft, QStringLiteral("Kept"));
@@ -105,11 +108,11 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) { p.messages = {kept}; });
         SecureStore::writeSecret(QByteArrayLiteral("wrong password"), SecureStore::mailPasswordAccount);
 
-        QVERIFY(run(m_state->syncMail()).ok());
-        const QString error = m_state->mailError().value_or(QString());
+        QVERIFY(run(m_state->operations().mail().syncMail()).ok());
+        const QString error = m_state->operations().mail().mailError().value_or(QString());
         // The server's own words with one full stop, and no hint for a provider it isn't.
         QCOMPARE(error, QStringLiteral("Login refused: NO [AUTHENTICATIONFAILED] Authentication failed."));
-        QVERIFY(!m_state->mailBusy());
+        QVERIFY(!m_state->operations().mail().mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
         QVERIFY(!m_state->profile().lastMailSync);
     }
@@ -132,10 +135,10 @@ private Q_SLOTS:
         });
         SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
 
-        QVERIFY(run(m_state->syncMail()).ok());
-        QCOMPARE(m_state->mailError(),
+        QVERIFY(run(m_state->operations().mail().syncMail()).ok());
+        QCOMPARE(m_state->operations().mail().mailError(),
                  std::optional<QString>(QStringLiteral("Connection closed by the server.")));
-        QVERIFY(!m_state->mailBusy());
+        QVERIFY(!m_state->operations().mail().mailBusy());
         QCOMPARE(m_state->profile().messages, std::vector<MailMessage>{kept});
     }
 
@@ -155,16 +158,17 @@ private Q_SLOTS:
         });
         const auto limit = AppState::timings().mail.readTimeout;
         AppState::timings().mail.readTimeout = std::chrono::milliseconds(400);
-        const auto first = run(m_state->syncMail());
+        const auto first = run(m_state->operations().mail().syncMail());
         AppState::timings().mail.readTimeout = limit;
         QVERIFY(first.ok());
-        QCOMPARE(m_state->mailError().value_or(QString()),
+        QCOMPARE(m_state->operations().mail().mailError().value_or(QString()),
                  QStringLiteral("The mail server did not answer in time."));
-        QVERIFY(!m_state->mailBusy());
+        QVERIFY(!m_state->operations().mail().mailBusy());
 
         m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
-        QVERIFY(run(m_state->syncMail()).ok());
-        QVERIFY2(!m_state->mailError(), qPrintable(m_state->mailError().value_or(QString())));
+        QVERIFY(run(m_state->operations().mail().syncMail()).ok());
+        QVERIFY2(!m_state->operations().mail().mailError(),
+                 qPrintable(m_state->operations().mail().mailError().value_or(QString())));
         QCOMPARE(m_state->profile().messages.size(), size_t(1));
     }
 
@@ -182,9 +186,10 @@ private Q_SLOTS:
         connectMailbox(box, SmtpPeer::fromFixture());
         m_state->setPermission(*Modules::capability(u"mail.triage"), Permission::off);
 
-        QVERIFY(run(m_state->syncMail()).ok());
-        QVERIFY2(!m_state->mailError(), qPrintable(m_state->mailError().value_or(QString())));
-        QCOMPARE(m_state->mailTooLarge(), 1);
+        QVERIFY(run(m_state->operations().mail().syncMail()).ok());
+        QVERIFY2(!m_state->operations().mail().mailError(),
+                 qPrintable(m_state->operations().mail().mailError().value_or(QString())));
+        QCOMPARE(m_state->operations().mail().mailTooLarge(), 1);
         const auto& messages = m_state->profile().messages;
         QCOMPARE(messages.size(), size_t(2));
         QCOMPARE(messages[0].subject, QStringLiteral("Question 3"));
@@ -214,9 +219,9 @@ private Q_SLOTS:
         });
         SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
 
-        m_state->syncMail();
+        m_state->operations().mail().syncMail();
         QTRY_VERIFY_WITH_TIMEOUT(server.clientConnected(), waitTimeout);
-        QVERIFY(m_state->mailBusy());
+        QVERIFY(m_state->operations().mail().mailBusy());
         if (destroyState) {
             m_state.reset();
         } else {
@@ -228,8 +233,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(server.clientGone(), waitTimeout);
         QCOMPARE(server.receivedLines().value(0), QByteArray(R"(A1 LOGIN "mira.original" "pw")"));
         if (!destroyState) {
-            QVERIFY(!m_state->mailBusy());
-            QVERIFY(m_state->mailError().value_or(QString()).startsWith(QStringLiteral("Login refused: ")));
+            QVERIFY(!m_state->operations().mail().mailBusy());
+            QVERIFY(m_state->operations().mail().mailError().value_or(QString()).startsWith(
+                QStringLiteral("Login refused: ")));
         }
     }
 
@@ -251,10 +257,10 @@ private Q_SLOTS:
             m_state->setPermission(*Modules::capability(u"mail.read"), Permission::off);
         if (!hasPassword)
             SecureStore::removeSecret(SecureStore::mailPasswordAccount);
-        QSignalSpy busy(m_state.get(), &AppState::mailBusyChanged);
-        QVERIFY(run(m_state->syncMail()).ok());
+        QSignalSpy busy(&m_state->operations().mail(), &MailOperations::mailBusyChanged);
+        QVERIFY(run(m_state->operations().mail().syncMail()).ok());
         QCOMPARE(busy.size(), 0);
-        QVERIFY(!m_state->mailError());
+        QVERIFY(!m_state->operations().mail().mailError());
         QVERIFY(!m_state->profile().lastMailSync);
     }
 
@@ -265,14 +271,14 @@ private Q_SLOTS:
         startState({});
         m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
 
-        AppState::CredentialCheck check =
-            run(m_state->testMailPassword(QStringLiteral("wrong"))).value.value();
+        CredentialCheck check =
+            run(m_state->operations().mail().testMailPassword(QStringLiteral("wrong"))).value.value();
         QVERIFY(!check.accepted);
         QCOMPARE(check.text,
                  QStringLiteral("Login refused: NO [AUTHENTICATIONFAILED] Authentication failed."));
         QVERIFY(!SecureStore::secretText(SecureStore::mailPasswordAccount));
 
-        check = run(m_state->testMailPassword(box.password)).value.value();
+        check = run(m_state->operations().mail().testMailPassword(box.password)).value.value();
         QVERIFY(check.accepted);
         QCOMPARE(check.text, QStringLiteral("✓ Connected to ") + box.host +
                                  QStringLiteral(". Inbox is empty. Password saved to the keyring."));
@@ -285,10 +291,10 @@ private Q_SLOTS:
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("settings"));
         startState({});
         m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
-        QVERIFY(m_state->replaceMailPassword(box.password));
+        QVERIFY(m_state->operations().mail().replaceMailPassword(box.password));
         QCOMPARE(SecureStore::secretText(SecureStore::mailPasswordAccount), box.password);
         QTRY_VERIFY_WITH_TIMEOUT(m_state->profile().lastMailSync, waitTimeout);
-        m_state->forgetMailPassword();
+        m_state->operations().mail().forgetMailPassword();
         QVERIFY(!SecureStore::secretText(SecureStore::mailPasswordAccount));
     }
 
@@ -301,7 +307,7 @@ private Q_SLOTS:
                                       .subject = QStringLiteral("Quote"),
                                       .body = QString(5000, u'x')}};
         });
-        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->operations().mail().draftReply(7)).value, std::optional<bool>(true));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
         const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
         QVERIFY(!request.value(QStringLiteral("body")).toString().contains(QString(3001, u'x')));
@@ -309,19 +315,19 @@ private Q_SLOTS:
         m_standIn->setBehaviour({{QStringLiteral("chatStatus"), 500},
                                  {QStringLiteral("chatBody"), QStringLiteral("{\"error\":{\"code\":500}}")}});
         // A failed request keeps the stored draft, and so does an answer with nothing in it.
-        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
+        QCOMPARE(run(m_state->operations().mail().draftReply(7)).value, std::optional<bool>(false));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
         for (const QString& nothing :
              {QStringLiteral(" \n"), QStringLiteral("\u0001\u0002\u0003"), QStringLiteral("\u200B\u200B")}) {
             m_standIn->setBehaviour({{QStringLiteral("content"), nothing}});
-            QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(false));
+            QCOMPARE(run(m_state->operations().mail().draftReply(7)).value, std::optional<bool>(false));
             QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Happy to send it tomorrow."));
         }
 
         // Control characters never reach the stored draft; layout characters are the text's own.
         m_standIn->setBehaviour(
             {{QStringLiteral("content"), QStringLiteral("Hi\u0000\u001b[2J\u0007\b,\r\n\u202Eok")}});
-        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->operations().mail().draftReply(7)).value, std::optional<bool>(true));
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("Hi[2J,\n\u202Eok"));
     }
 
@@ -343,7 +349,7 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) {
             p.messages = {MailMessage{.uid = 7, .from = QStringLiteral("jo@example.com"), .body = body}};
         });
-        QCOMPARE(run(m_state->draftReply(7)).value, std::optional<bool>(true));
+        QCOMPARE(run(m_state->operations().mail().draftReply(7)).value, std::optional<bool>(true));
         const QJsonObject request = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).last();
         const QJsonArray messages =
             QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8())
@@ -376,7 +382,8 @@ private Q_SLOTS:
         });
         SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
 
-        const auto outcome = run(m_state->sendReply(5, QStringLiteral("Here it is.\nMira")));
+        const auto outcome =
+            run(m_state->operations().mail().sendReply(5, QStringLiteral("Here it is.\nMira")));
         QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), 1);
@@ -426,7 +433,7 @@ private Q_SLOTS:
             SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
         if (!sendingOn)
             m_state->setPermission(*Modules::capability(u"mail.send"), Permission::off);
-        const auto outcome = run(m_state->sendReply(uid, QStringLiteral("text")));
+        const auto outcome = run(m_state->operations().mail().sendReply(uid, QStringLiteral("text")));
         QVERIFY(!outcome.ok());
         QTEST(outcome.error->message(), "error");
         QCOMPARE(*m_state->profile().messages[0].draft, QStringLiteral("d"));

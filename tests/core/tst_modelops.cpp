@@ -1,6 +1,9 @@
 #include "AsyncTest.h"
 #include "TestHttpServer.h"
 #include "model/AppState.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/localai/LocalAIConfig.h"
 #include "util/Clock.h"
 #include "util/Format.h"
@@ -10,7 +13,7 @@
 #include <QJsonObject>
 #include <QTest>
 
-Q_DECLARE_METATYPE(nomira::AppState::Writing)
+Q_DECLARE_METATYPE(nomira::RecordOperations::Writing)
 
 using namespace nomira;
 using test::run;
@@ -93,13 +96,14 @@ private Q_SLOTS:
     void expenseFromWords()
     {
         AppState state;
-        state.addExpense(Expense{.vendor = QStringLiteral("Earlier")});
+        state.operations().ledger().addExpense(Expense{.vendor = QStringLiteral("Earlier")});
         m_content = QString::fromUtf8(json({{"vendor", "Rail"},
                                             {"amount", 42.5},
                                             {"category", "Travel"},
                                             {"date", "2025-03-10"},
                                             {"note", ""}}));
-        const auto added = run(state.addExpenseFromWords(QStringLiteral("42.50 for the train")));
+        const auto added =
+            run(state.operations().ledger().addExpenseFromWords(QStringLiteral("42.50 for the train")));
         QVERIFY(added.value && *added.value);
         const Expense& stored = state.profile().expenses.front();
         QCOMPARE(stored.id, **added.value);
@@ -115,14 +119,18 @@ private Q_SLOTS:
         // With the capability off the model is not asked.
         const std::optional<std::optional<QUuid>> nothingAdded(std::in_place);
         m_content = QStringLiteral(R"({"vendor": "Rail", "amount": 1e308, "category": "Travel"})");
-        QCOMPARE(run(state.addExpenseFromWords(QStringLiteral("a very dear train"))).value, nothingAdded);
+        QCOMPARE(
+            run(state.operations().ledger().addExpenseFromWords(QStringLiteral("a very dear train"))).value,
+            nothingAdded);
         QCOMPARE(state.toast(), QStringLiteral("Couldn't read the amount in that, so nothing was added."));
         m_failing = true;
-        QCOMPARE(run(state.addExpenseFromWords(QStringLiteral("lunch"))).value, nothingAdded);
+        QCOMPARE(run(state.operations().ledger().addExpenseFromWords(QStringLiteral("lunch"))).value,
+                 nothingAdded);
         QCOMPARE(state.toast(), QStringLiteral("Couldn't read that. Is the AI running?"));
         setPermission(state, u"exp.write", Permission::off);
         const qsizetype asked = chats().size();
-        QCOMPARE(run(state.addExpenseFromWords(QStringLiteral("lunch"))).value, nothingAdded);
+        QCOMPARE(run(state.operations().ledger().addExpenseFromWords(QStringLiteral("lunch"))).value,
+                 nothingAdded);
         QCOMPARE(chats().size(), asked);
         QCOMPARE(state.profile().expenses.size(), size_t(2));
     }
@@ -133,7 +141,8 @@ private Q_SLOTS:
         state.startBackgroundWork();
         QTRY_VERIFY(state.aiOnline());
         m_content = QStringLiteral(R"({"title": "Lunch with Ana", "start": "2025-03-15T13:00:00Z"})");
-        const auto added = run(state.addEventFromWords(QStringLiteral("Lunch with Ana tomorrow at 1")));
+        const auto added = run(
+            state.operations().records().addEventFromWords(QStringLiteral("Lunch with Ana tomorrow at 1")));
         QVERIFY(added.value && *added.value);
         const CalEvent& stored = state.profile().events.back();
         QCOMPARE(stored.id, (*added.value)->id);
@@ -153,50 +162,54 @@ private Q_SLOTS:
 
         // Nothing read: the notice says why, from what the state knows of the model.
         m_content = QStringLiteral(R"({"title": "Lunch", "start": "tomorrow"})");
-        QVERIFY(!run(state.addEventFromWords(QStringLiteral("lunch"))).value.value());
+        QVERIFY(!run(state.operations().records().addEventFromWords(QStringLiteral("lunch"))).value.value());
         QCOMPARE(state.toast(), QStringLiteral("Couldn't find a date in that."));
         state.setAiOnline(false);
-        QVERIFY(!run(state.addEventFromWords(QStringLiteral("lunch"))).value.value());
+        QVERIFY(!run(state.operations().records().addEventFromWords(QStringLiteral("lunch"))).value.value());
         QCOMPARE(state.toast(), QStringLiteral("The AI is offline. Open Ollama and try again."));
         QCOMPARE(state.profile().events.size(), size_t(1));
     }
 
     void writingGoesToItsDocument_data()
     {
-        QTest::addColumn<AppState::Writing>("writing");
+        QTest::addColumn<RecordOperations::Writing>("writing");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("copy") << AppState::Writing::copy << "Landing page";
-        QTest::newRow("SEO brief") << AppState::Writing::seoBrief << "SEO brief";
+        QTest::newRow("copy") << RecordOperations::Writing::copy << "Landing page";
+        QTest::newRow("SEO brief") << RecordOperations::Writing::seoBrief << "SEO brief";
     }
     void writingGoesToItsDocument()
     {
-        QFETCH(AppState::Writing, writing);
+        QFETCH(RecordOperations::Writing, writing);
         QFETCH(QString, kind);
         AppState state;
-        const QUuid id = state.addDocument();
+        const QUuid id = state.operations().records().addDocument();
         state.binding(&Profile::docs, id)->update([](CopyDoc& doc) {
             doc.kind = QStringLiteral("Landing page");
             doc.brief = QStringLiteral("Spring offer");
             doc.content = QStringLiteral("Typed");
         });
         m_content = QStringLiteral("# Spring");
-        QCOMPARE(run(state.writeDocument(id, writing)).value, std::optional<bool>(true));
+        QCOMPARE(run(state.operations().records().writeDocument(id, writing)).value,
+                 std::optional<bool>(true));
         QCOMPARE(state.profile().docs.front().content, QStringLiteral("# Spring"));
         QCOMPARE(state.profile().docs.front().kind, kind);
         QCOMPARE(lastUserText(), QStringLiteral("Spring offer"));
 
         // A failed request, the capability off, or the document deleted meanwhile change nothing.
         m_failing = true;
-        QCOMPARE(run(state.writeDocument(id, writing)).value, std::optional<bool>(false));
+        QCOMPARE(run(state.operations().records().writeDocument(id, writing)).value,
+                 std::optional<bool>(false));
         m_failing = false;
         setPermission(state, u"copy.write", Permission::off);
         const qsizetype asked = chats().size();
-        QCOMPARE(run(state.writeDocument(id, writing)).value, std::optional<bool>(false));
+        QCOMPARE(run(state.operations().records().writeDocument(id, writing)).value,
+                 std::optional<bool>(false));
         QCOMPARE(chats().size(), asked);
         setPermission(state, u"copy.write", Permission::free);
         QMetaObject::Connection deleting = connect(&m_ollama, &TestHttpServer::requestReceived, this,
                                                    [&] { state.remove(&Profile::docs, id); });
-        QCOMPARE(run(state.writeDocument(id, writing)).value, std::optional<bool>(false));
+        QCOMPARE(run(state.operations().records().writeDocument(id, writing)).value,
+                 std::optional<bool>(false));
         disconnect(deleting);
         QVERIFY(state.profile().docs.empty());
     }
@@ -220,7 +233,8 @@ private Q_SLOTS:
                                       .subject = QStringLiteral("Other")}};
         });
         m_content = QStringLiteral("- Active\n- Paid\n- Call");
-        QCOMPARE(run(state.summarizeContact(ana.id)).value, std::optional<QString>(m_content));
+        QCOMPARE(run(state.operations().records().summarizeContact(ana.id)).value,
+                 std::optional<QString>(m_content));
         const QString sent = lastUserText();
         QVERIFY2(sent.contains(QStringLiteral("INV-0007 draft ") + money(1200, QStringLiteral("EUR"))),
                  qPrintable(sent));
@@ -230,7 +244,8 @@ private Q_SLOTS:
 
         setPermission(state, u"crm.read", Permission::off);
         const qsizetype asked = chats().size();
-        QCOMPARE(run(state.summarizeContact(ana.id)).value, std::optional<QString>(QString()));
+        QCOMPARE(run(state.operations().records().summarizeContact(ana.id)).value,
+                 std::optional<QString>(QString()));
         QCOMPARE(chats().size(), asked);
     }
 

@@ -4,6 +4,11 @@
 #include "MailPeers.h"
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
+#include "operations/AcquisitionOperations.h"
+#include "operations/LedgerOperations.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
+#include "operations/Outbox.h"
 #include "util/Clock.h"
 
 #include <QScopeGuard>
@@ -42,9 +47,9 @@ private Q_SLOTS:
         AppState state;
         connectAccount(state, smtp, smtp.password);
         const QString recipient = freshRecipient();
-        const auto outcome = run(state.sendMail(QStringLiteral("  ") + recipient + QStringLiteral(" "),
-                                                QStringLiteral("Invoice"), QStringLiteral("Hi,\nhere it is."),
-                                                MailAttachment{"%PDF-1.4", "INV-0001.pdf"}));
+        const auto outcome = run(state.operations().outbox().sendMail(
+            QStringLiteral("  ") + recipient + QStringLiteral(" "), QStringLiteral("Invoice"),
+            QStringLiteral("Hi,\nhere it is."), MailAttachment{"%PDF-1.4", "INV-0001.pdf"}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.describe()));
         const QList<ReceivedMail> received = smtp.receivedFor(recipient);
         QCOMPARE(received.size(), 1);
@@ -60,8 +65,8 @@ private Q_SLOTS:
         AppState state;
         connectAccount(state, smtp, QStringLiteral("not the password"));
         const QString recipient = freshRecipient();
-        const auto outcome =
-            run(state.sendMail(recipient, QStringLiteral("s"), QStringLiteral("b"), std::nullopt));
+        const auto outcome = run(state.operations().outbox().sendMail(recipient, QStringLiteral("s"),
+                                                                      QStringLiteral("b"), std::nullopt));
         QVERIFY(!outcome.ok());
         QVERIFY2(outcome.error->message().startsWith(u'5'), qPrintable(outcome.describe()));
         QCOMPARE(smtp.receivedFor(recipient).size(), 0);
@@ -113,7 +118,8 @@ private Q_SLOTS:
         });
         if (hasPassword)
             SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
-        const auto outcome = run(state.sendMail(to, QStringLiteral("s"), QStringLiteral("b"), std::nullopt));
+        const auto outcome = run(
+            state.operations().outbox().sendMail(to, QStringLiteral("s"), QStringLiteral("b"), std::nullopt));
         QVERIFY(!outcome.ok());
         QVERIFY(outcome.error->isRefusal());
         QTEST(outcome.error->message(), "error");
@@ -144,15 +150,15 @@ private Q_SLOTS:
         if (path == u"outreach") {
             const Prospect prospect{.email = address, .draft = QStringLiteral("Subject: Hi\n\nHello")};
             state.updateProfile([&](Profile& p) { p.prospects = {prospect}; });
-            refused = failure(run(state.sendOutreach(prospect.id)));
+            refused = failure(run(state.operations().acquisition().sendOutreach(prospect.id)));
         } else if (path == u"invoice") {
-            const Invoice invoice = state.newInvoice();
+            const Invoice invoice = state.operations().ledger().newInvoice();
             state.updateProfile([&](Profile& p) { p.invoices.front().clientEmail = address; });
-            refused = failure(run(state.sendInvoice(invoice.id, "%PDF-1.4")));
+            refused = failure(run(state.operations().ledger().sendInvoice(invoice.id, "%PDF-1.4")));
         } else if (path == u"reply") {
             const MailMessage message{.uid = 7, .from = QStringLiteral("Bank <") + address + u'>'};
             state.updateProfile([&](Profile& p) { p.messages = {message}; });
-            refused = failure(run(state.sendReply(7, QStringLiteral("Thanks"))));
+            refused = failure(run(state.operations().mail().sendReply(7, QStringLiteral("Thanks"))));
         } else {
             const Contact contact{.name = QStringLiteral("Eve"), .email = address};
             const Campaign campaign{.subject = QStringLiteral("News"),
@@ -161,7 +167,7 @@ private Q_SLOTS:
                 p.contacts = {contact};
                 p.campaigns = {campaign};
             });
-            CampaignRunner* runner = state.campaignRunner(campaign.id);
+            CampaignRunner* runner = state.operations().acquisition().campaignRunner(campaign.id);
             QCoro::waitFor(runner->run());
             refused = runner->progress();
         }
@@ -181,15 +187,16 @@ private Q_SLOTS:
         const Prospect prospect{.email = recipient, .draft = QStringLiteral("Subject: Hi\n\nHello")};
         state.updateProfile([&](Profile& p) { p.prospects = {prospect}; });
         const QString target = SendGuard::outreach(prospect.id);
-        const SendGuard::Mark seen = state.sendGuard().mark(target);
+        const SendGuard::Mark seen = state.operations().outbox().sendGuard().mark(target);
 
-        auto first = nomira::test::detail::capture(state.sendOutreach(prospect.id, seen));
-        QVERIFY(state.outreachInFlight(prospect.id));
-        const auto second = run(state.sendOutreach(prospect.id, seen));
+        auto first =
+            nomira::test::detail::capture(state.operations().acquisition().sendOutreach(prospect.id, seen));
+        QVERIFY(state.operations().acquisition().outreachInFlight(prospect.id));
+        const auto second = run(state.operations().acquisition().sendOutreach(prospect.id, seen));
         QCOMPARE(failure(second), QStringLiteral("This is being sent already, so it was not sent again."));
         const auto firstOutcome = QCoro::waitFor(std::move(first));
         QVERIFY2(firstOutcome.ok(), qPrintable(firstOutcome.describe()));
-        const auto late = run(state.sendOutreach(prospect.id, seen));
+        const auto late = run(state.operations().acquisition().sendOutreach(prospect.id, seen));
         QCOMPARE(failure(late),
                  QStringLiteral("This was sent after you were asked to confirm, so it was not sent again."));
         QCOMPARE(smtp.receivedFor(recipient).size(), 1);
@@ -203,22 +210,22 @@ private Q_SLOTS:
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         AppState state;
         connectAccount(state, smtp, smtp.password);
-        state.sendGuard().setRepeatInterval(std::chrono::milliseconds(500));
+        state.operations().outbox().sendGuard().setRepeatInterval(std::chrono::milliseconds(500));
         const QString recipient = freshRecipient();
         const Prospect prospect{.email = recipient, .draft = QStringLiteral("Subject: Hi\n\nHello")};
         state.updateProfile([&](Profile& p) { p.prospects = {prospect}; });
         Clock::pin(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
         const auto unpin = qScopeGuard([] { Clock::unpin(); });
 
-        const auto first = run(state.sendOutreach(prospect.id));
+        const auto first = run(state.operations().acquisition().sendOutreach(prospect.id));
         QVERIFY2(first.ok(), qPrintable(first.describe()));
         const QString refused = QStringLiteral("This was sent a moment ago, so it was not sent again.");
-        QCOMPARE(failure(run(state.sendOutreach(prospect.id))), refused);
+        QCOMPARE(failure(run(state.operations().acquisition().sendOutreach(prospect.id))), refused);
         Clock::advance(499);
-        QCOMPARE(failure(run(state.sendOutreach(prospect.id))), refused);
+        QCOMPARE(failure(run(state.operations().acquisition().sendOutreach(prospect.id))), refused);
         // Counted from the end of the send, not from the refused requests.
         Clock::advance(1);
-        const auto later = run(state.sendOutreach(prospect.id));
+        const auto later = run(state.operations().acquisition().sendOutreach(prospect.id));
         QVERIFY2(later.ok(), qPrintable(later.describe()));
         QCOMPARE(smtp.receivedFor(recipient).size(), 2);
     }

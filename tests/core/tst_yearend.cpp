@@ -1,5 +1,7 @@
 #include "DiskFaults.h"
 #include "model/AppState.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "services/Documents.h"
 #include "services/YearEndPackage.h"
 #include "util/Clock.h"
@@ -112,7 +114,7 @@ private Q_SLOTS:
             p.ledger = {manual(at(2025, 8, 1), "Owner draw", "+Transfer to savings", -1000),
                         manual(at(2025, 2, 14), "Other", "Quote \"inside\"", 25)};
         });
-        m_state->rebuildLedger();
+        m_state->operations().ledger().rebuildLedger();
         // No write of the profile is under way when a test makes the disk fail.
         QVERIFY(m_state->saver().flush());
     }

@@ -9,6 +9,8 @@
 #include "modules/TextButton.h"
 #include "modules/acquisition/AcquisitionView.h"
 #include "modules/acquisition/ProspectInspector.h"
+#include "operations/AcquisitionOperations.h"
+#include "operations/Operations.h"
 #include "services/Apollo.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
@@ -151,7 +153,7 @@ private Q_SLOTS:
 
     void newProfileShowsEmptyScreen()
     {
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         for (const char* status : {"all", "new", "drafted", "sent", "skipped"}) {
             QCOMPARE(test::sideItem(view, QString::fromLatin1(status))->count(), 0);
             QCOMPARE(test::sideItem(view, QString::fromLatin1(status))->isSelected(),
@@ -225,7 +227,7 @@ private Q_SLOTS:
             p.acquisition.locations = {QStringLiteral("Porto")};
             p.acquisition.keywords = QStringLiteral("hotels");
         });
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         test::part<GhostButton>(view, "pickButton")->click();
         QCOMPARE(test::part<GhostButton>(view, "pickButton")->text(), QStringLiteral("Thinking…"));
         QVERIFY(!test::part<GhostButton>(view, "searchButton")->isEnabled() &&
@@ -302,7 +304,7 @@ private Q_SLOTS:
             p.acquisition.titles = {QStringLiteral("Owner")};
             p.acquisition.locations = {QStringLiteral("Portugal")};
         });
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         test::part<GhostButton>(view, "searchButton")->click();
         QCOMPARE(test::part<GhostButton>(view, "searchButton")->text(), QStringLiteral("Searching…"));
         QTRY_COMPARE(test::part<GhostButton>(view, "searchButton")->text(), QStringLiteral("Search Apollo"));
@@ -324,7 +326,7 @@ private Q_SLOTS:
         const Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"));
         const Prospect ben = prospect(QStringLiteral("Ben Ortiz"), QStringLiteral("Casa Roja"));
         m_state->updateProfile([&](Profile& p) { p.prospects = {ana, ben}; });
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         auto* selection = test::part<QTableView>(view, "table")->selectionModel();
         view.select(ben.id);
         QCOMPARE(selection->selectedRows().size(), 1);
@@ -338,7 +340,7 @@ private Q_SLOTS:
     {
         const Prospect ana = prospect(QStringLiteral("Ana Ruiz"), QStringLiteral("Casa Azul"));
         m_state->updateProfile([&](Profile& p) { p.prospects = {ana}; });
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         view.setFilter(QStringLiteral("new"));
         test::part<QTableView>(view, "table")->selectRow(0);
         QCOMPARE(view.selectedId(), ana.id);
@@ -395,7 +397,7 @@ private Q_SLOTS:
             p.permissions.insert(QStringLiteral("acq.send"), level);
         });
         SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         view.select(ana.id);
         ProspectInspector* inspector = test::shownPart<ProspectInspector>(view);
         test::part<GhostButton>(*inspector, "draftButton")->click();
@@ -451,7 +453,7 @@ private Q_SLOTS:
         QFETCH(bool, flagged);
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         const QString address = draftedProspect(smtp, QStringLiteral("held"), level);
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -496,7 +498,7 @@ private Q_SLOTS:
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         const QString address = draftedProspect(smtp, QStringLiteral("twice"), Permission::ask);
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         view.select(m_state->profile().prospects.front().id);
         test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();
         QMessageBox* first = test::part<QMessageBox>(view, "sendConfirmation");
@@ -520,7 +522,7 @@ private Q_SLOTS:
             p.acquisition.titles = titles;
             p.acquisition.locations = locations;
         });
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         QCOMPARE(tagTexts(test::part<QWidget>(view, "filtersSummary")).size(), 12 + 6);
         auto* more = test::part<QWidget>(view, "filtersSummary")
                          ->findChild<TextButton*>(QStringLiteral("moreFilters"));
@@ -571,7 +573,7 @@ private Q_SLOTS:
         });
         if (account)
             SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         view.select(ana.id);
         test::part<GhostButton>(*test::shownPart<ProspectInspector>(view), "sendButton")->click();
         if (off) {
@@ -583,7 +585,7 @@ private Q_SLOTS:
             QTRY_COMPARE(test::part<QLabel>(view, "errorLabel")->text(), error);
         }
         QCOMPARE(m_state->profile().prospects.front().status, ProspectStatus::drafted);
-        QVERIFY(!m_state->outreachInFlight(ana.id));
+        QVERIFY(!m_state->operations().acquisition().outreachInFlight(ana.id));
     }
 
     // Only new prospects are drafted, one request after another; a failed answer keeps them new.
@@ -594,7 +596,7 @@ private Q_SLOTS:
             p.prospects = {prospect(QStringLiteral("A"), QString()),
                            prospect(QStringLiteral("B"), QString(), "sent")};
         });
-        AcquisitionView view(m_state.get());
+        AcquisitionView view(m_state.get(), &m_state->operations().acquisition());
         const int before = m_standIn->requestsTo(QStringLiteral("/v1/chat/completions")).size();
         test::part<GhostButton>(view, "draftAllButton")->click();
         QCOMPARE(test::part<GhostButton>(view, "draftAllButton")->text(), QStringLiteral("Drafting…"));

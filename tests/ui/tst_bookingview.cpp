@@ -14,6 +14,8 @@
 #include "modules/booking/ChoiceChip.h"
 #include "modules/booking/Stepper.h"
 #include "onboarding/OnboardingSetupSteps.h"
+#include "operations/BookingOperations.h"
+#include "operations/Operations.h"
 #include "services/Account.h"
 #include "setup/ServiceKeySheet.h"
 #include "theme/GhostButton.h"
@@ -205,7 +207,7 @@ private Q_SLOTS:
 
     void editorWritesTheProfile()
     {
-        BookingView view(m_state.get());
+        BookingView view(m_state.get(), &m_state->operations().booking());
         QCOMPARE(test::part<QLabel>(view, "previewTitle")->text(), QStringLiteral("Book a call"));
         QCOMPARE(test::part<QLabel>(view, "previewOwner")->text(), QStringLiteral("with Mira"));
         QCOMPARE(chipTexts(view), QStringList{"30 min"});
@@ -271,7 +273,7 @@ private Q_SLOTS:
 
     void publish()
     {
-        BookingView view(m_state.get());
+        BookingView view(m_state.get(), &m_state->operations().booking());
         BookingCard* card = test::part<BookingCard>(view);
 
         // Without a credential: only the need and the way to connect; the editor still saves.
@@ -367,7 +369,7 @@ private Q_SLOTS:
         QVERIFY(test::lockDefaultCollection());
         const auto unlockBeforeLeaving = qScopeGuard([] { QVERIFY(test::unlockDefaultCollection()); });
 
-        BookingView view(m_state.get());
+        BookingView view(m_state.get(), &m_state->operations().booking());
         SettingsMailPane mailPane(m_state.get());
         MailSetupStep mailStep(m_state.get());
         view.show();
@@ -380,14 +382,14 @@ private Q_SLOTS:
         QCOMPARE(mailPane.findChild<QLabel*>(QStringLiteral("passwordStatus"))->text(),
                  QStringLiteral("Password present in the system keyring."));
         QCOMPARE(mailStep.block(), MailSetupStep::Block::connected);
-        QCoro::waitFor(m_state->syncAccount(false));
+        QCoro::waitFor(m_state->operations().booking().syncAccount(false));
         QCOMPARE(int(m_service.requests().size()), requestsBefore);
         QCOMPARE(watch.unlockRequests(), 0);
     }
 
     void credentialSheet()
     {
-        BookingView view(m_state.get());
+        BookingView view(m_state.get(), &m_state->operations().booking());
         view.show();
         test::part<GhostButton>(view, "connectButton")->click();
         auto* sheet = view.window()->findChild<ServiceKeySheet*>();
@@ -442,7 +444,7 @@ private Q_SLOTS:
         const QString name = QString::fromUtf8("Zoë Ångström-Okafor");
         m_state->updateProfile([&](Profile& p) { p.userName = name; });
 
-        BookingView view(m_state.get());
+        BookingView view(m_state.get(), &m_state->operations().booking());
         view.show();
         test::part<GhostButton>(view, "connectButton")->click();
         QPointer<ServiceKeySheet> sheet = view.window()->findChild<ServiceKeySheet*>();

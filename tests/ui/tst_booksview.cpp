@@ -6,6 +6,8 @@
 #include "modules/CellTable.h"
 #include "modules/ResultLine.h"
 #include "modules/books/BooksView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "services/Documents.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -128,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, counts);
         QFETCH(QStringList, sums);
         sampleLedger();
-        BooksView view(m_state.get());
+        BooksView view(m_state.get(), &m_state->operations().ledger());
         QCOMPARE(view.year(), 2026);
         for (int i = 0; i < qAbs(yearSteps); ++i)
             (yearSteps < 0 ? test::part<ToolButton>(view, "previousYearButton")
@@ -160,7 +162,7 @@ private Q_SLOTS:
             p.ledger = {entry(at(2026, 2, 1), "Expense", "Zero", 0),
                         entry(at(2026, 2, 1), "Expense", "Out", -3)};
         });
-        BooksView view(m_state.get());
+        BooksView view(m_state.get(), &m_state->operations().ledger());
         const auto colour = [&](int row) {
             return test::part<CellTableModel>(view, "tableModel")
                 ->index(row, 4)
@@ -192,7 +194,7 @@ private Q_SLOTS:
                          .paidAt = at(2026, 5, 5)};
             p.invoices = {paid};
         });
-        BooksView view(m_state.get());
+        BooksView view(m_state.get(), &m_state->operations().ledger());
         test::sideItem(view, QStringLiteral("Owner draw"))->click();
         test::part<GhostButton>(view, "rebuildButton")->click();
         settle();
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, visible);
         sampleLedger();
-        BooksView view(m_state.get());
+        BooksView view(m_state.get(), &m_state->operations().ledger());
         test::sideItem(view, account)->click();
         if (yearSteps < 0)
             test::part<ToolButton>(view, "previousYearButton")->click();
@@ -268,7 +270,7 @@ private Q_SLOTS:
             QFile nomira(Documents::folder() + QStringLiteral("/Nomira"));
             QVERIFY(nomira.open(QIODevice::WriteOnly));
         }
-        BooksView view(m_state.get());
+        BooksView view(m_state.get(), &m_state->operations().ledger());
         QVERIFY(test::part<ResultLine>(view, "resultLine")->isHidden());
         test::part<GhostButton>(view, "exportButton")->click();
         const QString folder = Documents::yearEndFolder(2026);

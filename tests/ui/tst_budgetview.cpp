@@ -6,6 +6,8 @@
 #include "modules/budget/BudgetView.h"
 #include "modules/budget/EnvelopeCard.h"
 #include "modules/budget/EnvelopeInspector.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -80,7 +82,7 @@ private Q_SLOTS:
 
     void noEnvelopes()
     {
-        BudgetView view(m_state.get());
+        BudgetView view(m_state.get(), &m_state->operations().records());
         QVERIFY(test::part<EmptyState>(view, "emptyList")->isVisibleTo(&view));
         QVERIFY(test::shownParts<EnvelopeCard>(view, "envelopeCard").isEmpty());
         QCOMPARE(test::part<QLabel>(view, "budgetValue")->text(), QStringLiteral("$0.00"));
@@ -108,7 +110,7 @@ private Q_SLOTS:
                           invoice("sent", 400, 0, local(2026, 3, 4, 9), std::nullopt)};
         });
         {
-            BudgetView view(m_state.get());
+            BudgetView view(m_state.get(), &m_state->operations().records());
             QCOMPARE(test::shownParts<EnvelopeCard>(view, "envelopeCard").size(), 1);
             QCOMPARE(test::shownParts<EnvelopeCard>(view, "envelopeCard")[0]->look().figure,
                      QStringLiteral("$140.00 of $500.00"));
@@ -120,7 +122,7 @@ private Q_SLOTS:
         }
         // Forty minutes later it is April: March's records no longer count.
         Clock::pin(endOfMarch.addSecs(40 * 60));
-        BudgetView april(m_state.get());
+        BudgetView april(m_state.get(), &m_state->operations().records());
         QCOMPARE(test::shownParts<EnvelopeCard>(april, "envelopeCard")[0]->look().figure,
                  QStringLiteral("$60.00 of $500.00"));
         QCOMPARE(test::part<QLabel>(april, "incomeValue")->text(), QStringLiteral("$0.00"));
@@ -152,7 +154,7 @@ private Q_SLOTS:
             p.budgets = {BudgetEnvelope{.category = QStringLiteral("Software"), .monthlyLimit = limit}};
             p.expenses = {spend(spent, "Software", local(2026, 3, 20, 12))};
         });
-        BudgetView view(m_state.get());
+        BudgetView view(m_state.get(), &m_state->operations().records());
         const EnvelopeCard* card = test::shownParts<EnvelopeCard>(view, "envelopeCard").value(0);
         QVERIFY(card);
         QCOMPARE(card->look().ratio, ratio);
@@ -174,7 +176,7 @@ private Q_SLOTS:
             p.expenses = {spend(25, "Meals", local(2026, 3, 5, 12)),
                           spend(70, "Rent", local(2026, 3, 5, 12))};
         });
-        BudgetView view(m_state.get());
+        BudgetView view(m_state.get(), &m_state->operations().records());
         QCOMPARE(test::part<QLabel>(view, "spentValue")->text(), QStringLiteral("$50.00"));
         QCOMPARE(tone(test::part<QLabel>(view, "spentValue")), QStringLiteral("text"));
         QCOMPARE(test::part<QLabel>(view, "leftValue")->text(), QStringLiteral("-$50.00"));
@@ -192,7 +194,7 @@ private Q_SLOTS:
             p.expenses = {spend(12, "Software", local(2026, 3, 5, 12))};
             p.ledger = {LedgerEntry{.description = QStringLiteral("kept")}};
         });
-        BudgetView view(m_state.get());
+        BudgetView view(m_state.get(), &m_state->operations().records());
         test::part<GhostButton>(view, "addEnvelopeButton")->click();
         settle();
         QCOMPARE(m_state->profile().budgets.size(), size_t(1));

@@ -14,6 +14,8 @@
 #include "modules/calendar/EventInspector.h"
 #include "modules/calendar/EventRow.h"
 #include "modules/calendar/MonthGrid.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/EmptyState.h"
@@ -148,7 +150,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QFETCH(int, lastRowCells);
         Clock::pin(today.startOfDay().addSecs(8 * 3600));
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         MonthGrid* grid = test::part<MonthGrid>(view, "grid");
 
         QCOMPARE(grid->shape().lead, lead);
@@ -171,7 +173,7 @@ private Q_SLOTS:
     void weekStartsOnSundayInEveryLocale()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QStringList labels;
         for (QLabel* label : test::part<MonthGrid>(view, "grid")->findChildren<QLabel*>())
@@ -183,7 +185,7 @@ private Q_SLOTS:
 
     void navigationMovesOnlyTheMonth()
     {
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         QCOMPARE(test::part<QLabel>(view, "monthTitle")->text(), QStringLiteral("March 2026"));
         QCOMPARE(test::part<QLabel>(view, "dayHeading")->text(), QStringLiteral("Thursday, March 12"));
 
@@ -214,7 +216,7 @@ private Q_SLOTS:
 
     void emptyCalendar()
     {
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         QVERIFY(!test::part<QLabel>(view, "nothingScheduled")->isHidden());
         QVERIFY(test::shownParts<EventRow>(view, "upcomingRow").isEmpty());
         QVERIFY(!test::part<QLabel>(view, "freeDay")->isHidden());
@@ -235,7 +237,7 @@ private Q_SLOTS:
         CalEvent overnight = calEvent("Overnight", at(2026, 3, 13, 23, 30), at(2026, 3, 14, 0, 30));
         late.location = QStringLiteral("Studio");
         setEvents({late, firstAdded, secondAdded, overnight});
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
 
         DayCell* today = test::part<MonthGrid>(view, "grid")->cellFor(QDate(2026, 3, 12));
         QCOMPARE(today->chips(), (QStringList{"Standup A", "Standup B"}));
@@ -262,7 +264,7 @@ private Q_SLOTS:
                 calEvent(QStringLiteral("Later %1").arg(i, 2, 10, QChar(u'0')), pinned.addDays(40 - i)));
         events.push_back(calEvent("Spans today", pinned.addDays(-1), pinned.addDays(1)));
         setEvents(events);
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
 
         const QStringList shown = titles(test::shownParts<EventRow>(view, "upcomingRow"));
         QCOMPARE(shown.size(), CalendarView::upcomingLimit);
@@ -298,7 +300,7 @@ private Q_SLOTS:
         QFETCH(QDate, day);
         QFETCH(QTime, start);
         QFETCH(QTime, end);
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         test::part<MonthGrid>(view, "grid")->cellFor(day)->click();
         test::part<ToolButton>(view, "nextButton")->click();
         test::part<GhostButton>(view, "newEventButton")->click();
@@ -322,7 +324,7 @@ private Q_SLOTS:
         otherAnn.name = QStringLiteral("Ann");
         m_state->updateProfile([&](Profile& p) { p.contacts = {ann, otherAnn}; });
         setEvents({calEvent("Review", at(2026, 3, 12, 14))});
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         test::shownParts<EventRow>(view, "dayRow").at(0)->click();
         EventInspector* inspector = test::shownPart<EventInspector>(view);
         QVERIFY(inspector);
@@ -401,7 +403,7 @@ private Q_SLOTS:
         const CalEvent lunch = calEvent("Lunch", at(2026, 3, 12, 12));
         const CalEvent call = calEvent("Call", at(2026, 3, 12, 10, 30), at(2026, 3, 12, 10, 45));
         setEvents({review, lunch, call, calEvent("Later", at(2026, 3, 20, 9))});
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         view.select(review.id);
         settle();
         const auto change = [&](const QUuid& id, const std::function<void(CalEvent&)>& apply) {
@@ -430,7 +432,7 @@ private Q_SLOTS:
             change(review.id, [](CalEvent& e) { e.title = QStringLiteral("Review!!"); });
             break;
         case EventEdit::added:
-            m_state->addEvent(calEvent("Tea", at(2026, 3, 12, 16)));
+            m_state->operations().records().addEvent(calEvent("Tea", at(2026, 3, 12, 16)));
             break;
         case EventEdit::removed:
             m_state->remove(&Profile::events, lunch.id);
@@ -440,7 +442,7 @@ private Q_SLOTS:
         const QStringList shown = shownEvents(view);
         QVERIFY2(shown.join(u'\n').contains(seen), qPrintable(shown.join(u'\n')));
 
-        CalendarView fresh(m_state.get());
+        CalendarView fresh(m_state.get(), &m_state->operations().records());
         fresh.select(review.id);
         settle();
         QCOMPARE(shown, shownEvents(fresh));
@@ -458,7 +460,7 @@ private Q_SLOTS:
         CalEvent review = calEvent("Review", at(2026, 3, 12, 14));
         review.contactID = ann.id;
         setEvents({review});
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         view.select(review.id);
         EventInspector* inspector = test::shownPart<EventInspector>(view);
         QComboBox* menu = test::part<ChoiceRow>(*inspector, "clientPicker")->menu();
@@ -489,7 +491,7 @@ private Q_SLOTS:
     void refusedEndShowsTheStoredEnd()
     {
         setEvents({calEvent("Review", at(2026, 3, 12, 14))});
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         view.show();
         test::shownParts<EventRow>(view, "dayRow").at(0)->click();
         QDateTimeEdit* end =
@@ -506,7 +508,7 @@ private Q_SLOTS:
     void focusedFieldIsNotRewritten()
     {
         setEvents({calEvent("Review", at(2026, 3, 12, 14))});
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -532,7 +534,7 @@ private Q_SLOTS:
         startWithModel();
         standIn.setBehaviour(
             {{"content", chatReply({{"title", "Lunch with Sam"}, {"start", "2026-04-02T12:30:00"}})}});
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         QSignalSpy notices(m_state.get(), &AppState::toastChanged);
 
         QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(),
@@ -562,7 +564,7 @@ private Q_SLOTS:
         startWithModel();
         standIn.setBehaviour(
             {{"chatDelayMs", 300}, {"content", chatReply({{"start", "2026-03-13T08:00:00"}})}});
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(),
                          QStringLiteral("gym tomorrow 8"));
         QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
@@ -598,7 +600,7 @@ private Q_SLOTS:
         // Not gated: even with event creation switched off the entry goes on.
         m_state->updateProfile(
             [](Profile& p) { p.permissions.insert(QStringLiteral("cal.create"), Permission::off); });
-        CalendarView view(m_state.get());
+        CalendarView view(m_state.get(), &m_state->operations().records());
         QVERIFY(!test::part<QuickEntry>(view, "quickEntry")->addButton()->isEnabled());
         QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
         QVERIFY(!test::part<QuickEntry>(view, "quickEntry")->isBusy());

@@ -6,6 +6,8 @@
 #include "modules/RecordRow.h"
 #include "modules/RecordSideList.h"
 #include "modules/calls/CallsView.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/Account.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -77,7 +79,7 @@ private Q_SLOTS:
     void rooms()
     {
         Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://meet.example:8443/"));
-        CallsView view(m_state.get());
+        CallsView view(m_state.get(), &m_state->operations().records());
         QVERIFY(
             test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->isVisibleTo(&view));
         QCOMPARE(test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->text(),
@@ -180,7 +182,7 @@ private Q_SLOTS:
         Account::builtInEndpoint().baseUrl = QUrl(base);
         const CallRoom stored{.code = QStringLiteral("0a1b2c3d")};
         m_state->updateProfile([&](Profile& p) { p.rooms = {stored}; });
-        CallsView view(m_state.get());
+        CallsView view(m_state.get(), &m_state->operations().records());
         view.select(stored.id);
         QCOMPARE(test::part<ValueRow>(view, "linkRow")->value(), shown);
         test::part<GhostButton>(view, "copyButton")->click();

@@ -9,6 +9,8 @@
 #include "modules/campaigns/CampaignInspector.h"
 #include "modules/campaigns/CampaignRow.h"
 #include "modules/campaigns/CampaignsView.h"
+#include "operations/AcquisitionOperations.h"
+#include "operations/Operations.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -73,7 +75,7 @@ private Q_SLOTS:
 
     void newCampaignAndEditing()
     {
-        CampaignsView view(m_state.get());
+        CampaignsView view(m_state.get(), &m_state->operations().acquisition());
         QVERIFY(test::part<QLabel>(view, "noCampaignsLabel")->isVisibleTo(&view));
         QVERIFY(test::shownParts<CampaignRow>(view, "campaignRow").isEmpty());
         QVERIFY(test::shownPart<EmptyState>(view, "mainPlaceholder") &&
@@ -166,7 +168,7 @@ private Q_SLOTS:
         const Campaign second{.name = QStringLiteral("Other ") + longName,
                               .subject = QStringLiteral("Other ") + longSubject};
         m_state->updateProfile([&](Profile& p) { p.campaigns = {first, second}; });
-        CampaignsView view(m_state.get());
+        CampaignsView view(m_state.get(), &m_state->operations().acquisition());
         view.resize(1100, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -205,7 +207,7 @@ private Q_SLOTS:
             p.contacts = {contact("A", "a@x.org")};
             p.permissions.insert(QStringLiteral("mm.send"), level);
         });
-        CampaignsView view(m_state.get());
+        CampaignsView view(m_state.get(), &m_state->operations().acquisition());
         view.select(c.id);
         const QString note =
             test::part<QLabel>(*test::shownPart<CampaignInspector>(view), "permissionNote")->text();
@@ -264,7 +266,7 @@ private Q_SLOTS:
             p.permissions.insert(QStringLiteral("mm.send"), Permission::ask);
         });
         SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
-        CampaignsView view(m_state.get());
+        CampaignsView view(m_state.get(), &m_state->operations().acquisition());
         view.select(c.id);
         test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();
         QPointer<QMessageBox> first = test::part<QMessageBox>(view, "sendConfirmation");
@@ -318,7 +320,7 @@ private Q_SLOTS:
             p.permissions.insert(QStringLiteral("mm.send"), Permission::free);
         });
         SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
-        CampaignsView view(m_state.get());
+        CampaignsView view(m_state.get(), &m_state->operations().acquisition());
         view.select(c.id);
         test::part<GhostButton>(*test::shownPart<CampaignInspector>(view), "sendButton")->click();
         settle();
@@ -347,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(smtp.receivedFor(first).size(), 1);
 
         // A new screen starts without the line.
-        CampaignsView again(m_state.get());
+        CampaignsView again(m_state.get(), &m_state->operations().acquisition());
         again.select(c.id);
         QVERIFY(
             test::part<QLabel>(*test::shownPart<CampaignInspector>(again), "progressLine")->text().isEmpty());

@@ -12,6 +12,9 @@
 #include "modules/CellTable.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/clients/ContactInspector.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
 #include "services/localai/LocalAIConfig.h"
@@ -161,7 +164,7 @@ private Q_SLOTS:
         setProfile({client("Zed", "active"), client("Bob", "lead", "Acme Ltd", "bob@example.com"),
                     client("bob", "active"), client("", "lead"), client("Émile", "prospect"),
                     client("alice", "lead", "", "alice@acme.io")});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         test::sideItem(view, stage)->click();
         QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), query);
 
@@ -180,7 +183,7 @@ private Q_SLOTS:
         Contact first = client("Kim", "lead");
         Contact second = client("Kim", "prospect");
         setProfile({first, second});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         QCOMPARE(model->idAt(0), first.id);
         QCOMPARE(model->idAt(1), second.id);
@@ -193,7 +196,7 @@ private Q_SLOTS:
 
     void emptyListLooksTheSame()
     {
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         QVERIFY(test::showsPage(view, "listStack", "emptyList"));
         QCOMPARE(test::part<EmptyState>(view, "emptyList")->findChildren<QLabel*>().at(1)->text(),
                  QStringLiteral("No clients yet"));
@@ -210,7 +213,7 @@ private Q_SLOTS:
         byName.clientEmail = QStringLiteral("ann@example.com");
         setProfile({ann, client("Ben")}, {invoice("INV-0001", ann.id, "paid", 100, 20),
                                           invoice("INV-0002", ann.id, "sent", 300), byName});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         QCOMPARE(column(test::part<CellTableModel>(view, "tableModel"), billedColumn),
                  (QStringList{"$120.00", "$0.00"}));
 
@@ -226,7 +229,7 @@ private Q_SLOTS:
     void newClientWhileFiltered()
     {
         setProfile({client("Ann", "active")});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         test::sideItem(view, "active")->click();
         QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), QStringLiteral("An"));
         test::part<GhostButton>(view, "newClientButton")->click();
@@ -247,7 +250,7 @@ private Q_SLOTS:
     {
         Contact ann = client("Ann", "active");
         setProfile({ann, client("Ben", "lead")});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         test::part<QTableView>(view, "table")->selectRow(0);
         QCOMPARE(view.selectedId(), std::optional(ann.id));
         test::sideItem(view, "lead")->click();
@@ -265,7 +268,7 @@ private Q_SLOTS:
     {
         Contact ann = client("Ann", "active");
         setProfile({ann});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         view.resize(1100, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -284,7 +287,7 @@ private Q_SLOTS:
     void inspectorBackgroundInBothStates()
     {
         setProfile({client("Ann", "prospect")});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         view.resize(1100, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -303,7 +306,7 @@ private Q_SLOTS:
     void inspectorEditsEveryKeystroke()
     {
         setProfile({client("Ann", "prospect"), client("Ben", "lead")});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         auto* table = test::part<QTableView>(view, "table");
         table->selectRow(0);
         ContactInspector* inspector = test::shownPart<ContactInspector>(view);
@@ -356,7 +359,7 @@ private Q_SLOTS:
         const Contact ben = client("Ben");
         const Contact cy = client("Cy");
         setProfile({ann, ben, cy});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         auto* table = test::part<QTableView>(view, "table");
         const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         table->selectRow(1);
@@ -410,7 +413,7 @@ private Q_SLOTS:
                     client("Eve", "active", {}, "eve@example.com"), client("Dan", "lead", "Dan Co"),
                     client("Cal", "past", {}, "cal@six.example"), client("Abe", "lead", "Abe Co")});
         const QUuid id = m_state->profile().contacts[size_t(renamed)].id;
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         auto* table = test::part<QTableView>(view, "table");
         const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         table->selectRow(model->rowOf(id));
@@ -419,7 +422,7 @@ private Q_SLOTS:
         QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
         m_state->updateProfile([&](Profile& p) { p.contacts[size_t(renamed)].name = name; });
 
-        ClientsView fresh(m_state.get());
+        ClientsView fresh(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
         QTRY_COMPARE(column(model, nameColumn), column(freshModel, nameColumn));
         for (int row = 0; row < freshModel->rowCount(); ++row)
@@ -447,7 +450,7 @@ private Q_SLOTS:
                     invoice("INV-0003", ann.id, "sent", 60, 0, 1),
                     invoice("INV-0002", ann.id, "paid", 100, 20), invoice("INV-0001", ann.id, "draft", 10),
                     invoice("INV-0009", QUuid::createUuid(), "paid", 999)});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         test::part<QTableView>(view, "table")->selectRow(0);
         QWidget* money = test::part<QWidget>(*test::shownPart<ContactInspector>(view), "moneyRows");
         QCOMPARE(rowTexts(money), (QStringList{"INV-0004, sent, $50.00", "INV-0003, sent, $60.00",
@@ -467,7 +470,7 @@ private Q_SLOTS:
         test::settle();
         QVERIFY(firstTag);
         QCOMPARE(tagInRow(money, 0), firstTag.data());
-        m_state->markPaid(m_state->profile().invoices.front().id);
+        m_state->operations().ledger().markPaid(m_state->profile().invoices.front().id);
         QTRY_COMPARE(tagInRow(money, 0)->color(), Theme::good());
 
         setProfile({ann});
@@ -504,7 +507,7 @@ private Q_SLOTS:
             p.events = events;
             p.messages = messages;
         });
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         test::part<QTableView>(view, "table")->selectRow(0);
         QCOMPARE(rowTexts(test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")),
                  (QStringList{"Mar 7, 2026 · Call 7", "Mar 6, 2026 · Call 6", "Mar 5, 2026 · Call 5",
@@ -529,7 +532,7 @@ private Q_SLOTS:
             p.messages = {
                 mail(1, QStringLiteral("ann@example.com"), QStringLiteral("<a href='x'>click</a>"))};
         });
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         test::part<QTableView>(view, "table")->selectRow(0);
         QLabel* subject = nullptr;
         for (QLabel* label : test::part<QWidget>(*test::shownPart<ContactInspector>(view), "activityRows")
@@ -546,7 +549,7 @@ private Q_SLOTS:
     {
         Contact ann = client("Ann", "lead", "", "ann@example.com");
         setProfile({ann});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         test::part<QTableView>(view, "table")->selectRow(0);
         test::part<GhostButton>(*test::shownPart<ContactInspector>(view), "newInvoiceButton")->click();
         const Invoice& created = m_state->profile().invoices.front();
@@ -566,7 +569,7 @@ private Q_SLOTS:
             p.invoices = {invoice("INV-0001", ann.id, "paid", 10)};
             p.events = {meeting};
         });
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         QVERIFY(test::showActive(view));
         auto* table = test::part<QTableView>(view, "table");
         table->selectRow(0);
@@ -601,7 +604,7 @@ private Q_SLOTS:
             // Asking first changes nothing for a capability that does not act.
             p.permissions.insert(QStringLiteral("crm.read"), Permission::ask);
         });
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         view.select(ann.id);
         ContactInspector* inspector = test::shownPart<ContactInspector>(view);
         QCOMPARE(test::part<QLabel>(*inspector, "briefLabel")->text(),

@@ -11,6 +11,8 @@
 #include "modules/TextButton.h"
 #include "modules/expenses/ExpenseInspector.h"
 #include "modules/expenses/ExpensesView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/GhostButton.h"
@@ -103,13 +105,13 @@ private:
                           expense("Figma", 10, "Software", at(3, 1)),
                           expense("Cowork day pass", 5, "Coworking", at(3, 2))};
         });
-        m_state->rebuildLedger();
+        m_state->operations().ledger().rebuildLedger();
     }
 
 private Q_SLOTS:
     void emptyProfile()
     {
-        ExpensesView view(m_state.get());
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
         QVERIFY(test::showsPage(view, "listStack", "emptyList"));
         QCOMPARE(test::part<QLabel>(view, "totalLabel")->text(), QStringLiteral("Total $0.00"));
         QCOMPARE(test::sideItem(view, QStringLiteral("all"))->count(), std::optional(0));
@@ -139,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, total);
         QFETCH(int, count);
         sample();
-        ExpensesView view(m_state.get());
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
         test::sideItem(view, category)->click();
         QCOMPARE(view.category(), category);
         QVERIFY(test::sideItem(view, category)->isSelected());
@@ -154,7 +156,7 @@ private Q_SLOTS:
     void addManuallyUnderAFilter()
     {
         sample();
-        ExpensesView view(m_state.get());
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
         test::sideItem(view, QStringLiteral("Travel"))->click();
         test::part<GhostButton>(view, "addManuallyButton")->click();
         settle();
@@ -176,7 +178,7 @@ private Q_SLOTS:
     void typingRedrawsTheEditedRowOnly()
     {
         sample();
-        ExpensesView view(m_state.get());
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
         auto* table = test::part<QTableView>(view, "table");
         table->selectRow(2);
         const auto* model = test::part<CellTableModel>(view, "tableModel");
@@ -208,7 +210,7 @@ private Q_SLOTS:
             p.ledger.push_back(LedgerEntry{
                 .account = LedgerAccount::ownerDraw, .amount = -50, .source = LedgerSource::manual});
         });
-        ExpensesView view(m_state.get());
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
         test::part<QTableView>(view, "table")->selectRow(3);
         QCOMPARE(test::part<TextRow>(*test::shownPart<ExpenseInspector>(view), "vendorField")->text(),
                  QStringLiteral("Figma"));
@@ -283,7 +285,7 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) {
             p.permissions.insert(QStringLiteral("exp.write"), *Permissions::fromRawValue(permission));
         });
-        ExpensesView view(m_state.get());
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
         QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(),
                          QStringLiteral("Adobe 79.99 yesterday"));
         QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
@@ -317,7 +319,7 @@ private Q_SLOTS:
         StandIn standIn;
         startWithModel();
         standIn.setBehaviour({{"content", chatReply({{"vendor", "Blank"}})}});
-        ExpensesView view(m_state.get());
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
         QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
         QVERIFY(!test::part<QuickEntry>(view, "quickEntry")->isBusy());
         QTest::keyClicks(test::part<QuickEntry>(view, "quickEntry")->field(), QStringLiteral("   "));
@@ -334,7 +336,7 @@ private Q_SLOTS:
         startWithModel();
         standIn.setBehaviour(
             {{"chatDelayMs", 300}, {"content", chatReply({{"vendor", "Late"}, {"amount", 3}})}});
-        auto view = std::make_unique<ExpensesView>(m_state.get());
+        auto view = std::make_unique<ExpensesView>(m_state.get(), &m_state->operations().ledger());
         QTest::keyClicks(test::part<QuickEntry>(*view, "quickEntry")->field(), QStringLiteral("late 3"));
         QTest::keyClick(test::part<QuickEntry>(*view, "quickEntry")->field(), Qt::Key_Return);
         view.reset();

@@ -17,6 +17,9 @@
 #include "modules/invoices/InvoiceLineRow.h"
 #include "modules/invoices/InvoicePDF.h"
 #include "modules/invoices/InvoicesView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
+#include "operations/Outbox.h"
 #include "services/Documents.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -252,7 +255,7 @@ class tst_InvoicesView : public QObject {
 
     void showView()
     {
-        m_view = std::make_unique<InvoicesView>(m_state.get());
+        m_view = std::make_unique<InvoicesView>(m_state.get(), &m_state->operations().ledger());
         m_view->resize(1440, 900);
         m_view->show();
     }
@@ -440,7 +443,7 @@ private Q_SLOTS:
         const QStringList shown = shownInvoices(*m_view);
         QVERIFY2(shown.join(u'\n').contains(seen), qPrintable(shown.join(u'\n')));
 
-        InvoicesView fresh(m_state.get());
+        InvoicesView fresh(m_state.get(), &m_state->operations().ledger());
         fresh.resize(1440, 900);
         fresh.show();
         fresh.setFilter(filter);
@@ -491,7 +494,7 @@ private Q_SLOTS:
         Invoice paid = invoice(QStringLiteral("P-1"), QStringLiteral("paid"), 3, 0);
         paid.paidAt = Date::fromDateTime(pinned);
         setInvoices({paid});
-        m_state->rebuildLedger();
+        m_state->operations().ledger().rebuildLedger();
         QCOMPARE(m_state->profile().ledger.size(), size_t(1));
         showView();
         m_view->setFilter(QStringLiteral("paid"));
@@ -883,7 +886,7 @@ private Q_SLOTS:
             QVERIFY(!test::part<GhostButton>(*inspector, "sendButton")->isEnabled());
             test::part<GhostButton>(*inspector, "sendButton")->click();
             inspector->requestSend();
-            inspector->send(m_state->sendGuard().mark(SendGuard::invoice(sent.id)));
+            inspector->send(m_state->operations().outbox().sendGuard().mark(SendGuard::invoice(sent.id)));
             QCOMPARE(test::part<ResultLine>(*inspector, "resultLine")->text(),
                      QStringLiteral("This is being sent already, so it was not sent again."));
         }

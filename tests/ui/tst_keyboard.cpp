@@ -13,6 +13,8 @@
 #include "modules/calendar/CalendarView.h"
 #include "modules/calendar/DayCell.h"
 #include "onboarding/OnboardingView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "services/mail/Autoconfig.h"
 #include "theme/PermissionPicker.h"
@@ -201,7 +203,7 @@ public:
         : m_module(module)
     {
         m_state.setProfile(profile);
-        m_state.rebuildLedger();
+        m_state.operations().ledger().rebuildLedger();
         m_state.setSelected(module);
         m_window = std::make_unique<MainView>(&m_state);
         m_window->resize(size);
@@ -361,7 +363,7 @@ private Q_SLOTS:
         QFETCH(QStringList, actions);
         AppState state;
         state.setProfile(sample());
-        state.rebuildLedger();
+        state.operations().ledger().rebuildLedger();
         state.setSelected(module);
         MainView window(&state);
         window.resize(1440, 900);

@@ -20,6 +20,8 @@
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "theme/ElidedLabel.h"
 #include "theme/FigureLabel.h"
@@ -276,7 +278,7 @@ private Q_SLOTS:
         profile.invoices.front().status = InvoiceStatus::paid;
         AppState state;
         state.setProfile(profile);
-        state.rebuildLedger();
+        state.operations().ledger().rebuildLedger();
         state.updateProfile([](Profile& p) { p.invoices.front().status = InvoiceStatus::sent; });
         const std::unique_ptr<MainView> window = openOn(state, module, size);
         QVERIFY(window);
@@ -535,7 +537,7 @@ private Q_SLOTS:
         profile.invoices.front().status = InvoiceStatus::paid;
         AppState state;
         state.setProfile(profile);
-        state.rebuildLedger();
+        state.operations().ledger().rebuildLedger();
         const std::unique_ptr<MainView> window = openOn(state, module, QSize(1100, 700));
         QVERIFY(window);
         auto* table = test::part<QTableView>(test::shownPart<QWidget>(*window, "moduleView"), "table");

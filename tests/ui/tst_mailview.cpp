@@ -13,6 +13,9 @@
 #include "modules/mail/MessageListModel.h"
 #include "modules/mail/MessageRowDelegate.h"
 #include "modules/mail/RatingCard.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
+#include "operations/Outbox.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/mail/SMTPClient.h"
@@ -230,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QList<qint64>, uids);
         connectForReplies(inbox());
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         test::sideItem(view, filter)->click();
         QTest::keyClicks(test::part<SearchBox>(view, "searchBox")->field(), query);
 
@@ -247,7 +250,7 @@ private Q_SLOTS:
     void listRows()
     {
         connectForReplies(inbox());
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         const MessageListModel* model = test::part<MessageListModel>(view, "listModel");
         QCOMPARE(model->index(2).data(MessageListModel::SenderRole).toString(),
                  QStringLiteral("Team Weekly"));
@@ -267,7 +270,7 @@ private Q_SLOTS:
     void selectionSurvivesFiltersAndDisconnection()
     {
         connectForReplies(inbox());
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         test::part<QListView>(view, "list")
             ->setCurrentIndex(test::part<MessageListModel>(view, "listModel")->index(4));
         QCOMPARE(view.selectedUid(), std::optional<qint64>(2));
@@ -310,18 +313,18 @@ private Q_SLOTS:
         m_state->updateProfile([&](Profile& p) { p.mail.imapHost = imapHost; });
         if (!password.isEmpty())
             QVERIFY(SecureStore::writeSecret(password, SecureStore::mailPasswordAccount));
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         QCOMPARE(test::showsPage(view, "mainStack", "invitation"), !connected);
         QCOMPARE(test::part<QLabel>(view, "accountLabel")->text(), QStringLiteral("No account connected"));
         test::part<SymbolButton>(view, "syncButton")->click();
-        QVERIFY(!m_state->mailBusy());
+        QVERIFY(!m_state->operations().mail().mailBusy());
         if (connected)
             return;
         // With reading allowed, an unusable mailbox still starts nothing: the button does nothing visible.
         setPermission("mail.read", Permission::free);
         test::part<SymbolButton>(view, "syncButton")->click();
-        QVERIFY(!m_state->mailBusy());
-        QVERIFY(!m_state->mailError());
+        QVERIFY(!m_state->operations().mail().mailBusy());
+        QVERIFY(!m_state->operations().mail().mailError());
     }
 
     void firstAppearanceSyncsAndRates()
@@ -335,8 +338,8 @@ private Q_SLOTS:
             p.mail.email = QStringLiteral("mira@example.org");
         });
         SecureStore::writeSecret(box.password.toUtf8(), SecureStore::mailPasswordAccount);
-        MailView view(m_state.get());
-        QVERIFY(m_state->mailBusy());
+        MailView view(m_state.get(), &m_state->operations().mail());
+        QVERIFY(m_state->operations().mail().mailBusy());
         QVERIFY(test::part<SymbolButton>(view, "syncButton")->isHidden());
         QVERIFY(!test::part<BusySpinner>(view, "syncSpinner")->isHidden());
         QCOMPARE(test::part<EmptyState>(view, "emptyList")->findChildren<QLabel*>().at(1)->text(),
@@ -345,7 +348,7 @@ private Q_SLOTS:
         // Fetched, not yet rated: the category filters hide them, "All mail" reads "Analyzing…".
         QTRY_COMPARE_WITH_TIMEOUT(test::part<MessageListModel>(view, "listModel")->rowCount(), 3,
                                   waitTimeout);
-        QVERIFY(m_state->mailBusy());
+        QVERIFY(m_state->operations().mail().mailBusy());
         QCOMPARE(test::part<MessageListModel>(view, "listModel")
                      ->index(2)
                      .data(MessageListModel::SummaryRole)
@@ -355,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(test::part<MessageListModel>(view, "listModel")->rowCount() < 3);
         test::sideItem(view, "all")->click();
 
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->operations().mail().mailBusy(), waitTimeout);
         QCOMPARE(test::part<MessageListModel>(view, "listModel")
                      ->index(0)
                      .data(MessageListModel::SubjectRole)
@@ -372,14 +375,14 @@ private Q_SLOTS:
         // With messages stored, opening the tab again does not sync.
         const auto syncedAt = m_state->profile().lastMailSync;
         box.drop(questionMail(4));
-        MailView again(m_state.get());
-        QVERIFY(!m_state->mailBusy());
+        MailView again(m_state.get(), &m_state->operations().mail());
+        QVERIFY(!m_state->operations().mail().mailBusy());
         QCOMPARE(m_state->profile().lastMailSync, syncedAt);
 
         // The sync button does.
         test::part<SymbolButton>(again, "syncButton")->click();
-        QVERIFY(m_state->mailBusy());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
+        QVERIFY(m_state->operations().mail().mailBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->operations().mail().mailBusy(), waitTimeout);
         QCOMPARE(test::part<MessageListModel>(again, "listModel")->rowCount(), 4);
     }
 
@@ -392,9 +395,9 @@ private Q_SLOTS:
             p.messages = inbox();
         });
         SecureStore::writeSecret(QByteArrayLiteral("wrong password"), SecureStore::mailPasswordAccount);
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         test::part<SymbolButton>(view, "syncButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->mailBusy(), waitTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->operations().mail().mailBusy(), waitTimeout);
         QVERIFY(!test::part<QLabel>(view, "errorLabel")->isHidden());
         QVERIFY(test::part<QLabel>(view, "errorLabel")->text().startsWith(QStringLiteral("Login refused")));
         QCOMPARE(test::part<QLabel>(view, "errorLabel")->textFormat(), Qt::PlainText);
@@ -418,7 +421,7 @@ private Q_SLOTS:
         connectForReplies({message(6, "Ana Ruiz <" + recipient + ">", "Quote", "Could you quote?",
                                    rating(5, "client", true))});
         setPermission("mail.send", level);
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         QVERIFY(!test::part<QLabel>(test::part<RatingCard>(*detail, "ratingCard"), "replyNote")->isHidden());
@@ -487,7 +490,7 @@ private Q_SLOTS:
         const QString from = QStringLiteral("\"\u202Eknab.test@ecnanif\" <attacker@evil.test>");
         connectForReplies({message(6, from, "Invoice", "Please pay.")});
         setPermission("mail.send", Permission::ask);
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         view.select(6);
         QCOMPARE(test::part<MessageListModel>(view, "listModel")
                      ->index(0)
@@ -515,10 +518,10 @@ private Q_SLOTS:
             QStringLiteral("ana.twice.%1@client.example").arg(QCoreApplication::applicationPid());
         connectForReplies({message(6, "Ana <" + recipient + ">", "Quote", "?")});
         setPermission("mail.send", Permission::free);
-        m_state->sendGuard().setRepeatInterval(std::chrono::milliseconds(400));
+        m_state->operations().outbox().sendGuard().setRepeatInterval(std::chrono::milliseconds(400));
         Clock::pin(QDateTime(QDate(2026, 12, 7), QTime(9, 0), Qt::UTC));
         const auto unpin = qScopeGuard([] { Clock::unpin(); });
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         view.show();
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
@@ -552,7 +555,7 @@ private Q_SLOTS:
         SecureStore::writeSecret(QByteArrayLiteral("not the password"), SecureStore::mailPasswordAccount);
         setPermission("mail.send", Permission::free);
         m_state->updateProfile([](Profile& p) { p.messages[0].draft = QStringLiteral("Stored draft"); });
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         QCOMPARE(test::part<QPlainTextEdit>(*detail, "editor")->toPlainText(),
@@ -573,7 +576,7 @@ private Q_SLOTS:
     {
         startState({{"content", "Dear Ana, the quote follows tomorrow."}});
         connectForReplies(inbox());
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         QCOMPARE(test::part<GhostButton>(*detail, "draftButton")->text(),
@@ -601,7 +604,7 @@ private Q_SLOTS:
     {
         startState({{"chatStatus", 500}, {"chatBody", "{}"}});
         connectForReplies(inbox());
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         test::part<QPlainTextEdit>(*detail, "editor")->setPlainText(QStringLiteral("My own start"));
@@ -621,7 +624,7 @@ private Q_SLOTS:
         startState({{"content", "Draft for six."}, {"chatDelayMs", 300}});
         connectForReplies(inbox());
         setPermission("mail.send", Permission::free);
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         view.select(6);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         test::part<GhostButton>(*detail, "draftButton")->click();
@@ -652,7 +655,7 @@ private Q_SLOTS:
     void aMessageWithoutTextSaysSo()
     {
         connectForReplies({message(8, "Ana <ana@x.example>", "Invoice", QString())});
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         QCOMPARE(test::part<MessageListModel>(view, "listModel")
                      ->index(0)
                      .data(MessageListModel::SummaryRole)
@@ -668,7 +671,7 @@ private Q_SLOTS:
         connectForReplies(
             {message(9, "<b>Eve</b> <eve@x.example>", "<a href='http://x'>Win</a>",
                      "<img src=x onerror=alert(1)>", rating(4, "<i>client</i>", true, "<b>bold</b>"))});
-        MailView view(m_state.get());
+        MailView view(m_state.get(), &m_state->operations().mail());
         view.select(9);
         MessageDetail* detail = test::part<MessageDetail>(view, "detail");
         for (QLabel* label :

@@ -8,6 +8,8 @@
 #include "modules/ResultLine.h"
 #include "modules/SendGate.h"
 #include "modules/ShownTexts.h"
+#include "operations/Operations.h"
+#include "operations/Outbox.h"
 #include "theme/Theme.h"
 #include "util/Clock.h"
 #include "util/Format.h"
@@ -140,14 +142,14 @@ private Q_SLOTS:
         QVERIFY(other && other != first);
         other->button(QMessageBox::Cancel)->click();
 
-        state.sendGuard().start(target);
-        state.sendGuard().finish(target);
+        state.operations().outbox().sendGuard().start(target);
+        state.operations().outbox().sendGuard().finish(target);
         for (QAbstractButton* button : first->buttons()) {
             if (button->text() == QStringLiteral("Send"))
                 button->click();
         }
         QVERIFY(seen);
-        QVERIFY(state.sendGuard().refusal(target, *seen));
+        QVERIFY(state.operations().outbox().sendGuard().refusal(target, *seen));
     }
 
     // The address a confirmation names is the bare one the mail goes to, on a line of its own, with any
@@ -171,7 +173,7 @@ private Q_SLOTS:
     {
         AppState state;
         state.setPermission(*Modules::capability(u"inv.send"), Permission::free);
-        state.sendGuard().setRepeatInterval(std::chrono::milliseconds(400));
+        state.operations().outbox().sendGuard().setRepeatInterval(std::chrono::milliseconds(400));
         Clock::pin(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
         const auto unpin = qScopeGuard([] { Clock::unpin(); });
         QWidget pane;
@@ -181,10 +183,10 @@ private Q_SLOTS:
             requestSend(&state, CapabilityId::invoiceSend, QString(), QStringLiteral("Send?"), QString(),
                         target, &pane, [&](SendGuard::Mark) { ++sent; });
         };
-        state.sendGuard().start(target);
+        state.operations().outbox().sendGuard().start(target);
         request();
         QCOMPARE(sent, 0);
-        state.sendGuard().finish(target);
+        state.operations().outbox().sendGuard().finish(target);
         Clock::advance(399);
         request();
         QCOMPARE(sent, 0);

@@ -12,6 +12,8 @@
 #include "onboarding/OnboardingFormSteps.h"
 #include "onboarding/OnboardingSetupSteps.h"
 #include "onboarding/OnboardingView.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
@@ -172,7 +174,7 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
     QCOMPARE(state.toast(), std::optional<QString>(QStringLiteral("Mail connected.")));
     // The first sync fetches the inbox.
     QTRY_COMPARE_WITH_TIMEOUT(state.profile().messages.size(), std::size_t(1), waitTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!state.mailBusy(), waitTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.operations().mail().mailBusy(), waitTimeout);
     next();
 
     // Ready.

@@ -18,6 +18,11 @@
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "onboarding/OnboardingView.h"
+#include "operations/BookingOperations.h"
+#include "operations/LedgerOperations.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/ElidedLabel.h"
 #include "theme/GhostButton.h"
@@ -370,12 +375,13 @@ private Q_SLOTS:
         test::settle();
         const Date noon = Date::fromDateTime(QDateTime(Clock::today(), QTime(12, 0)));
         if (module == Module::calendar)
-            state.addEvent(
+            state.operations().records().addEvent(
                 CalEvent{.title = QStringLiteral("Dentist"), .start = noon, .end = noon.addingSeconds(1800)});
         else if (module == Module::scheduler)
-            state.toggleBookingWeekday(2);
+            state.operations().booking().toggleBookingWeekday(2);
         else
-            state.addExpense(Expense{.date = noon, .vendor = QStringLiteral("Rail"), .amount = 42.5});
+            state.operations().ledger().addExpense(
+                Expense{.date = noon, .vendor = QStringLiteral("Rail"), .amount = 42.5});
         test::settle();
         state.setSelected(module);
         test::settle();
@@ -839,10 +845,10 @@ private Q_SLOTS:
         sheet->findChild<GhostButton*>(QStringLiteral("savePassword"))->click();
         QTRY_VERIFY(!test::showsPage(*mail, "mainStack", "invitation"));
         // Nothing listens on that port: the first sync ran and its failure shows under the status line.
-        QTRY_VERIFY_WITH_TIMEOUT(state.mailError().has_value(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(state.operations().mail().mailError().has_value(), 30000);
         auto* failure = sheet->findChild<QLabel*>(QStringLiteral("syncError"));
         QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), *state.mailError());
+        QCOMPARE(failure->text(), *state.operations().mail().mailError());
     }
 
     // The refused login's line goes once the right password is saved, with no manual sync and the Mail
@@ -857,8 +863,10 @@ private Q_SLOTS:
             p.mail = box.account();
         });
         SecureStore::writeSecret(QByteArrayLiteral("wrong password"), SecureStore::mailPasswordAccount);
-        state.syncMail();
-        QTRY_VERIFY_WITH_TIMEOUT(state.mailError().has_value() && !state.mailBusy(), 30000);
+        state.operations().mail().syncMail();
+        QTRY_VERIFY_WITH_TIMEOUT(state.operations().mail().mailError().has_value() &&
+                                     !state.operations().mail().mailBusy(),
+                                 30000);
         MainView view(&state);
         view.show();
         SettingsView* sheet = openSettings(view);
@@ -869,7 +877,8 @@ private Q_SLOTS:
 
         type(sheet->findChild<QLineEdit*>(QStringLiteral("password")), box.password);
         sheet->findChild<GhostButton*>(QStringLiteral("savePassword"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!state.mailBusy() && !state.mailError(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !state.operations().mail().mailBusy() && !state.operations().mail().mailError(), 30000);
         QVERIFY(failure->isHidden());
     }
 };

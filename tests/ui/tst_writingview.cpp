@@ -10,6 +10,8 @@
 #include "modules/RecordSideList.h"
 #include "modules/writing/TextChecks.h"
 #include "modules/writing/WritingView.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "theme/GhostButton.h"
@@ -220,7 +222,7 @@ private Q_SLOTS:
 
     void documents()
     {
-        WritingView view(m_state.get());
+        WritingView view(m_state.get(), &m_state->operations().records());
         QVERIFY(
             test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->isVisibleTo(&view));
         QCOMPARE(test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->text(),
@@ -317,7 +319,7 @@ private Q_SLOTS:
     void writtenTextWithCharactersTheEditorChangesSavesOnce()
     {
         QFETCH(QString, written);
-        WritingView view(m_state.get());
+        WritingView view(m_state.get(), &m_state->operations().records());
         view.addDocument();
         settle();
         const QUuid id = doc(0).id;
@@ -351,7 +353,7 @@ private Q_SLOTS:
     void pastedAndTypedTextIsKeptExactly()
     {
         QFETCH(QString, pasted);
-        WritingView view(m_state.get());
+        WritingView view(m_state.get(), &m_state->operations().records());
         view.addDocument();
         settle();
         const QUuid id = doc(0).id;
@@ -435,7 +437,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, pasted);
         QFETCH(QString, expected);
-        WritingView view(m_state.get());
+        WritingView view(m_state.get(), &m_state->operations().records());
         view.addDocument();
         settle();
         m_state->binding(&Profile::docs, doc(0).id)->update([&](CopyDoc& d) { d.content = text; });
@@ -465,7 +467,7 @@ private Q_SLOTS:
     // text where they were pressed and nowhere else.
     void keysAnywhereChangeTheTextWhereTheyArePressed()
     {
-        WritingView view(m_state.get());
+        WritingView view(m_state.get(), &m_state->operations().records());
         view.addDocument();
         settle();
         QString expected =
@@ -521,7 +523,7 @@ private Q_SLOTS:
         m_state->startBackgroundWork();
         QTRY_VERIFY(m_state->aiOnline());
         m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Coffee roastery"); });
-        WritingView view(m_state.get());
+        WritingView view(m_state.get(), &m_state->operations().records());
         view.addDocument();
         const QUuid first = doc(0).id;
         test::part<TextRow>(view, "briefField")->setText(QString());

@@ -9,6 +9,8 @@
 
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
+#include "operations/AcquisitionOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 
 #include <QCoreApplication>
@@ -47,7 +49,7 @@ int send(const QString& tag, int recipients)
     SecureStore::writeSecret(smtp.password.toUtf8(), SecureStore::mailPasswordAccount);
     std::puts("started");
     std::fflush(stdout);
-    CampaignRunner* runner = state.campaignRunner(campaign.id);
+    CampaignRunner* runner = state.operations().acquisition().campaignRunner(campaign.id);
     QObject::connect(runner, &CampaignRunner::runningChanged, qApp, [](bool running) {
         if (!running)
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -17,6 +17,8 @@
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "util/Clock.h"
 
@@ -329,7 +331,7 @@ QWidget* longWindow(AppState& state, Module module, QSize size)
     SecureStore::writeSecret(QByteArrayLiteral("sample-password"), SecureStore::mailPasswordAccount);
     SecureStore::writeSecret(QByteArrayLiteral("sample-key"), SecureStore::apolloKeyAccount);
     state.setProfile(longProfile());
-    state.rebuildLedger();
+    state.operations().ledger().rebuildLedger();
     state.setSelected(module);
     auto* window = new MainView(&state);
     window->resize(size);

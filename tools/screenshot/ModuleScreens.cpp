@@ -8,6 +8,10 @@
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/SecureStore.h"
 #include "util/Clock.h"
 
@@ -167,7 +171,7 @@ void useSample(AppState& state)
 QWidget* mailScreen(AppState& state)
 {
     useSample(state);
-    auto* view = new MailView(&state);
+    auto* view = new MailView(&state, &state.operations().mail());
     view->select(state.profile().messages.front().uid);
     return view;
 }
@@ -175,7 +179,7 @@ QWidget* mailScreen(AppState& state)
 QWidget* calendarScreen(AppState& state)
 {
     useSample(state);
-    auto* view = new CalendarView(&state);
+    auto* view = new CalendarView(&state, &state.operations().records());
     view->select(state.profile().events.front().id);
     return view;
 }
@@ -183,7 +187,7 @@ QWidget* calendarScreen(AppState& state)
 QWidget* clientsScreen(AppState& state)
 {
     useSample(state);
-    auto* view = new ClientsView(&state);
+    auto* view = new ClientsView(&state, &state.operations().records(), &state.operations().ledger());
     view->select(state.profile().contacts.front().id);
     return view;
 }
@@ -194,7 +198,7 @@ QWidget* invoicesWindow(AppState& state)
 {
     useSample(state);
     const Contact& client = state.profile().contacts[4];
-    const Invoice draft = state.newInvoice(client);
+    const Invoice draft = state.operations().ledger().newInvoice(client);
     state.updateProfile([&](Profile& p) {
         p.enabledModules.assign(Modules::selectable().begin(), Modules::selectable().end());
         Invoice& stored = p.invoices.front();

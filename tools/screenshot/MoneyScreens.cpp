@@ -5,6 +5,8 @@
 #include "model/AppState.h"
 #include "modules/budget/BudgetView.h"
 #include "modules/expenses/ExpensesView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "util/Clock.h"
 
 namespace nomira {
@@ -75,7 +77,7 @@ void sampleMoney(AppState& state)
                                 .amount = -2000,
                                 .source = LedgerSource::manual}};
     });
-    state.rebuildLedger();
+    state.operations().ledger().rebuildLedger();
 }
 
 QWidget* mainWindowOn(AppState& state, Module module)

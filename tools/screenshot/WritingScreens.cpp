@@ -5,6 +5,9 @@
 #include "modules/booking/BookingView.h"
 #include "modules/calls/CallsView.h"
 #include "modules/writing/WritingView.h"
+#include "operations/BookingOperations.h"
+#include "operations/Operations.h"
+#include "operations/RecordOperations.h"
 #include "services/SecureStore.h"
 #include "util/Clock.h"
 
@@ -67,7 +70,7 @@ void useSample(AppState& state)
 QWidget* writingScreen(AppState& state)
 {
     useSample(state);
-    auto* view = new WritingView(&state);
+    auto* view = new WritingView(&state, &state.operations().records());
     view->select(state.profile().docs.front().id);
     return view;
 }
@@ -76,19 +79,19 @@ QWidget* bookingScreen(AppState& state)
 {
     useSample(state);
     SecureStore::writeSecret(QByteArrayLiteral("sample-key"), SecureStore::serviceKeyAccount);
-    return new BookingView(&state);
+    return new BookingView(&state, &state.operations().booking());
 }
 
 QWidget* bookingNoAccountScreen(AppState& state)
 {
     useSample(state);
-    return new BookingView(&state);
+    return new BookingView(&state, &state.operations().booking());
 }
 
 QWidget* callsScreen(AppState& state)
 {
     useSample(state);
-    auto* view = new CallsView(&state);
+    auto* view = new CallsView(&state, &state.operations().records());
     view->select(state.profile().rooms.front().id);
     return view;
 }

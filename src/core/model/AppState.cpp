@@ -1,5 +1,7 @@
 #include "model/AppState.h"
 
+#include "operations/BookingOperations.h"
+#include "operations/Operations.h"
 #include "services/Documents.h"
 #include "services/Keyring.h"
 #include "services/localai/Engine.h"
@@ -61,7 +63,8 @@ AppState::Timings& AppState::timings()
 }
 
 AppState::AppState(QObject* parent, Opening opening)
-    : QObject(parent), m_saver(m_profile, timings().saveRetryMilliseconds), m_engine(new Engine(this))
+    : QObject(parent), m_saver(m_profile, timings().saveRetryMilliseconds), m_engine(new Engine(this)),
+      m_operations(std::make_unique<Operations>(*this))
 {
     connect(&m_saver, &ProfileSaver::taken, this, &AppState::profileChanged);
     connect(&m_saver, &ProfileSaver::notice, this, [this](const QString& text) { notify(text); });
@@ -86,7 +89,7 @@ void AppState::startBackgroundWork()
 {
     m_engine->boot();
     checkModel();
-    startAccountTimer();
+    m_operations->booking().startAccountSync();
     connect(m_engine, &Engine::stateChanged, this, [this] { checkModel(); });
 }
 
@@ -161,11 +164,6 @@ void AppState::setProfile(Profile profile)
     m_saver.changed();
 }
 
-void AppState::notifyNumberNotKept()
-{
-    notify(ProfileSaver::numberNotKept());
-}
-
 void AppState::setStoreLocked(bool locked)
 {
     m_saver.hold(locked);
@@ -199,36 +197,12 @@ std::optional<QUuid> AppState::takeRecordToOpen(Module module)
     return std::exchange(m_recordToOpen, std::nullopt)->second;
 }
 
-void AppState::setMailBusy(bool busy)
-{
-    if (m_mailBusy == busy)
-        return;
-    m_mailBusy = busy;
-    Q_EMIT mailBusyChanged();
-}
-
-void AppState::setMailError(std::optional<QString> error)
-{
-    if (m_mailError == error)
-        return;
-    m_mailError = std::move(error);
-    Q_EMIT mailErrorChanged();
-}
-
 void AppState::setAiOnline(bool online)
 {
     if (m_aiOnline == online)
         return;
     m_aiOnline = online;
     Q_EMIT aiOnlineChanged();
-}
-
-void AppState::setAccountError(std::optional<QString> error)
-{
-    if (m_accountError == error)
-        return;
-    m_accountError = std::move(error);
-    Q_EMIT accountErrorChanged();
 }
 
 QList<Module> AppState::tabs() const

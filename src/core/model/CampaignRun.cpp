@@ -1,6 +1,7 @@
 #include "model/CampaignRun.h"
 
 #include "model/AppState.h"
+#include "operations/Outbox.h"
 #include "services/Error.h"
 #include "services/mail/MailAddress.h"
 
@@ -55,20 +56,20 @@ namespace {
 // screens, so the profile is not announced again.
 class HeldInFlight {
 public:
-    HeldInFlight(AppState* state, QString target) : m_state(state), m_target(std::move(target))
+    HeldInFlight(Outbox* outbox, QString target) : m_outbox(outbox), m_target(std::move(target))
     {
-        m_state->sendGuard().start(m_target);
+        m_outbox->sendGuard().start(m_target);
     }
     ~HeldInFlight()
     {
-        if (m_state)
-            m_state->sendGuard().finish(m_target);
+        if (m_outbox)
+            m_outbox->sendGuard().finish(m_target);
     }
     HeldInFlight(const HeldInFlight&) = delete;
     HeldInFlight& operator=(const HeldInFlight&) = delete;
 
 private:
-    QPointer<AppState> m_state;
+    QPointer<Outbox> m_outbox;
     QString m_target;
 };
 
@@ -97,8 +98,8 @@ QCoro::Task<void> countWritten(QPointer<AppState> state, QString campaignName)
 
 } // namespace
 
-CampaignRunner::CampaignRunner(AppState* state, QUuid campaignId, QObject* parent)
-    : QObject(parent), m_state(state), m_campaignId(campaignId)
+CampaignRunner::CampaignRunner(AppState* state, Outbox* outbox, QUuid campaignId, QObject* parent)
+    : QObject(parent), m_state(state), m_outbox(outbox), m_campaignId(campaignId)
 {}
 
 QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
@@ -108,7 +109,7 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
     if (m_running || !campaign)
         co_return;
     const QString target = SendGuard::campaign(m_campaignId);
-    const SendGuard& guard = m_state->sendGuard();
+    const SendGuard& guard = m_outbox->sendGuard();
     if (const auto refused = guard.refusal(target, seen.value_or(guard.mark(target)))) {
         setProgress(*refused);
         co_return;
@@ -118,7 +119,7 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
         Q_EMIT audienceChanged(m_campaignId, qsizetype(list.size()));
         co_return;
     }
-    const HeldInFlight inFlight(m_state, target);
+    const HeldInFlight inFlight(m_outbox, target);
     QPointer<CampaignRunner> self(this);
     setRunning(true);
     Campaign sending = campaign->get();
@@ -145,7 +146,7 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
                 storeReached(*campaign, sent + 1);
                 return countWritten(m_state, current.name);
             };
-            auto send = m_state->sendMail(recipient.email, current.subject, body, std::nullopt, handingOver);
+            auto send = m_outbox->sendMail(recipient.email, current.subject, body, std::nullopt, handingOver);
             co_await std::move(send);
         } catch (const Error& error) {
             stop = QStringLiteral("Stopped at %1: %2").arg(revealHidden(recipient.email), error.message());

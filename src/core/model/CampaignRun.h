@@ -13,6 +13,7 @@
 namespace nomira {
 
 class AppState;
+class Outbox;
 
 namespace Campaigns {
 
@@ -34,12 +35,12 @@ QString message(const QString& body, const QString& firstName, const QString& us
 // the next one. The first failure stops the run and is reported with that recipient's address. The
 // campaign records the outcome: "sending" while it runs, then "sent", or "draft" after a stop; the number
 // of recipients reached and the time are stored as each message goes to the server, and again at the end.
-// Owned by AppState, so it outlives the screen; leaving the screen or deleting the campaign does not fail it
-// (a deleted campaign ends the run at the next recipient and nothing more is written).
+// Owned by the acquisition operations, so it outlives the screen; leaving the screen or deleting the campaign
+// does not fail it (a deleted campaign ends the run at the next recipient and nothing more is written).
 class CampaignRunner : public QObject {
     Q_OBJECT
 public:
-    CampaignRunner(AppState* state, QUuid campaignId, QObject* parent = nullptr);
+    CampaignRunner(AppState* state, Outbox* outbox, QUuid campaignId, QObject* parent = nullptr);
 
     QUuid campaignId() const { return m_campaignId; }
     bool running() const { return m_running; }
@@ -65,6 +66,7 @@ private:
     void setRunning(bool running);
 
     QPointer<AppState> m_state;
+    QPointer<Outbox> m_outbox;
     QUuid m_campaignId;
     bool m_running = false;
     QString m_progress;

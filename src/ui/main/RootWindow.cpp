@@ -5,6 +5,8 @@
 #include "main/NoticeOverlay.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
+#include "operations/Operations.h"
+#include "operations/Outbox.h"
 #include "theme/WindowSizer.h"
 #include "util/Heap.h"
 
@@ -46,7 +48,7 @@ RootWindow::RootWindow(AppState* state, QWidget* parent)
     // One gesture is one send: the guard counts a send asked for within the platform's double-click interval
     // after the last one as part of it.
     const auto useDoubleClickInterval = [this](int milliseconds) {
-        m_state->sendGuard().setRepeatInterval(std::chrono::milliseconds(milliseconds));
+        m_state->operations().outbox().sendGuard().setRepeatInterval(std::chrono::milliseconds(milliseconds));
     };
     useDoubleClickInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     connect(QGuiApplication::styleHints(), &QStyleHints::mouseDoubleClickIntervalChanged, this,

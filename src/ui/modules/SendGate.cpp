@@ -1,6 +1,8 @@
 #include "modules/SendGate.h"
 
 #include "model/AppState.h"
+#include "operations/Operations.h"
+#include "operations/Outbox.h"
 #include "services/mail/MailAddress.h"
 #include "theme/DialogClicks.h"
 #include "theme/KeyHolds.h"
@@ -32,8 +34,8 @@ QMessageBox* requestSend(AppState* state, CapabilityId capability, const QString
         state->notify(offNotice);
         return nullptr;
     case Permission::free:
-        if (const SendGuard::Mark mark = state->sendGuard().mark(target);
-            !state->sendGuard().refusal(target, mark))
+        if (const SendGuard::Mark mark = state->operations().outbox().sendGuard().mark(target);
+            !state->operations().outbox().sendGuard().refusal(target, mark))
             send(mark);
         return nullptr;
     case Permission::ask:
@@ -62,7 +64,7 @@ QMessageBox* confirmSend(AppState* state, const QString& question, const QString
     QPushButton* confirm = box->addButton(QStringLiteral("Send"), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(confirm);
-    const SendGuard::Mark seen = state->sendGuard().mark(target);
+    const SendGuard::Mark seen = state->operations().outbox().sendGuard().mark(target);
     QObject::connect(confirm, &QPushButton::clicked, parent, [send = std::move(send), seen] { send(seen); });
     KeyHolds::instance().keepOutHeldKeys(box);
     keepClicksInDialog(box);

@@ -2,6 +2,8 @@
 
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "setup/EngineStatusView.h"
 #include "setup/MailSetupFlow.h"
@@ -145,7 +147,7 @@ void MailSetupStep::refresh()
 void MailSetupStep::change()
 {
     m_done = false;
-    m_state->forgetMailPassword();
+    m_state->operations().mail().forgetMailPassword();
     refresh();
 }
 

@@ -1,6 +1,8 @@
 #include "setup/ApolloSetupFlow.h"
 
 #include "model/AppState.h"
+#include "operations/AcquisitionOperations.h"
+#include "operations/Operations.h"
 #include "setup/SetupWidgets.h"
 #include "setup/StepRow.h"
 #include "theme/GhostButton.h"
@@ -115,8 +117,9 @@ QCoro::Task<> ApolloSetupFlow::test()
     m_result.reset();
     refresh();
     // An accepted key is kept even when the flow has gone meanwhile.
-    QCoro::Task<AppState::CredentialCheck> testing = m_state->connectApolloKey(m_key->text());
-    const AppState::CredentialCheck check = co_await std::move(testing);
+    QCoro::Task<CredentialCheck> testing =
+        m_state->operations().acquisition().connectApolloKey(m_key->text());
+    const CredentialCheck check = co_await std::move(testing);
     if (!self)
         co_return;
     m_result = check.text;

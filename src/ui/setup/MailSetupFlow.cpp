@@ -1,6 +1,8 @@
 #include "setup/MailSetupFlow.h"
 
 #include "model/AppState.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
 #include "services/mail/MailAddress.h"
 #include "setup/SetupWidgets.h"
 #include "setup/StepRow.h"
@@ -197,7 +199,7 @@ void MailSetupFlow::confirmAddress()
     const QString email = address();
     if (!isPlainAddress(email))
         return;
-    m_state->changeMailAddress(email);
+    m_state->operations().mail().changeMailAddress(email);
     setStep(Step::servers);
 }
 
@@ -207,7 +209,8 @@ QCoro::Task<> MailSetupFlow::lookup()
     m_looking = true;
     refresh();
     // What is found is kept for the address that was looked up, even when the flow has gone meanwhile.
-    QCoro::Task<std::optional<Autoconfig::Result>> lookup = m_state->lookUpMailServers(address());
+    QCoro::Task<std::optional<Autoconfig::Result>> lookup =
+        m_state->operations().mail().lookUpMailServers(address());
     const std::optional<Autoconfig::Result> result = co_await std::move(lookup);
     if (!self)
         co_return;
@@ -236,8 +239,8 @@ QCoro::Task<> MailSetupFlow::test()
     m_connected = false;
     refresh();
     // The password that was tested is kept even when the flow has gone meanwhile.
-    QCoro::Task<AppState::CredentialCheck> testing = m_state->testMailPassword(m_password->text());
-    const AppState::CredentialCheck check = co_await std::move(testing);
+    QCoro::Task<CredentialCheck> testing = m_state->operations().mail().testMailPassword(m_password->text());
+    const CredentialCheck check = co_await std::move(testing);
     if (!self)
         co_return;
     m_testResult = check.text;
@@ -255,7 +258,7 @@ void MailSetupFlow::finish()
     if (!state)
         return;
     state->notify(QStringLiteral("Mail connected."));
-    state->syncMail();
+    state->operations().mail().syncMail();
 }
 
 void MailSetupFlow::refresh()

@@ -1,6 +1,8 @@
 #include "setup/ServiceKeySheet.h"
 
 #include "model/AppState.h"
+#include "operations/BookingOperations.h"
+#include "operations/Operations.h"
 #include "setup/SetupWidgets.h"
 #include "theme/Divider.h"
 #include "theme/GhostButton.h"
@@ -94,8 +96,8 @@ QCoro::Task<> ServiceKeySheet::test()
     m_testing = true;
     m_result.reset();
     refresh();
-    QCoro::Task<AppState::CredentialCheck> testing = m_state->connectServiceKey(m_key->text());
-    const AppState::CredentialCheck check = co_await std::move(testing);
+    QCoro::Task<CredentialCheck> testing = m_state->operations().booking().connectServiceKey(m_key->text());
+    const CredentialCheck check = co_await std::move(testing);
     if (!self)
         co_return;
     m_result = check.text;

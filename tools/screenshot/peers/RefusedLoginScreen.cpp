@@ -6,6 +6,8 @@
 #include "MailPeers.h"
 #include "main/SettingsView.h"
 #include "model/AppState.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 
 #include <QCoreApplication>
@@ -28,8 +30,8 @@ QWidget* refusedLogin(AppState& state)
         p.mail.email = QStringLiteral("ana@lima-photo.pt");
     });
     SecureStore::writeSecret(QByteArrayLiteral("not-the-password"), SecureStore::mailPasswordAccount);
-    auto sync = state.syncMail();
-    while (!state.mailError())
+    auto sync = state.operations().mail().syncMail();
+    while (!state.operations().mail().mailError())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     auto* sheet = new SettingsView(&state);
     sheet->setWindowModality(Qt::NonModal);

@@ -2,6 +2,8 @@
 
 #include "main/settings/SettingsLayout.h"
 #include "model/AppState.h"
+#include "operations/MailOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "theme/Card.h"
 #include "theme/FieldText.h"
@@ -143,14 +145,14 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
         });
     };
     // Every keystroke in the address stores it; servers and username still at the guess follow it.
-    connect(m_address, &TextRow::edited, m_state, &AppState::changeMailAddress);
+    connect(m_address, &TextRow::edited, &m_state->operations().mail(), &MailOperations::changeMailAddress);
     bind(m_displayName, &MailAccount::displayName);
     bind(m_imapHost, &MailAccount::imapHost);
     bind(m_smtpHost, &MailAccount::smtpHost);
     bind(m_username, &MailAccount::username);
     const auto bindPort = [this](NumberField* f, qint64 MailAccount::*member) {
         f->setStore([this, member](double typed) -> std::optional<double> {
-            if (m_state->setMailPort(member, typed))
+            if (m_state->operations().mail().setMailPort(member, typed))
                 return typed;
             return std::nullopt;
         });
@@ -161,7 +163,8 @@ SettingsMailPane::SettingsMailPane(AppState* state, QWidget* parent) : QWidget(p
             [this] { m_savePassword->setEnabled(!m_password->text().isEmpty()); });
     connect(m_savePassword, &GhostButton::clicked, this, &SettingsMailPane::savePassword);
 
-    connect(m_state, &AppState::mailErrorChanged, this, &SettingsMailPane::refresh);
+    connect(&m_state->operations().mail(), &MailOperations::mailErrorChanged, this,
+            &SettingsMailPane::refresh);
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
 }
@@ -172,8 +175,8 @@ void SettingsMailPane::refresh()
     const bool present = passwordPresent();
     m_status->setText(present ? QStringLiteral("Connected: ") + mail.email
                               : QStringLiteral("No mailbox connected."));
-    m_syncError->setText(m_state->mailError().value_or(QString()));
-    m_syncError->setVisible(present && m_state->mailError().has_value());
+    m_syncError->setText(m_state->operations().mail().mailError().value_or(QString()));
+    m_syncError->setVisible(present && m_state->operations().mail().mailError().has_value());
     m_guided->setText(present ? QStringLiteral("Reconnect step by step")
                               : QStringLiteral("Set up step by step"));
     m_guided->setAccessibleName(m_guided->text());
@@ -197,7 +200,7 @@ void SettingsMailPane::refresh()
 void SettingsMailPane::savePassword()
 {
     // A password the keyring refused stays in the field, and the pane says so.
-    const bool stored = m_state->replaceMailPassword(m_password->text());
+    const bool stored = m_state->operations().mail().replaceMailPassword(m_password->text());
     m_passwordError->setVisible(!stored);
     if (stored) {
         m_password->clear();

@@ -8,6 +8,7 @@
 #include "modules/TableSelection.h"
 #include "modules/TextButton.h"
 #include "modules/acquisition/ProspectInspector.h"
+#include "operations/AcquisitionOperations.h"
 #include "services/Error.h"
 #include "services/SecureStore.h"
 #include "setup/GuidedSetupSheet.h"
@@ -96,7 +97,8 @@ QLabel* faintText(const QString& text, Theme::Tone tone = Theme::Tone::faint)
 
 } // namespace
 
-AcquisitionView::AcquisitionView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+AcquisitionView::AcquisitionView(AppState* state, AcquisitionOperations* acquisition, QWidget* parent)
+    : QWidget(parent), m_state(state), m_acquisition(acquisition)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -167,7 +169,7 @@ QWidget* AcquisitionView::buildSide()
     layout->addLayout(key);
     layout->addStretch();
 
-    connect(m_removeKey, &TextButton::clicked, m_state, &AppState::removeApolloKey);
+    connect(m_removeKey, &TextButton::clicked, m_acquisition, &AcquisitionOperations::removeApolloKey);
     connect(m_connect, &PrimaryButton::clicked, this, &AcquisitionView::openSetup);
     return side;
 }
@@ -307,7 +309,7 @@ QCoro::Task<void> AcquisitionView::pickFilters()
     m_busy = Busy::pickingFilters;
     setError(std::nullopt);
     refreshActions();
-    auto pick = m_state->pickProspectFilters();
+    auto pick = m_acquisition->pickProspectFilters();
     const bool picked = co_await std::move(pick);
     if (!self)
         co_return;
@@ -328,7 +330,7 @@ QCoro::Task<void> AcquisitionView::search()
     refreshActions();
     std::optional<QString> failure;
     try {
-        auto request = m_state->searchProspects();
+        auto request = m_acquisition->searchProspects();
         co_await std::move(request);
     } catch (const Error& error) {
         failure = error.message();
@@ -348,7 +350,7 @@ QCoro::Task<void> AcquisitionView::draftAll()
     QPointer<AcquisitionView> self(this);
     m_busy = Busy::drafting;
     refreshActions();
-    auto drafts = m_state->draftNewOutreach();
+    auto drafts = m_acquisition->draftNewOutreach();
     co_await std::move(drafts);
     if (!self)
         co_return;
@@ -377,7 +379,7 @@ QCoro::Task<void> AcquisitionView::send(QUuid prospectId, SendGuard::Mark seen)
     QPointer<AcquisitionView> self(this);
     std::optional<QString> failure;
     try {
-        auto sending = m_state->sendOutreach(prospectId, seen);
+        auto sending = m_acquisition->sendOutreach(prospectId, seen);
         co_await std::move(sending);
     } catch (const Error& error) {
         failure = error.message();
@@ -571,9 +573,9 @@ void AcquisitionView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::prospects, *m_selectedId) : std::nullopt;
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto prospect) {
-        auto* inspector = new ProspectInspector(m_state, std::move(prospect));
+        auto* inspector = new ProspectInspector(m_state, m_acquisition, std::move(prospect));
         connect(inspector, &ProspectInspector::draftRequested, this,
-                [this](const QUuid& id) { m_state->draftOutreach(id); });
+                [this](const QUuid& id) { m_acquisition->draftOutreach(id); });
         connect(inspector, &ProspectInspector::sendRequested, this, &AcquisitionView::requestSend);
         return inspector;
     });

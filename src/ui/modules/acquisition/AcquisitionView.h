@@ -27,6 +27,7 @@ class QTableView;
 namespace nomira {
 
 class AppState;
+class AcquisitionOperations;
 class EmptyState;
 class GhostButton;
 class PrimaryButton;
@@ -44,7 +45,7 @@ class ThreePane;
 class AcquisitionView : public QWidget {
     Q_OBJECT
 public:
-    explicit AcquisitionView(AppState* state, QWidget* parent = nullptr);
+    AcquisitionView(AppState* state, AcquisitionOperations* acquisition, QWidget* parent = nullptr);
 
     QString filter() const { return m_filter; }
     void setFilter(const QString& status);
@@ -76,6 +77,7 @@ private:
     enum class Busy { idle, pickingFilters, searching, drafting };
 
     AppState* m_state;
+    AcquisitionOperations* m_acquisition;
     QString m_filter = QStringLiteral("all");
     std::optional<QUuid> m_selectedId;
     Busy m_busy = Busy::idle;

@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
+#include "operations/AcquisitionOperations.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -16,9 +17,10 @@
 
 namespace nomira {
 
-ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospect, QWidget* parent)
-    : QWidget(parent), m_state(state), m_prospect(std::move(prospect)), m_header(new PaneHeader(QString())),
-      m_title(new ValueRow(QStringLiteral("Title"), QString())),
+ProspectInspector::ProspectInspector(AppState* state, AcquisitionOperations* acquisition,
+                                     RecordRef<Prospect> prospect, QWidget* parent)
+    : QWidget(parent), m_state(state), m_acquisition(acquisition), m_prospect(std::move(prospect)),
+      m_header(new PaneHeader(QString())), m_title(new ValueRow(QStringLiteral("Title"), QString())),
       m_company(new ValueRow(QStringLiteral("Company"), QString())),
       m_where(new ValueRow(QStringLiteral("Where"), QString())),
       m_email(new TextRow(QStringLiteral("Email"), false)),
@@ -72,8 +74,9 @@ ProspectInspector::ProspectInspector(AppState* state, RecordRef<Prospect> prospe
     });
     connect(m_draftButton, &GhostButton::clicked, this, [this] { Q_EMIT draftRequested(m_prospect.id()); });
     connect(m_send, &GhostButton::clicked, this, [this] { Q_EMIT sendRequested(m_prospect.id()); });
-    connect(m_skip, &GhostButton::clicked, this, [this] { m_state->skipProspect(m_prospect.id()); });
-    connect(m_add, &GhostButton::clicked, this, [this] { m_state->addProspectToClients(m_prospect.id()); });
+    connect(m_skip, &GhostButton::clicked, this, [this] { m_acquisition->skipProspect(m_prospect.id()); });
+    connect(m_add, &GhostButton::clicked, this,
+            [this] { m_acquisition->addProspectToClients(m_prospect.id()); });
     nameParts({{m_header, "header"},
                {m_linkedin, "linkedinRow"},
                {m_email, "emailField"},
@@ -102,7 +105,7 @@ void ProspectInspector::refresh()
         m_draft->setPlainText(p.draft);
     }
     m_send->setEnabled(!p.draft.isEmpty() && !p.email.isEmpty() && p.status != ProspectStatus::sent &&
-                       !m_state->outreachInFlight(p.id));
+                       !m_acquisition->outreachInFlight(p.id));
     m_noEmail->setVisible(p.email.isEmpty());
 }
 

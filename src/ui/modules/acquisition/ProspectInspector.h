@@ -11,6 +11,7 @@ class QPlainTextEdit;
 namespace nomira {
 
 class AppState;
+class AcquisitionOperations;
 class GhostButton;
 class TextRow;
 class ValueRow;
@@ -22,7 +23,8 @@ class PaneHeader;
 class ProspectInspector : public QWidget {
     Q_OBJECT
 public:
-    ProspectInspector(AppState* state, RecordRef<Prospect> prospect, QWidget* parent = nullptr);
+    ProspectInspector(AppState* state, AcquisitionOperations* acquisition, RecordRef<Prospect> prospect,
+                      QWidget* parent = nullptr);
 
     // Shows the stored prospect; a field being edited keeps its text.
     void refresh();
@@ -33,6 +35,7 @@ Q_SIGNALS:
 
 private:
     AppState* m_state;
+    AcquisitionOperations* m_acquisition;
     RecordRef<Prospect> m_prospect;
 
     PaneHeader* m_header;

@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
+#include "operations/BookingOperations.h"
 #include "services/Account.h"
 #include "services/SecureStore.h"
 #include "setup/ServiceKeySheet.h"
@@ -24,8 +25,8 @@ QLabel* wrapping(QLabel* label)
 }
 } // namespace
 
-BookingCard::BookingCard(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_statusIcon(new QLabel),
+BookingCard::BookingCard(AppState* state, BookingOperations* booking, QWidget* parent)
+    : QWidget(parent), m_state(state), m_booking(booking), m_statusIcon(new QLabel),
       m_status(Theme::label(QString(), 12, QFont::DemiBold, Theme::Tone::warn)),
       m_explanation(wrapping(Theme::label(
           QStringLiteral("Your booking page is served by Nomira's web service, so clients can book while "
@@ -64,10 +65,10 @@ BookingCard::BookingCard(AppState* state, QWidget* parent)
                {m_error, "bookingError"},
                {m_connect, "connectButton"}});
 
-    connect(m_publish, &PrimaryButton::clicked, this, [this] { m_state->publishBookingPage(); });
+    connect(m_publish, &PrimaryButton::clicked, this, [this] { m_booking->publishBookingPage(); });
     connect(m_connect, &GhostButton::clicked, this, &BookingCard::connectAccount);
-    connect(m_state, &AppState::publishingBookingPageChanged, this, &BookingCard::refresh);
-    connect(m_state, &AppState::accountErrorChanged, this, &BookingCard::refresh);
+    connect(m_booking, &BookingOperations::publishingBookingPageChanged, this, &BookingCard::refresh);
+    connect(m_booking, &BookingOperations::accountErrorChanged, this, &BookingCard::refresh);
     refresh();
 }
 
@@ -103,11 +104,11 @@ void BookingCard::refresh()
     m_publish->setVisible(connected);
     m_publish->setText(published ? QStringLiteral("Update page") : QStringLiteral("Publish page"));
     m_publish->updateGeometry();
-    m_publish->setDisabled(profile.booking.slug.toUcs4().size() < 3 || m_state->publishingBookingPage());
-    const auto& error = m_state->accountError();
+    m_publish->setDisabled(profile.booking.slug.toUcs4().size() < 3 || m_booking->publishingBookingPage());
+    const auto& error = m_booking->accountError();
     m_error->setVisible(connected && error.has_value());
     m_error->setText(error.value_or(QString()));
-    m_connect->setVisible(!connected || m_state->accountKeyRefused());
+    m_connect->setVisible(!connected || m_booking->accountKeyRefused());
     m_footer->setVisible(connected);
 }
 

@@ -7,6 +7,7 @@ class QLabel;
 namespace nomira {
 
 class AppState;
+class BookingOperations;
 class GhostButton;
 class PrimaryButton;
 
@@ -16,7 +17,7 @@ class PrimaryButton;
 class BookingCard : public QWidget {
     Q_OBJECT
 public:
-    explicit BookingCard(AppState* state, QWidget* parent = nullptr);
+    BookingCard(AppState* state, BookingOperations* booking, QWidget* parent = nullptr);
 
     void refresh();
     // Opens the credential sheet over the window.
@@ -24,6 +25,7 @@ public:
 
 private:
     AppState* m_state;
+    BookingOperations* m_booking;
     QLabel* m_statusIcon;
     QLabel* m_status;
     QLabel* m_explanation;

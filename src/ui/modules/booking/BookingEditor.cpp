@@ -5,6 +5,7 @@
 #include "modules/booking/BookingSchedule.h"
 #include "modules/booking/ChoiceChip.h"
 #include "modules/booking/Stepper.h"
+#include "operations/BookingOperations.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
 #include "theme/Theme.h"
@@ -31,8 +32,9 @@ QString minutesLabel(int minutes)
 
 } // namespace
 
-BookingEditor::BookingEditor(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_title(new TextRow(QStringLiteral("Title"), false)),
+BookingEditor::BookingEditor(AppState* state, BookingOperations* booking, QWidget* parent)
+    : QWidget(parent), m_state(state), m_booking(booking),
+      m_title(new TextRow(QStringLiteral("Title"), false)),
       m_slug(new TextRow(QStringLiteral("Link name"), false)),
       m_start(new Stepper(0, 23, 1, hourLabel, QStringLiteral("Start hour"))),
       m_end(new Stepper(1, 24, 1, hourLabel, QStringLiteral("End hour"))),
@@ -59,7 +61,7 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
         chip->setObjectName(QStringLiteral("weekday-%1").arg(number));
         m_weekdays.emplace_back(number, chip);
         connect(chip, &ChoiceChip::clicked, this,
-                [this, day = number] { m_state->toggleBookingWeekday(day); });
+                [this, day = number] { m_booking->toggleBookingWeekday(day); });
     }
     availability->addRow(days);
 
@@ -82,7 +84,8 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
         lengthRow->addWidget(chip);
         chip->setObjectName(QStringLiteral("length-%1").arg(minutes));
         m_lengths.emplace_back(minutes, chip);
-        connect(chip, &ChoiceChip::clicked, this, [this, minutes] { m_state->toggleBookingLength(minutes); });
+        connect(chip, &ChoiceChip::clicked, this,
+                [this, minutes] { m_booking->toggleBookingLength(minutes); });
     }
     lengthRow->addStretch(1);
     availability->addRow(labelledRow(QStringLiteral("Lengths"), lengths));
@@ -107,9 +110,9 @@ BookingEditor::BookingEditor(AppState* state, QWidget* parent)
     connect(m_slug, &TextRow::edited, this, [this](const QString& text) {
         m_state->updateProfile([&](Profile& profile) { profile.booking.slug = text; });
     });
-    connect(m_start, &Stepper::edited, m_state, &AppState::setBookingStartHour);
-    connect(m_end, &Stepper::edited, m_state, &AppState::setBookingEndHour);
-    connect(m_buffer, &Stepper::edited, m_state, &AppState::setBookingBuffer);
+    connect(m_start, &Stepper::edited, m_booking, &BookingOperations::setBookingStartHour);
+    connect(m_end, &Stepper::edited, m_booking, &BookingOperations::setBookingEndHour);
+    connect(m_buffer, &Stepper::edited, m_booking, &BookingOperations::setBookingBuffer);
     refresh();
 }
 

@@ -8,6 +8,7 @@
 namespace nomira {
 
 class AppState;
+class BookingOperations;
 class ChoiceChip;
 class TextRow;
 class Stepper;
@@ -17,7 +18,7 @@ class Stepper;
 class BookingEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit BookingEditor(AppState* state, QWidget* parent = nullptr);
+    BookingEditor(AppState* state, BookingOperations* booking, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -25,6 +26,7 @@ private:
     QWidget* labelledRow(const QString& label, QWidget* content);
 
     AppState* m_state;
+    BookingOperations* m_booking;
     TextRow* m_title;
     TextRow* m_slug;
     std::vector<std::pair<int, ChoiceChip*>> m_weekdays;

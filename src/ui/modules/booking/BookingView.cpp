@@ -15,9 +15,9 @@
 
 namespace nomira {
 
-BookingView::BookingView(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_card(new BookingCard(state)), m_preview(new BookingPreview(state)),
-      m_editor(new BookingEditor(state))
+BookingView::BookingView(AppState* state, BookingOperations* booking, QWidget* parent)
+    : QWidget(parent), m_state(state), m_card(new BookingCard(state, booking)),
+      m_preview(new BookingPreview(state)), m_editor(new BookingEditor(state, booking))
 {
     auto* side = new QWidget;
     auto* sideColumn = new QVBoxLayout(side);

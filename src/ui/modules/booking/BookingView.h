@@ -5,6 +5,7 @@
 namespace nomira {
 
 class AppState;
+class BookingOperations;
 class BookingCard;
 class BookingEditor;
 class BookingPreview;
@@ -14,7 +15,7 @@ class BookingPreview;
 class BookingView : public QWidget {
     Q_OBJECT
 public:
-    explicit BookingView(AppState* state, QWidget* parent = nullptr);
+    BookingView(AppState* state, BookingOperations* booking, QWidget* parent = nullptr);
 
 private:
     void refresh();

@@ -6,6 +6,7 @@
 #include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/ResultLine.h"
+#include "operations/LedgerOperations.h"
 #include "services/Documents.h"
 #include "services/YearEndPackage.h"
 #include "theme/Divider.h"
@@ -89,8 +90,8 @@ private:
 
 } // namespace
 
-BooksView::BooksView(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_year(Clock::today().year())
+BooksView::BooksView(AppState* state, LedgerOperations* ledger, QWidget* parent)
+    : QWidget(parent), m_state(state), m_ledger(ledger), m_year(Clock::today().year())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -241,13 +242,13 @@ void BooksView::setAccount(std::optional<LedgerAccount> account)
 
 void BooksView::rebuild()
 {
-    m_state->rebuildLedger();
+    m_ledger->rebuildLedger();
     m_state->notify(QStringLiteral("Books rebuilt."));
 }
 
 void BooksView::addManualEntry()
 {
-    m_state->addManualEntry(m_account);
+    m_ledger->addManualEntry(m_account);
 }
 
 void BooksView::exportPackage()

@@ -14,6 +14,7 @@ class QTableView;
 namespace nomira {
 
 class AppState;
+class LedgerOperations;
 class CellTableModel;
 class EmptyState;
 class GhostButton;
@@ -30,7 +31,7 @@ class ToolButton;
 class BooksView : public QWidget {
     Q_OBJECT
 public:
-    explicit BooksView(AppState* state, QWidget* parent = nullptr);
+    BooksView(AppState* state, LedgerOperations* ledger, QWidget* parent = nullptr);
 
     int year() const { return m_year; }
     void setYear(int year);
@@ -49,6 +50,7 @@ private:
     void setAccount(std::optional<LedgerAccount> account);
 
     AppState* m_state;
+    LedgerOperations* m_ledger;
     int m_year;
     std::optional<LedgerAccount> m_account;
 

@@ -4,6 +4,7 @@
 #include "model/MoneyFigures.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/budget/EnvelopeInspector.h"
+#include "operations/RecordOperations.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/FigureLabel.h"
@@ -21,7 +22,8 @@
 
 namespace nomira {
 
-BudgetView::BudgetView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+BudgetView::BudgetView(AppState* state, RecordOperations* records, QWidget* parent)
+    : QWidget(parent), m_state(state), m_records(records)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +115,7 @@ void BudgetView::select(const QUuid& id)
 
 void BudgetView::addEnvelope()
 {
-    select(m_state->addEnvelope());
+    select(m_records->addEnvelope());
 }
 
 void BudgetView::refresh()

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace nomira {
 
 class AppState;
+class RecordOperations;
 class EmptyState;
 class EnvelopeInspector;
 class GhostButton;
@@ -26,7 +27,7 @@ class ThreePane;
 class BudgetView : public QWidget {
     Q_OBJECT
 public:
-    explicit BudgetView(AppState* state, QWidget* parent = nullptr);
+    BudgetView(AppState* state, RecordOperations* records, QWidget* parent = nullptr);
 
     std::optional<QUuid> selectedId() const { return m_selectedId; }
     void select(const QUuid& id);
@@ -42,6 +43,7 @@ private:
     void refreshInspector();
 
     AppState* m_state;
+    RecordOperations* m_records;
     std::optional<QUuid> m_selectedId;
 
     QLabel* m_income = nullptr;

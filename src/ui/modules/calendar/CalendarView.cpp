@@ -8,6 +8,7 @@
 #include "modules/calendar/EventInspector.h"
 #include "modules/calendar/EventRow.h"
 #include "modules/calendar/MonthGrid.h"
+#include "operations/RecordOperations.h"
 #include "theme/Divider.h"
 #include "theme/GhostButton.h"
 #include "theme/PaneHeader.h"
@@ -37,8 +38,9 @@ QDate firstOfMonth(QDate day)
 
 } // namespace
 
-CalendarView::CalendarView(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_month(firstOfMonth(Clock::today())), m_day(Clock::today())
+CalendarView::CalendarView(AppState* state, RecordOperations* records, QWidget* parent)
+    : QWidget(parent), m_state(state), m_records(records), m_month(firstOfMonth(Clock::today())),
+      m_day(Clock::today())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -264,7 +266,7 @@ void CalendarView::refreshInspector()
     auto binding = m_selectedId ? m_state->binding(&Profile::events, *m_selectedId) : std::nullopt;
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto event) {
         const QUuid id = event.id();
-        return new EventInspector(m_state, std::move(event), [this, id] {
+        return new EventInspector(m_state, m_records, std::move(event), [this, id] {
             // The keyboard goes back to the list the event is in: the day's, else the upcoming one.
             const auto isDeleted = [&](const EventRow* row) { return row->eventId() == id; };
             const int dayRow = m_dayRows->indexWhere(isDeleted);
@@ -295,7 +297,7 @@ void CalendarView::select(const QUuid& id)
 
 void CalendarView::add(const CalEvent& event)
 {
-    m_state->addEvent(event);
+    m_records->addEvent(event);
     openEvent(event);
 }
 
@@ -321,7 +323,7 @@ QCoro::Task<void> CalendarView::addQuick()
     setParsing(true);
     QPointer<CalendarView> self(this);
     // The event is stored and announced even when the screen has gone meanwhile.
-    QCoro::Task<std::optional<CalEvent>> adding = m_state->addEventFromWords(text);
+    QCoro::Task<std::optional<CalEvent>> adding = m_records->addEventFromWords(text);
     const std::optional<CalEvent> event = co_await std::move(adding);
     if (!self)
         co_return;

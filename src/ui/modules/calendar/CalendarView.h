@@ -18,6 +18,7 @@ namespace nomira {
 class ThreePane;
 
 class AppState;
+class RecordOperations;
 class EmptyState;
 class EventInspector;
 class EventRow;
@@ -36,7 +37,7 @@ class CalendarView : public QWidget {
 public:
     static constexpr int upcomingLimit = 40;
 
-    explicit CalendarView(AppState* state, QWidget* parent = nullptr);
+    CalendarView(AppState* state, RecordOperations* records, QWidget* parent = nullptr);
 
     QDate month() const { return m_month; }
     QDate day() const { return m_day; }
@@ -68,6 +69,7 @@ private:
     void setParsing(bool parsing);
 
     AppState* m_state;
+    RecordOperations* m_records;
     QDate m_month;
     QDate m_day;
     std::optional<QUuid> m_selectedId;

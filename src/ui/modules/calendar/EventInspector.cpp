@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "modules/ClientPicker.h"
 #include "modules/ModuleWidgets.h"
+#include "operations/RecordOperations.h"
 #include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -25,9 +26,9 @@ void showDate(DateRow* field, Date date)
 
 } // namespace
 
-EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::function<void()> onDelete,
-                               QWidget* parent)
-    : QWidget(parent), m_state(state), m_event(std::move(event)),
+EventInspector::EventInspector(AppState* state, RecordOperations* records, RecordRef<CalEvent> event,
+                               std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_state(state), m_records(records), m_event(std::move(event)),
       m_title(new TextRow(QStringLiteral("Title"), false)),
       m_start(new DateRow(QStringLiteral("Starts"), true)), m_end(new DateRow(QStringLiteral("Ends"), true)),
       m_location(new TextRow(QStringLiteral("Location"), false)),
@@ -65,10 +66,10 @@ EventInspector::EventInspector(AppState* state, RecordRef<CalEvent> event, std::
     connect(m_title, &TextRow::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.title = text; }); });
     connect(m_start, &DateRow::edited, this, [this](const QDateTime& value) {
-        m_state->moveEventStart(m_event.id(), Date::fromDateTime(value));
+        m_records->moveEventStart(m_event.id(), Date::fromDateTime(value));
     });
     connect(m_end, &DateRow::edited, this, [this](const QDateTime& value) {
-        m_state->setEventEnd(m_event.id(), Date::fromDateTime(value));
+        m_records->setEventEnd(m_event.id(), Date::fromDateTime(value));
         // The field shows the end that was kept, not the one refused.
         m_end->setDateTime(m_event.get().end.toDateTime());
     });

@@ -10,6 +10,7 @@
 namespace nomira {
 
 class AppState;
+class RecordOperations;
 class GhostButton;
 class DateRow;
 class TextRow;
@@ -20,8 +21,8 @@ class ClientPicker;
 class EventInspector : public QWidget {
     Q_OBJECT
 public:
-    EventInspector(AppState* state, RecordRef<CalEvent> event, std::function<void()> onDelete,
-                   QWidget* parent = nullptr);
+    EventInspector(AppState* state, RecordOperations* records, RecordRef<CalEvent> event,
+                   std::function<void()> onDelete, QWidget* parent = nullptr);
 
     QUuid eventId() const { return m_event.id(); }
     // Shows the stored event and the current clients; a field being edited keeps its text.
@@ -29,6 +30,7 @@ public:
 
 private:
     AppState* m_state;
+    RecordOperations* m_records;
     RecordRef<CalEvent> m_event;
     TextRow* m_title;
     DateRow* m_start;

@@ -5,6 +5,7 @@
 #include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
 #include "modules/ServiceLinks.h"
+#include "operations/RecordOperations.h"
 #include "services/Account.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -24,7 +25,8 @@
 
 namespace nomira {
 
-CallsView::CallsView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+CallsView::CallsView(AppState* state, RecordOperations* records, QWidget* parent)
+    : QWidget(parent), m_state(state), m_records(records)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +126,7 @@ void CallsView::select(const std::optional<QUuid>& id)
 
 void CallsView::addRoom()
 {
-    if (const auto room = m_state->addCallRoom())
+    if (const auto room = m_records->addCallRoom())
         select(*room);
 }
 

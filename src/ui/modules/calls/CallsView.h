@@ -10,6 +10,7 @@ class QStackedWidget;
 namespace nomira {
 
 class AppState;
+class RecordOperations;
 class EmptyState;
 class GhostButton;
 class TextRow;
@@ -22,7 +23,7 @@ class RecordSideList;
 class CallsView : public QWidget {
     Q_OBJECT
 public:
-    explicit CallsView(AppState* state, QWidget* parent = nullptr);
+    CallsView(AppState* state, RecordOperations* records, QWidget* parent = nullptr);
 
     std::optional<QUuid> selectedId() const { return m_selectedId; }
     void select(const std::optional<QUuid>& id);
@@ -37,6 +38,7 @@ private:
     void refresh();
 
     AppState* m_state;
+    RecordOperations* m_records;
     std::optional<QUuid> m_selectedId;
 
     RecordSideList* m_list = nullptr;

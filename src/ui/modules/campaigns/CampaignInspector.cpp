@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
 #include "modules/ModuleWidgets.h"
+#include "operations/AcquisitionOperations.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PaneHeader.h"
@@ -41,8 +42,9 @@ QString permissionText(Permission level)
 
 } // namespace
 
-CampaignInspector::CampaignInspector(AppState* state, RecordRef<Campaign> campaign, QWidget* parent)
-    : QWidget(parent), m_state(state), m_campaign(std::move(campaign)),
+CampaignInspector::CampaignInspector(AppState* state, AcquisitionOperations* acquisition,
+                                     RecordRef<Campaign> campaign, QWidget* parent)
+    : QWidget(parent), m_state(state), m_acquisition(acquisition), m_campaign(std::move(campaign)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
       m_audience(new ChoiceRow(QStringLiteral("Send to"), audienceOptions())),
       m_recipients(new ValueRow(QStringLiteral("Recipients"), QString())),
@@ -105,8 +107,8 @@ void CampaignInspector::refresh()
     m_send->setVisible(!sent);
     m_permission->setVisible(!sent);
     m_send->setText(sending ? QStringLiteral("Sending…") : QStringLiteral("Send campaign"));
-    m_send->setEnabled(!sending && !m_state->campaignRunning(campaign.id) && !campaign.subject.isEmpty() &&
-                       !campaign.body.isEmpty());
+    m_send->setEnabled(!sending && !m_acquisition->campaignRunning(campaign.id) &&
+                       !campaign.subject.isEmpty() && !campaign.body.isEmpty());
     m_permission->setText(permissionText(m_state->permission(CapabilityId::campaignSend)));
 }
 

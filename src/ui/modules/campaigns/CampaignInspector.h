@@ -10,6 +10,7 @@ class QLabel;
 namespace nomira {
 
 class AppState;
+class AcquisitionOperations;
 class GhostButton;
 class ChoiceRow;
 class ValueRow;
@@ -20,7 +21,8 @@ class ValueRow;
 class CampaignInspector : public QWidget {
     Q_OBJECT
 public:
-    CampaignInspector(AppState* state, RecordRef<Campaign> campaign, QWidget* parent = nullptr);
+    CampaignInspector(AppState* state, AcquisitionOperations* acquisition, RecordRef<Campaign> campaign,
+                      QWidget* parent = nullptr);
 
     QUuid campaignId() const { return m_campaign.id(); }
     void refresh();
@@ -32,6 +34,7 @@ Q_SIGNALS:
 
 private:
     AppState* m_state;
+    AcquisitionOperations* m_acquisition;
     RecordRef<Campaign> m_campaign;
     GhostButton* m_delete;
     ChoiceRow* m_audience;

@@ -8,6 +8,7 @@
 #include "modules/campaigns/CampaignEditor.h"
 #include "modules/campaigns/CampaignInspector.h"
 #include "modules/campaigns/CampaignRow.h"
+#include "operations/AcquisitionOperations.h"
 #include "theme/PaneHeader.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
@@ -20,7 +21,8 @@
 
 namespace nomira {
 
-CampaignsView::CampaignsView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+CampaignsView::CampaignsView(AppState* state, AcquisitionOperations* acquisition, QWidget* parent)
+    : QWidget(parent), m_state(state), m_acquisition(acquisition)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +81,7 @@ void CampaignsView::select(std::optional<QUuid> id)
 
 void CampaignsView::addCampaign()
 {
-    select(m_state->addCampaign());
+    select(m_acquisition->addCampaign());
 }
 
 void CampaignsView::requestSend()
@@ -91,7 +93,7 @@ void CampaignsView::requestSend()
 void CampaignsView::requestSendOf(const QUuid& id)
 {
     const auto campaign = m_state->binding(&Profile::campaigns, id);
-    if (!campaign || m_state->campaignRunning(id))
+    if (!campaign || m_acquisition->campaignRunning(id))
         return;
     std::vector<Contact> recipients = Campaigns::recipients(campaign->get(), m_state->profile().contacts);
     const QString question =
@@ -111,7 +113,7 @@ void CampaignsView::requestSendOf(const QUuid& id)
 
 void CampaignsView::startRun(const QUuid& campaignId, SendGuard::Mark seen, std::vector<Contact> confirmed)
 {
-    CampaignRunner* runner = m_state->campaignRunner(campaignId);
+    CampaignRunner* runner = m_acquisition->campaignRunner(campaignId);
     if (runner->running())
         return;
     connect(runner, &CampaignRunner::progressChanged, this, &CampaignsView::setProgress,
@@ -152,7 +154,7 @@ void CampaignsView::refreshPanes()
                       [](auto campaign) { return new CampaignEditor(std::move(campaign)); });
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto campaign) {
         const QUuid id = campaign.id();
-        auto* inspector = new CampaignInspector(m_state, std::move(campaign));
+        auto* inspector = new CampaignInspector(m_state, m_acquisition, std::move(campaign));
         inspector->setProgress(m_progress);
         connect(inspector, &CampaignInspector::sendRequested, this, &CampaignsView::requestSend);
         connect(inspector, &CampaignInspector::deleteRequested, this, [this, id] {

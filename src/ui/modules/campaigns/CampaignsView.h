@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace nomira {
 
 class AppState;
+class AcquisitionOperations;
 class CampaignEditor;
 class CampaignInspector;
 class CampaignRow;
@@ -31,7 +32,7 @@ template <class Row> class RowPool;
 class CampaignsView : public QWidget {
     Q_OBJECT
 public:
-    explicit CampaignsView(AppState* state, QWidget* parent = nullptr);
+    CampaignsView(AppState* state, AcquisitionOperations* acquisition, QWidget* parent = nullptr);
     ~CampaignsView() override;
 
     std::optional<QUuid> selectedId() const { return m_selectedId; }
@@ -53,6 +54,7 @@ private:
     void setProgress(const QString& progress);
 
     AppState* m_state;
+    AcquisitionOperations* m_acquisition;
     std::optional<QUuid> m_selectedId;
     QString m_progress;
 

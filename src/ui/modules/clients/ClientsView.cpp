@@ -7,6 +7,7 @@
 #include "modules/TableSelection.h"
 #include "modules/clients/ClientList.h"
 #include "modules/clients/ContactInspector.h"
+#include "operations/RecordOperations.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -46,8 +47,9 @@ QString stageSymbol(ContactStage stage)
 
 } // namespace
 
-ClientsView::ClientsView(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_stage(ClientList::everyone)
+ClientsView::ClientsView(AppState* state, RecordOperations* records, LedgerOperations* ledger,
+                         QWidget* parent)
+    : QWidget(parent), m_state(state), m_records(records), m_ledger(ledger), m_stage(ClientList::everyone)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +167,7 @@ void ClientsView::select(const QUuid& id)
 
 void ClientsView::addClient()
 {
-    select(m_state->addContact());
+    select(m_records->addContact());
 }
 
 void ClientsView::refresh()
@@ -354,7 +356,7 @@ void ClientsView::refreshInspector()
     auto binding = m_selectedId ? m_state->binding(&Profile::contacts, *m_selectedId) : std::nullopt;
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto contact) {
         const QUuid id = contact.id();
-        return new ContactInspector(m_state, std::move(contact), [this, id] {
+        return new ContactInspector(m_state, m_records, m_ledger, std::move(contact), [this, id] {
             const int row = m_model->rowOf(id);
             m_selectedId.reset();
             m_state->remove(&Profile::contacts, id);

@@ -23,6 +23,8 @@ namespace nomira {
 class ThreePane;
 
 class AppState;
+class RecordOperations;
+class LedgerOperations;
 class ContactInspector;
 class EmptyState;
 class GhostButton;
@@ -35,7 +37,8 @@ class SideItem;
 class ClientsView : public QWidget {
     Q_OBJECT
 public:
-    explicit ClientsView(AppState* state, QWidget* parent = nullptr);
+    ClientsView(AppState* state, RecordOperations* records, LedgerOperations* ledger,
+                QWidget* parent = nullptr);
 
     void setStage(const QString& stage);
     std::optional<QUuid> selectedId() const { return m_selectedId; }
@@ -64,6 +67,8 @@ private:
     void refreshInspector();
 
     AppState* m_state;
+    RecordOperations* m_records;
+    LedgerOperations* m_ledger;
     QString m_stage;
     QString m_query;
     std::optional<QUuid> m_selectedId;

@@ -5,6 +5,8 @@
 #include "model/InvoiceTotals.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/clients/ClientList.h"
+#include "operations/LedgerOperations.h"
+#include "operations/RecordOperations.h"
 #include "theme/ElidedLabel.h"
 #include "theme/FieldText.h"
 #include "theme/GhostButton.h"
@@ -126,9 +128,10 @@ QWidget* rowsBox(QWidget* parent)
 
 } // namespace
 
-ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
-                                   std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent), m_state(state), m_contact(std::move(contact)),
+ContactInspector::ContactInspector(AppState* state, RecordOperations* records, LedgerOperations* ledger,
+                                   RecordRef<Contact> contact, std::function<void()> onDelete,
+                                   QWidget* parent)
+    : QWidget(parent), m_state(state), m_records(records), m_ledger(ledger), m_contact(std::move(contact)),
       m_name(new TextRow(QStringLiteral("Name"), false)),
       m_company(new TextRow(QStringLiteral("Company"), false)),
       m_email(new TextRow(QStringLiteral("Email"), false)),
@@ -202,7 +205,7 @@ ContactInspector::ContactInspector(AppState* state, RecordRef<Contact> contact,
     });
     connect(m_summarize, &GhostButton::clicked, this, [this] { summarize(); });
     connect(m_newInvoice, &GhostButton::clicked, this, [this] {
-        const Invoice invoice = m_state->newInvoice(m_contact.get());
+        const Invoice invoice = m_ledger->newInvoice(m_contact.get());
         m_state->openRecord(Module::invoicing, invoice.id);
     });
     connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
@@ -327,7 +330,7 @@ QCoro::Task<void> ContactInspector::summarize()
     m_busy = true;
     showBrief();
     QPointer<ContactInspector> self(this);
-    QCoro::Task<QString> request = m_state->summarizeContact(m_contact.id());
+    QCoro::Task<QString> request = m_records->summarizeContact(m_contact.id());
     const QString brief = co_await std::move(request);
     if (!self)
         co_return;

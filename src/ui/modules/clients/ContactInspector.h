@@ -16,6 +16,8 @@ class QVBoxLayout;
 namespace nomira {
 
 class AppState;
+class RecordOperations;
+class LedgerOperations;
 class GhostButton;
 class TextRow;
 class ChoiceRow;
@@ -29,8 +31,8 @@ class ContactInspector : public QWidget {
 public:
     static constexpr int activityLimit = 5;
 
-    ContactInspector(AppState* state, RecordRef<Contact> contact, std::function<void()> onDelete,
-                     QWidget* parent = nullptr);
+    ContactInspector(AppState* state, RecordOperations* records, LedgerOperations* ledger,
+                     RecordRef<Contact> contact, std::function<void()> onDelete, QWidget* parent = nullptr);
 
     QUuid contactId() const { return m_contact.id(); }
     // Shows the stored client and what links to it; a field being edited keeps its text.
@@ -43,6 +45,8 @@ private:
     void showBrief();
 
     AppState* m_state;
+    RecordOperations* m_records;
+    LedgerOperations* m_ledger;
     RecordRef<Contact> m_contact;
     QString m_briefText;
     bool m_busy = false;

@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
+#include "operations/LedgerOperations.h"
 #include "theme/FieldText.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -26,9 +27,9 @@ QList<ChoiceRow::Option> categoryOptions()
 
 } // namespace
 
-ExpenseInspector::ExpenseInspector(AppState* state, RecordRef<Expense> expense,
+ExpenseInspector::ExpenseInspector(AppState* state, LedgerOperations* ledger, RecordRef<Expense> expense,
                                    std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent), m_state(state), m_expense(std::move(expense)),
+    : QWidget(parent), m_state(state), m_ledger(ledger), m_expense(std::move(expense)),
       m_vendor(new TextRow(QStringLiteral("Vendor"), false)),
       m_amount(new AmountRow(QStringLiteral("Amount"))), m_date(new DateRow(QStringLiteral("Date"), false)),
       m_category(new ChoiceRow(QStringLiteral("Category"), categoryOptions())),
@@ -76,7 +77,7 @@ template <class Change> void ExpenseInspector::edit(Change&& change)
 {
     Expense edited = m_expense.get();
     change(edited);
-    m_state->editExpense(edited);
+    m_ledger->editExpense(edited);
 }
 
 void ExpenseInspector::refresh()

@@ -10,6 +10,7 @@
 namespace nomira {
 
 class AppState;
+class LedgerOperations;
 class GhostButton;
 class DateRow;
 class TextRow;
@@ -21,8 +22,8 @@ class ChoiceRow;
 class ExpenseInspector : public QWidget {
     Q_OBJECT
 public:
-    ExpenseInspector(AppState* state, RecordRef<Expense> expense, std::function<void()> onDelete,
-                     QWidget* parent = nullptr);
+    ExpenseInspector(AppState* state, LedgerOperations* ledger, RecordRef<Expense> expense,
+                     std::function<void()> onDelete, QWidget* parent = nullptr);
 
     // Shows the stored expense; a field being edited keeps its text.
     void refresh();
@@ -31,6 +32,7 @@ private:
     template <class Change> void edit(Change&& change);
 
     AppState* m_state;
+    LedgerOperations* m_ledger;
     RecordRef<Expense> m_expense;
     TextRow* m_vendor;
     AmountRow* m_amount;

@@ -8,6 +8,7 @@
 #include "modules/QuickEntry.h"
 #include "modules/TableSelection.h"
 #include "modules/expenses/ExpenseInspector.h"
+#include "operations/LedgerOperations.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -28,8 +29,8 @@
 
 namespace nomira {
 
-ExpensesView::ExpensesView(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_category(allRecords)
+ExpensesView::ExpensesView(AppState* state, LedgerOperations* ledger, QWidget* parent)
+    : QWidget(parent), m_state(state), m_ledger(ledger), m_category(allRecords)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +143,7 @@ void ExpensesView::select(const QUuid& id)
 
 void ExpensesView::insert(const Expense& expense)
 {
-    m_state->addExpense(expense);
+    m_ledger->addExpense(expense);
     select(expense.id);
 }
 
@@ -160,7 +161,7 @@ QCoro::Task<void> ExpensesView::addQuick()
     m_quick->setBusy(true);
     QPointer<ExpensesView> self(this);
     // The expense is stored and booked even when the screen has gone meanwhile.
-    QCoro::Task<std::optional<QUuid>> adding = m_state->addExpenseFromWords(text);
+    QCoro::Task<std::optional<QUuid>> adding = m_ledger->addExpenseFromWords(text);
     const std::optional<QUuid> added = co_await std::move(adding);
     if (!self)
         co_return;
@@ -226,10 +227,10 @@ void ExpensesView::refreshInspector()
     auto binding = m_selectedId ? m_state->binding(&Profile::expenses, *m_selectedId) : std::nullopt;
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto expense) {
         const QUuid id = expense.id();
-        return new ExpenseInspector(m_state, std::move(expense), [this, id] {
+        return new ExpenseInspector(m_state, m_ledger, std::move(expense), [this, id] {
             const int row = m_model->rowOf(id);
             m_selectedId.reset();
-            m_state->removeExpense(id);
+            m_ledger->removeExpense(id);
             refresh();
             focusRowAfterDelete(m_table, row, m_addManually);
         });

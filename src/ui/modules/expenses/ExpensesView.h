@@ -19,6 +19,7 @@ class QTableView;
 namespace nomira {
 
 class AppState;
+class LedgerOperations;
 class CellTableModel;
 class EmptyState;
 class ExpenseInspector;
@@ -33,7 +34,7 @@ class ThreePane;
 class ExpensesView : public QWidget {
     Q_OBJECT
 public:
-    explicit ExpensesView(AppState* state, QWidget* parent = nullptr);
+    ExpensesView(AppState* state, LedgerOperations* ledger, QWidget* parent = nullptr);
 
     QString category() const { return m_category; }
     void setCategory(const QString& category);
@@ -54,6 +55,7 @@ private:
     void insert(const Expense& expense);
 
     AppState* m_state;
+    LedgerOperations* m_ledger;
     QString m_category;
     std::optional<QUuid> m_selectedId;
     bool m_parsing = false;

@@ -10,6 +10,9 @@
 #include "modules/SendGate.h"
 #include "modules/invoices/InvoiceLineRow.h"
 #include "modules/invoices/InvoicePDF.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
+#include "operations/Outbox.h"
 #include "services/Documents.h"
 #include "services/Error.h"
 #include "theme/FieldText.h"
@@ -54,9 +57,9 @@ QString taxText(double rate, const QLocale& locale)
 
 } // namespace
 
-InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
+InvoiceInspector::InvoiceInspector(AppState* state, LedgerOperations* ledger, RecordRef<Invoice> invoice,
                                    std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent), m_state(state), m_invoice(std::move(invoice)),
+    : QWidget(parent), m_state(state), m_ledger(ledger), m_invoice(std::move(invoice)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
       m_client(new ClientPicker(QStringLiteral("Client"), QStringLiteral("Custom"))),
       m_name(new TextRow(QStringLiteral("Name"), false)),
@@ -142,7 +145,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, RecordRef<Invoice> invoice,
     editDate(m_due, &Invoice::due);
     m_tax->setStore(
         [this](double rate) { return storeFigure([&](Invoice& invoice) { invoice.taxRate = rate; }, rate); });
-    connect(m_addLine, &GhostButton::clicked, this, [this] { m_state->addInvoiceLine(m_invoice.id()); });
+    connect(m_addLine, &GhostButton::clicked, this, [this] { m_ledger->addInvoiceLine(m_invoice.id()); });
     connect(m_savePdf, &GhostButton::clicked, this, &InvoiceInspector::savePDF);
     connect(m_send, &GhostButton::clicked, this, &InvoiceInspector::requestSend);
     connect(m_markPaid, &GhostButton::clicked, this, &InvoiceInspector::markPaid);
@@ -221,7 +224,7 @@ void InvoiceInspector::refreshLines()
                 return storeFigure(lineChange(id, &LineItem::unitPrice, held), held);
             });
             connect(row, &InvoiceLineRow::removeClicked, this,
-                    [this, id] { m_state->removeInvoiceLine(m_invoice.id(), id); });
+                    [this, id] { m_ledger->removeInvoiceLine(m_invoice.id(), id); });
             m_linesLayout->addWidget(row);
             keepTabOrder(row, m_lineRows.empty() ? static_cast<QWidget*>(m_due) : m_lineRows.back());
             m_lineRows.push_back(row);
@@ -233,7 +236,7 @@ void InvoiceInspector::refreshLines()
 
 std::optional<double> InvoiceInspector::storeFigure(const std::function<void(Invoice&)>& change, double typed)
 {
-    if (m_state->changeInvoiceFigures(m_invoice.id(), change))
+    if (m_ledger->changeInvoiceFigures(m_invoice.id(), change))
         return typed;
     return std::nullopt;
 }
@@ -242,7 +245,7 @@ void InvoiceInspector::refreshActions()
 {
     const Invoice& invoice = m_invoice.get();
     const bool paid = invoice.status == InvoiceStatus::paid;
-    const bool sending = m_state->sendGuard().inFlight(SendGuard::invoice(invoice.id));
+    const bool sending = m_state->operations().outbox().sendGuard().inFlight(SendGuard::invoice(invoice.id));
     // A focused action that goes away hands the keyboard to its neighbour in the row, not to whatever the
     // focus chain finds next (a line's remove button, which the next Space would press).
     if (paid && (m_send->hasFocus() || m_markPaid->hasFocus()))
@@ -263,7 +266,7 @@ void InvoiceInspector::setNotice(const QString& text)
 
 void InvoiceInspector::pickClient(const QUuid& value)
 {
-    m_state->pickInvoiceClient(m_invoice.id(), value);
+    m_ledger->pickInvoiceClient(m_invoice.id(), value);
 }
 
 void InvoiceInspector::savePDF()
@@ -287,7 +290,7 @@ void InvoiceInspector::savePDF()
 void InvoiceInspector::requestSend()
 {
     const QString target = SendGuard::invoice(m_invoice.id());
-    if (m_state->sendGuard().inFlight(target))
+    if (m_state->operations().outbox().sendGuard().inFlight(target))
         return;
     const Invoice invoice = m_invoice.get();
     nomira::requestSend(m_state, CapabilityId::invoiceSend,
@@ -298,7 +301,7 @@ void InvoiceInspector::requestSend()
 
 void InvoiceInspector::markPaid()
 {
-    m_state->markPaid(m_invoice.id());
+    m_ledger->markPaid(m_invoice.id());
 }
 
 QCoro::Task<void> InvoiceInspector::send(SendGuard::Mark seen)
@@ -313,7 +316,7 @@ QCoro::Task<void> InvoiceInspector::send(SendGuard::Mark seen)
     QPointer<InvoiceInspector> self(this);
     QString result = QStringLiteral("✓ Sent.");
     try {
-        QCoro::Task<void> sending = m_state->sendInvoice(invoice.id, *pdf, seen);
+        QCoro::Task<void> sending = m_ledger->sendInvoice(invoice.id, *pdf, seen);
         // The send is in flight now: Send shows it at once.
         refreshActions();
         co_await std::move(sending);

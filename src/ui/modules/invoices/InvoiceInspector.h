@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace nomira {
 
 class AppState;
+class LedgerOperations;
 class GhostButton;
 class DateRow;
 class TextRow;
@@ -36,8 +37,8 @@ class Tag;
 class InvoiceInspector : public QWidget {
     Q_OBJECT
 public:
-    InvoiceInspector(AppState* state, RecordRef<Invoice> invoice, std::function<void()> onDelete,
-                     QWidget* parent = nullptr);
+    InvoiceInspector(AppState* state, LedgerOperations* ledger, RecordRef<Invoice> invoice,
+                     std::function<void()> onDelete, QWidget* parent = nullptr);
 
     QUuid invoiceId() const { return m_invoice.id(); }
     // Shows the stored invoice; a field being edited keeps its text.
@@ -59,6 +60,7 @@ private:
     std::optional<double> storeFigure(const std::function<void(Invoice&)>& change, double typed);
 
     AppState* m_state;
+    LedgerOperations* m_ledger;
     RecordRef<Invoice> m_invoice;
 
     PaneHeader* m_header;

@@ -8,6 +8,7 @@
 #include "modules/TableSelection.h"
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoiceList.h"
+#include "operations/LedgerOperations.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/FigureLabel.h"
@@ -37,7 +38,8 @@ constexpr int dateWidth = 100;
 constexpr int statusWidth = 100;
 } // namespace
 
-InvoicesView::InvoicesView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+InvoicesView::InvoicesView(AppState* state, LedgerOperations* ledger, QWidget* parent)
+    : QWidget(parent), m_state(state), m_ledger(ledger)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +165,7 @@ void InvoicesView::select(const std::optional<QUuid>& id)
 
 void InvoicesView::addInvoice()
 {
-    const Invoice invoice = m_state->newInvoice(std::nullopt);
+    const Invoice invoice = m_ledger->newInvoice(std::nullopt);
     select(invoice.id);
 }
 
@@ -300,9 +302,9 @@ void InvoicesView::refreshInspector()
     auto binding = m_selectedId ? m_state->binding(&Profile::invoices, *m_selectedId) : std::nullopt;
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto invoice) {
         const QUuid id = invoice.id();
-        return new InvoiceInspector(m_state, std::move(invoice), [this, id] {
+        return new InvoiceInspector(m_state, m_ledger, std::move(invoice), [this, id] {
             const int row = m_model->rowOf(id);
-            m_state->removeInvoice(id);
+            m_ledger->removeInvoice(id);
             select(std::nullopt);
             focusRowAfterDelete(m_table, row, m_newInvoice);
         });

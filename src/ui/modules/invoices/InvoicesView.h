@@ -23,6 +23,7 @@ class QTableView;
 namespace nomira {
 
 class AppState;
+class LedgerOperations;
 class EmptyState;
 class GhostButton;
 class InvoiceInspector;
@@ -35,7 +36,7 @@ class ThreePane;
 class InvoicesView : public QWidget {
     Q_OBJECT
 public:
-    explicit InvoicesView(AppState* state, QWidget* parent = nullptr);
+    InvoicesView(AppState* state, LedgerOperations* ledger, QWidget* parent = nullptr);
 
     QString filter() const { return m_filter; }
     void setFilter(const QString& filter);
@@ -68,6 +69,7 @@ private:
     void refreshInspector();
 
     AppState* m_state;
+    LedgerOperations* m_ledger;
     QString m_filter = QStringLiteral("all");
     std::optional<QUuid> m_selectedId;
 

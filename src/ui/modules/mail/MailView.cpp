@@ -8,6 +8,7 @@
 #include "modules/mail/MessageDetail.h"
 #include "modules/mail/MessageListModel.h"
 #include "modules/mail/MessageRowDelegate.h"
+#include "operations/MailOperations.h"
 #include "setup/GuidedSetupSheet.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
@@ -30,7 +31,8 @@
 
 namespace nomira {
 
-MailView::MailView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+MailView::MailView(AppState* state, MailOperations* mail, QWidget* parent)
+    : QWidget(parent), m_state(state), m_mail(mail)
 {
     m_mainStack = new QStackedWidget;
     m_listPage = buildList();
@@ -39,7 +41,7 @@ MailView::MailView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
     m_mainStack->addWidget(m_invitation);
 
     m_pick = new EmptyState(QStringLiteral("envelope.open"), QStringLiteral("Pick an email"), QString());
-    m_detail = new MessageDetail(m_state);
+    m_detail = new MessageDetail(m_state, m_mail);
     m_detailPage = paneScrollArea(m_detail, false);
     m_inspectorStack = new QStackedWidget;
     m_inspectorStack->addWidget(m_pick);
@@ -65,8 +67,8 @@ MailView::MailView(AppState* state, QWidget* parent) : QWidget(parent), m_state(
                {m_invitation, "invitation"}});
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
-    connect(m_state, &AppState::mailBusyChanged, this, &MailView::refresh);
-    connect(m_state, &AppState::mailErrorChanged, this, &MailView::refreshSide);
+    connect(m_mail, &MailOperations::mailBusyChanged, this, &MailView::refresh);
+    connect(m_mail, &MailOperations::mailErrorChanged, this, &MailView::refreshSide);
     refresh();
 }
 
@@ -130,7 +132,7 @@ QWidget* MailView::buildSide()
     account->addWidget(m_synced);
     layout->addLayout(account);
 
-    connect(m_sync, &SymbolButton::clicked, this, [this] { m_state->syncMail(); });
+    connect(m_sync, &SymbolButton::clicked, this, [this] { m_mail->syncMail(); });
     return side;
 }
 
@@ -235,18 +237,18 @@ void MailView::refreshSide()
         if (item->isSelected() != (filter == m_filter))
             item->setSelected(filter == m_filter);
     }
-    const bool busy = m_state->mailBusy();
+    const bool busy = m_mail->mailBusy();
     m_sync->setVisible(!busy);
     m_sync->setEnabled(!busy);
     m_spinner->setVisible(busy);
-    const auto& error = m_state->mailError();
+    const auto& error = m_mail->mailError();
     m_error->setVisible(error.has_value());
     m_error->setText(error.value_or(QString()));
     m_account->setText(profile.mail.email.isEmpty() ? QStringLiteral("No account connected")
                                                     : profile.mail.email);
     m_synced->setVisible(profile.lastMailSync.has_value());
     if (profile.lastMailSync) {
-        const int tooLarge = m_state->mailTooLarge();
+        const int tooLarge = m_mail->mailTooLarge();
         const QString skipped = tooLarge == 1
                                     ? QStringLiteral(" · 1 message was too large to show")
                                     : QStringLiteral(" · %1 messages were too large to show").arg(tooLarge);
@@ -269,13 +271,13 @@ void MailView::refreshConnection()
         m_sheet->close();
     // The list has come into view: with nothing stored yet, fetch the mail.
     if (m_state->profile().messages.empty())
-        m_state->syncMail();
+        m_mail->syncMail();
 }
 
 void MailView::refreshList()
 {
     const Profile& profile = m_state->profile();
-    const bool busy = m_state->mailBusy();
+    const bool busy = m_mail->mailBusy();
     const auto messages = MailList::list(profile.messages, m_filter, m_query);
     const QSignalBlocker blocker(m_list->selectionModel());
     m_model->setMessages(messages, busy);

@@ -15,6 +15,7 @@ class QStackedWidget;
 namespace nomira {
 
 class AppState;
+class MailOperations;
 class BusySpinner;
 class EmptyState;
 class GuidedSetupSheet;
@@ -32,7 +33,7 @@ class SymbolButton;
 class MailView : public QWidget {
     Q_OBJECT
 public:
-    explicit MailView(AppState* state, QWidget* parent = nullptr);
+    MailView(AppState* state, MailOperations* mail, QWidget* parent = nullptr);
 
     std::optional<qint64> selectedUid() const { return m_selectedUid; }
     void select(qint64 uid);
@@ -49,6 +50,7 @@ private:
     void openGuidedSetup();
 
     AppState* m_state;
+    MailOperations* m_mail;
     std::optional<qint64> m_selectedUid;
     MailList::MailFilter m_filter = MailList::MailFilter::all;
     QString m_query;

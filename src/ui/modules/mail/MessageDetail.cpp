@@ -5,6 +5,7 @@
 #include "modules/SendGate.h"
 #include "modules/mail/MailList.h"
 #include "modules/mail/RatingCard.h"
+#include "operations/MailOperations.h"
 #include "services/Error.h"
 #include "services/mail/MIME.h"
 #include "theme/Divider.h"
@@ -47,8 +48,8 @@ const MailMessage* storedMessage(const AppState* state, qint64 uid)
 
 } // namespace
 
-MessageDetail::MessageDetail(AppState* state, QWidget* parent)
-    : QWidget(parent), m_state(state),
+MessageDetail::MessageDetail(AppState* state, MailOperations* mail, QWidget* parent)
+    : QWidget(parent), m_state(state), m_mail(mail),
       m_subject(Theme::label(QString(), 16, QFont::DemiBold, Theme::Tone::text)),
       m_from(Theme::label(QString(), 12, QFont::Normal, Theme::Tone::text)),
       m_date(Theme::label(QString(), 11, QFont::Normal, Theme::Tone::faint)), m_rating(new RatingCard),
@@ -177,7 +178,7 @@ QCoro::Task<void> MessageDetail::requestDraft()
     refreshControls();
     QPointer<MessageDetail> self(this);
     QPointer<AppState> state(m_state);
-    QCoro::Task<bool> request = m_state->draftReply(uid);
+    QCoro::Task<bool> request = m_mail->draftReply(uid);
     const bool drafted = co_await std::move(request);
     if (!self || !state)
         co_return;
@@ -223,7 +224,7 @@ QCoro::Task<void> MessageDetail::send(SendGuard::Mark seen)
     QPointer<MessageDetail> self(this);
     QString result = QStringLiteral("✓ Sent.");
     try {
-        QCoro::Task<void> request = m_state->sendReply(uid, text, seen);
+        QCoro::Task<void> request = m_mail->sendReply(uid, text, seen);
         co_await std::move(request);
     } catch (const Error& error) {
         result = error.message();

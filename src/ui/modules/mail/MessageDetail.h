@@ -16,6 +16,7 @@ class QPlainTextEdit;
 namespace nomira {
 
 class AppState;
+class MailOperations;
 class GhostButton;
 class PrimaryButton;
 class RatingCard;
@@ -27,7 +28,7 @@ class RatingCard;
 class MessageDetail : public QWidget {
     Q_OBJECT
 public:
-    explicit MessageDetail(AppState* state, QWidget* parent = nullptr);
+    MessageDetail(AppState* state, MailOperations* mail, QWidget* parent = nullptr);
 
     // Shows the message as stored now; the inbox calls it at every redraw.
     void setMessage(const MailMessage& message);
@@ -42,6 +43,7 @@ private:
     void onSendClicked();
 
     AppState* m_state;
+    MailOperations* m_mail;
     qint64 m_uid = -1;
     std::optional<QString> m_storedDraft;
     std::optional<QString> m_notice;

@@ -4,6 +4,7 @@
 #include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
 #include "modules/RecordSideList.h"
+#include "operations/RecordOperations.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -35,7 +36,8 @@ bool sameMemory(const QString& a, const QString& b)
 
 } // namespace
 
-WritingView::WritingView(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+WritingView::WritingView(AppState* state, RecordOperations* records, QWidget* parent)
+    : QWidget(parent), m_state(state), m_records(records)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +185,7 @@ void WritingView::select(const std::optional<QUuid>& id)
 
 void WritingView::addDocument()
 {
-    select(m_state->addDocument());
+    select(m_records->addDocument());
 }
 
 void WritingView::copyText()
@@ -214,9 +216,9 @@ QCoro::Task<> WritingView::ask(Request request)
     refreshButtons();
     QPointer<WritingView> self(this);
     // The text goes to the document it was asked for, even when the screen has gone meanwhile.
-    const AppState::Writing writing =
-        request == Request::seoBrief ? AppState::Writing::seoBrief : AppState::Writing::copy;
-    QCoro::Task<bool> asking = m_state->writeDocument(*m_selectedId, writing);
+    const RecordOperations::Writing writing =
+        request == Request::seoBrief ? RecordOperations::Writing::seoBrief : RecordOperations::Writing::copy;
+    QCoro::Task<bool> asking = m_records->writeDocument(*m_selectedId, writing);
     co_await std::move(asking);
     if (!self)
         co_return;
@@ -233,7 +235,7 @@ void WritingView::textEdited(const QString& before, const QString& after, const 
         m_counts = TextChecks::countsAfterEdit(m_counts, before, after, edit.at, edit.removed, edit.added);
         m_countedText = after;
     }
-    m_state->editDocumentText(doc->id(), after);
+    m_records->editDocumentText(doc->id(), after);
 }
 
 void WritingView::refreshButtons()

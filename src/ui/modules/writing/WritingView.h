@@ -15,6 +15,7 @@ class QStackedWidget;
 namespace nomira {
 
 class AppState;
+class RecordOperations;
 class EmptyState;
 class GhostButton;
 class TextRow;
@@ -30,7 +31,7 @@ class WritingView : public QWidget {
 public:
     enum class Request { write, seoBrief };
 
-    explicit WritingView(AppState* state, QWidget* parent = nullptr);
+    WritingView(AppState* state, RecordOperations* records, QWidget* parent = nullptr);
 
     std::optional<QUuid> selectedId() const { return m_selectedId; }
     void select(const std::optional<QUuid>& id);
@@ -50,6 +51,7 @@ private:
     void textEdited(const QString& before, const QString& after, const ExactTextEdit::Edit& edit);
 
     AppState* m_state;
+    RecordOperations* m_records;
     std::optional<QUuid> m_selectedId;
     bool m_busy = false;
     // The document whose text the editor shows, to tell an edit of it from a switch to another.

@@ -1,7 +1,10 @@
-// Invoice numbering and lines, the ledger rebuilt from paid invoices and expenses, entries typed by hand,
-// and marking paid.
+#include "operations/LedgerOperations.h"
+
 #include "model/AppState.h"
+#include "model/InvoiceMail.h"
 #include "model/InvoiceTotals.h"
+#include "operations/Outbox.h"
+#include "services/Error.h"
 #include "services/localai/Tasks.h"
 #include "util/Money.h"
 
@@ -11,33 +14,47 @@ namespace {
 
 const QString separator = QStringLiteral(" \u00B7 ");
 
+// A sent invoice is marked sent, unless it was paid meanwhile.
+void markSent(AppState& state, const QUuid& id)
+{
+    if (auto record = state.binding(&Profile::invoices, id)) {
+        record->update([](Invoice& stored) {
+            if (stored.status != InvoiceStatus::paid)
+                stored.status = InvoiceStatus::sent;
+        });
+    }
+}
+
 } // namespace
 
-Invoice AppState::newInvoice(const std::optional<Contact>& contact)
+LedgerOperations::LedgerOperations(AppState& state, Outbox& outbox) : m_state(state), m_outbox(outbox)
+{}
+
+Invoice LedgerOperations::newInvoice(const std::optional<Contact>& contact)
 {
     Invoice invoice;
-    invoice.number = QStringLiteral("INV-%1").arg(m_profile.invoiceSeq, 4, 10, QLatin1Char('0'));
+    invoice.number = QStringLiteral("INV-%1").arg(m_state.profile().invoiceSeq, 4, 10, QLatin1Char('0'));
     if (contact) {
         invoice.contactID = contact->id;
         invoice.clientName = contact->name;
         invoice.clientEmail = contact->email;
     }
     // The number and the invoice are saved together: a crash keeps both or neither.
-    updateProfile([&](Profile& profile) {
+    m_state.updateProfile([&](Profile& profile) {
         profile.invoiceSeq += 1;
         profile.invoices.insert(profile.invoices.begin(), invoice);
     });
     return invoice;
 }
 
-void AppState::rebuildLedger()
+void LedgerOperations::rebuildLedger()
 {
     std::vector<LedgerEntry> entries;
-    for (const Invoice& invoice : m_profile.invoices) {
+    for (const Invoice& invoice : m_state.profile().invoices) {
         if (invoice.status != InvoiceStatus::paid)
             continue;
         const Date date = invoice.paidAt.value_or(invoice.issued);
-        const InvoiceTotals totals = invoiceTotals(invoice, m_profile.currency);
+        const InvoiceTotals totals = invoiceTotals(invoice, m_state.profile().currency);
         entries.push_back(LedgerEntry{.date = date,
                                       .account = LedgerAccount::income,
                                       .description = invoice.number + separator + invoice.clientName,
@@ -53,7 +70,7 @@ void AppState::rebuildLedger()
                                           .refID = invoice.id});
         }
     }
-    for (const Expense& expense : m_profile.expenses) {
+    for (const Expense& expense : m_state.profile().expenses) {
         entries.push_back(LedgerEntry{.date = expense.date,
                                       .account = LedgerAccount::expense,
                                       .description = expense.vendor + separator + expense.category,
@@ -61,21 +78,21 @@ void AppState::rebuildLedger()
                                       .source = LedgerSource::expense,
                                       .refID = expense.id});
     }
-    for (const LedgerEntry& entry : m_profile.ledger) {
+    for (const LedgerEntry& entry : m_state.profile().ledger) {
         if (entry.source == LedgerSource::manual)
             entries.push_back(entry);
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const LedgerEntry& a, const LedgerEntry& b) { return a.date > b.date; });
-    replaceList(&Profile::ledger, std::move(entries));
+    m_state.replaceList(&Profile::ledger, std::move(entries));
 }
 
-void AppState::markPaid(const QUuid& invoiceId)
+void LedgerOperations::markPaid(const QUuid& invoiceId)
 {
-    auto invoice = binding(&Profile::invoices, invoiceId);
+    auto invoice = m_state.binding(&Profile::invoices, invoiceId);
     if (!invoice)
         return;
-    changeTogether([&] {
+    m_state.changeTogether([&] {
         // Marking paid again moves the payment date: the latest "paid" is when the money came in.
         invoice->update([](Invoice& paid) {
             paid.status = InvoiceStatus::paid;
@@ -85,12 +102,13 @@ void AppState::markPaid(const QUuid& invoiceId)
     });
 }
 
-void AppState::pickInvoiceClient(const QUuid& invoiceId, const QUuid& contactId)
+void LedgerOperations::pickInvoiceClient(const QUuid& invoiceId, const QUuid& contactId)
 {
-    auto invoice = binding(&Profile::invoices, invoiceId);
+    auto invoice = m_state.binding(&Profile::invoices, invoiceId);
     if (!invoice)
         return;
-    const Contact* contact = contactId.isNull() ? nullptr : detail::findById(m_profile.contacts, contactId);
+    const Contact* contact =
+        contactId.isNull() ? nullptr : detail::findById(m_state.profile().contacts, contactId);
     const QString name = contact ? contact->name : QString();
     const QString email = contact ? contact->email : QString();
     invoice->update([&](Invoice& picked) {
@@ -102,56 +120,57 @@ void AppState::pickInvoiceClient(const QUuid& invoiceId, const QUuid& contactId)
     });
 }
 
-void AppState::removeInvoice(const QUuid& invoiceId)
+void LedgerOperations::removeInvoice(const QUuid& invoiceId)
 {
-    changeTogether([&] {
-        remove(&Profile::invoices, invoiceId);
+    m_state.changeTogether([&] {
+        m_state.remove(&Profile::invoices, invoiceId);
         rebuildLedger();
     });
 }
 
-void AppState::addExpense(const Expense& expense)
+void LedgerOperations::addExpense(const Expense& expense)
 {
     Expense held = expense;
-    held.amount = roundedTo(expense.amount, minorUnitDigits(m_profile.currency));
-    changeTogether([&] {
-        updateProfile([&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), held); });
+    held.amount = roundedTo(expense.amount, minorUnitDigits(m_state.profile().currency));
+    m_state.changeTogether([&] {
+        m_state.updateProfile(
+            [&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), held); });
         rebuildLedger();
     });
 }
 
-QCoro::Task<std::optional<QUuid>> AppState::addExpenseFromWords(QString text)
+QCoro::Task<std::optional<QUuid>> LedgerOperations::addExpenseFromWords(QString text)
 {
-    if (permission(CapabilityId::expensesWrite) == Permission::off)
+    if (m_state.permission(CapabilityId::expensesWrite) == Permission::off)
         co_return std::nullopt;
-    QPointer<AppState> self(this);
+    QPointer<LedgerOperations> self(this);
     QCoro::Task<LocalAI::ExpenseReading> reading = LocalAI::parseExpense(text);
     const LocalAI::ExpenseReading read = co_await std::move(reading);
     if (!self)
         co_return std::nullopt;
     if (read.unreadableAmount) {
-        notify(QStringLiteral("Couldn't read the amount in that, so nothing was added."));
+        m_state.notify(QStringLiteral("Couldn't read the amount in that, so nothing was added."));
         co_return std::nullopt;
     }
     if (!read.expense) {
-        notify(QStringLiteral("Couldn't read that. Is the AI running?"));
+        m_state.notify(QStringLiteral("Couldn't read that. Is the AI running?"));
         co_return std::nullopt;
     }
     addExpense(*read.expense);
     co_return read.expense->id;
 }
 
-void AppState::removeExpense(const QUuid& expenseId)
+void LedgerOperations::removeExpense(const QUuid& expenseId)
 {
-    changeTogether([&] {
-        remove(&Profile::expenses, expenseId);
+    m_state.changeTogether([&] {
+        m_state.remove(&Profile::expenses, expenseId);
         rebuildLedger();
     });
 }
 
-void AppState::editExpense(const Expense& changed)
+void LedgerOperations::editExpense(const Expense& changed)
 {
-    auto expense = binding(&Profile::expenses, changed.id);
+    auto expense = m_state.binding(&Profile::expenses, changed.id);
     if (!expense)
         return;
     const Expense& before = expense->get();
@@ -159,56 +178,79 @@ void AppState::editExpense(const Expense& changed)
     // Only a changed amount is held to the currency's minor unit: one stored under another currency stays as
     // it is when another field changes.
     if (changed.amount != before.amount)
-        edited.amount = roundedTo(changed.amount, minorUnitDigits(m_profile.currency));
+        edited.amount = roundedTo(changed.amount, minorUnitDigits(m_state.profile().currency));
     // The books show an expense's date, vendor, category and amount; a note or anything else leaves them as
     // they are, so typing a note does not rebuild every entry.
     const bool booked = edited.date != before.date || edited.vendor != before.vendor ||
                         edited.category != before.category || edited.amount != before.amount;
-    changeTogether([&] {
+    m_state.changeTogether([&] {
         expense->set(edited);
         if (booked)
             rebuildLedger();
     });
 }
 
-bool AppState::changeInvoiceFigures(const QUuid& invoiceId, const std::function<void(Invoice&)>& change)
+bool LedgerOperations::changeInvoiceFigures(const QUuid& invoiceId,
+                                            const std::function<void(Invoice&)>& change)
 {
-    auto invoice = binding(&Profile::invoices, invoiceId);
+    auto invoice = m_state.binding(&Profile::invoices, invoiceId);
     if (!invoice)
         return false;
     Invoice changed = invoice->get();
     change(changed);
-    if (!invoiceFiguresHeld(changed, m_profile.currency)) {
-        notifyNumberNotKept();
+    if (!invoiceFiguresHeld(changed, m_state.profile().currency)) {
+        m_state.notify(ProfileSaver::numberNotKept());
         return false;
     }
     invoice->set(changed);
     return true;
 }
 
-void AppState::addInvoiceLine(const QUuid& invoiceId)
+void LedgerOperations::addInvoiceLine(const QUuid& invoiceId)
 {
-    if (auto invoice = binding(&Profile::invoices, invoiceId))
+    if (auto invoice = m_state.binding(&Profile::invoices, invoiceId))
         invoice->update([](Invoice& edited) { edited.items.push_back(LineItem{}); });
 }
 
-void AppState::removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId)
+void LedgerOperations::removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId)
 {
-    if (auto invoice = binding(&Profile::invoices, invoiceId)) {
+    if (auto invoice = m_state.binding(&Profile::invoices, invoiceId)) {
         invoice->update([&](Invoice& edited) {
             std::erase_if(edited.items, [&](const LineItem& item) { return item.id == lineId; });
         });
     }
 }
 
-void AppState::addManualEntry(std::optional<LedgerAccount> account)
+void LedgerOperations::addManualEntry(std::optional<LedgerAccount> account)
 {
     const LedgerEntry entry{.date = Date::now(),
                             .account = account.value_or(LedgerAccount::other),
                             .description = QStringLiteral("Manual entry"),
                             .amount = 0,
                             .source = LedgerSource::manual};
-    updateProfile([&](Profile& profile) { profile.ledger.insert(profile.ledger.begin(), entry); });
+    m_state.updateProfile([&](Profile& profile) { profile.ledger.insert(profile.ledger.begin(), entry); });
+}
+
+QCoro::Task<void> LedgerOperations::sendInvoice(QUuid invoiceId, QByteArray pdf,
+                                                std::optional<SendGuard::Mark> seen)
+{
+    const auto record = m_state.binding(&Profile::invoices, invoiceId);
+    if (!record)
+        throw Error::refusal(QStringLiteral("This invoice no longer exists, so it was not sent."));
+    const QString target = SendGuard::invoice(invoiceId);
+    m_outbox.refuseRepeatedSend(target, seen);
+    const Invoice invoice = record->get();
+    const MailAttachment attachment{std::move(pdf), InvoiceMail::fileName(invoice)};
+    const QString subject = InvoiceMail::subject(invoice, m_state.profile());
+    const QString body = InvoiceMail::body(invoice, m_state.profile());
+    QPointer<LedgerOperations> self(this);
+    {
+        const Outbox::Sending sending(&m_outbox, target);
+        auto mail = m_outbox.sendMail(invoice.clientEmail, subject, body, attachment);
+        co_await std::move(mail);
+    }
+    if (self)
+        markSent(m_state, invoiceId);
 }
 
 } // namespace nomira

@@ -1,5 +1,5 @@
-// The booking page: its settings, and the sync that publishes it and turns new bookings made on it into
-// calendar events.
+#include "operations/BookingOperations.h"
+
 #include "model/AppState.h"
 
 #include "services/Account.h"
@@ -208,24 +208,27 @@ BookingImport storeReply(AppState& state, const Account::Response& reply,
 
 } // namespace
 
-void AppState::startAccountTimer()
+BookingOperations::BookingOperations(AppState& state) : m_state(state)
+{}
+
+void BookingOperations::startAccountSync()
 {
     syncAccount(false);
     auto* timer = new QTimer(this);
-    timer->setInterval(timings().accountSyncMilliseconds);
+    timer->setInterval(AppState::timings().accountSyncMilliseconds);
     connect(timer, &QTimer::timeout, this, [this] { syncAccount(false); });
     timer->start();
 }
 
-QCoro::Task<void> AppState::syncAccount(bool publishBooking)
+QCoro::Task<void> BookingOperations::syncAccount(bool publishBooking)
 {
     // While the store is locked, so is the credential: reading it would only raise another prompt.
-    if (m_storeLocked)
+    if (m_state.storeLocked())
         co_return;
-    QPointer<AppState> self(this);
+    QPointer<BookingOperations> self(this);
     const std::optional<BookingSettings> settings =
-        publishBooking ? std::optional<BookingSettings>(m_profile.booking) : std::nullopt;
-    const QString userName = m_profile.userName;
+        publishBooking ? std::optional<BookingSettings>(m_state.profile().booking) : std::nullopt;
+    const QString userName = m_state.profile().userName;
     // A keyring lookup is a round trip to another process: on a worker it holds up neither the window at
     // start nor anything after. Only a publish the user asked for may raise an unlock prompt; the syncs
     // nobody asked for just now skip a locked keyring until their next turn.
@@ -255,23 +258,23 @@ QCoro::Task<void> AppState::syncAccount(bool publishBooking)
     const std::vector<ReadBooking> read = co_await readingBookings;
     if (!self)
         co_return;
-    BookingImport outcome = storeReply(*this, reply, read, publishBooking);
+    BookingImport outcome = storeReply(m_state, reply, read, publishBooking);
     // Bookings that could not be read are said once, not at every sync that brings them again.
     qsizetype unsaid = 0;
     for (const QString& key : std::as_const(outcome.unreadable))
         unsaid += m_unreadableBookings.contains(key) ? 0 : 1;
     m_unreadableBookings = std::move(outcome.unreadable);
     if (const QString notice = importNotice(outcome.imported, unsaid); !notice.isEmpty())
-        notify(notice);
+        m_state.notify(notice);
     m_accountKeyRefused = false;
     setAccountError(std::nullopt);
 }
 
-QCoro::Task<void> AppState::publishBookingPage()
+QCoro::Task<void> BookingOperations::publishBookingPage()
 {
     if (m_publishingBookingPage)
         co_return;
-    QPointer<AppState> self(this);
+    QPointer<BookingOperations> self(this);
     m_publishingBookingPage = true;
     Q_EMIT publishingBookingPageChanged();
     QCoro::Task<void> sync = syncAccount(true);
@@ -282,14 +285,14 @@ QCoro::Task<void> AppState::publishBookingPage()
     Q_EMIT publishingBookingPageChanged();
     if (m_accountError)
         co_return;
-    notify(m_profile.bookingPublished ? QStringLiteral("Booking page updated.")
-                                      : QStringLiteral("Could not publish."));
+    m_state.notify(m_state.profile().bookingPublished ? QStringLiteral("Booking page updated.")
+                                                      : QStringLiteral("Could not publish."));
 }
 
-QCoro::Task<AppState::CredentialCheck> AppState::connectServiceKey(QString key)
+QCoro::Task<CredentialCheck> BookingOperations::connectServiceKey(QString key)
 {
-    QPointer<AppState> self(this);
-    const QString ownerName = m_profile.userName;
+    QPointer<BookingOperations> self(this);
+    const QString ownerName = m_state.profile().userName;
     const std::optional<BookingSettings> noPublishing;
     try {
         co_await Account::verify(key, noPublishing, ownerName);
@@ -302,24 +305,24 @@ QCoro::Task<AppState::CredentialCheck> AppState::connectServiceKey(QString key)
     }
     // The regular sync with the new key clears the error the old one left and fetches bookings.
     if (self) {
-        refreshViews();
+        m_state.refreshViews();
         syncAccount(false);
     }
     co_return CredentialCheck{true, QStringLiteral("✓ The service accepted the key. Saved to the keyring.")};
 }
 
-void AppState::toggleBookingWeekday(int weekday)
+void BookingOperations::toggleBookingWeekday(int weekday)
 {
-    updateProfile([&](Profile& profile) {
+    m_state.updateProfile([&](Profile& profile) {
         auto& weekdays = profile.booking.weekdays;
         if (std::erase(weekdays, weekday) == 0)
             weekdays.push_back(weekday);
     });
 }
 
-void AppState::toggleBookingLength(qint64 minutes)
+void BookingOperations::toggleBookingLength(qint64 minutes)
 {
-    updateProfile([&](Profile& profile) {
+    m_state.updateProfile([&](Profile& profile) {
         auto& durations = profile.booking.durations;
         if (std::erase(durations, minutes) == 0) {
             durations.push_back(minutes);
@@ -328,19 +331,28 @@ void AppState::toggleBookingLength(qint64 minutes)
     });
 }
 
-void AppState::setBookingStartHour(int hour)
+void BookingOperations::setBookingStartHour(int hour)
 {
-    updateProfile([&](Profile& profile) { profile.booking.startHour = std::clamp(hour, 0, 23); });
+    m_state.updateProfile([&](Profile& profile) { profile.booking.startHour = std::clamp(hour, 0, 23); });
 }
 
-void AppState::setBookingEndHour(int hour)
+void BookingOperations::setBookingEndHour(int hour)
 {
-    updateProfile([&](Profile& profile) { profile.booking.endHour = std::clamp(hour, 1, 24); });
+    m_state.updateProfile([&](Profile& profile) { profile.booking.endHour = std::clamp(hour, 1, 24); });
 }
 
-void AppState::setBookingBuffer(int minutes)
+void BookingOperations::setBookingBuffer(int minutes)
 {
-    updateProfile([&](Profile& profile) { profile.booking.bufferMinutes = std::clamp(minutes, 0, 60); });
+    m_state.updateProfile(
+        [&](Profile& profile) { profile.booking.bufferMinutes = std::clamp(minutes, 0, 60); });
+}
+
+void BookingOperations::setAccountError(std::optional<QString> error)
+{
+    if (m_accountError == error)
+        return;
+    m_accountError = std::move(error);
+    Q_EMIT accountErrorChanged();
 }
 
 } // namespace nomira

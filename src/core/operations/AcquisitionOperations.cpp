@@ -1,6 +1,7 @@
-// Acquisition: filters from the model, the people search, outreach drafts and their sending; and campaigns
-// and their runners.
+#include "operations/AcquisitionOperations.h"
+
 #include "model/AppState.h"
+#include "operations/Outbox.h"
 
 #include "model/CampaignRun.h"
 #include "model/Prospects.h"
@@ -33,45 +34,49 @@ void storeFound(AppState& state, const RecordList<Prospect>& found)
 
 } // namespace
 
-QCoro::Task<bool> AppState::pickProspectFilters()
+AcquisitionOperations::AcquisitionOperations(AppState& state, Outbox& outbox)
+    : m_state(state), m_outbox(outbox)
+{}
+
+QCoro::Task<bool> AcquisitionOperations::pickProspectFilters()
 {
-    QPointer<AppState> self(this);
-    auto pick = LocalAI::pickFilters(m_profile.acquisition.goal, m_profile.business);
+    QPointer<AcquisitionOperations> self(this);
+    auto pick = LocalAI::pickFilters(m_state.profile().acquisition.goal, m_state.profile().business);
     LocalAI::Filters filters = co_await std::move(pick);
     // Without titles the answer is no answer: the filters chosen before stay.
     if (!self || filters.titles.empty())
         co_return false;
-    storeFilters(*this, std::move(filters));
+    storeFilters(m_state, std::move(filters));
     co_return true;
 }
 
-QCoro::Task<qsizetype> AppState::searchProspects()
+QCoro::Task<qsizetype> AcquisitionOperations::searchProspects()
 {
     const std::optional<QString> key = SecureStore::secretText(SecureStore::apolloKeyAccount);
     if (!key)
         co_return 0;
-    QPointer<AppState> self(this);
-    const AcquisitionSearch& search = m_profile.acquisition;
+    QPointer<AcquisitionOperations> self(this);
+    const AcquisitionSearch& search = m_state.profile().acquisition;
     auto request = Apollo::search(*key, search.titles, search.locations, search.keywords, 1);
     std::vector<Prospect> found = co_await std::move(request);
     if (!self)
         co_return 0;
     // Known people are judged against the list as it is now, edits made during the search included.
-    std::vector<Prospect> kept = Prospects::unknown(std::move(found), m_profile.prospects);
+    std::vector<Prospect> kept = Prospects::unknown(std::move(found), m_state.profile().prospects);
     const auto count = static_cast<qsizetype>(kept.size());
-    storeFound(*this, kept);
-    notify(QString::number(count) + QStringLiteral(" new prospects."));
+    storeFound(m_state, kept);
+    m_state.notify(QString::number(count) + QStringLiteral(" new prospects."));
     co_return count;
 }
 
-QCoro::Task<void> AppState::draftOutreach(QUuid prospectId)
+QCoro::Task<void> AcquisitionOperations::draftOutreach(QUuid prospectId)
 {
-    auto prospect = binding(&Profile::prospects, prospectId);
-    if (permission(CapabilityId::acquisitionDraft) == Permission::off || !prospect)
+    auto prospect = m_state.binding(&Profile::prospects, prospectId);
+    if (m_state.permission(CapabilityId::acquisitionDraft) == Permission::off || !prospect)
         co_return;
-    QPointer<AppState> self(this);
-    auto request = LocalAI::outreach(prospect->get(), m_profile.acquisition.goal, m_profile.userName,
-                                     m_profile.business);
+    QPointer<AcquisitionOperations> self(this);
+    auto request = LocalAI::outreach(prospect->get(), m_state.profile().acquisition.goal,
+                                     m_state.profile().userName, m_state.profile().business);
     const QString text = co_await std::move(request);
     if (!self || text.isEmpty())
         co_return;
@@ -82,10 +87,10 @@ QCoro::Task<void> AppState::draftOutreach(QUuid prospectId)
     prospect->set(drafted);
 }
 
-QCoro::Task<void> AppState::draftNewOutreach()
+QCoro::Task<void> AcquisitionOperations::draftNewOutreach()
 {
-    QPointer<AppState> self(this);
-    const RecordList<Prospect> copy = m_profile.prospects;
+    QPointer<AcquisitionOperations> self(this);
+    const RecordList<Prospect> copy = m_state.profile().prospects;
     for (const Prospect& prospect : copy) {
         if (prospect.status != ProspectStatus::found)
             continue;
@@ -96,18 +101,18 @@ QCoro::Task<void> AppState::draftNewOutreach()
     }
 }
 
-QCoro::Task<void> AppState::sendOutreach(QUuid prospectId, std::optional<SendGuard::Mark> seen)
+QCoro::Task<void> AcquisitionOperations::sendOutreach(QUuid prospectId, std::optional<SendGuard::Mark> seen)
 {
-    auto prospect = binding(&Profile::prospects, prospectId);
+    auto prospect = m_state.binding(&Profile::prospects, prospectId);
     if (!prospect)
         co_return;
     const QString target = SendGuard::outreach(prospectId);
-    refuseRepeatedSend(target, seen);
-    QPointer<AppState> self(this);
-    const Prospects::Mail mail = Prospects::mail(prospect->get().draft, m_profile.userName);
+    m_outbox.refuseRepeatedSend(target, seen);
+    QPointer<AcquisitionOperations> self(this);
+    const Prospects::Mail mail = Prospects::mail(prospect->get().draft, m_state.profile().userName);
     {
-        const Sending sending(this, target);
-        auto send = sendMail(prospect->get().email, mail.subject, mail.body, std::nullopt);
+        const Outbox::Sending sending(&m_outbox, target);
+        auto send = m_outbox.sendMail(prospect->get().email, mail.subject, mail.body, std::nullopt);
         co_await std::move(send);
     }
     if (!self)
@@ -115,35 +120,35 @@ QCoro::Task<void> AppState::sendOutreach(QUuid prospectId, std::optional<SendGua
     Prospect sent = prospect->get();
     sent.status = ProspectStatus::sent;
     prospect->set(sent);
-    notify(QStringLiteral("Sent to ") + withControlsShown(prospect->get().name) + u'.');
+    m_state.notify(QStringLiteral("Sent to ") + withControlsShown(prospect->get().name) + u'.');
 }
 
-void AppState::addProspectToClients(const QUuid& prospectId)
+void AcquisitionOperations::addProspectToClients(const QUuid& prospectId)
 {
-    const auto prospect = binding(&Profile::prospects, prospectId);
+    const auto prospect = m_state.binding(&Profile::prospects, prospectId);
     if (!prospect)
         return;
     const Contact contact = Prospects::contact(prospect->get());
-    updateProfile([&](Profile& p) { p.contacts.insert(p.contacts.begin(), contact); });
-    notify(QStringLiteral("Added to Clients."));
+    m_state.updateProfile([&](Profile& p) { p.contacts.insert(p.contacts.begin(), contact); });
+    m_state.notify(QStringLiteral("Added to Clients."));
 }
 
-void AppState::skipProspect(const QUuid& prospectId)
+void AcquisitionOperations::skipProspect(const QUuid& prospectId)
 {
-    if (auto prospect = binding(&Profile::prospects, prospectId))
+    if (auto prospect = m_state.binding(&Profile::prospects, prospectId))
         prospect->update([](Prospect& skipped) { skipped.status = ProspectStatus::skipped; });
 }
 
-QUuid AppState::addCampaign()
+QUuid AcquisitionOperations::addCampaign()
 {
     const Campaign campaign;
-    updateProfile([&](Profile& p) { p.campaigns.insert(p.campaigns.begin(), campaign); });
+    m_state.updateProfile([&](Profile& p) { p.campaigns.insert(p.campaigns.begin(), campaign); });
     return campaign.id;
 }
 
-QCoro::Task<AppState::CredentialCheck> AppState::connectApolloKey(QString key)
+QCoro::Task<CredentialCheck> AcquisitionOperations::connectApolloKey(QString key)
 {
-    QPointer<AppState> self(this);
+    QPointer<AcquisitionOperations> self(this);
     // One real search; the people it finds are not used.
     std::vector<QString> titles{QStringLiteral("Founder")};
     const std::vector<QString> anyLocation;
@@ -161,25 +166,30 @@ QCoro::Task<AppState::CredentialCheck> AppState::connectApolloKey(QString key)
                                                         "save it. Unlock your keyring and test again.")};
     }
     if (self)
-        refreshViews();
+        m_state.refreshViews();
     co_return CredentialCheck{true, QStringLiteral("✓ Apollo accepted the key. Saved to the keyring.")};
 }
 
-void AppState::removeApolloKey()
+void AcquisitionOperations::removeApolloKey()
 {
     SecureStore::removeSecret(SecureStore::apolloKeyAccount);
-    refreshViews();
+    m_state.refreshViews();
 }
 
-CampaignRunner* AppState::campaignRunner(const QUuid& campaignId)
+bool AcquisitionOperations::outreachInFlight(const QUuid& prospectId) const
+{
+    return m_outbox.sendGuard().inFlight(SendGuard::outreach(prospectId));
+}
+
+CampaignRunner* AcquisitionOperations::campaignRunner(const QUuid& campaignId)
 {
     CampaignRunner*& runner = m_campaignRunners[campaignId];
     if (!runner)
-        runner = new CampaignRunner(this, campaignId, this);
+        runner = new CampaignRunner(&m_state, &m_outbox, campaignId, this);
     return runner;
 }
 
-bool AppState::campaignRunning(const QUuid& campaignId) const
+bool AcquisitionOperations::campaignRunning(const QUuid& campaignId) const
 {
     const auto found = m_campaignRunners.find(campaignId);
     return found != m_campaignRunners.end() && found->second->running();

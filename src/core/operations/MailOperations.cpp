@@ -1,6 +1,7 @@
-// Mail operations: sync the newest inbox messages and rate them, draft a reply, send a reply; the mail
-// account's address, servers and ports.
+#include "operations/MailOperations.h"
+
 #include "model/AppState.h"
+#include "operations/Outbox.h"
 
 #include "services/Error.h"
 #include "services/localai/LocalAI.h"
@@ -23,9 +24,11 @@ namespace {
 constexpr int newestCount = 40;
 constexpr qsizetype draftBodyLimit = 3000;
 
-MailMessage* findMessage(Profile& profile, qint64 uid)
+// The message with the uid, as const as the profile it is found in: a change unshares only what it writes.
+template <class AnyProfile>
+auto findMessage(AnyProfile& profile, qint64 uid) -> decltype(&*profile.messages.begin())
 {
-    for (MailMessage& message : profile.messages) {
+    for (auto& message : profile.messages) {
         if (message.uid == uid)
             return &message;
     }
@@ -75,27 +78,30 @@ void markReplied(AppState& state, qint64 uid)
 
 } // namespace
 
-QCoro::Task<void> AppState::syncMail()
+MailOperations::MailOperations(AppState& state, Outbox& outbox) : m_state(state), m_outbox(outbox)
+{}
+
+QCoro::Task<void> MailOperations::syncMail()
 {
     // Only one sync at a time: a second request while one runs changes nothing.
-    if (m_mailBusy || permission(CapabilityId::mailRead) == Permission::off ||
-        m_profile.mail.imapHost.isEmpty())
+    if (m_mailBusy || m_state.permission(CapabilityId::mailRead) == Permission::off ||
+        m_state.profile().mail.imapHost.isEmpty())
         co_return;
     const auto password = SecureStore::secretText(SecureStore::mailPasswordAccount);
     if (!password)
         co_return;
-    QPointer<AppState> self(this);
+    QPointer<MailOperations> self(this);
     setMailBusy(true);
     setMailError(std::nullopt);
 
     std::map<qint64, MailMessage> known;
-    for (const MailMessage& message : m_profile.messages)
+    for (const MailMessage& message : m_state.profile().messages)
         known.emplace(message.uid, message);
     QList<qint64> uids;
     IMAPClient::Fetched fetched;
-    IMAPClient client(m_profile.mail, timings().mail);
+    IMAPClient client(m_state.profile().mail, AppState::timings().mail);
     try {
-        co_await client.connect(m_profile.mail.username, *password);
+        co_await client.connect(m_state.profile().mail.username, *password);
         uids = co_await client.latestUIDs(newestCount);
         QList<qint64> unknown;
         for (qint64 uid : uids) {
@@ -123,38 +129,38 @@ QCoro::Task<void> AppState::syncMail()
     // Messages stored meanwhile win over the fetched copies, so edits made during the sync survive.
     std::vector<MailMessage> newest;
     for (qint64 uid : uids) {
-        const MailMessage* stored = findMessage(m_profile, uid);
+        const MailMessage* stored = findMessage(m_state.profile(), uid);
         newest.push_back(stored ? *stored : known.at(uid));
     }
-    storeMessages(*this, std::move(newest));
+    storeMessages(m_state, std::move(newest));
 
-    if (permission(CapabilityId::mailTriage) != Permission::off) {
+    if (m_state.permission(CapabilityId::mailTriage) != Permission::off) {
         for (qint64 uid : uids) {
-            const MailMessage* message = findMessage(m_profile, uid);
+            const MailMessage* message = findMessage(m_state.profile(), uid);
             if (!message || message->triage)
                 continue;
-            const LocalAI::Triage rating =
-                co_await LocalAI::triage(message->subject, message->from, message->body, m_profile.business);
+            const LocalAI::Triage rating = co_await LocalAI::triage(
+                message->subject, message->from, message->body, m_state.profile().business);
             if (!self)
                 co_return;
-            if (findMessage(m_profile, uid))
-                storeTriage(*this, uid, rating);
+            if (findMessage(m_state.profile(), uid))
+                storeTriage(m_state, uid, rating);
         }
     }
-    markSynced(*this);
+    markSynced(m_state);
     setMailBusy(false);
 }
 
-QCoro::Task<bool> AppState::draftReply(qint64 uid)
+QCoro::Task<bool> MailOperations::draftReply(qint64 uid)
 {
-    const MailMessage* message = findMessage(m_profile, uid);
-    if (permission(CapabilityId::mailDraft) == Permission::off || !message)
+    const MailMessage* message = findMessage(m_state.profile(), uid);
+    if (m_state.permission(CapabilityId::mailDraft) == Permission::off || !message)
         co_return false;
-    QPointer<AppState> self(this);
+    QPointer<MailOperations> self(this);
     const QString system =
-        QStringLiteral("You are helping ") + m_profile.userName + QStringLiteral(". Context: ") +
-        m_profile.business + u'\n' + QStringLiteral("Write a short, professional reply on behalf of ") +
-        m_profile.userName +
+        QStringLiteral("You are helping ") + m_state.profile().userName + QStringLiteral(". Context: ") +
+        m_state.profile().business + u'\n' +
+        QStringLiteral("Write a short, professional reply on behalf of ") + m_state.profile().userName +
         QStringLiteral(", in the same language as the incoming email. No filler. Never invent "
                        "prices, dates or attachments; if a detail is unknown, say it will "
                        "follow. ") +
@@ -170,17 +176,17 @@ QCoro::Task<bool> AppState::draftReply(qint64 uid)
         // A failed request keeps whatever draft was stored; the caller says that drafting failed.
         co_return false;
     }
-    if (!self || !findMessage(m_profile, uid))
+    if (!self || !findMessage(m_state.profile(), uid))
         co_return false;
-    storeDraft(*this, uid, text);
+    storeDraft(m_state, uid, text);
     co_return true;
 }
 
-QCoro::Task<void> AppState::sendReply(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
+QCoro::Task<void> MailOperations::sendReply(qint64 uid, QString text, std::optional<SendGuard::Mark> seen)
 {
-    if (permission(CapabilityId::mailSend) == Permission::off)
+    if (m_state.permission(CapabilityId::mailSend) == Permission::off)
         throw Error::refusal(QStringLiteral("Sending is off in your permissions."));
-    const MailMessage* message = findMessage(m_profile, uid);
+    const MailMessage* message = findMessage(m_state.profile(), uid);
     if (!message)
         throw Error::refusal(
             QStringLiteral("This message is no longer in your inbox, so the reply was not sent."));
@@ -196,27 +202,27 @@ QCoro::Task<void> AppState::sendReply(qint64 uid, QString text, std::optional<Se
             QStringLiteral("The sender's address could not be read, so the reply was not sent."));
     const QString subject = replySubject(message->subject);
     const QString target = SendGuard::reply(uid);
-    refuseRepeatedSend(target, seen);
-    QPointer<AppState> self(this);
+    m_outbox.refuseRepeatedSend(target, seen);
+    QPointer<MailOperations> self(this);
     {
-        const Sending sending(this, target);
-        SMTPClient client(sendingAccount(), timings().mail);
+        const Outbox::Sending sending(&m_outbox, target);
+        SMTPClient client(m_outbox.sendingAccount(), AppState::timings().mail);
         auto delivery = client.send(*recipient, subject, text, std::nullopt, std::nullopt, *password);
         co_await std::move(delivery);
     }
-    if (!self || !findMessage(m_profile, uid))
+    if (!self || !findMessage(m_state.profile(), uid))
         co_return;
-    markReplied(*this, uid);
+    markReplied(m_state, uid);
 }
 
-void AppState::changeMailAddress(const QString& address)
+void MailOperations::changeMailAddress(const QString& address)
 {
-    updateProfile([&](Profile& profile) { changeAddress(profile.mail, address); });
+    m_state.updateProfile([&](Profile& profile) { changeAddress(profile.mail, address); });
 }
 
-void AppState::useFoundMailServers(const Autoconfig::Result& found, const QString& address)
+void MailOperations::useFoundMailServers(const Autoconfig::Result& found, const QString& address)
 {
-    updateProfile([&](Profile& profile) {
+    m_state.updateProfile([&](Profile& profile) {
         profile.mail.imapHost = found.imapHost;
         profile.mail.imapPort = found.imapPort;
         profile.mail.smtpHost = found.smtpHost;
@@ -227,9 +233,9 @@ void AppState::useFoundMailServers(const Autoconfig::Result& found, const QStrin
     });
 }
 
-QCoro::Task<std::optional<Autoconfig::Result>> AppState::lookUpMailServers(QString address)
+QCoro::Task<std::optional<Autoconfig::Result>> MailOperations::lookUpMailServers(QString address)
 {
-    QPointer<AppState> self(this);
+    QPointer<MailOperations> self(this);
     QCoro::Task<std::optional<Autoconfig::Result>> lookup = Autoconfig::lookup(address);
     const std::optional<Autoconfig::Result> found = co_await std::move(lookup);
     if (found && self)
@@ -237,11 +243,11 @@ QCoro::Task<std::optional<Autoconfig::Result>> AppState::lookUpMailServers(QStri
     co_return found;
 }
 
-QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString password)
+QCoro::Task<CredentialCheck> MailOperations::testMailPassword(QString password)
 {
-    QPointer<AppState> self(this);
-    const MailAccount account = m_profile.mail;
-    IMAPClient client(account, timings().mail);
+    QPointer<MailOperations> self(this);
+    const MailAccount account = m_state.profile().mail;
+    IMAPClient client(account, AppState::timings().mail);
     QList<qint64> uids;
     try {
         co_await client.connect(account.username, password);
@@ -255,7 +261,7 @@ QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString passwo
         co_return CredentialCheck{false, QString::fromUtf8(error.what())};
     }
     // The password that was tested is kept, whatever happened to the screen meanwhile.
-    const QString host = self ? self->m_profile.mail.imapHost : account.imapHost;
+    const QString host = self ? self->m_state.profile().mail.imapHost : account.imapHost;
     if (!SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount)) {
         co_return CredentialCheck{
             false,
@@ -269,29 +275,45 @@ QCoro::Task<AppState::CredentialCheck> AppState::testMailPassword(QString passwo
                   QStringLiteral(" Password saved to the keyring.")};
 }
 
-bool AppState::replaceMailPassword(const QString& password)
+bool MailOperations::replaceMailPassword(const QString& password)
 {
     if (!SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount))
         return false;
     // Every view reads again; the sync with the new password replaces the last sync's failure (a refused
     // login) with its own outcome.
-    refreshViews();
+    m_state.refreshViews();
     syncMail();
     return true;
 }
 
-void AppState::forgetMailPassword()
+void MailOperations::forgetMailPassword()
 {
     SecureStore::removeSecret(SecureStore::mailPasswordAccount);
 }
 
-bool AppState::setMailPort(qint64 MailAccount::*port, double typed)
+bool MailOperations::setMailPort(qint64 MailAccount::*port, double typed)
 {
     if (typed != std::trunc(typed) || typed < 0 || typed > 65535)
         return false;
     const auto value = static_cast<qint64>(typed);
-    updateProfile([&](Profile& profile) { profile.mail.*port = value; });
+    m_state.updateProfile([&](Profile& profile) { profile.mail.*port = value; });
     return true;
+}
+
+void MailOperations::setMailBusy(bool busy)
+{
+    if (m_mailBusy == busy)
+        return;
+    m_mailBusy = busy;
+    Q_EMIT mailBusyChanged();
+}
+
+void MailOperations::setMailError(std::optional<QString> error)
+{
+    if (m_mailError == error)
+        return;
+    m_mailError = std::move(error);
+    Q_EMIT mailErrorChanged();
 }
 
 } // namespace nomira
