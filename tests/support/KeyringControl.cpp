@@ -1,6 +1,7 @@
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include "KeyringControl.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <libsecret/secret.h>
@@ -98,6 +99,17 @@ bool secretsNameOwned(GDBusConnection* bus)
     return owned;
 }
 
+// Gone, or ended and waiting for its parent to collect it.
+bool processEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName < 0 || line.mid(afterName + 2, 1) == "Z";
+}
+
 } // namespace
 
 bool endKeyringDaemon()
@@ -117,7 +129,22 @@ bool endKeyringDaemon()
     g_variant_unref(reply);
     if (pid == 0 || kill(pid_t(pid), SIGTERM) != 0)
         return false;
-    return QTest::qWaitFor([&] { return !secretsNameOwned(bus.get()); }, 30 * 1000);
+    // A daemon started while the old one still answers on its control socket hands over to it and quits, so
+    // the new one starts only once the old process has ended; starting it here, not at the app's next call,
+    // keeps a slow start out of the app's own time limits.
+    if (!QTest::qWaitFor([&] { return processEnded(pid_t(pid)) && !secretsNameOwned(bus.get()); }, 60 * 1000))
+        return false;
+    GVariant* started = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "StartServiceByName", g_variant_new("(su)", "org.freedesktop.secrets", 0u), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 120 * 1000, nullptr, nullptr);
+    if (!started)
+        return false;
+    g_variant_unref(started);
+    // The shared proxy may still hold the ended daemon's session when the name's hand-over was seen late;
+    // the next call opens one with the new daemon.
+    secret_service_disconnect();
+    return secretsNameOwned(bus.get());
 }
 
 bool unlockDefaultCollection()

@@ -20,8 +20,8 @@ bool unlockDefaultCollection();
 QByteArray storeInLockedSecondCollection(const QString& account, const QByteArray& value);
 // Unlocks the collection at the object path with the test keyring's password.
 bool unlockCollection(const QByteArray& path);
-// Ends the keyring daemon of the test's session and waits until it is gone; the bus starts a new one at
-// the next call, which reads its collections from disk, locked. True when the daemon ended.
+// Ends the keyring daemon of the test's session, waits until it is gone and has the bus start a new one,
+// which reads its collections from disk, locked. True when the new daemon is up.
 bool endKeyringDaemon();
 
 // Counts, as a monitor of the session bus, the unlock requests made to the Secret Service: each one
