@@ -1,12 +1,15 @@
 // Typing into module fields as a user does: QTest key clicks into the Clients name field, the Calendar
 // event title, the Expense note, an Invoice line's description, the Mail reply box and the text of a Writing
 // document (a tenth of the profile, with CR LF line ends and no-break spaces the editor keeps exactly) of the
-// running main window, with profiles of 0.1, 1, 11 and 66 MB. Each
-// keystroke is timed until the event loop is idle again (the window's part: the views' refresh, layout and
-// paint; the saver writes off the window's thread), and paired with the save alone (encoding, encrypting and
-// writing the same profile), the floor of a keystroke that changes the profile. Medians of 60 pairs. The
-// profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
-//   tests/peers/isolated.sh build/bench/bench_typing ["11 MB"]
+// running main window, with profiles of 0.1, 1, 11 and 66 MB; then keys typed into the Clients search box,
+// narrowing and widening the query over every client. After each key the window's thread is watched until
+// the save the key started has ended and the event loop has been idle since (the key's handling, the
+// views' queued refresh, the finished save's handling and the painting after it): the longest stretch in
+// which the window could answer nothing, and the thread's CPU time over all of it. Each key is paired with
+// the save alone (encoding, encrypting and writing the same profile), the floor of a keystroke that changes
+// the profile. Medians of 60 keys, with the 10th and 90th percentiles and the longest. The profile key
+// lives in the Secret Service, so run it inside tests/peers/isolated.sh:
+//   tests/peers/isolated.sh build/bench/bench_typing ["11 MB" [keys]]
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
@@ -22,6 +25,7 @@
 #include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
+#include "theme/SearchBox.h"
 #include "theme/Theme.h"
 #include "util/Heap.h"
 #include "util/LocalZone.h"
@@ -29,11 +33,15 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -46,13 +54,13 @@ int keystrokeCount = 60;
 
 using bench::Figure;
 using bench::figure;
-using bench::median;
 using bench::settle;
 
 struct Typing {
-    Figure keystroke;
+    Figure longest;
+    double worst;
+    Figure busy;
     Figure save;
-    Figure ratio;
 };
 
 double msSince(const QElapsedTimer& clock)
@@ -60,29 +68,92 @@ double msSince(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Each keystroke into `editor` timed until the loop is idle again (the window's part: the saver writes off
-// the window's thread), paired with a save of the profile as it then is, once the saver's write has ended:
-// on a busy machine the disk's pace moves both alike. Medians of each and of the pairs' ratios.
-Typing typingMs(QWidget* editor, AppState& state)
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What one key cost the window's thread.
+struct AfterKey {
+    // The longest stretch in which the event loop did not come round (an upper bound: a timer tick apart).
+    double longestMs;
+    // The thread's CPU time from the key until the loop was idle.
+    double busyMs;
+};
+
+// Presses a key with `press` and watches the window's thread until `done` has ended and the loop has been
+// idle since: a timer due every millisecond ticks whenever the loop comes round, so the gaps between its
+// ticks are the stretches in which the window could answer nothing.
+AfterKey afterKey(const std::function<void()>& press, const std::function<QCoro::Task<void>()>& done)
+{
+    // Idle: this many ticks in a row, each within `quietGapMs` of the one before.
+    constexpr int quietTicks = 20;
+    constexpr double quietGapMs = 2.0;
+    struct Tick {
+        double atMs;
+        double cpuMs;
+    };
+    std::vector<Tick> ticks;
+    ticks.reserve(4096);
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    bool finished = false;
+    QEventLoop idle;
+    int quiet = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const Tick tick{msSince(clock), threadCpuMs()};
+        quiet = tick.atMs - ticks.back().atMs <= quietGapMs ? quiet + 1 : 0;
+        ticks.push_back(tick);
+        if (finished && quiet >= quietTicks)
+            idle.quit();
+    });
+    clock.start();
+    ticks.push_back({0, threadCpuMs()});
+    ticker.start();
+    press();
+    QCoro::waitFor(done());
+    finished = true;
+    quiet = 0;
+    idle.exec();
+    ticker.stop();
+    const size_t idleFrom = ticks.size() - quietTicks;
+    double longest = 0;
+    for (size_t i = 1; i <= idleFrom; ++i)
+        longest = std::max(longest, ticks[i].atMs - ticks[i - 1].atMs);
+    return {longest, ticks[idleFrom].cpuMs - ticks.front().cpuMs};
+}
+
+// Each keystroke into `editor` watched until the save it started has ended and the loop is idle again,
+// paired with a save of the profile as it then is: on a busy machine the disk's pace moves both alike.
+Typing typingMs(QWidget* editor, AppState& state, const std::function<int(int)>& keyAt)
 {
     editor->setFocus();
     settle();
-    std::vector<double> keystrokes;
+    std::vector<double> longest;
+    std::vector<double> busy;
     std::vector<double> saves;
-    std::vector<double> ratios;
     for (int i = 0; i < keystrokeCount; ++i) {
+        const AfterKey key =
+            afterKey([&] { QTest::keyClick(editor, Qt::Key(keyAt(i))); },
+                     [saver = &state.saver()]() -> QCoro::Task<void> { co_await saver->whenWritten(); });
+        longest.push_back(key.longestMs);
+        busy.push_back(key.busyMs);
         QElapsedTimer clock;
         clock.start();
-        QTest::keyClick(editor, char('a' + i % 26));
-        settle();
-        keystrokes.push_back(msSince(clock));
-        QCoro::waitFor(state.saver().whenWritten());
-        clock.restart();
         SecureStore::save(state.profile());
         saves.push_back(msSince(clock));
-        ratios.push_back(keystrokes.back() / saves.back());
     }
-    return {figure(keystrokes), figure(saves), figure(ratios)};
+    return {figure(longest), *std::max_element(longest.begin(), longest.end()), figure(busy), figure(saves)};
+}
+
+// Letters a to z in turn.
+int letterAt(int i)
+{
+    return Qt::Key_A + i % 26;
 }
 
 // The visible editor a user reaches by this name, as assistive technology finds it.
@@ -95,18 +166,51 @@ QWidget* editorNamed(QWidget* root, const QString& name)
     return nullptr;
 }
 
-void report(const char* size, const char* field, QWidget* editor, AppState& state)
+void report(const char* size, const char* field, QWidget* editor, AppState& state,
+            const std::function<int(int)>& keyAt = letterAt)
 {
     if (!editor) {
         std::printf("%-7s %-16s (no field shown)\n", size, field);
         return;
     }
-    const Typing typing = typingMs(editor, state);
-    std::printf("%-7s %-16s keystroke %7.2f ms (%6.2f-%6.2f)   save %7.2f ms (%6.2f-%6.2f)   ratio %5.2f "
-                "(%4.2f-%4.2f)   frames %4.2f\n",
-                size, field, typing.keystroke.median, typing.keystroke.low, typing.keystroke.high,
-                typing.save.median, typing.save.low, typing.save.high, typing.ratio.median, typing.ratio.low,
-                typing.ratio.high, typing.keystroke.median / 16.0);
+    const Typing typing = typingMs(editor, state, keyAt);
+    std::printf("%-7s %-16s longest %6.2f ms (%6.2f-%6.2f, max %6.2f)   busy %6.2f ms (%6.2f-%6.2f)   "
+                "save %7.2f ms (%6.2f-%6.2f)   frames %4.2f\n",
+                size, field, typing.longest.median, typing.longest.low, typing.longest.high, typing.worst,
+                typing.busy.median, typing.busy.low, typing.busy.high, typing.save.median, typing.save.low,
+                typing.save.high, typing.longest.median / 16.0);
+}
+
+// Keys typed into the Clients search box: a query narrowed letter by letter ("client 4", every client
+// matching its first letters), then widened again by Backspace, over and over. Nothing is saved.
+void reportSearch(const char* size, SearchBox* search, int clients)
+{
+    QLineEdit* field = search->field();
+    field->setFocus();
+    settle();
+    const QString query = QStringLiteral("client 4");
+    const auto keyAt = [&](int i) -> int {
+        const int step = i % (2 * int(query.size()));
+        return step < query.size() ? int(query.at(step).toUpper().unicode()) : int(Qt::Key_Backspace);
+    };
+    std::vector<double> longest;
+    std::vector<double> busy;
+    for (int i = 0; i < keystrokeCount; ++i) {
+        const AfterKey key = afterKey([&] { QTest::keyClick(field, Qt::Key(keyAt(i))); },
+                                      []() -> QCoro::Task<void> { co_return; });
+        longest.push_back(key.longestMs);
+        busy.push_back(key.busyMs);
+    }
+    const Figure longestKey = figure(longest);
+    const Figure busyKey = figure(busy);
+    std::printf("%-7s %-16s longest %6.2f ms (%6.2f-%6.2f, max %6.2f)   busy %6.2f ms (%6.2f-%6.2f)   "
+                "%d clients\n",
+                size, "Clients search", longestKey.median, longestKey.low, longestKey.high,
+                *std::max_element(longest.begin(), longest.end()), busyKey.median, busyKey.low, busyKey.high,
+                clients);
+    field->clear();
+    Q_EMIT search->edited(QString());
+    settle();
 }
 
 void measure(const char* size, qsizetype bytes)
@@ -144,6 +248,8 @@ void measure(const char* size, qsizetype bytes)
         size, "Clients name",
         clients->findChild<ContactInspector*>()->findChild<TextRow*>(QStringLiteral("nameField"))->editor(),
         state);
+    reportSearch(size, clients->findChild<SearchBox*>(QStringLiteral("searchBox")),
+                 int(state.profile().contacts.size()));
 
     state.setSelected(Module::calendar);
     settle();
