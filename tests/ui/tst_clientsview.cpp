@@ -175,6 +175,38 @@ private Q_SLOTS:
         QVERIFY(test::sideItem(view, stage)->isSelected());
     }
 
+    // Keys that narrow the query filter the rows listed; keys that widen it, or a query typed after the
+    // clients changed, list from every client. Each step lists what a screen searching afresh does.
+    void searchNarrowsAndWidens()
+    {
+        setProfile({client("Zed", "active"), client("Bob", "lead", "Acme Ltd", "bob@example.com"),
+                    client("bob", "active"), client("Abby", "lead", "", "abby@acme.io")});
+        ClientsView view(m_state.get());
+        QLineEdit* search = test::part<SearchBox>(view, "searchBox")->field();
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
+        const auto listsAsFresh = [&] {
+            ClientsView fresh(m_state.get());
+            QTest::keyClicks(test::part<SearchBox>(fresh, "searchBox")->field(), search->text());
+            const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
+            return column(model, nameColumn) == column(freshModel, nameColumn) &&
+                   column(model, billedColumn) == column(freshModel, billedColumn);
+        };
+        QTest::keyClicks(search, QStringLiteral("b"));
+        QCOMPARE(column(model, nameColumn), QStringList({"Abby", "bob", "Bob"}));
+        QTest::keyClicks(search, QStringLiteral("O"));
+        QCOMPARE(column(model, nameColumn), QStringList({"bob", "Bob"}));
+        QVERIFY(listsAsFresh());
+        // A client renamed into the query just before the next key, the screen not yet refreshed.
+        m_state->updateProfile([](Profile& p) { p.contacts[0].name = QStringLiteral("Zbob"); });
+        QTest::keyClicks(search, QStringLiteral("b"));
+        QCOMPARE(column(model, nameColumn), QStringList({"bob", "Bob", "Zbob"}));
+        QVERIFY(listsAsFresh());
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QCOMPARE(column(model, nameColumn), QStringList({"Abby", "bob", "Bob", "Zbob"}));
+        QVERIFY(listsAsFresh());
+    }
+
     void equalNamesKeepStoredOrderAndStageShowsStoredValue()
     {
         Contact first = client("Kim", "lead");

@@ -2,6 +2,7 @@
 
 #include "model/MailRecords.h"
 #include "model/Records.h"
+#include "modules/RecordTableModel.h"
 
 #include <QCollator>
 #include <QColor>
@@ -42,6 +43,32 @@ bool listed(const Contact& contact, const QString& stage, const QString& query);
 std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
                                  const QString& query, const NameOrder& order);
 int count(const RecordList<Contact>& contacts, const QString& stage);
+
+// The name, company and address of clients in one listing's order, case folded once and kept side by side
+// in one block: a search folds its query and finds it in them at each key, without folding every client
+// again. What `listed` finds for a query, for any query without U+0000 (the mark between texts).
+class FoldedTexts {
+public:
+    FoldedTexts() = default;
+    explicit FoldedTexts(const ListedRecords<Contact>& clients);
+
+    // Whether folded texts can search for the query.
+    static bool searches(const QString& query);
+    static QString fold(QStringView text);
+
+    const RecordList<Contact>& from() const { return m_from; }
+    int size() const { return int(m_clients.size()); }
+    const Contact* client(int entry) const { return m_clients[size_t(entry)]; }
+    // Whether the folded texts of the client at `entry` hold `foldedQuery`.
+    bool holds(int entry, QStringView foldedQuery) const;
+
+private:
+    RecordList<Contact> m_from;
+    std::vector<const Contact*> m_clients;
+    QString m_texts;
+    // Where each client's texts begin in m_texts, and one past the last.
+    std::vector<qsizetype> m_starts;
+};
 
 // Each client's sum of the totals of its paid invoices (linked by id only), worked out in one pass over the
 // invoices; only clients with a paid invoice take room.
