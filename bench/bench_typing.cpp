@@ -56,13 +56,6 @@ using bench::Figure;
 using bench::figure;
 using bench::settle;
 
-struct Typing {
-    Figure longest;
-    double worst;
-    Figure busy;
-    Figure save;
-};
-
 double msSince(const QElapsedTimer& clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
@@ -77,9 +70,12 @@ double threadCpuMs()
 
 // What one key cost the window's thread.
 struct AfterKey {
-    // The longest stretch in which the event loop did not come round (an upper bound: a timer tick apart).
+    // The longest stretch in which the event loop did not come round (an upper bound: a timer tick apart),
+    // as the clock on the wall and as the thread's CPU time in it (which other programs on a busy machine
+    // do not stretch).
     double longestMs;
-    // The thread's CPU time from the key until the loop was idle.
+    double longestCpuMs;
+    // The thread's CPU time from the key until the loop was idle, without the ticks' own.
     double busyMs;
 };
 
@@ -121,33 +117,65 @@ AfterKey afterKey(const std::function<void()>& press, const std::function<QCoro:
     idle.exec();
     ticker.stop();
     const size_t idleFrom = ticks.size() - quietTicks;
-    double longest = 0;
-    for (size_t i = 1; i <= idleFrom; ++i)
-        longest = std::max(longest, ticks[i].atMs - ticks[i - 1].atMs);
-    return {longest, ticks[idleFrom].cpuMs - ticks.front().cpuMs};
+    // What a tick costs, as the idle ones at the end show.
+    std::vector<double> idleTicks;
+    for (size_t i = idleFrom + 1; i < ticks.size(); ++i)
+        idleTicks.push_back(ticks[i].cpuMs - ticks[i - 1].cpuMs);
+    const double tickCpuMs = bench::median(idleTicks);
+    AfterKey key{0, 0, 0};
+    for (size_t i = 1; i <= idleFrom; ++i) {
+        const double cpuMs = std::max(0.0, ticks[i].cpuMs - ticks[i - 1].cpuMs - tickCpuMs);
+        key.longestMs = std::max(key.longestMs, ticks[i].atMs - ticks[i - 1].atMs);
+        key.longestCpuMs = std::max(key.longestCpuMs, cpuMs);
+        key.busyMs += cpuMs;
+    }
+    return key;
 }
+
+// Medians with spread of what the keys cost.
+struct Keys {
+    std::vector<double> longest;
+    std::vector<double> longestCpu;
+    std::vector<double> busy;
+
+    void add(const AfterKey& key)
+    {
+        longest.push_back(key.longestMs);
+        longestCpu.push_back(key.longestCpuMs);
+        busy.push_back(key.busyMs);
+    }
+    void print(const char* size, const char* field) const
+    {
+        const Figure wall = figure(longest);
+        const Figure cpu = figure(longestCpu);
+        const Figure all = figure(busy);
+        std::printf(
+            "%-7s %-16s longest %6.2f ms (%6.2f-%6.2f, max %6.2f)   its CPU %6.2f ms (%6.2f-%6.2f, max "
+            "%6.2f)   busy CPU %6.2f ms (%6.2f-%6.2f)",
+            size, field, wall.median, wall.low, wall.high, *std::max_element(longest.begin(), longest.end()),
+            cpu.median, cpu.low, cpu.high, *std::max_element(longestCpu.begin(), longestCpu.end()),
+            all.median, all.low, all.high);
+    }
+};
 
 // Each keystroke into `editor` watched until the save it started has ended and the loop is idle again,
 // paired with a save of the profile as it then is: on a busy machine the disk's pace moves both alike.
-Typing typingMs(QWidget* editor, AppState& state, const std::function<int(int)>& keyAt)
+Keys typingMs(QWidget* editor, AppState& state, const std::function<int(int)>& keyAt,
+              std::vector<double>& saves)
 {
     editor->setFocus();
     settle();
-    std::vector<double> longest;
-    std::vector<double> busy;
-    std::vector<double> saves;
+    Keys keys;
     for (int i = 0; i < keystrokeCount; ++i) {
-        const AfterKey key =
+        keys.add(
             afterKey([&] { QTest::keyClick(editor, Qt::Key(keyAt(i))); },
-                     [saver = &state.saver()]() -> QCoro::Task<void> { co_await saver->whenWritten(); });
-        longest.push_back(key.longestMs);
-        busy.push_back(key.busyMs);
+                     [saver = &state.saver()]() -> QCoro::Task<void> { co_await saver->whenWritten(); }));
         QElapsedTimer clock;
         clock.start();
         SecureStore::save(state.profile());
         saves.push_back(msSince(clock));
     }
-    return {figure(longest), *std::max_element(longest.begin(), longest.end()), figure(busy), figure(saves)};
+    return keys;
 }
 
 // Letters a to z in turn.
@@ -173,12 +201,11 @@ void report(const char* size, const char* field, QWidget* editor, AppState& stat
         std::printf("%-7s %-16s (no field shown)\n", size, field);
         return;
     }
-    const Typing typing = typingMs(editor, state, keyAt);
-    std::printf("%-7s %-16s longest %6.2f ms (%6.2f-%6.2f, max %6.2f)   busy %6.2f ms (%6.2f-%6.2f)   "
-                "save %7.2f ms (%6.2f-%6.2f)   frames %4.2f\n",
-                size, field, typing.longest.median, typing.longest.low, typing.longest.high, typing.worst,
-                typing.busy.median, typing.busy.low, typing.busy.high, typing.save.median, typing.save.low,
-                typing.save.high, typing.longest.median / 16.0);
+    std::vector<double> saves;
+    const Keys keys = typingMs(editor, state, keyAt, saves);
+    keys.print(size, field);
+    const Figure save = figure(saves);
+    std::printf("   save %7.2f ms (%6.2f-%6.2f)\n", save.median, save.low, save.high);
 }
 
 // Keys typed into the Clients search box: a query narrowed letter by letter ("client 4", every client
@@ -193,21 +220,12 @@ void reportSearch(const char* size, SearchBox* search, int clients)
         const int step = i % (2 * int(query.size()));
         return step < query.size() ? int(query.at(step).toUpper().unicode()) : int(Qt::Key_Backspace);
     };
-    std::vector<double> longest;
-    std::vector<double> busy;
-    for (int i = 0; i < keystrokeCount; ++i) {
-        const AfterKey key = afterKey([&] { QTest::keyClick(field, Qt::Key(keyAt(i))); },
-                                      []() -> QCoro::Task<void> { co_return; });
-        longest.push_back(key.longestMs);
-        busy.push_back(key.busyMs);
-    }
-    const Figure longestKey = figure(longest);
-    const Figure busyKey = figure(busy);
-    std::printf("%-7s %-16s longest %6.2f ms (%6.2f-%6.2f, max %6.2f)   busy %6.2f ms (%6.2f-%6.2f)   "
-                "%d clients\n",
-                size, "Clients search", longestKey.median, longestKey.low, longestKey.high,
-                *std::max_element(longest.begin(), longest.end()), busyKey.median, busyKey.low, busyKey.high,
-                clients);
+    Keys keys;
+    for (int i = 0; i < keystrokeCount; ++i)
+        keys.add(afterKey([&] { QTest::keyClick(field, Qt::Key(keyAt(i))); },
+                          []() -> QCoro::Task<void> { co_return; }));
+    keys.print(size, "Clients search");
+    std::printf("   %d clients\n", clients);
     field->clear();
     Q_EMIT search->edited(QString());
     settle();
