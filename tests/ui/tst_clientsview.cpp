@@ -207,6 +207,36 @@ private Q_SLOTS:
         QVERIFY(listsAsFresh());
     }
 
+    // The stage counts follow an edit of a client's stage in place, and clients that come or go.
+    void stageCountsFollowEdits()
+    {
+        setProfile({client("Zed", "active"), client("Bob", "lead"), client("Ann", "lead"),
+                    client("Eve", "prospect")});
+        ClientsView view(m_state.get());
+        const auto countsAsFresh = [&] {
+            ClientsView fresh(m_state.get());
+            for (const QString stage : {"all", "lead", "active", "past"}) {
+                if (test::sideItem(view, stage)->count() != test::sideItem(fresh, stage)->count())
+                    return false;
+            }
+            return true;
+        };
+        m_state->updateProfile([](Profile& p) { p.contacts[1].stage = ContactStage::past; });
+        test::settle();
+        QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(1));
+        QCOMPARE(test::sideItem(view, "past")->count(), std::optional(1));
+        QVERIFY(countsAsFresh());
+        m_state->updateProfile([](Profile& p) { p.contacts[3].stage = ContactStage::active; });
+        test::settle();
+        QCOMPARE(test::sideItem(view, "active")->count(), std::optional(2));
+        QVERIFY(countsAsFresh());
+        m_state->remove(&Profile::contacts, m_state->profile().contacts[2].id);
+        test::settle();
+        QCOMPARE(test::sideItem(view, "all")->count(), std::optional(3));
+        QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(0));
+        QVERIFY(countsAsFresh());
+    }
+
     void equalNamesKeepStoredOrderAndStageShowsStoredValue()
     {
         Contact first = client("Kim", "lead");

@@ -177,10 +177,10 @@ void ClientsView::refresh()
 
 void ClientsView::refreshSide()
 {
-    const auto& contacts = m_state->profile().contacts;
+    m_counts.follow(m_state->profile().contacts);
     // Items change (and lay out again) only when what they show changes.
     for (const auto& [stage, item] : m_stageItems) {
-        if (const int count = ClientList::count(contacts, stage); item->count() != count)
+        if (const int count = m_counts.of(stage); item->count() != count)
             item->setCount(count);
         if (item->isSelected() != (stage == m_stage))
             item->setSelected(stage == m_stage);

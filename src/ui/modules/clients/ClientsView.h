@@ -87,6 +87,7 @@ private:
     // Every client in name order, kept while no name changes: a search or a stage lists without sorting.
     ListedRecords<Contact> m_byName;
     std::optional<ClientList::FoldedTexts> m_folded;
+    ClientList::StageCounts m_counts;
     // What the list was last made with.
     QString m_listedStage;
     QString m_listedQuery;
