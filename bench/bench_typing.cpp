@@ -1,12 +1,15 @@
 // Typing into module fields as a user does: QTest key clicks into the Clients name field, the Calendar
 // event title, the Expense note, an Invoice line's description, the Mail reply box and the text of a Writing
 // document (a tenth of the profile, with CR LF line ends and no-break spaces the editor keeps exactly) of the
-// running main window, with profiles of 0.1, 1, 11 and 66 MB. Each
-// keystroke is timed until the event loop is idle again (the window's part: the views' refresh, layout and
-// paint; the saver writes off the window's thread), and paired with the save alone (encoding, encrypting and
-// writing the same profile), the floor of a keystroke that changes the profile. Medians of 60 pairs. The
-// profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
-//   tests/peers/isolated.sh build/bench/bench_typing ["11 MB"]
+// running main window, with profiles of 0.1, 1, 11 and 66 MB; then keys typed into the Clients search box,
+// narrowing and widening the query over every client. After each key the window's thread is watched until
+// the save the key started has ended and the event loop has been idle since (the key's handling, the
+// views' queued refresh, the finished save's handling and the painting after it): the longest stretch in
+// which the window could answer nothing, and the thread's CPU time over all of it. Each key is paired with
+// the save alone (encoding, encrypting and writing the same profile), the floor of a keystroke that changes
+// the profile. Medians of 60 keys, with the 10th and 90th percentiles and the longest. The profile key
+// lives in the Secret Service, so run it inside tests/peers/isolated.sh:
+//   tests/peers/isolated.sh build/bench/bench_typing ["11 MB" [keys]]
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
@@ -22,6 +25,7 @@
 #include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
+#include "theme/SearchBox.h"
 #include "theme/Theme.h"
 #include "util/Heap.h"
 #include "util/LocalZone.h"
@@ -29,11 +33,15 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -46,43 +54,134 @@ int keystrokeCount = 60;
 
 using bench::Figure;
 using bench::figure;
-using bench::median;
 using bench::settle;
-
-struct Typing {
-    Figure keystroke;
-    Figure save;
-    Figure ratio;
-};
 
 double msSince(const QElapsedTimer& clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Each keystroke into `editor` timed until the loop is idle again (the window's part: the saver writes off
-// the window's thread), paired with a save of the profile as it then is, once the saver's write has ended:
-// on a busy machine the disk's pace moves both alike. Medians of each and of the pairs' ratios.
-Typing typingMs(QWidget* editor, AppState& state)
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What one key cost the window's thread.
+struct AfterKey {
+    // The longest stretch in which the event loop did not come round (an upper bound: a timer tick apart),
+    // as the clock on the wall and as the thread's CPU time in it (which other programs on a busy machine
+    // do not stretch).
+    double longestMs;
+    double longestCpuMs;
+    // The thread's CPU time from the key until the loop was idle, without the ticks' own.
+    double busyMs;
+};
+
+// Presses a key with `press` and watches the window's thread until `done` has ended and the loop has been
+// idle since: a timer due every millisecond ticks whenever the loop comes round, so the gaps between its
+// ticks are the stretches in which the window could answer nothing.
+AfterKey afterKey(const std::function<void()>& press, const std::function<QCoro::Task<void>()>& done)
+{
+    // Idle: this many ticks in a row, each within `quietGapMs` of the one before.
+    constexpr int quietTicks = 20;
+    constexpr double quietGapMs = 2.0;
+    struct Tick {
+        double atMs;
+        double cpuMs;
+    };
+    std::vector<Tick> ticks;
+    ticks.reserve(4096);
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    bool finished = false;
+    QEventLoop idle;
+    int quiet = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const Tick tick{msSince(clock), threadCpuMs()};
+        quiet = tick.atMs - ticks.back().atMs <= quietGapMs ? quiet + 1 : 0;
+        ticks.push_back(tick);
+        if (finished && quiet >= quietTicks)
+            idle.quit();
+    });
+    clock.start();
+    ticks.push_back({0, threadCpuMs()});
+    ticker.start();
+    press();
+    QCoro::waitFor(done());
+    finished = true;
+    quiet = 0;
+    idle.exec();
+    ticker.stop();
+    const size_t idleFrom = ticks.size() - quietTicks;
+    // What a tick costs, as the idle ones at the end show.
+    std::vector<double> idleTicks;
+    for (size_t i = idleFrom + 1; i < ticks.size(); ++i)
+        idleTicks.push_back(ticks[i].cpuMs - ticks[i - 1].cpuMs);
+    const double tickCpuMs = bench::median(idleTicks);
+    AfterKey key{0, 0, 0};
+    for (size_t i = 1; i <= idleFrom; ++i) {
+        const double cpuMs = std::max(0.0, ticks[i].cpuMs - ticks[i - 1].cpuMs - tickCpuMs);
+        key.longestMs = std::max(key.longestMs, ticks[i].atMs - ticks[i - 1].atMs);
+        key.longestCpuMs = std::max(key.longestCpuMs, cpuMs);
+        key.busyMs += cpuMs;
+    }
+    return key;
+}
+
+// Medians with spread of what the keys cost.
+struct Keys {
+    std::vector<double> longest;
+    std::vector<double> longestCpu;
+    std::vector<double> busy;
+
+    void add(const AfterKey& key)
+    {
+        longest.push_back(key.longestMs);
+        longestCpu.push_back(key.longestCpuMs);
+        busy.push_back(key.busyMs);
+    }
+    void print(const char* size, const char* field) const
+    {
+        const Figure wall = figure(longest);
+        const Figure cpu = figure(longestCpu);
+        const Figure all = figure(busy);
+        std::printf(
+            "%-7s %-16s longest %6.2f ms (%6.2f-%6.2f, max %6.2f)   its CPU %6.2f ms (%6.2f-%6.2f, max "
+            "%6.2f)   busy CPU %6.2f ms (%6.2f-%6.2f)",
+            size, field, wall.median, wall.low, wall.high, *std::max_element(longest.begin(), longest.end()),
+            cpu.median, cpu.low, cpu.high, *std::max_element(longestCpu.begin(), longestCpu.end()),
+            all.median, all.low, all.high);
+    }
+};
+
+// Each keystroke into `editor` watched until the save it started has ended and the loop is idle again,
+// paired with a save of the profile as it then is: on a busy machine the disk's pace moves both alike.
+Keys typingMs(QWidget* editor, AppState& state, const std::function<int(int)>& keyAt,
+              std::vector<double>& saves)
 {
     editor->setFocus();
     settle();
-    std::vector<double> keystrokes;
-    std::vector<double> saves;
-    std::vector<double> ratios;
+    Keys keys;
     for (int i = 0; i < keystrokeCount; ++i) {
+        keys.add(
+            afterKey([&] { QTest::keyClick(editor, Qt::Key(keyAt(i))); },
+                     [saver = &state.saver()]() -> QCoro::Task<void> { co_await saver->whenWritten(); }));
         QElapsedTimer clock;
         clock.start();
-        QTest::keyClick(editor, char('a' + i % 26));
-        settle();
-        keystrokes.push_back(msSince(clock));
-        QCoro::waitFor(state.saver().whenWritten());
-        clock.restart();
         SecureStore::save(state.profile());
         saves.push_back(msSince(clock));
-        ratios.push_back(keystrokes.back() / saves.back());
     }
-    return {figure(keystrokes), figure(saves), figure(ratios)};
+    return keys;
+}
+
+// Letters a to z in turn.
+int letterAt(int i)
+{
+    return Qt::Key_A + i % 26;
 }
 
 // The visible editor a user reaches by this name, as assistive technology finds it.
@@ -95,18 +194,41 @@ QWidget* editorNamed(QWidget* root, const QString& name)
     return nullptr;
 }
 
-void report(const char* size, const char* field, QWidget* editor, AppState& state)
+void report(const char* size, const char* field, QWidget* editor, AppState& state,
+            const std::function<int(int)>& keyAt = letterAt)
 {
     if (!editor) {
         std::printf("%-7s %-16s (no field shown)\n", size, field);
         return;
     }
-    const Typing typing = typingMs(editor, state);
-    std::printf("%-7s %-16s keystroke %7.2f ms (%6.2f-%6.2f)   save %7.2f ms (%6.2f-%6.2f)   ratio %5.2f "
-                "(%4.2f-%4.2f)   frames %4.2f\n",
-                size, field, typing.keystroke.median, typing.keystroke.low, typing.keystroke.high,
-                typing.save.median, typing.save.low, typing.save.high, typing.ratio.median, typing.ratio.low,
-                typing.ratio.high, typing.keystroke.median / 16.0);
+    std::vector<double> saves;
+    const Keys keys = typingMs(editor, state, keyAt, saves);
+    keys.print(size, field);
+    const Figure save = figure(saves);
+    std::printf("   save %7.2f ms (%6.2f-%6.2f)\n", save.median, save.low, save.high);
+}
+
+// Keys typed into the Clients search box: a query narrowed letter by letter ("client 4", every client
+// matching its first letters), then widened again by Backspace, over and over. Nothing is saved.
+void reportSearch(const char* size, SearchBox* search, int clients)
+{
+    QLineEdit* field = search->field();
+    field->setFocus();
+    settle();
+    const QString query = QStringLiteral("client 4");
+    const auto keyAt = [&](int i) -> int {
+        const int step = i % (2 * int(query.size()));
+        return step < query.size() ? int(query.at(step).toUpper().unicode()) : int(Qt::Key_Backspace);
+    };
+    Keys keys;
+    for (int i = 0; i < keystrokeCount; ++i)
+        keys.add(afterKey([&] { QTest::keyClick(field, Qt::Key(keyAt(i))); },
+                          []() -> QCoro::Task<void> { co_return; }));
+    keys.print(size, "Clients search");
+    std::printf("   %d clients\n", clients);
+    field->clear();
+    Q_EMIT search->edited(QString());
+    settle();
 }
 
 void measure(const char* size, qsizetype bytes)
@@ -144,6 +266,8 @@ void measure(const char* size, qsizetype bytes)
         size, "Clients name",
         clients->findChild<ContactInspector*>()->findChild<TextRow*>(QStringLiteral("nameField"))->editor(),
         state);
+    reportSearch(size, clients->findChild<SearchBox*>(QStringLiteral("searchBox")),
+                 int(state.profile().contacts.size()));
 
     state.setSelected(Module::calendar);
     settle();

@@ -178,6 +178,68 @@ private Q_SLOTS:
         QVERIFY(test::sideItem(view, stage)->isSelected());
     }
 
+    // Keys that narrow the query filter the rows listed; keys that widen it, or a query typed after the
+    // clients changed, list from every client. Each step lists what a screen searching afresh does.
+    void searchNarrowsAndWidens()
+    {
+        setProfile({client("Zed", "active"), client("Bob", "lead", "Acme Ltd", "bob@example.com"),
+                    client("bob", "active"), client("Abby", "lead", "", "abby@acme.io")});
+        ClientsView view(m_state.get());
+        QLineEdit* search = test::part<SearchBox>(view, "searchBox")->field();
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
+        const auto listsAsFresh = [&] {
+            ClientsView fresh(m_state.get());
+            QTest::keyClicks(test::part<SearchBox>(fresh, "searchBox")->field(), search->text());
+            const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
+            return column(model, nameColumn) == column(freshModel, nameColumn) &&
+                   column(model, billedColumn) == column(freshModel, billedColumn);
+        };
+        QTest::keyClicks(search, QStringLiteral("b"));
+        QCOMPARE(column(model, nameColumn), QStringList({"Abby", "bob", "Bob"}));
+        QTest::keyClicks(search, QStringLiteral("O"));
+        QCOMPARE(column(model, nameColumn), QStringList({"bob", "Bob"}));
+        QVERIFY(listsAsFresh());
+        // A client renamed into the query just before the next key, the screen not yet refreshed.
+        m_state->updateProfile([](Profile& p) { p.contacts[0].name = QStringLiteral("Zbob"); });
+        QTest::keyClicks(search, QStringLiteral("b"));
+        QCOMPARE(column(model, nameColumn), QStringList({"bob", "Bob", "Zbob"}));
+        QVERIFY(listsAsFresh());
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QCOMPARE(column(model, nameColumn), QStringList({"Abby", "bob", "Bob", "Zbob"}));
+        QVERIFY(listsAsFresh());
+    }
+
+    // The stage counts follow an edit of a client's stage in place, and clients that come or go.
+    void stageCountsFollowEdits()
+    {
+        setProfile({client("Zed", "active"), client("Bob", "lead"), client("Ann", "lead"),
+                    client("Eve", "prospect")});
+        ClientsView view(m_state.get());
+        const auto countsAsFresh = [&] {
+            ClientsView fresh(m_state.get());
+            for (const QString stage : {"all", "lead", "active", "past"}) {
+                if (test::sideItem(view, stage)->count() != test::sideItem(fresh, stage)->count())
+                    return false;
+            }
+            return true;
+        };
+        m_state->updateProfile([](Profile& p) { p.contacts[1].stage = ContactStage::past; });
+        test::settle();
+        QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(1));
+        QCOMPARE(test::sideItem(view, "past")->count(), std::optional(1));
+        QVERIFY(countsAsFresh());
+        m_state->updateProfile([](Profile& p) { p.contacts[3].stage = ContactStage::active; });
+        test::settle();
+        QCOMPARE(test::sideItem(view, "active")->count(), std::optional(2));
+        QVERIFY(countsAsFresh());
+        m_state->remove(&Profile::contacts, m_state->profile().contacts[2].id);
+        test::settle();
+        QCOMPARE(test::sideItem(view, "all")->count(), std::optional(3));
+        QCOMPARE(test::sideItem(view, "lead")->count(), std::optional(0));
+        QVERIFY(countsAsFresh());
+    }
+
     void equalNamesKeepStoredOrderAndStageShowsStoredValue()
     {
         Contact first = client("Kim", "lead");

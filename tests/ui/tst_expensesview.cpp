@@ -203,6 +203,84 @@ private Q_SLOTS:
         QVERIFY(table->selectionModel()->isRowSelected(2));
     }
 
+    // An edit changes the shown rows, total and counts in place where it can: they stay what a screen
+    // listing afresh shows, the selection included.
+    void editsShowAsAFreshList_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("note") << "all" << 1 << "note"
+                              << "ok";
+        QTest::newRow("vendor") << "all" << 2 << "vendor"
+                                << "Sketch";
+        QTest::newRow("amount, in the total") << "Travel" << 0 << "amount"
+                                              << "99.5";
+        QTest::newRow("category, still listed") << "all" << 2 << "category"
+                                                << "Office";
+        QTest::newRow("category, out of the filter") << "Travel" << 1 << "category"
+                                                     << "Meals";
+        QTest::newRow("category, into the filter") << "Travel" << 2 << "category"
+                                                   << "Travel";
+        QTest::newRow("an expense not listed") << "Travel" << 3 << "note"
+                                               << "x";
+        QTest::newRow("date, moving the row") << "all" << 3 << "date"
+                                              << "6";
+    }
+    void editsShowAsAFreshList()
+    {
+        QFETCH(QString, category);
+        QFETCH(int, edited);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        sample();
+        ExpensesView view(m_state.get());
+        test::sideItem(view, category)->click();
+        auto* table = test::part<QTableView>(view, "table");
+        table->selectRow(0);
+        const std::optional<QUuid> selected = view.selectedId();
+        QVERIFY(selected);
+
+        Expense expense = m_state->profile().expenses[size_t(edited)];
+        if (field == QLatin1String("note"))
+            expense.note = value;
+        else if (field == QLatin1String("vendor"))
+            expense.vendor = value;
+        else if (field == QLatin1String("amount"))
+            expense.amount = value.toDouble();
+        else if (field == QLatin1String("category"))
+            expense.category = value;
+        else
+            expense.date = at(3, value.toInt());
+        m_state->editExpense(expense);
+        // A second edit in the same chunk: both show.
+        Expense other = m_state->profile().expenses[0];
+        other.note = QStringLiteral("second");
+        m_state->editExpense(other);
+        settle();
+
+        ExpensesView fresh(m_state.get());
+        test::sideItem(fresh, category)->click();
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
+        const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
+        for (int shown = 0; shown < freshModel->columnCount(); ++shown)
+            QCOMPARE(column(model, shown), column(freshModel, shown));
+        for (int row = 0; row < freshModel->rowCount(); ++row)
+            QCOMPARE(model->idAt(row), freshModel->idAt(row));
+        QCOMPARE(test::part<QLabel>(view, "totalLabel")->text(),
+                 test::part<QLabel>(fresh, "totalLabel")->text());
+        QCOMPARE(test::showsPage(view, "listStack", "emptyList"),
+                 test::showsPage(fresh, "listStack", "emptyList"));
+        for (const QString& name : QStringList{allRecords} + expenseCategories())
+            QCOMPARE(test::sideItem(view, name)->count(), test::sideItem(fresh, name)->count());
+        QCOMPARE(view.selectedId(), selected);
+        const int row = model->rowOf(*selected);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), row >= 0 ? 1 : 0);
+        if (row >= 0)
+            QVERIFY(table->selectionModel()->isRowSelected(row));
+    }
+
     void inspectorEditsAndDeleteFeedTheLedger()
     {
         sample();

@@ -53,12 +53,88 @@ std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QStr
     return kept;
 }
 
-int count(const RecordList<Contact>& contacts, const QString& stage)
+StageCounts::StageCounts(const RecordList<Contact>& contacts) : m_from(contacts)
 {
-    if (stage == everyone)
-        return int(contacts.size());
-    return int(std::count_if(contacts.begin(), contacts.end(),
-                             [&](const Contact& contact) { return contact.stage.rawValue() == stage; }));
+    for (const Contact& contact : contacts)
+        ++m_counts[contact.stage.rawValue()];
+}
+
+void StageCounts::follow(const RecordList<Contact>& now)
+{
+    if (now.sharesAll(m_from))
+        return;
+    const bool inPlace = now.forEachChangedSince(m_from, [this](const Contact& old, const Contact& contact) {
+        if (old.stage != contact.stage) {
+            --m_counts[old.stage.rawValue()];
+            ++m_counts[contact.stage.rawValue()];
+        }
+    });
+    if (inPlace)
+        m_from = now;
+    else
+        *this = StageCounts(now);
+}
+
+int StageCounts::of(const QString& stage) const
+{
+    return stage == everyone ? int(m_from.size()) : m_counts.value(stage);
+}
+
+FoldedTexts::FoldedTexts(const ListedRecords<Contact>& clients) : m_from(clients.from())
+{
+    m_clients.reserve(size_t(clients.size()));
+    m_starts.reserve(size_t(clients.size()) + 1);
+    qsizetype length = 0;
+    for (int row = 0; row < clients.size(); ++row) {
+        const Contact& client = clients[row];
+        length += client.name.size() + client.company.size() + client.email.size() + 3;
+    }
+    m_texts.reserve(length);
+    const auto append = [this](const QString& text) {
+        m_texts += fold(text);
+        m_texts += QChar(0);
+    };
+    for (int row = 0; row < clients.size(); ++row) {
+        const Contact& client = clients[row];
+        m_clients.push_back(&client);
+        m_starts.push_back(m_texts.size());
+        append(client.name);
+        append(client.company);
+        append(client.email);
+    }
+    m_starts.push_back(m_texts.size());
+}
+
+bool FoldedTexts::searches(const QString& query)
+{
+    return !query.contains(QChar(0));
+}
+
+QString FoldedTexts::fold(QStringView text)
+{
+    // Each character as a case-insensitive comparison folds it.
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (unit.unicode() < 0x80) {
+            folded += unit.toLower();
+        } else if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t folded32 = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1]));
+            folded += QChar::fromUcs4(folded32);
+            ++i;
+        } else {
+            folded += unit.toCaseFolded();
+        }
+    }
+    return folded;
+}
+
+bool FoldedTexts::holds(int entry, QStringView foldedQuery) const
+{
+    const qsizetype start = m_starts[size_t(entry)];
+    // A query without the mark between texts is found within one text or not at all.
+    return QStringView(m_texts).sliced(start, m_starts[size_t(entry) + 1] - start).contains(foldedQuery);
 }
 
 BilledSums::BilledSums(const RecordList<Invoice>& invoices, QStringView currencyCode)

@@ -2,9 +2,11 @@
 
 #include "model/MailRecords.h"
 #include "model/Records.h"
+#include "modules/RecordTableModel.h"
 
 #include <QCollator>
 #include <QColor>
+#include <QHash>
 #include <QString>
 
 #include <utility>
@@ -41,7 +43,49 @@ bool listed(const Contact& contact, const QString& stage, const QString& query);
 // The clients `listed`, in `order`.
 std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
                                  const QString& query, const NameOrder& order);
-int count(const RecordList<Contact>& contacts, const QString& stage);
+// The clients of each stage, counted once and then kept up to date from the records that edits in place
+// changed: a keystroke in a client costs what it changed, not a count of every client.
+class StageCounts {
+public:
+    StageCounts() = default;
+    explicit StageCounts(const RecordList<Contact>& contacts);
+
+    // Counts `now`: a client whose stage an edit changed moves between two counts; clients that came, went
+    // or moved are all counted again.
+    void follow(const RecordList<Contact>& now);
+    // The clients of the stage (its stored value); every one for `everyone`.
+    int of(const QString& stage) const;
+
+private:
+    RecordList<Contact> m_from;
+    QHash<QString, int> m_counts;
+};
+
+// The name, company and address of clients in one listing's order, case folded once and kept side by side
+// in one block: a search folds its query and finds it in them at each key, without folding every client
+// again. What `listed` finds for a query, for any query without U+0000 (the mark between texts).
+class FoldedTexts {
+public:
+    FoldedTexts() = default;
+    explicit FoldedTexts(const ListedRecords<Contact>& clients);
+
+    // Whether folded texts can search for the query.
+    static bool searches(const QString& query);
+    static QString fold(QStringView text);
+
+    const RecordList<Contact>& from() const { return m_from; }
+    int size() const { return int(m_clients.size()); }
+    const Contact* client(int entry) const { return m_clients[size_t(entry)]; }
+    // Whether the folded texts of the client at `entry` hold `foldedQuery`.
+    bool holds(int entry, QStringView foldedQuery) const;
+
+private:
+    RecordList<Contact> m_from;
+    std::vector<const Contact*> m_clients;
+    QString m_texts;
+    // Where each client's texts begin in m_texts, and one past the last.
+    std::vector<qsizetype> m_starts;
+};
 
 // Each client's sum of the totals of its paid invoices (linked by id only), worked out in one pass over the
 // invoices; only clients with a paid invoice take room.

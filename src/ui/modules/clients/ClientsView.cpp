@@ -179,10 +179,10 @@ void ClientsView::refresh()
 
 void ClientsView::refreshSide()
 {
-    const auto& contacts = m_state->profile().contacts;
+    m_counts.follow(m_state->profile().contacts);
     // Items change (and lay out again) only when what they show changes.
     for (const auto& [stage, item] : m_stageItems) {
-        if (const int count = ClientList::count(contacts, stage); item->count() != count)
+        if (const int count = m_counts.of(stage); item->count() != count)
             item->setCount(count);
         if (item->isSelected() != (stage == m_stage))
             item->setSelected(stage == m_stage);
@@ -193,18 +193,29 @@ void ClientsView::refreshList()
 {
     const Profile& profile = m_state->profile();
     // A sum rounds its invoices to the currency's minor unit: another currency adds them up again.
-    if (!profile.invoices.sharesAll(m_billedFrom) || profile.currency != m_billedCurrency) {
+    const bool billedAgain =
+        !profile.invoices.sharesAll(m_billedFrom) || profile.currency != m_billedCurrency;
+    if (billedAgain) {
         m_billed = ClientList::BilledSums(profile.invoices, profile.currency);
         m_billedFrom = profile.invoices;
     } else if (changeListInPlace()) {
         return;
     }
-    const ListedRecords<Contact>& byName = clientsByName();
     std::vector<Listed::Row> rows;
-    rows.reserve(size_t(byName.size()));
-    for (int row = 0; row < byName.size(); ++row) {
-        if (const Contact& contact = byName[row]; ClientList::listed(contact, m_stage, m_query))
-            rows.push_back({&contact, m_billed.of(contact.id)});
+    if (billedAgain || !narrowListed(rows)) {
+        rows.clear();
+        const ListedRecords<Contact>& byName = clientsByName();
+        const ClientList::FoldedTexts* folded = foldedTexts();
+        const QString foldedQuery = folded ? ClientList::FoldedTexts::fold(m_query) : QString();
+        rows.reserve(size_t(byName.size()));
+        for (int row = 0; row < byName.size(); ++row) {
+            const Contact& contact = byName[row];
+            const bool found =
+                folded ? ClientList::listed(contact, m_stage, QString()) && folded->holds(row, foldedQuery)
+                       : ClientList::listed(contact, m_stage, m_query);
+            if (found)
+                rows.push_back({&contact, m_billed.of(contact.id)});
+        }
     }
     // The rows are kept until the next listing: a search keeps no room for the clients it leaves out.
     rows.shrink_to_fit();
@@ -218,6 +229,48 @@ void ClientsView::refreshList()
     m_shown = std::make_shared<Listed>(profile.contacts, std::move(rows));
     showRecords(m_table, m_model, before, m_shown, cells(), m_selectedId, sameCurrency);
     m_listStack->setCurrentWidget(m_shown->empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+bool ClientsView::narrowListed(std::vector<Listed::Row>& rows)
+{
+    // A query holding the one listed finds only clients that one found.
+    if (m_stage != m_listedStage || !m_state->profile().contacts.sharesAll(m_shown->from()) ||
+        !m_query.contains(m_listedQuery, Qt::CaseInsensitive))
+        return false;
+    const ClientList::FoldedTexts* folded = foldedTexts();
+    if (!folded) {
+        for (int row = 0; row < m_shown->size(); ++row) {
+            if (const Contact& contact = (*m_shown)[row]; ClientList::listed(contact, m_stage, m_query))
+                rows.push_back({&contact, m_shown->figure(row)});
+        }
+        return true;
+    }
+    // The rows are in the folded texts' order: each client's texts are found walking forward.
+    const QString foldedQuery = ClientList::FoldedTexts::fold(m_query);
+    int entry = 0;
+    for (int row = 0; row < m_shown->size(); ++row) {
+        const Contact& contact = (*m_shown)[row];
+        while (entry < folded->size() && folded->client(entry) != &contact)
+            ++entry;
+        if (entry == folded->size())
+            return false;
+        if (folded->holds(entry, foldedQuery))
+            rows.push_back({&contact, m_shown->figure(row)});
+    }
+    return true;
+}
+
+const ClientList::FoldedTexts* ClientsView::foldedTexts()
+{
+    // Kept only while a query is typed.
+    if (m_query.isEmpty() || !ClientList::FoldedTexts::searches(m_query)) {
+        m_folded.reset();
+        return nullptr;
+    }
+    const ListedRecords<Contact>& byName = clientsByName();
+    if (!m_folded || !m_folded->from().sharesAll(byName.from()))
+        m_folded.emplace(byName);
+    return &*m_folded;
 }
 
 const ListedRecords<Contact>& ClientsView::clientsByName()

@@ -58,6 +58,12 @@ private:
     // and at most a rename moves its client's row; false, changing nothing, when the list must be made
     // again.
     bool changeListInPlace();
+    // Puts in `rows` the rows listed that the query still finds, when they are still those of the clients
+    // as they are and hold every client the stage and query now list (the query only grew since); false
+    // when the list must be made from every client.
+    bool narrowListed(std::vector<Listed::Row>& rows);
+    // Every client's texts folded in name order for the query typed; none without one.
+    const ClientList::FoldedTexts* foldedTexts();
     // Every client in name order, sorted again only when a name changed or clients came, went or moved.
     const ListedRecords<Contact>& clientsByName();
     // The row the client listed at row `from` goes to with its name as it now is, in the order of the rows.
@@ -85,6 +91,8 @@ private:
     ClientList::NameOrder m_order;
     // Every client in name order, kept while no name changes: a search or a stage lists without sorting.
     ListedRecords<Contact> m_byName;
+    std::optional<ClientList::FoldedTexts> m_folded;
+    ClientList::StageCounts m_counts;
     // What the list was last made with.
     QString m_listedStage;
     QString m_listedQuery;

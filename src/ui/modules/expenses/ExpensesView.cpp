@@ -17,6 +17,7 @@
 #include "theme/ThreePane.h"
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
+#include "util/Money.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,9 +185,9 @@ void ExpensesView::refresh()
 
 void ExpensesView::refreshSide()
 {
-    const auto& expenses = m_state->profile().expenses;
+    m_counts.follow(m_state->profile().expenses);
     for (const auto& [category, item] : m_categoryItems) {
-        if (const int count = ExpenseList::count(expenses, category); item->count() != count)
+        if (const int count = m_counts.of(category); item->count() != count)
             item->setCount(count);
         if (item->isSelected() != (category == m_category))
             item->setSelected(category == m_category);
@@ -195,12 +196,15 @@ void ExpensesView::refreshSide()
 
 void ExpensesView::refreshList()
 {
+    if (changeListInPlace())
+        return;
     const Profile& profile = m_state->profile();
     const auto list = ExpenseList::list(profile.expenses, m_category);
     m_total->setText(QStringLiteral("Total ") +
                      money(ExpenseList::total(list, profile.currency), profile.currency));
-    auto shown = std::make_shared<const ListedRecords<Expense>>(profile.expenses, list);
-    const auto cell = [shown, currency = profile.currency](int row, int column) -> CellTableModel::Cell {
+    auto shown = std::make_shared<ListedRecords<Expense>>(profile.expenses, list);
+    const auto cell = [shown = std::shared_ptr<const ListedRecords<Expense>>(shown),
+                       currency = profile.currency](int row, int column) -> CellTableModel::Cell {
         const Expense& expense = (*shown)[row];
         switch (column) {
         case 0:
@@ -215,11 +219,59 @@ void ExpensesView::refreshList()
             return {money(expense.amount, currency), Theme::text()};
         }
     };
-    // Typing into one expense changes one row: it alone is drawn again; another currency redraws them all.
+    // Another currency redraws every row.
     const bool sameCurrency = profile.currency == m_shownCurrency;
     m_shownCurrency = profile.currency;
-    showRecords(m_table, m_model, m_shown, std::move(shown), cell, m_selectedId, sameCurrency);
+    m_listedCategory = m_category;
+    std::shared_ptr<const ListedRecords<Expense>> before = m_shown;
+    m_shown = shown;
+    showRecords(m_table, m_model, before, std::move(shown), cell, m_selectedId, sameCurrency);
     m_listStack->setCurrentWidget(list.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+bool ExpensesView::changeListInPlace()
+{
+    const Profile& profile = m_state->profile();
+    if (m_category != m_listedCategory || profile.currency != m_shownCurrency)
+        return false;
+    const std::optional<std::vector<ListedRecords<Expense>::Change>> changes =
+        m_shown->changesIn(profile.expenses);
+    if (!changes)
+        return false;
+    // Records of chunks the edit copied sit at new addresses; only those that differ are drawn again.
+    // Every one is checked before anything changes: the rows are the table's own, read as it draws.
+    const auto listed = [this](const Expense& expense) {
+        return m_category == allRecords || expense.category == m_category;
+    };
+    std::vector<int> changed;
+    bool amountChanged = false;
+    for (const auto& [old, expense] : *changes) {
+        if (*old == *expense)
+            continue;
+        const bool wasListed = listed(*old);
+        // An expense entering or leaving the category, or a new date, lists again.
+        if (wasListed != listed(*expense) || (wasListed && old->date != expense->date))
+            return false;
+        if (!wasListed)
+            continue;
+        const int row = m_shown->rowOf(old);
+        if (row < 0)
+            return false;
+        changed.push_back(row);
+        amountChanged = amountChanged || old->amount != expense->amount;
+    }
+    m_shown->follow(profile.expenses, *changes);
+    if (amountChanged) {
+        MoneySum total(profile.currency);
+        for (int row = 0; row < m_shown->size(); ++row)
+            total.add((*m_shown)[row].amount);
+        m_total->setText(QStringLiteral("Total ") + money(total.value(), profile.currency));
+    }
+    refillKeepingSelection(m_table, m_model, m_selectedId, [&] {
+        for (const int row : changed)
+            m_model->changeRows(row, row);
+    });
+    return true;
 }
 
 void ExpensesView::refreshInspector()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/MoneyFigures.h"
 #include "model/Records.h"
 #include "modules/RecordPane.h"
 #include "modules/RecordTableModel.h"
@@ -51,6 +52,9 @@ private:
     void refresh();
     void refreshSide();
     void refreshList();
+    // Changes the rows of the expenses edited since the list was made, when the same expenses stay listed
+    // in the same order; false, changing nothing, when the list must be made again.
+    bool changeListInPlace();
     void refreshInspector();
     void insert(const Expense& expense);
 
@@ -68,9 +72,11 @@ private:
     EmptyState* m_empty = nullptr;
     QTableView* m_table = nullptr;
     CellTableModel* m_model = nullptr;
-    // What the table shows now, to redraw only the rows a change touched.
-    std::shared_ptr<const ListedRecords<Expense>> m_shown = std::make_shared<ListedRecords<Expense>>();
+    // What the table shows now, shared with its cells: an edit changes its rows in place.
+    std::shared_ptr<ListedRecords<Expense>> m_shown = std::make_shared<ListedRecords<Expense>>();
     QString m_shownCurrency;
+    QString m_listedCategory;
+    ExpenseList::CategoryCounts m_counts;
     ThreePane* m_panes = nullptr;
     RecordPane<ExpenseInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrollBarShown,
                                                  QStringLiteral("creditcard"),
