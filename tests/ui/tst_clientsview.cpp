@@ -184,11 +184,12 @@ private Q_SLOTS:
     {
         setProfile({client("Zed", "active"), client("Bob", "lead", "Acme Ltd", "bob@example.com"),
                     client("bob", "active"), client("Abby", "lead", "", "abby@acme.io")});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         QLineEdit* search = test::part<SearchBox>(view, "searchBox")->field();
         const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         const auto listsAsFresh = [&] {
-            ClientsView fresh(m_state.get());
+            ClientsView fresh(m_state.get(), &m_state->operations().records(),
+                              &m_state->operations().ledger());
             QTest::keyClicks(test::part<SearchBox>(fresh, "searchBox")->field(), search->text());
             const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
             return column(model, nameColumn) == column(freshModel, nameColumn) &&
@@ -215,9 +216,10 @@ private Q_SLOTS:
     {
         setProfile({client("Zed", "active"), client("Bob", "lead"), client("Ann", "lead"),
                     client("Eve", "prospect")});
-        ClientsView view(m_state.get());
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         const auto countsAsFresh = [&] {
-            ClientsView fresh(m_state.get());
+            ClientsView fresh(m_state.get(), &m_state->operations().records(),
+                              &m_state->operations().ledger());
             for (const QString stage : {"all", "lead", "active", "past"}) {
                 if (test::sideItem(view, stage)->count() != test::sideItem(fresh, stage)->count())
                     return false;

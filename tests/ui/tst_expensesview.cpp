@@ -235,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         sample();
-        ExpensesView view(m_state.get());
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
         test::sideItem(view, category)->click();
         auto* table = test::part<QTableView>(view, "table");
         table->selectRow(0);
@@ -253,14 +253,14 @@ private Q_SLOTS:
             expense.category = value;
         else
             expense.date = at(3, value.toInt());
-        m_state->editExpense(expense);
+        m_state->operations().ledger().editExpense(expense);
         // A second edit in the same chunk: both show.
         Expense other = m_state->profile().expenses[0];
         other.note = QStringLiteral("second");
-        m_state->editExpense(other);
+        m_state->operations().ledger().editExpense(other);
         settle();
 
-        ExpensesView fresh(m_state.get());
+        ExpensesView fresh(m_state.get(), &m_state->operations().ledger());
         test::sideItem(fresh, category)->click();
         const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
