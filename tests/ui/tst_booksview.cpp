@@ -273,8 +273,8 @@ private Q_SLOTS:
         test::part<GhostButton>(view, "exportButton")->click();
         const QString folder = Documents::yearEndFolder(2026);
         if (blocked) {
-            QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(),
-                     QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+            QTRY_COMPARE(test::part<ResultLine>(view, "resultLine")->text(),
+                         QString::fromLocal8Bit(std::strerror(ENOTDIR)));
             QVERIFY(!test::part<ResultLine>(view, "resultLine")->isSuccess());
             QVERIFY(fileManager.earlierCallsHandled());
             QVERIFY(fileManager.shown().isEmpty());
@@ -282,7 +282,7 @@ private Q_SLOTS:
             return;
         }
         const QString exported = QStringLiteral("\u2713 Exported to ~/Papers/Nomira/Year-End-2026");
-        QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(), exported);
+        QTRY_COMPARE(test::part<ResultLine>(view, "resultLine")->text(), exported);
         QVERIFY(test::part<ResultLine>(view, "resultLine")->isSuccess());
         QVERIFY(test::part<ResultLine>(view, "resultLine")->isVisibleTo(&view));
         QTRY_COMPARE(fileManager.shown().size(), 1);

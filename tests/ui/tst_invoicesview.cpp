@@ -1166,9 +1166,10 @@ private Q_SLOTS:
         test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), "savePdfButton")->click();
         const QString folder = documents.path() + QStringLiteral("/Nomira/Invoices");
         const QString file = folder + QStringLiteral("/_INV 0003.pdf");
-        QCOMPARE(test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->text(),
-                 QStringLiteral("✓ Saved to ~/") + QFileInfo(documents.path()).fileName() +
-                     QStringLiteral("/Nomira/Invoices"));
+        QTRY_COMPARE(
+            test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->text(),
+            QStringLiteral("✓ Saved to ~/") + QFileInfo(documents.path()).fileName() +
+                QStringLiteral("/Nomira/Invoices"));
         QVERIFY(
             test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->isSuccess());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("_INV 0003.pdf")});

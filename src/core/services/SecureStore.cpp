@@ -38,11 +38,6 @@ bool isText(const QByteArray& bytes)
     return !utf8.hasError();
 }
 
-QString folderPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Nomira");
-}
-
 // Files this run has read whole or written itself; any other file in the way of a save is kept aside.
 QSet<QString>& trustedFiles()
 {
@@ -94,9 +89,14 @@ QHash<QString, bool>& storedSecrets()
 
 } // namespace
 
+QString SecureStore::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Nomira");
+}
+
 QString SecureStore::directory()
 {
-    const QString path = folderPath();
+    const QString path = folder();
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).path());
         ::mkdir(QFile::encodeName(path).constData(), 0700);
@@ -404,7 +404,7 @@ bool SecureStore::secretStored(const QString& account)
 SecureStore::EraseResult SecureStore::eraseAll()
 {
     EraseResult result;
-    const QString path = folderPath();
+    const QString path = folder();
     result.folderRemoved = !QFileInfo::exists(path) || QDir(path).removeRecursively();
     trustedFiles().clear();
     unopenedFiles().clear();
