@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "TestHttpServer.h"
 #include "Waits.h"
 #include "model/AppState.h"
@@ -6,7 +7,6 @@
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/mail/Autoconfig.h"
-#include "util/Clock.h"
 #include "util/Money.h"
 
 #include <QScopeGuard>
@@ -48,10 +48,10 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(start);
+        TestClock::pin(start);
         AppState::timings().noticeMilliseconds = 150;
     }
-    void cleanup() { Clock::unpin(); }
+    void cleanup() { TestClock::unpin(); }
 
     void firstStartWritesNothingUntilAChange()
     {
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.size(), size_t(1));
 
-        Clock::advance(3600 * 1000);
+        TestClock::advance(3600 * 1000);
         state.markPaid(invoice.id);
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.front().date, Date::now());
@@ -654,7 +654,7 @@ private Q_SLOTS:
         AppState state;
         const QUuid id = state.addDocument();
         const CopyDoc made = state.profile().docs.front();
-        Clock::advance(60 * 1000);
+        TestClock::advance(60 * 1000);
         QSignalSpy saves(&state, &AppState::profileChanged);
 
         state.editDocumentText(id, QStringLiteral("Typed"));
@@ -699,7 +699,7 @@ private Q_SLOTS:
         QVERIFY(state.binding(&Profile::invoices, other.id)->get().items == other.items);
 
         state.addManualEntry(std::nullopt);
-        Clock::advance(1000);
+        TestClock::advance(1000);
         state.addManualEntry(LedgerAccount::ownerDraw);
         state.markPaid(other.id);
         const RecordList<LedgerEntry> ledger = saved(state)->ledger;

@@ -1,5 +1,6 @@
 #include "FileManagerService.h"
 #include "Parts.h"
+#include "TestClock.h"
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "model/AppState.h"
@@ -14,7 +15,6 @@
 #include "theme/SideItem.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +84,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
+        TestClock::pin(pinned);
         AppState::timings().noticeMilliseconds = 60000;
         m_state = std::make_unique<AppState>();
     }
@@ -92,7 +92,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_state.reset();
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void yearAndAccountFilters_data()

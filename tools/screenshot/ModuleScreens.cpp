@@ -1,6 +1,7 @@
 // The Mail, Calendar, Clients and Invoices modules over a sample design studio, each opened on one record.
 #include "Screens.h"
 
+#include "TestClock.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
 #include "modules/calendar/CalendarView.h"
@@ -9,7 +10,6 @@
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "services/SecureStore.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -159,7 +159,7 @@ Profile studioProfile()
 
 void useSample(AppState& state)
 {
-    Clock::pin(sampleNow());
+    TestClock::pin(sampleNow());
     SecureStore::writeSecret(QByteArrayLiteral("sample-password"), SecureStore::mailPasswordAccount);
     state.setProfile(studioProfile());
 }

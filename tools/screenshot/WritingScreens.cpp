@@ -1,12 +1,12 @@
 // The Writing & SEO, Booking and Video calls modules over a sample design studio.
 #include "Screens.h"
 
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "modules/booking/BookingView.h"
 #include "modules/calls/CallsView.h"
 #include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
-#include "util/Clock.h"
 
 namespace nomira {
 
@@ -22,7 +22,7 @@ Date daysAgo(int days)
 
 void useSample(AppState& state)
 {
-    Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
+    TestClock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
     state.updateProfile([](Profile& p) {
         p.setupComplete = true;
         p.userName = QStringLiteral("Mira");
