@@ -4,7 +4,6 @@
 #include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "util/Clock.h"
-#include "util/Heap.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,10 +110,6 @@ QString SecureStore::documentPath(const QString& name)
 
 void SecureStore::readMasterKeyAhead()
 {
-    // Reading the profile then takes fresh memory for its text and records, about three times the file's
-    // size: made ready meanwhile on a thread of its own, so the reading finds its pages already used.
-    if (const qint64 size = QFileInfo(documentPath(profileName)).size(); size > 0)
-        std::thread([size] { faultInHeapRoom(3 * std::size_t(size)); }).detach();
     // A thread of its own, left to finish alone: a copy that quits at once (another one is running) must not
     // wait for the keyring on its way out.
     std::promise<Keyring::Lookup> answer;
@@ -333,9 +328,6 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     const std::optional<QByteArray> json = Crypto::open(*key, file, size);
     if (!json)
         return unreadable;
-    // The records take about as much memory as their text: its pages are faulted in at once, not one by one
-    // as the records are written.
-    faultInHeapRoom(size_t(json->size()));
     QStringList fellBack;
     auto profile = Profile::fromJson(*json, &fellBack);
     if (!profile)
