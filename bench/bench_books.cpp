@@ -2,6 +2,7 @@
 // Bookkeeping screen recomputing its counts, table and sums when the year changes. Argument 1 of the
 // screen benchmark also lets the shown window lay out and paint, as the event loop does after the change.
 // Run inside tests/peers/isolated.sh: the state reads the keyring when it starts.
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "modules/books/BooksView.h"
 #include "operations/LedgerOperations.h"
@@ -10,7 +11,6 @@
 #include "services/YearEndPackage.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 #include "util/LocalZone.h"
 
 #include <benchmark/benchmark.h>
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Theme::apply(app);
     LocalZone::followChanges(&app);
-    Clock::pin(pinned);
+    TestClock::pin(pinned);
     SecureStore::eraseAll();
     // --package-to=DIR writes the package once and stops: bench/csv_floor.py times the same rows there.
     const QString packageTo = QStringLiteral("--package-to=");

@@ -15,6 +15,7 @@
 #include "model/AppState.h"
 #include "modules/clients/ClientsView.h"
 #include "modules/clients/ContactInspector.h"
+#include "services/ProfileHeapRoom.h"
 #include "services/SecureStore.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
@@ -117,6 +118,7 @@ int runOnce(int argc, char** argv)
 {
     LocalZone::readOnce();
     useOneHeap();
+    makeHeapRoomForProfileAhead();
     SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);

@@ -3,6 +3,7 @@
 // (argument 1) lets the shown window lay out and paint what changed, as the event loop does after the
 // change; argument 0 times the recomputation alone. A redraw must stay well under one frame (16.7 ms).
 // Run inside tests/peers/isolated.sh: the inbox's connection test reads the keyring at every redraw.
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "modules/calendar/CalendarView.h"
 #include "modules/mail/MailView.h"
@@ -12,7 +13,6 @@
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     Theme::apply(app);
-    Clock::pin(pinned);
+    TestClock::pin(pinned);
     SecureStore::eraseAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

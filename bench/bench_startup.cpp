@@ -12,6 +12,7 @@
 #include "main/RootWindow.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
+#include "services/ProfileHeapRoom.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
 #include "util/Heap.h"
@@ -86,8 +87,10 @@ int startOnce(int argc, char** argv, bool empty)
 {
     LocalZone::readOnce();
     useOneHeap();
-    if (!empty)
+    if (!empty) {
+        makeHeapRoomForProfileAhead();
         SecureStore::readMasterKeyAhead();
+    }
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);
     Theme::apply(app);

@@ -2,6 +2,7 @@
 #include "SingleInstance.h"
 #include "main/RootWindow.h"
 #include "model/AppState.h"
+#include "services/ProfileHeapRoom.h"
 #include "services/SecureStore.h"
 #include "theme/Theme.h"
 #include "util/Heap.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     nomira::LocalZone::readOnce();
     nomira::useOneHeap();
     // The keyring answers over D-Bus in tens of milliseconds: ask it while the toolkit comes up.
+    nomira::makeHeapRoomForProfileAhead();
     nomira::SecureStore::readMasterKeyAhead();
     QApplication app(argc, argv);
     nomira::LocalZone::followChanges(&app);

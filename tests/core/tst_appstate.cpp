@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "TestHttpServer.h"
 #include "Waits.h"
 #include "model/AppState.h"
@@ -11,7 +12,6 @@
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/mail/Autoconfig.h"
-#include "util/Clock.h"
 #include "util/Money.h"
 
 #include <QScopeGuard>
@@ -53,10 +53,10 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(start);
+        TestClock::pin(start);
         AppState::timings().noticeMilliseconds = 150;
     }
-    void cleanup() { Clock::unpin(); }
+    void cleanup() { TestClock::unpin(); }
 
     void firstStartWritesNothingUntilAChange()
     {
@@ -478,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.size(), size_t(1));
 
-        Clock::advance(3600 * 1000);
+        TestClock::advance(3600 * 1000);
         state.operations().ledger().markPaid(invoice.id);
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
         QCOMPARE(state.profile().ledger.front().date, Date::now());
@@ -659,7 +659,7 @@ private Q_SLOTS:
         AppState state;
         const QUuid id = state.operations().records().addDocument();
         const CopyDoc made = state.profile().docs.front();
-        Clock::advance(60 * 1000);
+        TestClock::advance(60 * 1000);
         QSignalSpy saves(&state, &AppState::profileChanged);
 
         state.operations().records().editDocumentText(id, QStringLiteral("Typed"));
@@ -704,7 +704,7 @@ private Q_SLOTS:
         QVERIFY(state.binding(&Profile::invoices, other.id)->get().items == other.items);
 
         state.operations().ledger().addManualEntry(std::nullopt);
-        Clock::advance(1000);
+        TestClock::advance(1000);
         state.operations().ledger().addManualEntry(LedgerAccount::ownerDraw);
         state.operations().ledger().markPaid(other.id);
         const RecordList<LedgerEntry> ledger = saved(state)->ledger;

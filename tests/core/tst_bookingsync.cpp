@@ -1,9 +1,9 @@
+#include "TestClock.h"
 #include "TestHttpServer.h"
 #include "model/AppState.h"
 #include "operations/BookingOperations.h"
 #include "operations/Operations.h"
 #include "services/Account.h"
-#include "util/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,9 +65,9 @@ private Q_SLOTS:
         m_service.clearRequests();
         m_status = 200;
         m_reply = reply({});
-        Clock::pin(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+        TestClock::pin(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
     }
-    void cleanup() { Clock::unpin(); }
+    void cleanup() { TestClock::unpin(); }
 
     void noCredentialSendsNothing()
     {
@@ -237,7 +237,7 @@ private Q_SLOTS:
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
         const Date lastGood = *state.profile().lastAccountSync;
-        Clock::advance(60 * 1000);
+        TestClock::advance(60 * 1000);
         QJsonArray bookings;
         for (qsizetype i = 0; i <= Account::maxBookings; ++i)
             bookings.append(booking(QStringLiteral("m%1").arg(i), QStringLiteral("2025-03-04T09:30:00Z"), 30,
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(state.profile().bookingPublished);
 
         const Date lastGood = *state.profile().lastAccountSync;
-        Clock::advance(60 * 1000);
+        TestClock::advance(60 * 1000);
         m_status = 500;
         m_reply = R"({"error":"down"})";
         QCoro::waitFor(state.operations().booking().syncAccount(true));

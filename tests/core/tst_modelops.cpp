@@ -1,11 +1,11 @@
 #include "AsyncTest.h"
+#include "TestClock.h"
 #include "TestHttpServer.h"
 #include "model/AppState.h"
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
 #include "services/localai/LocalAIConfig.h"
-#include "util/Clock.h"
 #include "util/Format.h"
 
 #include <QJsonArray>
@@ -80,7 +80,7 @@ private Q_SLOTS:
     {
         QVERIFY(SecureStore::eraseAll().complete());
         LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
-        Clock::pin(start);
+        TestClock::pin(start);
         m_ollama.clearRequests();
         m_failing = false;
         m_listsModel = true;
@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        Clock::unpin();
+        TestClock::unpin();
         LocalAI::Config::reset();
     }
 

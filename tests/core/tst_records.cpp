@@ -1,9 +1,9 @@
+#include "TestClock.h"
 #include "model/InvoiceTotals.h"
 #include "model/MailRecords.h"
 #include "model/Records.h"
 #include "services/mail/MailAddress.h"
 #include "services/mail/MailProviders.h"
-#include "util/Clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,8 +88,8 @@ template <class R> QStringList unnoticedChanges()
 class TestRecords : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { Clock::pin(pinned); }
-    void cleanup() { Clock::unpin(); }
+    void init() { TestClock::pin(pinned); }
+    void cleanup() { TestClock::unpin(); }
 
     void datesAreSecondsSince2001()
     {

@@ -2,6 +2,7 @@
 // checked; nothing connects when a check fails.
 #include "AsyncTest.h"
 #include "MailPeers.h"
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
 #include "operations/AcquisitionOperations.h"
@@ -9,7 +10,6 @@
 #include "operations/MailOperations.h"
 #include "operations/Operations.h"
 #include "operations/Outbox.h"
-#include "util/Clock.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -214,17 +214,17 @@ private Q_SLOTS:
         const QString recipient = freshRecipient();
         const Prospect prospect{.email = recipient, .draft = QStringLiteral("Subject: Hi\n\nHello")};
         state.updateProfile([&](Profile& p) { p.prospects = {prospect}; });
-        Clock::pin(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
-        const auto unpin = qScopeGuard([] { Clock::unpin(); });
+        TestClock::pin(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+        const auto unpin = qScopeGuard([] { TestClock::unpin(); });
 
         const auto first = run(state.operations().acquisition().sendOutreach(prospect.id));
         QVERIFY2(first.ok(), qPrintable(first.describe()));
         const QString refused = QStringLiteral("This was sent a moment ago, so it was not sent again.");
         QCOMPARE(failure(run(state.operations().acquisition().sendOutreach(prospect.id))), refused);
-        Clock::advance(499);
+        TestClock::advance(499);
         QCOMPARE(failure(run(state.operations().acquisition().sendOutreach(prospect.id))), refused);
         // Counted from the end of the send, not from the refused requests.
-        Clock::advance(1);
+        TestClock::advance(1);
         const auto later = run(state.operations().acquisition().sendOutreach(prospect.id));
         QVERIFY2(later.ok(), qPrintable(later.describe()));
         QCOMPARE(smtp.receivedFor(recipient).size(), 2);

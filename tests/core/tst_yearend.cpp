@@ -1,10 +1,10 @@
 #include "DiskFaults.h"
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "services/Documents.h"
 #include "services/YearEndPackage.h"
-#include "util/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,7 @@
 #include <ctime>
 
 using namespace nomira;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -91,7 +92,7 @@ private Q_SLOTS:
         dirs.close();
         QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), m_documents->path());
 
-        Clock::pin(exportMoment);
+        TestClock::pin(exportMoment);
         m_state = std::make_unique<AppState>();
         m_state->updateProfile([](Profile& p) {
             p.userName = QStringLiteral("Dana");
@@ -123,7 +124,7 @@ private Q_SLOTS:
     {
         m_state.reset();
         m_documents.reset();
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void packageMatchesHandWrittenFiles_data()
@@ -153,15 +154,16 @@ private Q_SLOTS:
 
     void nextYearTakesWhatBelongsToIt()
     {
-        const Profile& profile = m_state->profile();
-        const QString ledger = YearEndPackage::ledgerCsv(profile, 2026);
+        const QString folder = packageFolder(2026);
+        QCOMPARE(YearEndPackage::write(folder, m_state->profile(), 2026, Clock::now()), std::nullopt);
+        const QString ledger = QString::fromUtf8(readAll(folder + QStringLiteral("/ledger.csv")));
         QVERIFY(ledger.contains(
             QStringLiteral("\"2026-01-05\",\"Income\",\"INV-0002 \u00B7 Bob \"\"The Builder\"\" Ltd\"")));
         QVERIFY(!ledger.contains(QStringLiteral("Late Night Diner")));
-        const QString expenses = YearEndPackage::expensesCsv(profile, 2026);
+        const QString expenses = QString::fromUtf8(readAll(folder + QStringLiteral("/expenses.csv")));
         QVERIFY(
             expenses.endsWith(QStringLiteral("\n\"2026-01-01\",\"New Year Cafe\",\"Meals\",\"\",\"10.00\"")));
-        QVERIFY(!YearEndPackage::invoicesCsv(profile, 2026).contains(u'\n'));
+        QVERIFY(!readAll(folder + QStringLiteral("/invoices.csv")).contains('\n'));
     }
 
     // Fields are escaped while they are encoded as UTF-8: quotes doubled, every other byte as the text has
@@ -188,20 +190,30 @@ private Q_SLOTS:
         QCOMPARE(YearEndPackage::csv(rows), written);
     }
 
-    // A file larger than the part the export hands over at a time holds the same bytes as the CSV built
-    // whole, a guarded and a non-ASCII field on every row.
+    // A file larger than the part the export hands over at a time holds every row whole and once, a
+    // guarded and a non-ASCII field on every row.
     void largeFileIsWrittenWhole()
     {
+        const QString folder = packageFolder(2025);
+        QCOMPARE(YearEndPackage::write(folder, m_state->profile(), 2025, Clock::now()), std::nullopt);
+        const QByteArray before = readAll(folder + QStringLiteral("/expenses.csv"));
         m_state->updateProfile([](Profile& p) {
             for (int i = 0; i < 3000; ++i)
                 p.expenses.push_back(expense(at(2025, 1 + i % 12, 1 + i % 28), "=Caf\u00E9", 1.25 * i,
                                              "Meals", "Note \"quoted\", \u20AC"));
         });
-        const QString folder = packageFolder(2025);
         QCOMPARE(YearEndPackage::write(folder, m_state->profile(), 2025, Clock::now()), std::nullopt);
-        const QByteArray expected = YearEndPackage::expensesCsv(m_state->profile(), 2025);
-        QVERIFY(expected.size() > 100 * 1024);
-        QCOMPARE(readAll(folder + QStringLiteral("/expenses.csv")), expected);
+        QByteArray added;
+        for (int i = 0; i < 3000; ++i)
+            added += QStringLiteral(
+                         "\n\"2025-%1-%2\",\"'=Caf\u00E9\",\"Meals\",\"Note \"\"quoted\"\", \u20AC\",\"%3\"")
+                         .arg(1 + i % 12, 2, 10, QChar(u'0'))
+                         .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                         .arg(1.25 * i, 0, 'f', 2)
+                         .toUtf8();
+        const QByteArray written = readAll(folder + QStringLiteral("/expenses.csv"));
+        QVERIFY(written.size() > 100 * 1024);
+        QCOMPARE(written, before + added);
     }
 
     void textFields_data()
@@ -231,7 +243,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, written);
-        QCOMPARE(YearEndPackage::textField(text), written);
+        m_state->updateProfile([&](Profile& p) {
+            p.expenses = {
+                Expense{.date = at(2030, 6, 15), .vendor = text, .amount = 1, .category = u"Meals"_s}};
+        });
+        const QString folder = packageFolder(2030);
+        QCOMPARE(YearEndPackage::write(folder, m_state->profile(), 2030, Clock::now()), std::nullopt);
+        const QByteArray expected =
+            (u"\"2030-06-15\",\""_s + written + u"\",\"Meals\",\"\",\"1.00\""_s).toUtf8();
+        QCOMPARE(readAll(folder + QStringLiteral("/expenses.csv")).split('\n').value(1), expected);
     }
 
     void amountFields_data()

@@ -6,6 +6,7 @@
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
+#include "services/localai/ModelSetup.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -281,6 +282,33 @@ private Q_SLOTS:
         // The old server's exit is no failure of the new one.
         QCOMPARE(statesIn(spy), (QList<EngineState>{EngineState::failed("stopped"), EngineState::starting(),
                                                     EngineState::ready()}));
+    }
+
+    // A panel's requests reach the engine while it lives and are dropped once it is gone; closing the file
+    // dialog without a pick changes nothing.
+    void setupRequestsFollowTheEngine()
+    {
+        ModelSetup setup(m_engine.get());
+        m_engine->boot();
+        QCOMPARE(m_engine->state(), EngineState::noModel());
+        setup.useModelFile(QString());
+        QVERIFY(!userDefaults().contains(Engine::modelPathKey));
+        QCOMPARE(m_engine->state(), EngineState::noModel());
+
+        const QString picked = m_standIn->folder() + "/picked.gguf";
+        StandIn::writeModel(picked);
+        setup.useModelFile(picked);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
+        setup.restart();
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
+        QCOMPARE(m_standIn->launches().size(), 2);
+
+        m_engine.reset();
+        setup.restart();
+        setup.download();
+        setup.cancelDownload();
+        setup.useModelFile(picked);
+        QCOMPARE(m_standIn->launches().size(), 2);
     }
 
     void launchFailureIsReported()

@@ -1,8 +1,8 @@
 #include "TestHttpServer.h"
 
+#include "TestClock.h"
 #include "services/localai/LocalAIConfig.h"
 #include "services/localai/Tasks.h"
-#include "util/Clock.h"
 #include "util/Format.h"
 
 #include <QCoroTask>
@@ -81,7 +81,7 @@ private Q_SLOTS:
             const QJsonObject message{{"role", "assistant"}, {"content", QString::fromUtf8(m_reply)}};
             return TestHttpServer::json(200, QJsonDocument(QJsonObject{{"message", message}}).toJson());
         });
-        Clock::pin(utc("2025-03-14T09:30:00Z"));
+        TestClock::pin(utc("2025-03-14T09:30:00Z"));
     }
 
     void init()
@@ -93,7 +93,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        Clock::unpin();
+        TestClock::unpin();
         LocalAI::Config::reset();
     }
 

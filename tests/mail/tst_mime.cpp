@@ -355,7 +355,7 @@ void TestMime::encodesHeaderValues_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("lineUsed");
     QTest::addColumn<QString>("expected"); // empty: check only the limits and the round trip
-    QTest::newRow("ASCII unchanged") << "Invoice 2024-001" << 9 << "Invoice 2024-001";
+    QTest::newRow("ASCII as a word too") << "Invoice 2024-001" << 9 << "=?utf-8?B?SW52b2ljZSAyMDI0LTAwMQ==?=";
     QTest::newRow("one accent encodes the whole value")
         << QStringLiteral("Café") << 9 << "=?utf-8?B?Q2Fmw6k=?=";
     QTest::newRow("long accented subject is split and folded")
@@ -371,7 +371,7 @@ void TestMime::encodesHeaderValues()
     QFETCH(QString, value);
     QFETCH(int, lineUsed);
     QFETCH(QString, expected);
-    const QString encoded = MIME::encodeWord(value, lineUsed);
+    const QString encoded = MIME::encodeWords(value, lineUsed);
     if (!expected.isEmpty())
         QCOMPARE(encoded, expected);
     const QStringList lines = encoded.split(QStringLiteral("\r\n"));

@@ -1,10 +1,10 @@
 #include "AsyncTest.h"
 #include "MailPeers.h"
 
+#include "TestClock.h"
 #include "services/mail/IMAPClient.h"
 #include "services/mail/MailError.h"
 #include "services/mail/SMTPClient.h"
-#include "util/Clock.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -69,12 +69,12 @@ void TestSmtp::initTestCase()
     // A fixed zone one hour east of UTC and a fixed instant make the Date header predictable.
     qputenv("TZ", "XST-1");
     tzset();
-    Clock::pin(QDateTime(QDate(2024, 3, 5), QTime(13, 3, 9), Qt::UTC));
+    TestClock::pin(QDateTime(QDate(2024, 3, 5), QTime(13, 3, 9), Qt::UTC));
 }
 
 void TestSmtp::cleanupTestCase()
 {
-    Clock::unpin();
+    TestClock::unpin();
 }
 
 void TestSmtp::deliversAPlainMessage_data()

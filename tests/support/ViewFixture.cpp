@@ -1,9 +1,9 @@
 #include "ViewFixture.h"
 
+#include "TestClock.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAIConfig.h"
-#include "util/Clock.h"
 
 #include <QFile>
 #include <QTest>
@@ -14,7 +14,7 @@ namespace nomira::test {
 void ViewTestCase::init()
 {
     QVERIFY(SecureStore::eraseAll().complete());
-    Clock::pin(m_pinned);
+    TestClock::pin(m_pinned);
     AppState::timings().noticeMilliseconds = 60000;
     // Nothing listens on the discard port: no model anywhere.
     LocalAI::Config::current().ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:9/"));
@@ -26,7 +26,7 @@ void ViewTestCase::cleanup()
     m_state.reset();
     LocalAI::Config::reset();
     QFile::remove(Engine::defaultModelPath());
-    Clock::unpin();
+    TestClock::unpin();
 }
 
 } // namespace nomira::test

@@ -365,8 +365,8 @@ void tst_Components::toolButtonHasFixedSizeAndItsHelpAsName()
     QCOMPARE(settings.size(), QSize(30, 26));
     QCOMPARE(settings.toolTip(), QStringLiteral("Settings and permissions"));
     QCOMPARE(accessibleName(&settings), QStringLiteral("Settings and permissions"));
-    settings.setActive(true);
-    QCOMPARE(settings.toolTip(), QStringLiteral("Settings and permissions"));
+    ToolButton on(QStringLiteral("gearshape"), QStringLiteral("Settings and permissions"), true);
+    QCOMPARE(on.toolTip(), QStringLiteral("Settings and permissions"));
 
     ToolButton next(QStringLiteral("chevron.right"), QString(), false);
     QCOMPARE(next.toolTip(), QString());

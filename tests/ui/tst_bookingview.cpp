@@ -4,6 +4,7 @@
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
 
+#include "TestClock.h"
 #include "main/settings/SettingsMailPane.h"
 #include "model/AppState.h"
 #include "modules/booking/BookingCard.h"
@@ -22,7 +23,6 @@
 #include "theme/InspectorRows.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -132,7 +132,7 @@ private Q_SLOTS:
         m_status = 200;
         m_withSlug = true;
         m_delayMs = 0;
-        Clock::pin(monday);
+        TestClock::pin(monday);
         AppState::timings().noticeMilliseconds = 60000;
         m_state = std::make_unique<AppState>();
         m_state->updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         m_state.reset();
         Account::builtInEndpoint().baseUrl = m_builtIn;
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void days_data()

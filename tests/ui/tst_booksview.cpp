@@ -1,5 +1,6 @@
 #include "FileManagerService.h"
 #include "Parts.h"
+#include "TestClock.h"
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "model/AppState.h"
@@ -16,7 +17,6 @@
 #include "theme/SideItem.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
+        TestClock::pin(pinned);
         AppState::timings().noticeMilliseconds = 60000;
         m_state = std::make_unique<AppState>();
     }
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_state.reset();
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void yearAndAccountFilters_data()
@@ -275,8 +275,8 @@ private Q_SLOTS:
         test::part<GhostButton>(view, "exportButton")->click();
         const QString folder = Documents::yearEndFolder(2026);
         if (blocked) {
-            QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(),
-                     QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+            QTRY_COMPARE(test::part<ResultLine>(view, "resultLine")->text(),
+                         QString::fromLocal8Bit(std::strerror(ENOTDIR)));
             QVERIFY(!test::part<ResultLine>(view, "resultLine")->isSuccess());
             QVERIFY(fileManager.earlierCallsHandled());
             QVERIFY(fileManager.shown().isEmpty());
@@ -284,7 +284,7 @@ private Q_SLOTS:
             return;
         }
         const QString exported = QStringLiteral("\u2713 Exported to ~/Papers/Nomira/Year-End-2026");
-        QCOMPARE(test::part<ResultLine>(view, "resultLine")->text(), exported);
+        QTRY_COMPARE(test::part<ResultLine>(view, "resultLine")->text(), exported);
         QVERIFY(test::part<ResultLine>(view, "resultLine")->isSuccess());
         QVERIFY(test::part<ResultLine>(view, "resultLine")->isVisibleTo(&view));
         QTRY_COMPARE(fileManager.shown().size(), 1);

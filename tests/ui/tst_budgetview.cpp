@@ -1,4 +1,5 @@
 #include "Parts.h"
+#include "TestClock.h"
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "main/HomeFigures.h"
@@ -12,7 +13,6 @@
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,14 +70,14 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(endOfMarch);
+        TestClock::pin(endOfMarch);
         m_state = std::make_unique<AppState>();
     }
 
     void cleanup()
     {
         m_state.reset();
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void noEnvelopes()
@@ -121,7 +121,7 @@ private Q_SLOTS:
             QCOMPARE(HomeFigures::compute(m_state->profile(), Clock::now()).monthSpend, 1139.0);
         }
         // Forty minutes later it is April: March's records no longer count.
-        Clock::pin(endOfMarch.addSecs(40 * 60));
+        TestClock::pin(endOfMarch.addSecs(40 * 60));
         BudgetView april(m_state.get(), &m_state->operations().records());
         QCOMPARE(test::shownParts<EnvelopeCard>(april, "envelopeCard")[0]->look().figure,
                  QStringLiteral("$60.00 of $500.00"));

@@ -6,6 +6,7 @@
 #include "Waits.h"
 #include "WidgetInput.h"
 
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "modules/QuickEntry.h"
 #include "modules/TextButton.h"
@@ -23,7 +24,6 @@
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(int, lead);
         QFETCH(int, rows);
         QFETCH(int, lastRowCells);
-        Clock::pin(today.startOfDay().addSecs(8 * 3600));
+        TestClock::pin(today.startOfDay().addSecs(8 * 3600));
         CalendarView view(m_state.get(), &m_state->operations().records());
         MonthGrid* grid = test::part<MonthGrid>(view, "grid");
 
@@ -428,7 +428,7 @@ private Q_SLOTS:
             });
             break;
         case EventEdit::anEndPasses:
-            Clock::advance(50 * 60 * 1000);
+            TestClock::advance(50 * 60 * 1000);
             change(review.id, [](CalEvent& e) { e.title = QStringLiteral("Review!!"); });
             break;
         case EventEdit::added:

@@ -1,5 +1,6 @@
 #include "ListKeyboard.h"
 #include "Parts.h"
+#include "TestClock.h"
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
 #include "model/AppState.h"
@@ -14,7 +15,6 @@
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
+        TestClock::pin(pinned);
         AppState::timings().noticeMilliseconds = 60000;
         m_state = std::make_unique<AppState>();
         m_recorder.opened.clear();
@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         m_state.reset();
         Account::builtInEndpoint().baseUrl = m_builtIn;
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void rooms()

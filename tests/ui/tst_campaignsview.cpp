@@ -3,6 +3,7 @@
 #include "Parts.h"
 #include "ViewWaits.h"
 
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
 #include "modules/campaigns/CampaignEditor.h"
@@ -16,7 +17,6 @@
 #include "theme/InspectorRows.h"
 #include "theme/PlainButton.h"
 #include "theme/Tag.h"
-#include "util/Clock.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -63,14 +63,14 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
+        TestClock::pin(pinned);
         m_state = std::make_unique<AppState>();
     }
 
     void cleanup()
     {
         m_state.reset();
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void newCampaignAndEditing()

@@ -7,6 +7,7 @@
 #include "Parts.h"
 #include "ViewWaits.h"
 
+#include "TestClock.h"
 #include "main/ModuleViews.h"
 #include "model/AppState.h"
 #include "model/InvoiceMail.h"
@@ -29,7 +30,6 @@
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 #include "util/Format.h"
 #include "util/Money.h"
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Clock::pin(pinned);
+        TestClock::pin(pinned);
         AppState::timings().noticeMilliseconds = 60000;
         m_state = std::make_unique<AppState>();
     }
@@ -304,7 +304,7 @@ private Q_SLOTS:
     {
         m_view.reset();
         m_state.reset();
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void filtersCountsAndOverdue_data()
@@ -362,7 +362,7 @@ private Q_SLOTS:
         }
         // The moment is read afresh at each redraw: a second later S-today is still due, an hour on it is
         // late.
-        Clock::advance(3600 * 1000 + 1);
+        TestClock::advance(3600 * 1000 + 1);
         m_state->refreshViews();
         settle();
         QCOMPARE(test::sideItem(*m_view, QStringLiteral("overdue"))->count(), 2);
@@ -429,7 +429,7 @@ private Q_SLOTS:
             change([](Invoice& i) { i.clientName = QStringLiteral("Zed Ltd"); }, draft);
             break;
         case InvoiceEdit::timePasses:
-            Clock::advance(86400 * 1000 + 1);
+            TestClock::advance(86400 * 1000 + 1);
             change([](Invoice& i) { i.clientName = QStringLiteral("Zed Ltd"); }, later);
             break;
         case InvoiceEdit::removed:
@@ -1169,9 +1169,10 @@ private Q_SLOTS:
         test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), "savePdfButton")->click();
         const QString folder = documents.path() + QStringLiteral("/Nomira/Invoices");
         const QString file = folder + QStringLiteral("/_INV 0003.pdf");
-        QCOMPARE(test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->text(),
-                 QStringLiteral("✓ Saved to ~/") + QFileInfo(documents.path()).fileName() +
-                     QStringLiteral("/Nomira/Invoices"));
+        QTRY_COMPARE(
+            test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->text(),
+            QStringLiteral("✓ Saved to ~/") + QFileInfo(documents.path()).fileName() +
+                QStringLiteral("/Nomira/Invoices"));
         QVERIFY(
             test::part<ResultLine>(*test::shownPart<InvoiceInspector>(*m_view), "resultLine")->isSuccess());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("_INV 0003.pdf")});

@@ -4,6 +4,7 @@
 // scrolled into it.
 #include "ListKeyboard.h"
 #include "Parts.h"
+#include "TestClock.h"
 #include "TestHttpServer.h"
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
@@ -20,7 +21,6 @@
 #include "theme/PermissionPicker.h"
 #include "theme/PlainButton.h"
 #include "theme/Theme.h"
-#include "util/Clock.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -299,7 +299,7 @@ class TestKeyboard : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        Clock::pin(pinned);
+        TestClock::pin(pinned);
         QVERIFY(SecureStore::eraseAll().complete());
         SecureStore::writeSecret(QByteArrayLiteral("secret"), SecureStore::mailPasswordAccount);
         SecureStore::writeSecret(QByteArrayLiteral("key"), SecureStore::apolloKeyAccount);

@@ -3,6 +3,7 @@
 // Every control stays inside the window and inside its pane, nothing scrolls sideways, texts cut short
 // say so with "…", no figure is ever cut, and a table's naming column keeps a readable width.
 #include "Parts.h"
+#include "TestClock.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
 #include "modules/CellTable.h"
@@ -27,7 +28,6 @@
 #include "theme/FigureLabel.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
-#include "util/Clock.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -216,7 +216,7 @@ class TestLayoutFit : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
+        TestClock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
         // Figures with grouping separators, as most users see them: wider than the C locale's.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY(SecureStore::eraseAll().complete());

@@ -5,6 +5,7 @@
 #include "ViewTestMain.h"
 #include "Waits.h"
 
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "modules/BusySpinner.h"
 #include "modules/mail/MailList.h"
@@ -26,7 +27,6 @@
 #include "theme/SideItem.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -519,8 +519,8 @@ private Q_SLOTS:
         connectForReplies({message(6, "Ana <" + recipient + ">", "Quote", "?")});
         setPermission("mail.send", Permission::free);
         m_state->operations().outbox().sendGuard().setRepeatInterval(std::chrono::milliseconds(400));
-        Clock::pin(QDateTime(QDate(2026, 12, 7), QTime(9, 0), Qt::UTC));
-        const auto unpin = qScopeGuard([] { Clock::unpin(); });
+        TestClock::pin(QDateTime(QDate(2026, 12, 7), QTime(9, 0), Qt::UTC));
+        const auto unpin = qScopeGuard([] { TestClock::unpin(); });
         MailView view(m_state.get(), &m_state->operations().mail());
         view.show();
         view.select(6);
@@ -535,12 +535,12 @@ private Q_SLOTS:
                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(send, &secondOfDouble);
         QTest::mouseRelease(send, Qt::LeftButton, Qt::NoModifier, centre);
-        Clock::advance(399);
+        TestClock::advance(399);
         QTest::mouseClick(send, Qt::LeftButton, Qt::NoModifier, centre);
         QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->text(), QStringLiteral("Send"));
         QCOMPARE(test::part<QLabel>(*detail, "noticeLabel")->text(), QStringLiteral("✓ Sent."));
 
-        Clock::advance(1);
+        TestClock::advance(1);
         QTest::mouseClick(send, Qt::LeftButton, Qt::NoModifier, centre);
         QCOMPARE(test::part<PrimaryButton>(*detail, "sendButton")->text(), QStringLiteral("Sending…"));
         QTRY_COMPARE_WITH_TIMEOUT(test::part<QLabel>(*detail, "noticeLabel")->text(),

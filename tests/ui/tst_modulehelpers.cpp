@@ -1,6 +1,7 @@
 // What the money and growth screens share: the send permission gate, the result line, the table header,
 // and the desktop services (reveal through the file manager on the bus, clipboard).
 #include "FileManagerService.h"
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "modules/DesktopServices.h"
 #include "modules/FlatHeader.h"
@@ -11,7 +12,6 @@
 #include "operations/Operations.h"
 #include "operations/Outbox.h"
 #include "theme/Theme.h"
-#include "util/Clock.h"
 #include "util/Format.h"
 
 #include <QAbstractButton>
@@ -174,8 +174,8 @@ private Q_SLOTS:
         AppState state;
         state.setPermission(*Modules::capability(u"inv.send"), Permission::free);
         state.operations().outbox().sendGuard().setRepeatInterval(std::chrono::milliseconds(400));
-        Clock::pin(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
-        const auto unpin = qScopeGuard([] { Clock::unpin(); });
+        TestClock::pin(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+        const auto unpin = qScopeGuard([] { TestClock::unpin(); });
         QWidget pane;
         const QString target = SendGuard::invoice(QUuid::createUuid());
         int sent = 0;
@@ -187,11 +187,11 @@ private Q_SLOTS:
         request();
         QCOMPARE(sent, 0);
         state.operations().outbox().sendGuard().finish(target);
-        Clock::advance(399);
+        TestClock::advance(399);
         request();
         QCOMPARE(sent, 0);
         QVERIFY(state.toast().value_or(QString()).isEmpty());
-        Clock::advance(1);
+        TestClock::advance(1);
         request();
         QCOMPARE(sent, 1);
     }

@@ -1,5 +1,6 @@
 #include "MailPeers.h"
 #include "Parts.h"
+#include "TestClock.h"
 #include "TestHttpServer.h"
 #include "ViewWaits.h"
 #include "Waits.h"
@@ -32,7 +33,6 @@
 #include "theme/SideItem.h"
 #include "theme/Theme.h"
 #include "theme/WindowSizer.h"
-#include "util/Clock.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         QVERIFY(SecureStore::eraseAll().complete());
         m_ollamaHasModel = false;
-        Clock::unpin();
+        TestClock::unpin();
     }
 
     void tabsFollowEnabledModulesInCatalogueOrder()
@@ -182,7 +182,7 @@ private Q_SLOTS:
         auto* lastSync = view.findChild<QLabel*>(QStringLiteral("lastSync"));
         QVERIFY(lastSync->isHidden());
         // Three days back, in another year: the label still gives the time of day alone.
-        Clock::pin(QDateTime(QDate(2025, 1, 2), QTime(9, 30)));
+        TestClock::pin(QDateTime(QDate(2025, 1, 2), QTime(9, 30)));
         const QDateTime synced(QDate(2024, 12, 30), QTime(16, 45));
         state.updateProfile([&](Profile& p) { p.lastMailSync = Date::fromDateTime(synced); });
         QTRY_VERIFY(!lastSync->isHidden());
@@ -802,7 +802,7 @@ private Q_SLOTS:
     // lists a bounded number of events however many the day has.
     void homeFitsTheWindow()
     {
-        Clock::pin(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::LocalTime));
+        TestClock::pin(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::LocalTime));
         AppState state;
         state.updateProfile([](Profile& p) {
             p.userName = QString(86, u'M');

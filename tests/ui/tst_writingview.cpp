@@ -5,6 +5,7 @@
 #include "ViewTestMain.h"
 #include "ViewWaits.h"
 
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "modules/RecordRow.h"
 #include "modules/RecordSideList.h"
@@ -18,7 +19,6 @@
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(!test::showsPage(view, "mainStack", "document"));
 
         test::part<RecordSideList>(view, "list")->addButton()->click();
-        Clock::advance(60 * 1000);
+        TestClock::advance(60 * 1000);
         test::part<RecordSideList>(view, "list")->addButton()->click();
         settle();
         QCOMPARE(m_state->profile().docs.size(), size_t(2));
@@ -252,7 +252,7 @@ private Q_SLOTS:
 
         // The title changes the row but not the date; the text stamps the date and feeds the checks.
         const Date created = doc(0).updatedAt;
-        Clock::advance(3 * 24 * 3600 * 1000LL);
+        TestClock::advance(3 * 24 * 3600 * 1000LL);
         QTest::keyClick(test::part<QLineEdit>(view, "titleField"), Qt::Key_End);
         QTest::keyClicks(test::part<QLineEdit>(view, "titleField"), QStringLiteral(" page"));
         settle();

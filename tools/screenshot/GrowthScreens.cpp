@@ -1,12 +1,12 @@
 // The Acquisition and Campaigns modules in the main window, every tab on, over a sample photo studio.
 #include "Screens.h"
 
+#include "TestClock.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
 #include "modules/acquisition/AcquisitionView.h"
 #include "modules/campaigns/CampaignsView.h"
 #include "services/SecureStore.h"
-#include "util/Clock.h"
 
 namespace nomira {
 
@@ -100,7 +100,7 @@ Profile growthProfile()
 template <class View>
 QWidget* growthScreen(AppState& state, Module module, QSize size, const std::function<void(View*)>& pick)
 {
-    Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
+    TestClock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
     SecureStore::writeSecret(QByteArrayLiteral("sample-key"), SecureStore::apolloKeyAccount);
     state.setProfile(growthProfile());
     auto* window = new MainView(&state);

@@ -5,6 +5,7 @@
 // variable NOMIRA_SCREENSHOT_CURRENCY draws the same figures in another currency (JPY, EUR).
 #include "Screens.h"
 
+#include "TestClock.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
 #include "modules/acquisition/AcquisitionView.h"
@@ -20,7 +21,6 @@
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "services/SecureStore.h"
-#include "util/Clock.h"
 
 #include <cmath>
 
@@ -327,7 +327,7 @@ Profile longProfile()
 
 QWidget* longWindow(AppState& state, Module module, QSize size)
 {
-    Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
+    TestClock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
     SecureStore::writeSecret(QByteArrayLiteral("sample-password"), SecureStore::mailPasswordAccount);
     SecureStore::writeSecret(QByteArrayLiteral("sample-key"), SecureStore::apolloKeyAccount);
     state.setProfile(longProfile());

@@ -1,6 +1,7 @@
 // The Mail, Calendar, Clients and Invoices modules over a sample design studio, each opened on one record.
 #include "Screens.h"
 
+#include "TestClock.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
 #include "modules/calendar/CalendarView.h"
@@ -13,7 +14,6 @@
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
 #include "services/SecureStore.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -163,7 +163,7 @@ Profile studioProfile()
 
 void useSample(AppState& state)
 {
-    Clock::pin(sampleNow());
+    TestClock::pin(sampleNow());
     SecureStore::writeSecret(QByteArrayLiteral("sample-password"), SecureStore::mailPasswordAccount);
     state.setProfile(studioProfile());
 }

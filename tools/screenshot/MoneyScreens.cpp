@@ -1,13 +1,13 @@
 // The Expenses, Budget and Bookkeeping modules inside the main window, over a sample studio's March.
 #include "Screens.h"
 
+#include "TestClock.h"
 #include "main/MainView.h"
 #include "model/AppState.h"
 #include "modules/budget/BudgetView.h"
 #include "modules/expenses/ExpensesView.h"
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
-#include "util/Clock.h"
 
 namespace nomira {
 
@@ -45,7 +45,7 @@ Invoice paid(const char* number, const char* client, double amount, Date paidAt,
 
 void sampleMoney(AppState& state)
 {
-    Clock::pin(sampleNow());
+    TestClock::pin(sampleNow());
     state.updateProfile([](Profile& p) {
         p.setupComplete = true;
         p.userName = QStringLiteral("Mira");

@@ -1,6 +1,7 @@
 // The Writing & SEO, Booking and Video calls modules over a sample design studio.
 #include "Screens.h"
 
+#include "TestClock.h"
 #include "model/AppState.h"
 #include "modules/booking/BookingView.h"
 #include "modules/calls/CallsView.h"
@@ -9,7 +10,6 @@
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
 #include "services/SecureStore.h"
-#include "util/Clock.h"
 
 namespace nomira {
 
@@ -25,7 +25,7 @@ Date daysAgo(int days)
 
 void useSample(AppState& state)
 {
-    Clock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
+    TestClock::pin(QDateTime(QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime));
     state.updateProfile([](Profile& p) {
         p.setupComplete = true;
         p.userName = QStringLiteral("Mira");

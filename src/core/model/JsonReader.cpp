@@ -14,10 +14,6 @@ namespace {
 // As deep as QJsonDocument nests.
 constexpr int depthLimit = 1024;
 
-// Texts that repeat are short (names of categories, accounts, codes); longer ones are rarely equal.
-constexpr qsizetype sharedLengthLimit = 64;
-constexpr size_t sharedSlots = 1024;
-
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -401,16 +397,13 @@ bool JsonReader::takeShared(const char* from, const char* to, bool ascii, QStrin
         return true;
     }
     const QByteArrayView bytes(from, to);
-    if (m_shared.empty())
-        m_shared.resize(sharedSlots);
-    SharedText& slot = m_shared[qHashBits(from, size_t(to - from)) % sharedSlots];
-    if (slot.bytes == bytes) {
-        out = slot.text;
+    if (const QString* kept = m_recent.find(bytes)) {
+        out = *kept;
         return true;
     }
     if (!decodePooled(from, to, ascii, out))
         return false;
-    slot = {bytes, out};
+    m_recent.keep(bytes, out);
     return true;
 }
 
@@ -431,8 +424,8 @@ bool JsonReader::scanString(QString* out, Text kind)
         const bool ascii = bits < 0x80;
         const bool whole = run == start && *m_at == '"' && kind != Text::key;
         if (whole && pooled) {
-            const bool read = m_at - run <= sharedLengthLimit ? takeShared(run, m_at, ascii, *out)
-                                                              : decodePooled(run, m_at, ascii, *out);
+            const bool read = m_at - run <= RecentTexts::longest ? takeShared(run, m_at, ascii, *out)
+                                                                 : decodePooled(run, m_at, ascii, *out);
             if (!read)
                 return false;
             ++m_at;

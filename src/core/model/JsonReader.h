@@ -1,13 +1,12 @@
 #pragma once
 
+#include "model/RecentTexts.h"
 #include "model/TextPool.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
-
-#include <vector>
 
 namespace nomira {
 
@@ -85,13 +84,7 @@ private:
     QByteArrayView m_key;
     QByteArray m_keyBuffer;
     QString m_scratch;
-    // The short texts decoded last, each in the slot its bytes hash to: a text that keeps coming back stays,
-    // one met once is soon replaced. The bytes lie in the text being read, which outlives the reader.
-    struct SharedText {
-        QByteArrayView bytes;
-        QString text;
-    };
-    std::vector<SharedText> m_shared;
+    RecentTexts m_recent;
     TextPool m_pool;
     QStringDecoder m_utf8{QStringDecoder::Utf8,
                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};

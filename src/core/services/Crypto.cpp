@@ -1,7 +1,5 @@
 #include "services/Crypto.h"
 
-#include "util/Heap.h"
-
 #include <QIODevice>
 
 #include <openssl/evp.h>
@@ -134,11 +132,7 @@ std::optional<QByteArray> open(const QByteArray& key, QIODevice& sealed, qint64 
     // Reading the file straight into the plaintext's buffer and decrypting it there would have that memory
     // written twice, by the kernel and again by the cipher; a small piece stays warm in the cache.
     constexpr qsizetype pieceLength = 128 * 1024;
-    // The text comes from the heap (one page over for the array's header), so once it is freed its pages,
-    // already in use, serve what is built next; they are faulted in at once, not one by one as written.
-    keepInHeap(size_t(cipherLength) + 4096);
     QByteArray text(cipherLength, Qt::Uninitialized);
-    faultIn(text.data(), size_t(text.size()));
     QByteArray piece(std::min(cipherLength, pieceLength), Qt::Uninitialized);
     qsizetype written = 0;
     for (qsizetype done = 0; done < cipherLength;) {

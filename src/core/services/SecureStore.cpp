@@ -4,7 +4,6 @@
 #include "services/DurableFile.h"
 #include "services/Keyring.h"
 #include "util/Clock.h"
-#include "util/Heap.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,11 +35,6 @@ bool isText(const QByteArray& bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     [[maybe_unused]] const QString text = utf8.decode(bytes);
     return !utf8.hasError();
-}
-
-QString folderPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Nomira");
 }
 
 // Files this run has read whole or written itself; any other file in the way of a save is kept aside.
@@ -94,9 +88,14 @@ QHash<QString, bool>& storedSecrets()
 
 } // namespace
 
+QString SecureStore::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Nomira");
+}
+
 QString SecureStore::directory()
 {
-    const QString path = folderPath();
+    const QString path = folder();
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).path());
         ::mkdir(QFile::encodeName(path).constData(), 0700);
@@ -111,10 +110,6 @@ QString SecureStore::documentPath(const QString& name)
 
 void SecureStore::readMasterKeyAhead()
 {
-    // Reading the profile then takes fresh memory for its text and records, about three times the file's
-    // size: made ready meanwhile on a thread of its own, so the reading finds its pages already used.
-    if (const qint64 size = QFileInfo(documentPath(profileName)).size(); size > 0)
-        std::thread([size] { faultInHeapRoom(3 * std::size_t(size)); }).detach();
     // A thread of its own, left to finish alone: a copy that quits at once (another one is running) must not
     // wait for the keyring on its way out.
     std::promise<Keyring::Lookup> answer;
@@ -333,9 +328,6 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     const std::optional<QByteArray> json = Crypto::open(*key, file, size);
     if (!json)
         return unreadable;
-    // The records take about as much memory as their text: its pages are faulted in at once, not one by one
-    // as the records are written.
-    faultInHeapRoom(size_t(json->size()));
     QStringList fellBack;
     auto profile = Profile::fromJson(*json, &fellBack);
     if (!profile)
@@ -404,7 +396,7 @@ bool SecureStore::secretStored(const QString& account)
 SecureStore::EraseResult SecureStore::eraseAll()
 {
     EraseResult result;
-    const QString path = folderPath();
+    const QString path = folder();
     result.folderRemoved = !QFileInfo::exists(path) || QDir(path).removeRecursively();
     trustedFiles().clear();
     unopenedFiles().clear();

@@ -29,6 +29,8 @@ public:
         bool complete() const { return folderRemoved && secretsRemoved; }
     };
 
+    // The application folder's path, whether it exists or not.
+    static QString folder();
     // The application folder, created (owner-only) when missing.
     static QString directory();
     static QString documentPath(const QString& name);

@@ -260,11 +260,6 @@ QByteArray csv(const QList<QStringList>& rows)
     return bytes.take();
 }
 
-QString textField(const QString& text)
-{
-    return startsLikeFormula(text) ? u'\'' + text : text;
-}
-
 QString amountField(double amount, QStringView currencyCode)
 {
     // Written from the units: formatting through printf took a third of building the package.
@@ -339,29 +334,7 @@ void expenseRows(CsvBytes& bytes, const Profile& profile, int year)
 
 using Rows = void (*)(CsvBytes&, const Profile&, int);
 
-QByteArray inMemory(Rows rows, const Profile& profile, int year)
-{
-    CsvBytes bytes;
-    rows(bytes, profile, year);
-    return bytes.take();
-}
-
 } // namespace
-
-QByteArray ledgerCsv(const Profile& profile, int year)
-{
-    return inMemory(ledgerRows, profile, year);
-}
-
-QByteArray invoicesCsv(const Profile& profile, int year)
-{
-    return inMemory(invoiceRows, profile, year);
-}
-
-QByteArray expensesCsv(const Profile& profile, int year)
-{
-    return inMemory(expenseRows, profile, year);
-}
 
 QString summary(const Profile& profile, int year, const QDateTime& now)
 {

@@ -24,18 +24,13 @@ inline const QStringList fileNames{QStringLiteral("ledger.csv"), QStringLiteral(
 // moment named in the summary.
 std::optional<QString> write(const QString& folder, const Profile& profile, int year, const QDateTime& now);
 
-// The pieces, each also used on its own by tests. The CSVs are their files' UTF-8 bytes.
-// Every field quoted, quotes doubled, fields joined by "," and rows by one line feed, none after the last.
+// The pieces. Every field quoted, quotes doubled, fields joined by "," and rows by one line feed, none after
+// the last.
 QByteArray csv(const QList<QStringList>& rows);
-// A text field a spreadsheet would run as a formula ("=", "+", "-", "@", tab, CR first) gets a leading "'".
-QString textField(const QString& text);
 // The amount rounded by the money rule (util/Money.h) to the currency's minor unit, written as "%.2f" or,
 // for a currency of three or four fraction digits, with those; never "-0.00".
 QString amountField(double amount, QStringView currencyCode);
 
-QByteArray ledgerCsv(const Profile& profile, int year);
-QByteArray invoicesCsv(const Profile& profile, int year);
-QByteArray expensesCsv(const Profile& profile, int year);
 QString summary(const Profile& profile, int year, const QDateTime& now);
 
 } // namespace YearEndPackage

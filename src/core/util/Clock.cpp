@@ -2,11 +2,11 @@
 
 namespace nomira {
 
-std::optional<QDateTime> Clock::s_pinned;
+const Clock* Clock::s_installed = nullptr;
 
 QDateTime Clock::now()
 {
-    return s_pinned ? *s_pinned : QDateTime::currentDateTimeUtc();
+    return s_installed ? s_installed->read() : QDateTime::currentDateTimeUtc();
 }
 
 QDate Clock::today()
@@ -14,20 +14,9 @@ QDate Clock::today()
     return now().toLocalTime().date();
 }
 
-void Clock::pin(const QDateTime& instant)
+void Clock::install(const Clock* clock)
 {
-    s_pinned = instant.toUTC();
-}
-
-void Clock::advance(qint64 milliseconds)
-{
-    if (s_pinned)
-        s_pinned = s_pinned->addMSecs(milliseconds);
-}
-
-void Clock::unpin()
-{
-    s_pinned.reset();
+    s_installed = clock;
 }
 
 } // namespace nomira

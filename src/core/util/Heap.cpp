@@ -16,6 +16,10 @@ void useOneHeap()
     mallopt(M_ARENA_MAX, 1);
 }
 
+namespace {
+
+// Faults in the whole pages of [from, from + length) for writing with one system call, where the kernel
+// can (else the first writes fault them in one by one, as usual).
 void faultIn(void* from, std::size_t length)
 {
 #ifdef MADV_POPULATE_WRITE
@@ -30,12 +34,17 @@ void faultIn(void* from, std::size_t length)
 #endif
 }
 
+// Has blocks of up to `bytes` (the C library's bound is 32 MiB) come from the heap itself, whose pages
+// serve later allocations once the block is freed, instead of a mapping of their own that is unmapped at
+// its free. The C library raises its bound itself whenever a block it mapped is freed: so one is.
 void keepInHeap(std::size_t bytes)
 {
     // Through a volatile pointer, so the compiler keeps the pair of calls.
     void* volatile block = std::malloc(bytes);
     std::free(block);
 }
+
+} // namespace
 
 void faultInHeapRoom(std::size_t bytes)
 {

@@ -11,16 +11,7 @@ namespace nomira {
 void useOneHeap();
 
 // Memory's first touch costs a page fault per page, and on a virtual machine tens of microseconds more
-// at its first use: at start, more than the work that fills it. These spare start-up some of it.
-
-// Faults in the whole pages of [from, from + length) for writing with one system call, where the kernel
-// can (else the first writes fault them in one by one, as usual).
-void faultIn(void* from, std::size_t length);
-
-// Has blocks of up to `bytes` (the C library's bound is 32 MiB) come from the heap itself, whose pages
-// serve later allocations once the block is freed, instead of a mapping of their own that is unmapped at
-// its free. The C library raises its bound itself whenever a block it mapped is freed: so one is.
-void keepInHeap(std::size_t bytes);
+// at its first use: at start, more than the work that fills it.
 
 // Has the next `bytes` of small blocks (at most about 32 MiB of them) come from pages already faulted in and
 // used: that much is taken from the heap in pieces, faulted in with one call, read once a page and freed,

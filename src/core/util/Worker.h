@@ -10,16 +10,16 @@
 
 namespace nomira {
 
-// Runs `work` on a thread of the global pool and gives its result as a future; a coroutine awaiting it
+// Runs `work` on a thread of `pool` and gives its result as a future; a coroutine awaiting it
 // resumes on its own thread, and an exception `work` throws is thrown there. `work` must own what it reads:
 // it runs while the caller goes on.
-template <class Work> QFuture<std::invoke_result_t<Work&>> onWorker(Work work)
+template <class Work> QFuture<std::invoke_result_t<Work&>> onWorker(QThreadPool& pool, Work work)
 {
     using Result = std::invoke_result_t<Work&>;
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    pool.start([promise, work = std::move(work)]() mutable {
         try {
             promise->addResult(work());
         } catch (...) {
@@ -28,6 +28,12 @@ template <class Work> QFuture<std::invoke_result_t<Work&>> onWorker(Work work)
         promise->finish();
     });
     return future;
+}
+
+// The same on the global pool.
+template <class Work> QFuture<std::invoke_result_t<Work&>> onWorker(Work work)
+{
+    return onWorker(*QThreadPool::globalInstance(), std::move(work));
 }
 
 } // namespace nomira

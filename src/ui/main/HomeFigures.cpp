@@ -1,8 +1,7 @@
 #include "main/HomeFigures.h"
 
-#include "model/InvoiceTotals.h"
+#include "model/InvoiceRules.h"
 #include "model/MoneyFigures.h"
-#include "util/Money.h"
 
 #include <algorithm>
 
@@ -32,15 +31,11 @@ HomeFigures HomeFigures::compute(const Profile& profile, const QDateTime& now)
     }
     std::stable_sort(figures.today.begin(), figures.today.end(),
                      [](const CalEvent* a, const CalEvent* b) { return a->start < b->start; });
-    MoneySum outstanding(profile.currency);
     for (const Invoice& invoice : profile.invoices) {
-        if (invoice.status != InvoiceStatus::sent)
-            continue;
-        outstanding.add(invoiceTotals(invoice, profile.currency).total);
-        if (invoice.due < nowDate)
+        if (InvoiceRules::isOverdue(invoice, nowDate))
             figures.overdue.push_back(&invoice);
     }
-    figures.outstanding = outstanding.value();
+    figures.outstanding = InvoiceRules::outstanding(profile.invoices, profile.currency);
     figures.monthSpend = ExpenseList::spentInMonth(profile.expenses, now, profile.currency);
     const int hour = local.time().hour();
     const QString part = hour < 12   ? QStringLiteral("Good morning")

@@ -145,7 +145,7 @@ QString EngineStatusView::percentText(double fraction)
 }
 
 EngineStatusView::EngineStatusView(AppState* state, Engine* engine, QWidget* parent)
-    : QWidget(parent), m_state(state), m_engine(engine)
+    : QWidget(parent), m_state(state), m_engine(engine), m_setup(engine)
 {
     setObjectName(QStringLiteral("engineStatus"));
     m_icon = new QLabel(this);
@@ -233,20 +233,11 @@ EngineStatusView::EngineStatusView(AppState* state, Engine* engine, QWidget* par
     layout->addWidget(m_ollamaLine);
     layout->addWidget(m_path);
 
-    connect(cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_engine)
-            m_engine->cancelDownload();
-    });
-    connect(m_download, &QAbstractButton::clicked, this, [this] {
-        if (m_engine)
-            m_engine->download();
-    });
+    connect(cancel, &QAbstractButton::clicked, this, [this] { m_setup.cancelDownload(); });
+    connect(m_download, &QAbstractButton::clicked, this, [this] { m_setup.download(); });
     connect(m_useFile, &QAbstractButton::clicked, this, &EngineStatusView::chooseModelFile);
     for (GhostButton* start : {m_retry, m_restart}) {
-        connect(start, &QAbstractButton::clicked, this, [this] {
-            if (m_engine)
-                m_engine->start();
-        });
+        connect(start, &QAbstractButton::clicked, this, [this] { m_setup.restart(); });
     }
     connect(m_checkOllama, &QAbstractButton::clicked, this, [this] { checkOllama(); });
     connect(engine, &Engine::stateChanged, this, &EngineStatusView::refresh);
@@ -277,11 +268,8 @@ void EngineStatusView::chooseModelFile()
     dialog->setObjectName(QStringLiteral("modelFileDialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<Engine> engine = m_engine;
-    connect(dialog, &QFileDialog::fileSelected, dialog, [engine](const QString& path) {
-        if (engine && !path.isEmpty())
-            engine->useModelFile(path);
-    });
+    connect(dialog, &QFileDialog::fileSelected, dialog,
+            [setup = m_setup](const QString& path) mutable { setup.useModelFile(path); });
     dialog->open();
 }
 

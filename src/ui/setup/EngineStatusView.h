@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/localai/EngineState.h"
+#include "services/localai/ModelSetup.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -46,6 +47,7 @@ private:
 
     AppState* m_state;
     QPointer<Engine> m_engine;
+    ModelSetup m_setup;
 
     QLabel* m_icon;
     QLabel* m_title;

@@ -40,14 +40,6 @@ void ToolButton::setHelp(const QString& help)
     setAccessibleName(help.isEmpty() ? Icons::description(m_symbol) : help);
 }
 
-void ToolButton::setActive(bool active)
-{
-    if (active == m_active)
-        return;
-    m_active = active;
-    update();
-}
-
 void ToolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

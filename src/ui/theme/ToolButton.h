@@ -15,7 +15,6 @@ public:
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
     void setHelp(const QString& help);
-    void setActive(bool active);
 
     QSize sizeHint() const override { return {30, 26}; }
 

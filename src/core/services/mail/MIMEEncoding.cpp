@@ -4,14 +4,6 @@
 
 namespace nomira::MIME {
 
-QString encodeWord(const QString& value, int lineUsed)
-{
-    bool ascii = true;
-    for (const QChar c : value)
-        ascii = ascii && c.unicode() < 128;
-    return ascii ? value : encodeWords(value, lineUsed);
-}
-
 QString encodeWords(const QString& value, int lineUsed)
 {
     // "=?utf-8?B?" and "?=" around Base64 of at most this many bytes, for a line of `budget` characters.

@@ -25,7 +25,7 @@ SettingsDataPane::SettingsDataPane(AppState* state, QWidget* parent) : QWidget(p
 {
     QVBoxLayout* layout = paneLayout(this);
     Card* card = cardWithSpacing(10, this);
-    card->contentLayout()->addWidget(new ValueRow(QStringLiteral("Store"), SecureStore::directory(), card));
+    card->contentLayout()->addWidget(new ValueRow(QStringLiteral("Store"), SecureStore::folder(), card));
     card->contentLayout()->addWidget(
         note(QStringLiteral("One encrypted file. The key is in your system keyring. "
                             "Delete both with one click:"),
@@ -69,7 +69,7 @@ void SettingsDataPane::confirmErase()
         }
         QStringList left;
         if (!result.folderRemoved)
-            left << QStringLiteral("the folder %1").arg(SecureStore::directory());
+            left << QStringLiteral("the folder %1").arg(SecureStore::folder());
         if (!result.secretsRemoved)
             left << QStringLiteral("passwords in the system keyring");
         m_leftOver->setText(

@@ -1,27 +1,8 @@
 #include "modules/booking/BookingSchedule.h"
 
-#include <algorithm>
+#include "model/BookingSlots.h"
 
 namespace nomira::BookingSchedule {
-
-int weekdayNumber(const QDate& date)
-{
-    // Qt counts Monday 1 … Sunday 7.
-    return date.dayOfWeek() % 7 + 1;
-}
-
-QStringList slots(const BookingSettings& settings, int weekday)
-{
-    QStringList labels;
-    if (std::find(settings.weekdays.begin(), settings.weekdays.end(), weekday) == settings.weekdays.end())
-        return labels;
-    // Stored hours are read into the ranges the editor offers, so a damaged profile shows at most a day.
-    const qint64 first = std::clamp<qint64>(settings.startHour, 0, 23);
-    const qint64 end = std::clamp<qint64>(settings.endHour, 1, 24);
-    for (qint64 hour = first; hour < end; ++hour)
-        labels.append(QStringLiteral("%1:00").arg(hour, 2, 10, QChar(u'0')));
-    return labels;
-}
 
 std::vector<Day> previewDays(const BookingSettings& settings, const QDateTime& now, const QLocale& locale)
 {
@@ -30,7 +11,7 @@ std::vector<Day> previewDays(const BookingSettings& settings, const QDateTime& n
     for (int offset = 0; offset < 5; ++offset) {
         const QDate date = today.addDays(offset);
         days.push_back({locale.dayName(date.dayOfWeek(), QLocale::ShortFormat), date.day(),
-                        slots(settings, weekdayNumber(date)).mid(0, 3)});
+                        BookingSlots::onWeekday(settings, BookingSlots::weekdayNumber(date)).mid(0, 3)});
     }
     return days;
 }

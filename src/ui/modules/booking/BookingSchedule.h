@@ -10,13 +10,6 @@
 
 namespace nomira::BookingSchedule {
 
-// Calendar weekday numbers (1 = Sunday … 7 = Saturday) as the settings store them.
-int weekdayNumber(const QDate& date);
-
-// The whole-hour starting times ("09:00") offered on a weekday: none when the day is off or the hours
-// are empty. The start hour is read as 0 to 23 and the end hour as 1 to 24, whatever is stored.
-QStringList slots(const BookingSettings& settings, int weekday);
-
 // One column of the preview: the weekday as the locale abbreviates it, the day of the month and at most
 // three slots.
 struct Day {

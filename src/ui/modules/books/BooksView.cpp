@@ -7,8 +7,8 @@
 #include "modules/ModuleWidgets.h"
 #include "modules/ResultLine.h"
 #include "operations/LedgerOperations.h"
+#include "services/DocumentWriter.h"
 #include "services/Documents.h"
-#include "services/YearEndPackage.h"
 #include "theme/Divider.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -24,6 +24,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -224,7 +225,7 @@ QWidget* BooksView::buildInspector()
     layout->addWidget(package);
     layout->addStretch();
 
-    connect(m_export, &GhostButton::clicked, this, &BooksView::exportPackage);
+    connect(m_export, &GhostButton::clicked, this, [this] { exportPackage(); });
     return inspector;
 }
 
@@ -251,14 +252,20 @@ void BooksView::addManualEntry()
     m_ledger->addManualEntry(m_account);
 }
 
-void BooksView::exportPackage()
+QCoro::Task<void> BooksView::exportPackage()
 {
-    const QString folder = Documents::yearEndFolder(m_year);
-    const auto failure = YearEndPackage::write(folder, m_state->profile(), m_year, Clock::now());
-    m_result->setResult(failure ? *failure
-                                : QStringLiteral("\u2713 Exported to ") + Documents::displayPath(folder));
+    const int year = m_year;
+    const QString folder = Documents::yearEndFolder(year);
+    const Profile profile = m_state->profile();
+    const QDateTime now = Clock::now();
+    QPointer<BooksView> self(this);
+    const std::optional<QString> failure = co_await DocumentWriter::writeYearEnd(folder, profile, year, now);
+    // The folder is shown also when the screen went meanwhile: the user asked for it.
     if (!failure)
         DesktopServices::reveal(folder);
+    if (self)
+        m_result->setResult(failure ? *failure
+                                    : QStringLiteral("\u2713 Exported to ") + Documents::displayPath(folder));
 }
 
 void BooksView::refresh()

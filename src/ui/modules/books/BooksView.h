@@ -2,6 +2,7 @@
 
 #include "model/States.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
@@ -38,8 +39,9 @@ public:
     void rebuild();
     // A manual entry of 0, dated now, in the selected account ("Other" when all are shown), at the front.
     void addManualEntry();
-    // Writes the year-end package of the shown year and shows where it went, or why it failed.
-    void exportPackage();
+    // Writes the year-end package of the shown year off the window's thread and shows where it went, or
+    // why it failed.
+    QCoro::Task<void> exportPackage();
 
 private:
     QWidget* buildSide();

@@ -1,5 +1,6 @@
 #include "modules/clients/ClientList.h"
 
+#include "model/InvoiceRules.h"
 #include "model/InvoiceTotals.h"
 #include "theme/Theme.h"
 
@@ -168,7 +169,7 @@ QColor statusColor(const Invoice& invoice, Date now)
 {
     if (invoice.status == InvoiceStatus::paid)
         return Theme::good();
-    if (invoice.status == InvoiceStatus::sent && invoice.due < now)
+    if (InvoiceRules::isOverdue(invoice, now))
         return Theme::bad();
     return Theme::warn();
 }

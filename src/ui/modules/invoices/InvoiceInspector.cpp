@@ -13,6 +13,7 @@
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "operations/Outbox.h"
+#include "services/DocumentWriter.h"
 #include "services/Documents.h"
 #include "services/Error.h"
 #include "theme/FieldText.h"
@@ -146,7 +147,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, LedgerOperations* ledger, Re
     m_tax->setStore(
         [this](double rate) { return storeFigure([&](Invoice& invoice) { invoice.taxRate = rate; }, rate); });
     connect(m_addLine, &GhostButton::clicked, this, [this] { m_ledger->addInvoiceLine(m_invoice.id()); });
-    connect(m_savePdf, &GhostButton::clicked, this, &InvoiceInspector::savePDF);
+    connect(m_savePdf, &GhostButton::clicked, this, [this] { savePDF(); });
     connect(m_send, &GhostButton::clicked, this, &InvoiceInspector::requestSend);
     connect(m_markPaid, &GhostButton::clicked, this, &InvoiceInspector::markPaid);
     nameParts({{m_header, "header"},
@@ -269,22 +270,24 @@ void InvoiceInspector::pickClient(const QUuid& value)
     m_ledger->pickInvoiceClient(m_invoice.id(), value);
 }
 
-void InvoiceInspector::savePDF()
+QCoro::Task<void> InvoiceInspector::savePDF()
 {
     const Invoice invoice = m_invoice.get();
     const auto pdf = InvoicePDF::render(invoice, m_state->profile());
     if (!pdf) {
         setNotice(couldNotRender);
-        return;
+        co_return;
     }
     const QString folder = Documents::invoicesFolder();
     const QString path = folder + u'/' + InvoiceMail::fileName(invoice);
-    if (const auto failure = Documents::writeFile(path, *pdf)) {
-        setNotice(*failure);
-        return;
-    }
-    setNotice(QStringLiteral("✓ Saved to ") + Documents::displayPath(folder));
-    DesktopServices::reveal(path);
+    const QByteArray bytes = *pdf;
+    QPointer<InvoiceInspector> self(this);
+    const std::optional<QString> failure = co_await DocumentWriter::writeFile(path, bytes);
+    // The file is shown also when the inspector went meanwhile: the user asked for it.
+    if (!failure)
+        DesktopServices::reveal(path);
+    if (self)
+        setNotice(failure ? *failure : QStringLiteral("✓ Saved to ") + Documents::displayPath(folder));
 }
 
 void InvoiceInspector::requestSend()

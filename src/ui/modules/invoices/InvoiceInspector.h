@@ -45,7 +45,7 @@ public:
     void refresh();
 
     // The actions of the Actions row.
-    void savePDF();
+    QCoro::Task<void> savePDF();
     void requestSend();
     QCoro::Task<void> send(SendGuard::Mark seen);
     void markPaid();

@@ -1,8 +1,7 @@
 #include "modules/invoices/InvoiceList.h"
 
-#include "model/InvoiceTotals.h"
+#include "model/InvoiceRules.h"
 #include "theme/Theme.h"
-#include "util/Money.h"
 
 #include <algorithm>
 
@@ -31,17 +30,12 @@ const std::vector<Filter>& filters()
     return all;
 }
 
-bool isOverdue(const Invoice& invoice, Date now)
-{
-    return invoice.status == InvoiceStatus::sent && invoice.due < now;
-}
-
 bool passes(const Invoice& invoice, const QString& filter, Date now)
 {
     if (filter == everyInvoice)
         return true;
     if (filter == overdue)
-        return isOverdue(invoice, now);
+        return InvoiceRules::isOverdue(invoice, now);
     const auto status = States::fromRawValue<InvoiceStatus>(filter);
     return status && invoice.status == *status;
 }
@@ -64,21 +58,11 @@ int count(const RecordList<Invoice>& invoices, const QString& filter, Date now)
                              [&](const Invoice& invoice) { return passes(invoice, filter, now); }));
 }
 
-double outstanding(const RecordList<Invoice>& invoices, QStringView currencyCode)
-{
-    MoneySum sum(currencyCode);
-    for (const Invoice& invoice : invoices) {
-        if (invoice.status == InvoiceStatus::sent)
-            sum.add(invoiceTotals(invoice, currencyCode).total);
-    }
-    return sum.value();
-}
-
 StatusTag statusTag(const Invoice& invoice, Date now)
 {
     if (invoice.status == InvoiceStatus::paid)
         return {invoice.status.rawValue(), Theme::good()};
-    if (isOverdue(invoice, now))
+    if (InvoiceRules::isOverdue(invoice, now))
         return {overdue, Theme::bad()};
     if (invoice.status == InvoiceStatus::sent)
         return {invoice.status.rawValue(), Theme::warn()};

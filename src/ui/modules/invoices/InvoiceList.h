@@ -18,15 +18,11 @@ struct Filter {
 };
 const std::vector<Filter>& filters();
 
-// Sent and due strictly before `now`; "overdue" is never stored.
-bool isOverdue(const Invoice& invoice, Date now);
 // Whether the filter ("all", "draft", "sent", "overdue", "paid") lets the invoice through.
 bool passes(const Invoice& invoice, const QString& filter, Date now);
 // The invoices the filter lets through, newest issue date first; equal dates keep stored order.
 std::vector<const Invoice*> list(const RecordList<Invoice>& invoices, const QString& filter, Date now);
 int count(const RecordList<Invoice>& invoices, const QString& filter, Date now);
-// The sum of the totals of every sent invoice, overdue ones included.
-double outstanding(const RecordList<Invoice>& invoices, QStringView currencyCode);
 
 // The status tag of a row: "paid", "overdue", "sent", or the stored status, with its colour.
 struct StatusTag {

@@ -1,6 +1,7 @@
 #include "modules/invoices/InvoicesView.h"
 
 #include "model/AppState.h"
+#include "model/InvoiceRules.h"
 #include "model/InvoiceTotals.h"
 #include "modules/CellTable.h"
 #include "modules/ListFocus.h"
@@ -193,7 +194,7 @@ void InvoicesView::showOutstanding()
 {
     const Profile& profile = m_state->profile();
     const QString outstanding =
-        money(InvoiceList::outstanding(profile.invoices, profile.currency), profile.currency);
+        money(InvoiceRules::outstanding(profile.invoices, profile.currency), profile.currency);
     m_outstanding->setText(outstanding);
     // Heard alone, the figure says what it is and how much.
     m_outstanding->setAccessibleName(QStringLiteral("Outstanding ") + outstanding);
@@ -286,7 +287,7 @@ CellTableModel::CellMaker InvoicesView::cells() const
             return {figures->dates.text(invoice.issued), Theme::text()};
         case 3:
             return {figures->dates.text(invoice.due),
-                    InvoiceList::isOverdue(invoice, now) ? Theme::bad() : Theme::text()};
+                    InvoiceRules::isOverdue(invoice, now) ? Theme::bad() : Theme::text()};
         case 4: {
             const InvoiceList::StatusTag tag = InvoiceList::statusTag(invoice, now);
             return {tag.text, tag.color, true};
