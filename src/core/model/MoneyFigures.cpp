@@ -37,33 +37,6 @@ std::vector<const Expense*> list(const RecordList<Expense>& expenses, const QStr
     return shown;
 }
 
-CategoryCounts::CategoryCounts(const RecordList<Expense>& expenses) : m_from(expenses)
-{
-    for (const Expense& expense : expenses)
-        ++m_counts[expense.category];
-}
-
-void CategoryCounts::follow(const RecordList<Expense>& now)
-{
-    if (now.sharesAll(m_from))
-        return;
-    const bool inPlace = now.forEachChangedSince(m_from, [this](const Expense& old, const Expense& expense) {
-        if (old.category != expense.category) {
-            --m_counts[old.category];
-            ++m_counts[expense.category];
-        }
-    });
-    if (inPlace)
-        m_from = now;
-    else
-        *this = CategoryCounts(now);
-}
-
-int CategoryCounts::of(const QString& category) const
-{
-    return category == allRecords ? int(m_from.size()) : m_counts.value(category);
-}
-
 double total(const std::vector<const Expense*>& list, QStringView currencyCode)
 {
     MoneySum sum(currencyCode);

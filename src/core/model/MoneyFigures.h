@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/GroupCounts.h"
 #include "model/Profile.h"
 
 #include <QDateTime>
@@ -40,23 +41,11 @@ double total(const std::vector<const Expense*>& list, QStringView currencyCode);
 // What was spent in the local calendar month of `now`, every category included.
 double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now, QStringView currencyCode);
 
-// The expenses of each category, counted once and then kept up to date from the records that edits in
-// place changed: a keystroke in an expense costs what it changed, not a count of the whole list.
-class CategoryCounts {
-public:
-    CategoryCounts() = default;
-    explicit CategoryCounts(const RecordList<Expense>& expenses);
-
-    // Counts `now`: an expense whose category an edit changed moves between two counts; expenses that
-    // came, went or moved are all counted again.
-    void follow(const RecordList<Expense>& now);
-    // The expenses of the category; every one for allRecords.
-    int of(const QString& category) const;
-
-private:
-    RecordList<Expense> m_from;
-    QHash<QString, int> m_counts;
+struct CategoryOf {
+    QString operator()(const Expense& expense) const { return expense.category; }
+    static const QString& every() { return allRecords; }
 };
+using CategoryCounts = GroupCounts<Expense, CategoryOf>;
 } // namespace ExpenseList
 
 // One month of the budget: envelopes against the month's spending, and the month's paid income.

@@ -54,33 +54,6 @@ std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QStr
     return kept;
 }
 
-StageCounts::StageCounts(const RecordList<Contact>& contacts) : m_from(contacts)
-{
-    for (const Contact& contact : contacts)
-        ++m_counts[contact.stage.rawValue()];
-}
-
-void StageCounts::follow(const RecordList<Contact>& now)
-{
-    if (now.sharesAll(m_from))
-        return;
-    const bool inPlace = now.forEachChangedSince(m_from, [this](const Contact& old, const Contact& contact) {
-        if (old.stage != contact.stage) {
-            --m_counts[old.stage.rawValue()];
-            ++m_counts[contact.stage.rawValue()];
-        }
-    });
-    if (inPlace)
-        m_from = now;
-    else
-        *this = StageCounts(now);
-}
-
-int StageCounts::of(const QString& stage) const
-{
-    return stage == everyone ? int(m_from.size()) : m_counts.value(stage);
-}
-
 FoldedTexts::FoldedTexts(const ListedRecords<Contact>& clients) : m_from(clients.from())
 {
     m_clients.reserve(size_t(clients.size()));

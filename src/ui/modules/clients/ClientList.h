@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/GroupCounts.h"
 #include "model/MailRecords.h"
 #include "model/Records.h"
 #include "modules/RecordTableModel.h"
@@ -43,23 +44,11 @@ bool listed(const Contact& contact, const QString& stage, const QString& query);
 // The clients `listed`, in `order`.
 std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
                                  const QString& query, const NameOrder& order);
-// The clients of each stage, counted once and then kept up to date from the records that edits in place
-// changed: a keystroke in a client costs what it changed, not a count of every client.
-class StageCounts {
-public:
-    StageCounts() = default;
-    explicit StageCounts(const RecordList<Contact>& contacts);
-
-    // Counts `now`: a client whose stage an edit changed moves between two counts; clients that came, went
-    // or moved are all counted again.
-    void follow(const RecordList<Contact>& now);
-    // The clients of the stage (its stored value); every one for `everyone`.
-    int of(const QString& stage) const;
-
-private:
-    RecordList<Contact> m_from;
-    QHash<QString, int> m_counts;
+struct StageOf {
+    QString operator()(const Contact& contact) const { return contact.stage.rawValue(); }
+    static const QString& every() { return everyone; }
 };
+using StageCounts = GroupCounts<Contact, StageOf>;
 
 // The name, company and address of clients in one listing's order, case folded once and kept side by side
 // in one block: a search folds its query and finds it in them at each key, without folding every client
