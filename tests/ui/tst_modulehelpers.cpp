@@ -3,6 +3,7 @@
 #include "FileManagerService.h"
 #include "TestClock.h"
 #include "model/AppState.h"
+#include "modules/CellTable.h"
 #include "modules/DesktopServices.h"
 #include "modules/FlatHeader.h"
 #include "modules/RecordTableModel.h"
@@ -50,6 +51,28 @@ struct HeaderedTable {
         table.resize(400, 120);
         header->resizeSection(0, firstWidth);
         table.show();
+    }
+};
+
+// A table of names and a fitted figure column, its rows set as a search sets them.
+struct FiguresTable {
+    CellTableModel model{{{QStringLiteral("Name"), 0, Theme::font(12.5)},
+                          {QStringLiteral("Billed"), CellTableModel::fitsTexts, Theme::monoFont(12), true}}};
+    std::unique_ptr<QTableView> table{cellTable(&model, QStringLiteral("Figures"), false, 0, {})};
+
+    FiguresTable(const QStringList& figures, int width)
+    {
+        setFigures(figures);
+        table->resize(width, 200);
+        table->show();
+    }
+    void setFigures(const QStringList& figures)
+    {
+        model.setRows(
+            int(figures.size()), [](int /*row*/) { return QUuid(); },
+            [figures](int row, int column) -> CellTableModel::Cell {
+                return {column == 0 ? QStringLiteral("Client %1").arg(row) : figures[row], Qt::black};
+            });
     }
 };
 
@@ -285,6 +308,45 @@ private Q_SLOTS:
     // in place hands the rows the edited list: every row must then point at its record in that list, those
     // of unedited records beside an edit too, as the copies the edit replaced are freed once nothing holds
     // them. Records added or removed leave the rows to be listed again.
+    // A figure column measures its least width only when the room runs short: whatever the rows were
+    // before and however wide the table was, it ends as wide as in a table made for the rows at its width.
+    void fittedFigureWidthFollowsTheRows_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("widthBefore");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("width");
+        const QStringList small{QStringLiteral("IDR\u00A012"), QStringLiteral("IDR\u00A04,000,000.00")};
+        const QStringList wide{QStringLiteral("IDR\u00A012"),
+                               QStringLiteral("IDR\u00A01,000,000,000,000.00")};
+        QTest::newRow("search widens, narrow") << small << 180 << wide << 180;
+        QTest::newRow("search narrows, narrow") << wide << 180 << small << 180;
+        QTest::newRow("search narrows, then window narrowed") << wide << 900 << small << 180;
+        QTest::newRow("search widens, then window narrowed") << small << 900 << wide << 180;
+        QTest::newRow("search narrows, wide") << wide << 180 << small << 900;
+    }
+    void fittedFigureWidthFollowsTheRows()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, widthBefore);
+        QFETCH(QStringList, after);
+        QFETCH(int, width);
+        FiguresTable kept(before, widthBefore);
+        QVERIFY(QTest::qWaitForWindowExposed(kept.table.get()));
+        kept.setFigures(after);
+        QCoreApplication::processEvents();
+        kept.table->resize(width, 200);
+        QCoreApplication::processEvents();
+
+        FiguresTable fresh(after, width);
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.table.get()));
+        QCoreApplication::processEvents();
+        // The narrow table is narrower than the figures' natural width: the least width counted.
+        const QAbstractItemView* view = fresh.table.get();
+        QCOMPARE(fresh.table->columnWidth(1) < view->sizeHintForColumn(1), width < 300);
+        QCOMPARE(kept.table->columnWidth(1), fresh.table->columnWidth(1));
+    }
+
     void rowsFollowAnEditInPlace_data()
     {
         QTest::addColumn<QList<int>>("edited");

@@ -144,32 +144,44 @@ private:
             return;
         const QHeaderView* header = m_table->horizontalHeader();
         const QAbstractItemView* view = m_table;
-        const int rows = m_table->model()->rowCount();
         bool widened = m_stale;
         for (int column : m_roles.fitted) {
             int& natural = m_natural[column];
-            int& least = m_least[column];
             if (m_stale) {
                 natural = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
-                least = 0;
-                for (int row = 0; row < rows; ++row)
-                    least = std::max(least, leastWidth(row, column));
-            } else {
-                for (int row = m_edited->first; row <= m_edited->second; ++row) {
-                    const int rowNatural =
-                        view->sizeHintForIndex(m_table->model()->index(row, column)).width();
+                continue;
+            }
+            for (int row = m_edited->first; row <= m_edited->second; ++row) {
+                const int rowNatural = view->sizeHintForIndex(m_table->model()->index(row, column)).width();
+                widened = widened || rowNatural > natural;
+                natural = std::max(natural, rowNatural);
+                if (m_leastKnown) {
+                    int& least = m_least[column];
                     const int rowLeast = leastWidth(row, column);
-                    widened = widened || rowNatural > natural || rowLeast > least;
-                    natural = std::max(natural, rowNatural);
+                    widened = widened || rowLeast > least;
                     least = std::max(least, rowLeast);
                 }
             }
         }
+        // The least widths are measured over every row only when the room runs short (see share).
+        m_leastKnown = m_leastKnown && !m_stale;
         m_stale = false;
         m_edited.reset();
         // An edit that widened nothing leaves the widths as they are, unmeasured.
         if (widened)
             share();
+    }
+
+    void measureLeast()
+    {
+        const int rows = m_table->model()->rowCount();
+        for (int column : m_roles.fitted) {
+            int least = 0;
+            for (int row = 0; row < rows; ++row)
+                least = std::max(least, leastWidth(row, column));
+            m_least[column] = least;
+        }
+        m_leastKnown = true;
     }
 
     int stretchLeast(int column) const
@@ -199,8 +211,11 @@ private:
         // A column's texts are measured once per call: measuring one reads up to a thousand rows.
         std::vector<std::optional<int>> measured(static_cast<size_t>(columns));
         const auto least = [&](int column) {
-            if (isFitted(column))
+            if (isFitted(column)) {
+                if (!m_leastKnown)
+                    measureLeast();
                 return std::min(m_least.value(column, usual(column)), usual(column));
+            }
             // The header's title ends in "…" where it must; the cells' texts set the least.
             std::optional<int>& width = measured[size_t(column)];
             if (!width) {
@@ -231,22 +246,25 @@ private:
                     break;
                 hidden[size_t(column)] = true;
             }
+            // A table that has the room for every usual width needs no least one measured.
             for (int column : m_roles.lastToGo) {
-                if (need(true) <= room)
+                if (need(false) <= room || need(true) <= room)
                     break;
                 hidden[size_t(column)] = true;
             }
         }
         // How far each narrowing column goes from its usual width toward its least: all the same share.
         const int deficit = m_roles.naming >= 0 ? need(false) - room : 0;
-        const int slack = need(false) - need(true);
-        const double share = deficit <= 0 || slack <= 0 ? 0.0 : std::min(1.0, double(deficit) / slack);
+        const int slack = deficit > 0 ? need(false) - need(true) : 0;
+        const double share = slack <= 0 ? 0.0 : std::min(1.0, double(deficit) / slack);
         for (int column = 0; column < columns; ++column) {
             if (givesWay(column))
                 m_table->setColumnHidden(column, hidden[size_t(column)]);
             if (hidden[size_t(column)] || header->sectionResizeMode(column) == QHeaderView::Stretch)
                 continue;
-            const int width = usual(column) - int(std::ceil(share * (usual(column) - least(column))));
+            const int width = share > 0
+                                  ? usual(column) - int(std::ceil(share * (usual(column) - least(column))))
+                                  : usual(column);
             if (header->sectionSize(column) != width)
                 header->resizeSection(
                     column, std::clamp(width, header->minimumSectionSize(), header->maximumSectionSize()));
@@ -261,6 +279,8 @@ private:
     QHash<int, int> m_usual;
     QHash<int, int> m_natural;
     QHash<int, int> m_least;
+    // Whether m_least holds the rows as they are.
+    bool m_leastKnown = false;
     bool m_stale = false;
     // The first and last row edited in place since the last fit.
     std::optional<std::pair<int, int>> m_edited;

@@ -118,7 +118,8 @@ public:
         for (int row = 0; row < size(); ++row) {
             const Row& a = m_rows[size_t(row)];
             const Row& b = now.m_rows[size_t(row)];
-            if (a.record->id != b.record->id)
+            // Rows pointing at one record hold one id: a listing of the same records reads none of them.
+            if (a.record != b.record && a.record->id != b.record->id)
                 return std::nullopt;
             // Records of a chunk both copies share are one record.
             if ((a.record != b.record && !(*a.record == *b.record)) || !(a.figure == b.figure)) {

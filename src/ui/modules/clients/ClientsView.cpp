@@ -198,6 +198,7 @@ void ClientsView::refreshList()
     if (billedAgain) {
         m_billed = ClientList::BilledSums(profile.invoices, profile.currency);
         m_billedFrom = profile.invoices;
+        m_billedByName.reset();
     } else if (changeListInPlace()) {
         return;
     }
@@ -205,6 +206,7 @@ void ClientsView::refreshList()
     if (billedAgain || !narrowListed(rows)) {
         rows.clear();
         const ListedRecords<Contact>& byName = clientsByName();
+        const std::vector<double>& billed = billedByName();
         const ClientList::FoldedTexts* folded = foldedTexts();
         const QString foldedQuery = folded ? ClientList::FoldedTexts::fold(m_query) : QString();
         rows.reserve(size_t(byName.size()));
@@ -214,7 +216,7 @@ void ClientsView::refreshList()
                 folded ? ClientList::listed(contact, m_stage, QString()) && folded->holds(row, foldedQuery)
                        : ClientList::listed(contact, m_stage, m_query);
             if (found)
-                rows.push_back({&contact, m_billed.of(contact.id)});
+                rows.push_back({&contact, billed[size_t(row)]});
         }
     }
     // The rows are kept until the next listing: a search keeps no room for the clients it leaves out.
@@ -282,12 +284,27 @@ const ListedRecords<Contact>& ClientsView::clientsByName()
     const bool renamed = !changes || std::any_of(changes->begin(), changes->end(), [](const auto& change) {
         return change.first->name != change.second->name;
     });
-    if (renamed)
+    if (renamed) {
         m_byName = ListedRecords<Contact>(
             contacts, ClientList::list(contacts, ClientList::everyone, QString(), m_order));
-    else
+        m_billedByName.reset();
+    } else {
         m_byName.follow(contacts, *changes);
+    }
     return m_byName;
+}
+
+const std::vector<double>& ClientsView::billedByName()
+{
+    const ListedRecords<Contact>& byName = clientsByName();
+    if (!m_billedByName) {
+        std::vector<double> sums;
+        sums.reserve(size_t(byName.size()));
+        for (int row = 0; row < byName.size(); ++row)
+            sums.push_back(m_billed.of(byName[row].id));
+        m_billedByName = std::move(sums);
+    }
+    return *m_billedByName;
 }
 
 bool ClientsView::changeListInPlace()

@@ -66,6 +66,8 @@ private:
     const ClientList::FoldedTexts* foldedTexts();
     // Every client in name order, sorted again only when a name changed or clients came, went or moved.
     const ListedRecords<Contact>& clientsByName();
+    // Each client's billed sum in the order of clientsByName.
+    const std::vector<double>& billedByName();
     // The row the client listed at row `from` goes to with its name as it now is, in the order of the rows.
     int sortedRow(int from, const Contact& contact) const;
     // The cells of the rows listed, which the table reads as it draws.
@@ -99,6 +101,9 @@ private:
     // Each client's billed sum, worked out again only when the invoices changed, and the currency shown.
     RecordList<Invoice> m_billedFrom;
     ClientList::BilledSums m_billed;
+    // The sums in name order, looked up once per change of the invoices, the currency or the order: a key
+    // that widens a search reads them without looking up every client again.
+    std::optional<std::vector<double>> m_billedByName;
     QString m_billedCurrency;
     ThreePane* m_panes = nullptr;
     RecordPane<ContactInspector> m_inspectorPane{PaneSlot::inspector, PaneFrame::scrolling,
