@@ -13,21 +13,26 @@ namespace nomira {
 
 namespace {
 
+// The application's items: one attribute, the account. `flags` say whether the schema name must match too.
+constexpr SecretSchema accountSchema(SecretSchemaFlags flags)
+{
+    return {"app.nomira.Nomira",
+            flags,
+            {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+            0,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr};
+}
+
 // Fixed forever: items written under another schema name are not found again.
 const SecretSchema* schema()
 {
-    static const SecretSchema s = {
-        "app.nomira.Nomira",
-        SECRET_SCHEMA_NONE,
-        {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
+    static const SecretSchema s = accountSchema(SECRET_SCHEMA_NONE);
     return &s;
 }
 
@@ -92,18 +97,7 @@ GList* searchItems(SecretService* service, const QByteArray& accountUtf8, GError
 // locked: a locked item with the account counts as the application's.
 bool lockedItemOfAccount(SecretService* service, const QByteArray& accountUtf8, GError** error)
 {
-    static const SecretSchema anyName = {
-        schema()->name,
-        SECRET_SCHEMA_DONT_MATCH_NAME,
-        {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
+    static const SecretSchema anyName = accountSchema(SECRET_SCHEMA_DONT_MATCH_NAME);
     const AttributesPtr attributes = accountAttributes(accountUtf8);
     GList* items =
         secret_service_search_sync(service, &anyName, attributes.get(), SECRET_SEARCH_ALL, nullptr, error);
