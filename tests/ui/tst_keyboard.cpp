@@ -157,6 +157,45 @@ size_t recordCount(const Profile& p, Module module)
     }
 }
 
+// The first field of each record of the module's list, as stored.
+QStringList firstFields(const Profile& p, Module module)
+{
+    QStringList values;
+    const auto collect = [&](const auto& records, auto field) {
+        for (const auto& record : records)
+            values.append(record.*field);
+    };
+    switch (module) {
+    case Module::calendar:
+        collect(p.events, &CalEvent::title);
+        break;
+    case Module::crm:
+        collect(p.contacts, &Contact::name);
+        break;
+    case Module::expenses:
+        collect(p.expenses, &Expense::vendor);
+        break;
+    case Module::budget:
+        collect(p.budgets, &BudgetEnvelope::category);
+        break;
+    case Module::invoicing:
+        collect(p.invoices, &Invoice::clientName);
+        break;
+    case Module::copywriting:
+        collect(p.docs, &CopyDoc::title);
+        break;
+    case Module::calls:
+        collect(p.rooms, &CallRoom::name);
+        break;
+    case Module::massmail:
+        collect(p.campaigns, &Campaign::name);
+        break;
+    default:
+        break;
+    }
+    return values;
+}
+
 // The name a screen reader gives the control.
 QString nameOf(QWidget* widget)
 {
@@ -604,6 +643,101 @@ private Q_SLOTS:
             test::settle();
             QVERIFY(test::shownPart<QWidget>(view, QStringLiteral("deleteButton")));
         }
+    }
+
+    // A "New …" action that makes a record and opens it puts the keyboard on the record's first field, from
+    // wherever it was (a search field holding a query): the keys typed next go into the new record, over the
+    // default it starts with, and Tab goes on to the field after it.
+    void newRecordPutsTheKeyboardOnItsFirstField_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("action");
+        // The field the keyboard is in before, "Zo" typed into it; none: the tab bar.
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("clients") << Module::crm << "newClientButton" << QString() << "Name"
+                                 << "Zoe Park"
+                                 << "Zoe Park"
+                                 << "Company";
+        QTest::newRow("clients, from a search") << Module::crm << "newClientButton"
+                                                << "searchBox"
+                                                << "Name"
+                                                << "Zoe Park"
+                                                << "Zoe Park"
+                                                << "Company";
+        QTest::newRow("invoices") << Module::invoicing << "newInvoiceButton" << QString() << "Client"
+                                  << "Ana"
+                                  << "Ana Ruiz"
+                                  << "Name";
+        QTest::newRow("expenses") << Module::expenses << "addManuallyButton" << QString() << "Vendor"
+                                  << "Notion"
+                                  << "Notion"
+                                  << "Amount";
+        QTest::newRow("expenses, from the quick entry") << Module::expenses << "addManuallyButton"
+                                                        << "quickEntry"
+                                                        << "Vendor"
+                                                        << "Notion"
+                                                        << "Notion"
+                                                        << "Amount";
+        QTest::newRow("budget") << Module::budget << "addEnvelopeButton" << QString() << "Category"
+                                << "Tr"
+                                << "Travel"
+                                << "Per month";
+        QTest::newRow("calendar") << Module::calendar << "newEventButton" << QString() << "Title"
+                                  << "Review"
+                                  << "Review"
+                                  << "Starts";
+        QTest::newRow("writing") << Module::copywriting << "addButton" << QString() << "Title"
+                                 << "Summer offer"
+                                 << "Summer offer"
+                                 << "Copy";
+        QTest::newRow("calls") << Module::calls << "addButton" << QString() << "Name"
+                               << "Daily standup"
+                               << "Daily standup"
+                               << "Open call";
+        QTest::newRow("campaigns") << Module::massmail << "addButton" << QString() << "Campaign name"
+                                   << "Autumn news"
+                                   << "Autumn news"
+                                   << "Subject";
+    }
+
+    void newRecordPutsTheKeyboardOnItsFirstField()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, action);
+        QFETCH(QString, from);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, next);
+        Screen screen(module);
+        QVERIFY(screen.ready());
+        QWidget* view = test::part<QWidget>(screen.window(), QStringLiteral("moduleView"));
+        if (!from.isEmpty()) {
+            auto* start = test::part<QWidget>(view, from)->findChild<QLineEdit*>();
+            QVERIFY(start);
+            start->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(start, QStringLiteral("Zo"));
+            test::settle();
+        }
+        const Profile before = screen.state().profile();
+        auto* button = test::part<QAbstractButton>(view, action);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        test::settle();
+        QCOMPARE(recordCount(screen.state().profile(), module), recordCount(before, module) + 1);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->isVisible());
+        QCOMPARE(nameOf(focus), field);
+        QTest::keyClicks(focus, typed);
+        test::settle();
+        QCOMPARE(firstFields(screen.state().profile(), module).count(stored),
+                 firstFields(before, module).count(stored) + 1);
+        pressKey(focus, Qt::Key_Tab);
+        QCOMPARE(nameOf(QApplication::focusWidget()), next);
     }
 
     // A control that turns off or goes away under the keyboard (a Send while it sends) hands it to the

@@ -6,6 +6,7 @@
 #include "modules/CellTable.h"
 #include "modules/ListFocus.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/TableSelection.h"
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoiceList.h"
@@ -168,6 +169,7 @@ void InvoicesView::addInvoice()
 {
     const Invoice invoice = m_ledger->newInvoice(std::nullopt);
     select(invoice.id);
+    focusNewRecord(m_inspectorPane.content());
 }
 
 void InvoicesView::refresh()
