@@ -651,70 +651,71 @@ private Q_SLOTS:
     void newRecordPutsTheKeyboardOnItsFirstField_data()
     {
         QTest::addColumn<Module>("module");
+        // Whether the list's first record is opened before, for an action of its inspector.
+        QTest::addColumn<bool>("opened");
         QTest::addColumn<QString>("action");
         // The field the keyboard is in before, "Zo" typed into it; none: the tab bar.
         QTest::addColumn<QString>("from");
+        // The list the new record goes to, and its editor's first field and the field after it.
+        QTest::addColumn<Module>("list");
         QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("next");
-        QTest::newRow("clients") << Module::crm << "newClientButton" << QString() << "Name"
-                                 << "Zoe Park"
-                                 << "Zoe Park"
-                                 << "Company";
-        QTest::newRow("clients, from a search") << Module::crm << "newClientButton"
-                                                << "searchBox"
-                                                << "Name"
+        const auto add = [](const char* tag, Module module, const char* action, Module list,
+                            const char* field, const char* next, const char* typed, const char* stored) {
+            QTest::newRow(tag) << module << false << action << QString() << list << field << next << typed
+                               << stored;
+        };
+        add("clients", Module::crm, "newClientButton", Module::crm, "Name", "Company", "Zoe Park",
+            "Zoe Park");
+        QTest::newRow("clients, from a search") << Module::crm << false << "newClientButton"
+                                                << "searchBox" << Module::crm << "Name"
+                                                << "Company"
                                                 << "Zoe Park"
-                                                << "Zoe Park"
-                                                << "Company";
-        QTest::newRow("invoices") << Module::invoicing << "newInvoiceButton" << QString() << "Client"
-                                  << "Ana"
-                                  << "Ana Ruiz"
-                                  << "Name";
-        QTest::newRow("expenses") << Module::expenses << "addManuallyButton" << QString() << "Vendor"
-                                  << "Notion"
-                                  << "Notion"
-                                  << "Amount";
-        QTest::newRow("expenses, from the quick entry") << Module::expenses << "addManuallyButton"
-                                                        << "quickEntry"
-                                                        << "Vendor"
+                                                << "Zoe Park";
+        add("invoices", Module::invoicing, "newInvoiceButton", Module::invoicing, "Client", "Name", "Ana",
+            "Ana Ruiz");
+        // Made on the client's page, the invoice opens on the Invoices screen.
+        QTest::newRow("invoice of a client")
+            << Module::crm << true << "newInvoiceButton" << QString() << Module::invoicing << "Client"
+            << "Name"
+            << "Ana"
+            << "Ana Ruiz";
+        add("expenses", Module::expenses, "addManuallyButton", Module::expenses, "Vendor", "Amount", "Notion",
+            "Notion");
+        QTest::newRow("expenses, from the quick entry") << Module::expenses << false << "addManuallyButton"
+                                                        << "quickEntry" << Module::expenses << "Vendor"
+                                                        << "Amount"
                                                         << "Notion"
-                                                        << "Notion"
-                                                        << "Amount";
-        QTest::newRow("budget") << Module::budget << "addEnvelopeButton" << QString() << "Category"
-                                << "Tr"
-                                << "Travel"
-                                << "Per month";
-        QTest::newRow("calendar") << Module::calendar << "newEventButton" << QString() << "Title"
-                                  << "Review"
-                                  << "Review"
-                                  << "Starts";
-        QTest::newRow("writing") << Module::copywriting << "addButton" << QString() << "Title"
-                                 << "Summer offer"
-                                 << "Summer offer"
-                                 << "Copy";
-        QTest::newRow("calls") << Module::calls << "addButton" << QString() << "Name"
-                               << "Daily standup"
-                               << "Daily standup"
-                               << "Open call";
-        QTest::newRow("campaigns") << Module::massmail << "addButton" << QString() << "Campaign name"
-                                   << "Autumn news"
-                                   << "Autumn news"
-                                   << "Subject";
+                                                        << "Notion";
+        add("budget", Module::budget, "addEnvelopeButton", Module::budget, "Category", "Per month", "Tr",
+            "Travel");
+        add("calendar", Module::calendar, "newEventButton", Module::calendar, "Title", "Starts", "Review",
+            "Review");
+        add("writing", Module::copywriting, "addButton", Module::copywriting, "Title", "Copy", "Summer offer",
+            "Summer offer");
+        add("calls", Module::calls, "addButton", Module::calls, "Name", "Open call", "Daily standup",
+            "Daily standup");
+        add("campaigns", Module::massmail, "addButton", Module::massmail, "Campaign name", "Subject",
+            "Autumn news", "Autumn news");
     }
 
     void newRecordPutsTheKeyboardOnItsFirstField()
     {
         QFETCH(Module, module);
+        QFETCH(bool, opened);
         QFETCH(QString, action);
         QFETCH(QString, from);
+        QFETCH(Module, list);
         QFETCH(QString, field);
+        QFETCH(QString, next);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        QFETCH(QString, next);
         Screen screen(module);
         QVERIFY(screen.ready());
+        if (opened)
+            QVERIFY(screen.openRecord(QString()));
         QWidget* view = test::part<QWidget>(screen.window(), QStringLiteral("moduleView"));
         if (!from.isEmpty()) {
             auto* start = test::part<QWidget>(view, from)->findChild<QLineEdit*>();
@@ -728,14 +729,14 @@ private Q_SLOTS:
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         test::settle();
-        QCOMPARE(recordCount(screen.state().profile(), module), recordCount(before, module) + 1);
+        QCOMPARE(recordCount(screen.state().profile(), list), recordCount(before, list) + 1);
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus && focus->isVisible());
         QCOMPARE(nameOf(focus), field);
         QTest::keyClicks(focus, typed);
         test::settle();
-        QCOMPARE(firstFields(screen.state().profile(), module).count(stored),
-                 firstFields(before, module).count(stored) + 1);
+        QCOMPARE(firstFields(screen.state().profile(), list).count(stored),
+                 firstFields(before, list).count(stored) + 1);
         pressKey(focus, Qt::Key_Tab);
         QCOMPARE(nameOf(QApplication::focusWidget()), next);
     }

@@ -56,8 +56,11 @@ InvoicesView::InvoicesView(AppState* state, LedgerOperations* ledger, QWidget* p
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
-    if (const auto opened = m_state->takeRecordToOpen(Module::invoicing))
+    // The invoice handed over was just made on a client's page: it takes the keyboard as one made here does.
+    if (const auto opened = m_state->takeRecordToOpen(Module::invoicing)) {
         select(*opened);
+        focusNewRecord(m_inspectorPane.content());
+    }
 }
 
 QWidget* InvoicesView::buildSide()
