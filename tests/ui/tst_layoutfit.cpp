@@ -553,6 +553,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QSize, size);
         Profile profile = strained();
+        // A currency whose zero is shorter than the titles.
+        profile.currency = QStringLiteral("USD");
         for (Invoice& invoice : profile.invoices) {
             invoice.items = {LineItem{.desc = QStringLiteral("Design")}};
             invoice.status = InvoiceStatus::paid;
