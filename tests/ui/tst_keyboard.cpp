@@ -157,6 +157,45 @@ size_t recordCount(const Profile& p, Module module)
     }
 }
 
+// The first field of each record of the module's list, as stored.
+QStringList firstFields(const Profile& p, Module module)
+{
+    QStringList values;
+    const auto collect = [&](const auto& records, auto field) {
+        for (const auto& record : records)
+            values.append(record.*field);
+    };
+    switch (module) {
+    case Module::calendar:
+        collect(p.events, &CalEvent::title);
+        break;
+    case Module::crm:
+        collect(p.contacts, &Contact::name);
+        break;
+    case Module::expenses:
+        collect(p.expenses, &Expense::vendor);
+        break;
+    case Module::budget:
+        collect(p.budgets, &BudgetEnvelope::category);
+        break;
+    case Module::invoicing:
+        collect(p.invoices, &Invoice::clientName);
+        break;
+    case Module::copywriting:
+        collect(p.docs, &CopyDoc::title);
+        break;
+    case Module::calls:
+        collect(p.rooms, &CallRoom::name);
+        break;
+    case Module::massmail:
+        collect(p.campaigns, &Campaign::name);
+        break;
+    default:
+        break;
+    }
+    return values;
+}
+
 // The name a screen reader gives the control.
 QString nameOf(QWidget* widget)
 {
@@ -604,6 +643,102 @@ private Q_SLOTS:
             test::settle();
             QVERIFY(test::shownPart<QWidget>(view, QStringLiteral("deleteButton")));
         }
+    }
+
+    // A "New …" action that makes a record and opens it puts the keyboard on the record's first field, from
+    // wherever it was (a search field holding a query): the keys typed next go into the new record, over the
+    // default it starts with, and Tab goes on to the field after it.
+    void newRecordPutsTheKeyboardOnItsFirstField_data()
+    {
+        QTest::addColumn<Module>("module");
+        // Whether the list's first record is opened before, for an action of its inspector.
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("action");
+        // The field the keyboard is in before, "Zo" typed into it; none: the tab bar.
+        QTest::addColumn<QString>("from");
+        // The list the new record goes to, and its editor's first field and the field after it.
+        QTest::addColumn<Module>("list");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const auto add = [](const char* tag, Module module, const char* action, Module list,
+                            const char* field, const char* next, const char* typed, const char* stored) {
+            QTest::newRow(tag) << module << false << action << QString() << list << field << next << typed
+                               << stored;
+        };
+        add("clients", Module::crm, "newClientButton", Module::crm, "Name", "Company", "Zoe Park",
+            "Zoe Park");
+        QTest::newRow("clients, from a search") << Module::crm << false << "newClientButton"
+                                                << "searchBox" << Module::crm << "Name"
+                                                << "Company"
+                                                << "Zoe Park"
+                                                << "Zoe Park";
+        add("invoices", Module::invoicing, "newInvoiceButton", Module::invoicing, "Client", "Name", "Ana",
+            "Ana Ruiz");
+        // Made on the client's page, the invoice opens on the Invoices screen.
+        QTest::newRow("invoice of a client")
+            << Module::crm << true << "newInvoiceButton" << QString() << Module::invoicing << "Client"
+            << "Name"
+            << "Ana"
+            << "Ana Ruiz";
+        add("expenses", Module::expenses, "addManuallyButton", Module::expenses, "Vendor", "Amount", "Notion",
+            "Notion");
+        QTest::newRow("expenses, from the quick entry") << Module::expenses << false << "addManuallyButton"
+                                                        << "quickEntry" << Module::expenses << "Vendor"
+                                                        << "Amount"
+                                                        << "Notion"
+                                                        << "Notion";
+        add("budget", Module::budget, "addEnvelopeButton", Module::budget, "Category", "Per month", "Tr",
+            "Travel");
+        add("calendar", Module::calendar, "newEventButton", Module::calendar, "Title", "Starts", "Review",
+            "Review");
+        add("writing", Module::copywriting, "addButton", Module::copywriting, "Title", "Copy", "Summer offer",
+            "Summer offer");
+        add("calls", Module::calls, "addButton", Module::calls, "Name", "Open call", "Daily standup",
+            "Daily standup");
+        add("campaigns", Module::massmail, "addButton", Module::massmail, "Campaign name", "Subject",
+            "Autumn news", "Autumn news");
+    }
+
+    void newRecordPutsTheKeyboardOnItsFirstField()
+    {
+        QFETCH(Module, module);
+        QFETCH(bool, opened);
+        QFETCH(QString, action);
+        QFETCH(QString, from);
+        QFETCH(Module, list);
+        QFETCH(QString, field);
+        QFETCH(QString, next);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Screen screen(module);
+        QVERIFY(screen.ready());
+        if (opened)
+            QVERIFY(screen.openRecord(QString()));
+        QWidget* view = test::part<QWidget>(screen.window(), QStringLiteral("moduleView"));
+        if (!from.isEmpty()) {
+            auto* start = test::part<QWidget>(view, from)->findChild<QLineEdit*>();
+            QVERIFY(start);
+            start->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(start, QStringLiteral("Zo"));
+            test::settle();
+        }
+        const Profile before = screen.state().profile();
+        auto* button = test::part<QAbstractButton>(view, action);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        test::settle();
+        QCOMPARE(recordCount(screen.state().profile(), list), recordCount(before, list) + 1);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->isVisible());
+        QCOMPARE(nameOf(focus), field);
+        QTest::keyClicks(focus, typed);
+        test::settle();
+        QCOMPARE(firstFields(screen.state().profile(), list).count(stored),
+                 firstFields(before, list).count(stored) + 1);
+        pressKey(focus, Qt::Key_Tab);
+        QCOMPARE(nameOf(QApplication::focusWidget()), next);
     }
 
     // A control that turns off or goes away under the keyboard (a Send while it sends) hands it to the

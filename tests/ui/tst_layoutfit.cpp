@@ -32,6 +32,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -527,6 +528,65 @@ private Q_SLOTS:
         QTest::newRow("expenses") << Module::expenses << QStringLiteral("Amount");
         QTest::newRow("invoices") << Module::invoicing << QStringLiteral("Total");
         QTest::newRow("books") << Module::books << QStringLiteral("Amount");
+    }
+
+    // A money column as narrow as its figures allow still shows its title whole: with every amount zero the
+    // title is its widest text.
+    void figureTitlesShowWhole_data()
+    {
+        QTest::addColumn<Module>("module");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1100, 700), QSize(1440, 900)}) {
+            QTest::addRow("clients %d", size.width()) << Module::crm << QStringLiteral("Billed") << size;
+            QTest::addRow("expenses %d", size.width())
+                << Module::expenses << QStringLiteral("Amount") << size;
+            QTest::addRow("invoices %d", size.width())
+                << Module::invoicing << QStringLiteral("Total") << size;
+            QTest::addRow("books %d", size.width()) << Module::books << QStringLiteral("Amount") << size;
+        }
+    }
+
+    void figureTitlesShowWhole()
+    {
+        QFETCH(Module, module);
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        Profile profile = strained();
+        // A currency whose zero is shorter than the titles.
+        profile.currency = QStringLiteral("USD");
+        for (Invoice& invoice : profile.invoices) {
+            invoice.items = {LineItem{.desc = QStringLiteral("Design")}};
+            invoice.status = InvoiceStatus::paid;
+        }
+        for (Expense& expense : profile.expenses)
+            expense.amount = 0;
+        profile.ledger = {LedgerEntry{.description = longSubject}};
+        AppState state;
+        state.setProfile(profile);
+        const std::unique_ptr<MainView> window = openOn(state, module, size);
+        QVERIFY(window);
+        auto* table = test::part<QTableView>(test::shownPart<QWidget>(*window, "moduleView"), "table");
+        QTRY_VERIFY(table->isVisible());
+        const QAbstractItemModel* model = table->model();
+        int column = 0;
+        while (column < model->columnCount() && model->headerData(column, Qt::Horizontal).toString() != title)
+            ++column;
+        QVERIFY(column < model->columnCount());
+        QVERIFY(model->rowCount() > 0);
+        for (int row = 0; row < model->rowCount(); ++row)
+            QVERIFY2(!model->index(row, column)
+                          .data()
+                          .toString()
+                          .contains(QRegularExpression(QStringLiteral("[1-9]"))),
+                     qPrintable(model->index(row, column).data().toString()));
+        // The header draws its titles 8 in from each side of their section.
+        const QHeaderView* header = table->horizontalHeader();
+        const int titleWidth = QFontMetrics(header->font()).horizontalAdvance(title);
+        QTRY_VERIFY2(
+            table->columnWidth(column) - 2 * 8 >= titleWidth,
+            qPrintable(
+                QStringLiteral("%1 wide, the title %2").arg(table->columnWidth(column)).arg(titleWidth)));
     }
 
     void figuresShowWhole()

@@ -167,6 +167,36 @@ private Q_SLOTS:
         QCOMPARE(state.profile().invoices[0].items.size(), size_t(2));
     }
 
+    // Space held on "New client" makes one client and takes the keyboard to its Name: the hold's repeats,
+    // delivered there, type nothing; a key typed after it does.
+    void heldKeyOnNewClientTypesNothingIntoItsName()
+    {
+        Profile profile;
+        profile.setupComplete = true;
+        profile.userName = QStringLiteral("Mira");
+        profile.enabledModules = {Module::crm};
+        AppState state;
+        state.setProfile(profile);
+        state.setSelected(Module::crm);
+        MainView window(&state);
+        QVERIFY(shownActive(window, {1440, 900}));
+        auto* newClient = test::part<GhostButton>(window, QStringLiteral("newClientButton"));
+        newClient->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), newClient);
+        Delivered delivered;
+
+        QVERIFY(x::keyDown(QStringLiteral("space")));
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QWidget* name = QApplication::focusWidget();
+        QCOMPARE(name->accessibleName(), QStringLiteral("Name"));
+        QTRY_VERIFY(delivered.keyPresses(Qt::Key_Space, name) >= 4);
+        QVERIFY(x::keyUp(QStringLiteral("space")));
+        QVERIFY(x::key(QStringLiteral("x")));
+        QTRY_COMPARE(static_cast<QLineEdit*>(name)->text(), QStringLiteral("x"));
+        QCOMPARE(state.profile().contacts.size(), size_t(1));
+        QCOMPARE(state.profile().contacts.front().name, QStringLiteral("x"));
+    }
+
     void heldKeyOnContinueActsOnOneStep_data()
     {
         QTest::addColumn<QString>("key");

@@ -176,7 +176,8 @@ private:
     {
         const int rows = m_table->model()->rowCount();
         for (int column : m_roles.fitted) {
-            int least = 0;
+            // Narrow figures (all zero) leave the title the widest text: it too shows whole.
+            int least = m_table->horizontalHeader()->sectionSizeHint(column);
             for (int row = 0; row < rows; ++row)
                 least = std::max(least, leastWidth(row, column));
             m_least[column] = least;

@@ -145,7 +145,8 @@ struct ColumnRoles {
     std::vector<int> lastToGo;
 };
 // When the room runs short even so, fixed columns narrow toward their content and fitted ones toward their
-// least (a figure's widest word in the smallest figure type, drawn by the delegate on two lines).
+// least (a figure's widest word in the smallest figure type, drawn by the delegate on two lines), never
+// narrower than their header's title.
 void fitColumns(QTableView* table, ColumnRoles roles);
 
 // The themed table over a CellTableModel, its column widths as the model gives them, shared as

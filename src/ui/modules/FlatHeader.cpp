@@ -28,6 +28,12 @@ QSize FlatHeader::sizeHint() const
     return {QHeaderView::sizeHint().width(), headerHeight};
 }
 
+QSize FlatHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    return {QFontMetrics(font()).horizontalAdvance(title) + 2 * paddingX, headerHeight};
+}
+
 bool FlatHeader::viewportEvent(QEvent* event)
 {
     // Hidden and shown again with its screen, the header keeps its sections: QHeaderView would size them

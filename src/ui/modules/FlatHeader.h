@@ -17,6 +17,9 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // The width that shows the title whole in its padding, as drawn: a section fitted to its contents never
+    // cuts its title.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     bool viewportEvent(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 

@@ -23,6 +23,7 @@ RecordSideList::RecordSideList(const QString& title, const QString& emptyText, c
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new PaneHeader(title, m_add));
+    m_add->setObjectName(QStringLiteral("addButton"));
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setContentsMargins(14, 14, 14, 14);
     m_empty->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "model/MoneyFigures.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/budget/EnvelopeInspector.h"
 #include "operations/RecordOperations.h"
 #include "theme/Divider.h"
@@ -116,6 +117,7 @@ void BudgetView::select(const QUuid& id)
 void BudgetView::addEnvelope()
 {
     select(m_records->addEnvelope());
+    focusNewRecord(m_inspectorPane.content());
 }
 
 void BudgetView::refresh()

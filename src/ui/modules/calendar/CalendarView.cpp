@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/QuickEntry.h"
 #include "modules/RowsTabStop.h"
 #include "modules/calendar/CalendarDays.h"
@@ -177,6 +178,7 @@ QWidget* CalendarView::buildMain()
         event.start = dayStart.addingSeconds(32400);
         event.end = dayStart.addingSeconds(36000);
         add(event);
+        focusNewRecord(m_inspectorPane.content());
     });
     connect(m_quick, &QuickEntry::submitted, this, [this] { addQuick(); });
     return main;

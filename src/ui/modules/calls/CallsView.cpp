@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/RecordSideList.h"
 #include "modules/ServiceLinks.h"
 #include "operations/RecordOperations.h"
@@ -126,8 +127,10 @@ void CallsView::select(const std::optional<QUuid>& id)
 
 void CallsView::addRoom()
 {
-    if (const auto room = m_records->addCallRoom())
+    if (const auto room = m_records->addCallRoom()) {
         select(*room);
+        focusNewRecord(m_inspectorStack->currentWidget());
+    }
 }
 
 void CallsView::openCall()

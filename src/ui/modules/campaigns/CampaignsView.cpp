@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "model/CampaignRun.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/RowPool.h"
 #include "modules/SendGate.h"
 #include "modules/campaigns/CampaignEditor.h"
@@ -82,6 +83,7 @@ void CampaignsView::select(std::optional<QUuid> id)
 void CampaignsView::addCampaign()
 {
     select(m_acquisition->addCampaign());
+    focusNewRecord(m_editorPane.content());
 }
 
 void CampaignsView::requestSend()

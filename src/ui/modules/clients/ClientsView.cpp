@@ -4,6 +4,7 @@
 #include "modules/CellTable.h"
 #include "modules/ListFocus.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/TableSelection.h"
 #include "modules/clients/ClientList.h"
 #include "modules/clients/ContactInspector.h"
@@ -168,6 +169,7 @@ void ClientsView::select(const QUuid& id)
 void ClientsView::addClient()
 {
     select(m_records->addContact());
+    focusNewRecord(m_inspectorPane.content());
 }
 
 void ClientsView::refresh()

@@ -5,6 +5,7 @@
 #include "modules/CellTable.h"
 #include "modules/ListFocus.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/QuickEntry.h"
 #include "modules/TableSelection.h"
 #include "modules/expenses/ExpenseInspector.h"
@@ -151,6 +152,7 @@ void ExpensesView::insert(const Expense& expense)
 void ExpensesView::addManually()
 {
     insert(Expense{});
+    focusNewRecord(m_inspectorPane.content());
 }
 
 QCoro::Task<void> ExpensesView::addQuick()

@@ -6,6 +6,7 @@
 #include "modules/CellTable.h"
 #include "modules/ListFocus.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/TableSelection.h"
 #include "modules/invoices/InvoiceInspector.h"
 #include "modules/invoices/InvoiceList.h"
@@ -55,8 +56,11 @@ InvoicesView::InvoicesView(AppState* state, LedgerOperations* ledger, QWidget* p
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
-    if (const auto opened = m_state->takeRecordToOpen(Module::invoicing))
+    // The invoice handed over was just made on a client's page: it takes the keyboard as one made here does.
+    if (const auto opened = m_state->takeRecordToOpen(Module::invoicing)) {
         select(*opened);
+        focusNewRecord(m_inspectorPane.content());
+    }
 }
 
 QWidget* InvoicesView::buildSide()
@@ -168,6 +172,7 @@ void InvoicesView::addInvoice()
 {
     const Invoice invoice = m_ledger->newInvoice(std::nullopt);
     select(invoice.id);
+    focusNewRecord(m_inspectorPane.content());
 }
 
 void InvoicesView::refresh()

@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "modules/DesktopServices.h"
 #include "modules/ModuleWidgets.h"
+#include "modules/NewRecordFocus.h"
 #include "modules/RecordSideList.h"
 #include "operations/RecordOperations.h"
 #include "theme/Divider.h"
@@ -186,6 +187,7 @@ void WritingView::select(const std::optional<QUuid>& id)
 void WritingView::addDocument()
 {
     select(m_records->addDocument());
+    focusNewRecord(m_mainStack->currentWidget());
 }
 
 void WritingView::copyText()
