@@ -257,7 +257,8 @@ private Q_SLOTS:
         QVERIFY(window.rect().contains(standing->geometry()));
         QVERIFY(standing->height() > line->height());
 
-        QVERIFY(probed.wait());
+        // A busy machine may have let it fire while the save failed above.
+        QTRY_COMPARE(probed.count(), 1);
         // Typing goes on under it; Escape or a click is the user turning to it.
         QTest::keyClicks(&window, QStringLiteral("typing"));
         QVERIFY(state.standingNotice());
