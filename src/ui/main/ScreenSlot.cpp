@@ -1,5 +1,7 @@
 #include "main/ScreenSlot.h"
 
+#include <QEvent>
+
 namespace nomira {
 
 ScreenSlot::ScreenSlot(QWidget* parent) : QWidget(parent)
@@ -14,7 +16,7 @@ void ScreenSlot::showScreen(QWidget* screen)
     m_shown = screen;
     screen->setGeometry(rect());
     screen->show();
-    updateGeometry();
+    followLeastSize();
 }
 
 QWidget* ScreenSlot::shownScreen() const
@@ -25,6 +27,23 @@ QWidget* ScreenSlot::shownScreen() const
 QSize ScreenSlot::minimumSizeHint() const
 {
     return m_shown ? m_shown->minimumSizeHint().expandedTo(m_shown->minimumSize()) : QSize(0, 0);
+}
+
+bool ScreenSlot::event(QEvent* event)
+{
+    // Posted when the shown screen's size hints changed.
+    if (event->type() == QEvent::LayoutRequest)
+        followLeastSize();
+    return QWidget::event(event);
+}
+
+void ScreenSlot::followLeastSize()
+{
+    const QSize least = minimumSizeHint();
+    if (least == m_least)
+        return;
+    m_least = least;
+    updateGeometry();
 }
 
 void ScreenSlot::resizeEvent(QResizeEvent* event)

@@ -8,7 +8,8 @@ namespace nomira {
 // The window's room for the module screens: shows one of its child screens at a time, over all of itself.
 // It lays them out itself rather than through a layout: a layout would take a screen shown again for a new
 // item and ask it for all its size hints anew (every wrapped label measuring its text), and would lay the
-// window out again around it, at each switch.
+// window out again around it, at each switch. The window is laid out again only when the least room the
+// shown screen needs changed.
 class ScreenSlot : public QWidget {
 public:
     explicit ScreenSlot(QWidget* parent = nullptr);
@@ -21,10 +22,15 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void followLeastSize();
+
     QPointer<QWidget> m_shown;
+    // The least size the window's layout last had from this slot.
+    QSize m_least;
 };
 
 } // namespace nomira
