@@ -26,13 +26,16 @@ QWidget* ScreenSlot::shownScreen() const
 
 QSize ScreenSlot::minimumSizeHint() const
 {
-    return m_shown ? m_shown->minimumSizeHint().expandedTo(m_shown->minimumSize()) : QSize(0, 0);
+    QSize least(0, 0);
+    for (const QWidget* screen : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        least = least.expandedTo(screen->minimumSizeHint().expandedTo(screen->minimumSize()));
+    return least;
 }
 
 bool ScreenSlot::event(QEvent* event)
 {
-    // Posted when the shown screen's size hints changed.
-    if (event->type() == QEvent::LayoutRequest)
+    // A layout request is posted when the shown screen's size hints changed.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildRemoved)
         followLeastSize();
     return QWidget::event(event);
 }

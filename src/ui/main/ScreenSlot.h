@@ -8,8 +8,7 @@ namespace nomira {
 // The window's room for the module screens: shows one of its child screens at a time, over all of itself.
 // It lays them out itself rather than through a layout: a layout would take a screen shown again for a new
 // item and ask it for all its size hints anew (every wrapped label measuring its text), and would lay the
-// window out again around it, at each switch. The window is laid out again only when the least room the
-// shown screen needs changed.
+// window out again around it, at each switch.
 class ScreenSlot : public QWidget {
 public:
     explicit ScreenSlot(QWidget* parent = nullptr);
@@ -18,7 +17,8 @@ public:
     void showScreen(QWidget* screen);
     QWidget* shownScreen() const;
 
-    // The shown screen's, so the window still asks for the room the screen needs.
+    // The most any of its screens needs, so the window keeps room for each of them and is not laid out
+    // again when another one is shown.
     QSize minimumSizeHint() const override;
 
 protected:
