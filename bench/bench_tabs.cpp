@@ -14,10 +14,11 @@
 // name (a change the saver writes), waits until the saver has let its buffer go, idles a second and reports
 // VmRSS, also as it stood once the profile was loaded and once the first screen was shown; runs alternate
 // with an empty Qt Widgets window started the same way (the floor). Printed beside the profile's JSON size
-// and the goal: 57 MB + 1.5x the JSON.
+// and the goal: 57 MB + 1.5x the JSON. `--megabytes N` measures both parts with a profile of about N MB.
 //
 // The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
-//   tests/peers/isolated.sh build/bench/bench_tabs [memory] [switching]
+//   tests/peers/isolated.sh build/bench/bench_tabs [memory] [switching] [--megabytes 66]
+// and inside tests/peers/xdisplay.sh as well to measure on an X server rather than offscreen.
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
@@ -76,6 +77,8 @@ constexpr int memoryRuns = 7;
 const QString visitFlag = QStringLiteral("--visit-all");
 const QString emptyFlag = QStringLiteral("--empty");
 const QString stockCopyFlag = QStringLiteral("--stock-copy");
+const QString megabytesFlag = QStringLiteral("--megabytes");
+constexpr qsizetype defaultMegabytes = 10;
 
 using bench::median;
 using bench::settle;
@@ -188,9 +191,9 @@ std::optional<std::array<double, memoryPoints>> residentMegabytes(const QString&
     return megabytes;
 }
 
-void measureMemory()
+void measureMemory(qsizetype megabytes)
 {
-    const Profile profile = everyModuleOn(bench::syntheticProfile(10 * 1024 * 1024));
+    const Profile profile = everyModuleOn(bench::syntheticProfile(megabytes * 1024 * 1024));
     const double jsonMB = double(profile.toJson()->size()) / (1024 * 1024);
     SecureStore::save(profile);
     std::array<std::vector<double>, memoryPoints> visited;
@@ -423,10 +426,19 @@ int stockCopy(int argc, char** argv, const QString& path)
     return 0;
 }
 
-void measureSwitching()
+// The module screen on show: the screens of the tabs visited before it are kept, hidden, by the same name.
+QWidget* shownScreen(const QWidget& window)
+{
+    const QList<QWidget*> screens = window.findChildren<QWidget*>(QStringLiteral("moduleView"));
+    const auto shown =
+        std::find_if(screens.begin(), screens.end(), [](QWidget* screen) { return screen->isVisible(); });
+    return shown == screens.end() ? nullptr : *shown;
+}
+
+void measureSwitching(qsizetype megabytes)
 {
     AppState state;
-    const Profile profile = everyModuleOn(bench::syntheticProfile(10 * 1024 * 1024));
+    const Profile profile = everyModuleOn(bench::syntheticProfile(megabytes * 1024 * 1024));
     const double jsonMB = double(profile.toJson()->size()) / (1024 * 1024);
     state.setProfile(profile);
     RootWindow window(&state);
@@ -440,7 +452,11 @@ void measureSwitching()
     QJsonArray pages{described(window.centralWidget())};
     for (Module module : tabs) {
         first[module] = switchMs(state, module);
-        auto* screen = window.findChild<QWidget*>(QStringLiteral("moduleView"));
+        QWidget* screen = shownScreen(window);
+        if (!screen) {
+            std::fputs("no module screen is shown\n", stderr);
+            return;
+        }
         screen->setProperty("pageOfCopy", true);
         pages.append(described(screen));
         screen->setProperty("pageOfCopy", QVariant());
@@ -523,14 +539,19 @@ int main(int argc, char** argv)
     LocalZone::followChanges(&app);
     Theme::apply(app);
     // "memory" or "switching" runs that part alone.
-    const QStringList parts = app.arguments().mid(1);
+    QStringList parts = app.arguments().mid(1);
+    qsizetype megabytes = defaultMegabytes;
+    if (const qsizetype flag = parts.indexOf(megabytesFlag); flag >= 0 && flag + 1 < parts.size()) {
+        megabytes = parts.at(flag + 1).toLongLong();
+        parts.remove(flag, 2);
+    }
     if (!SecureStore::save(Profile())) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
         return 1;
     }
     if (parts.isEmpty() || parts.contains(u"memory"))
-        measureMemory();
+        measureMemory(megabytes);
     if (parts.isEmpty() || parts.contains(u"switching"))
-        measureSwitching();
+        measureSwitching(megabytes);
     return 0;
 }

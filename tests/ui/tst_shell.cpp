@@ -60,6 +60,16 @@ QList<Module> shownTabs(const MainView& view)
     return modules;
 }
 
+// The module screen on show; the screens of tabs visited before are kept, hidden, by the same name.
+QWidget* shownScreen(const MainView& view)
+{
+    for (QWidget* screen : view.findChildren<QWidget*>(QStringLiteral("moduleView"))) {
+        if (screen->isVisible())
+            return screen;
+    }
+    return nullptr;
+}
+
 void type(QLineEdit* field, const QString& text)
 {
     field->setFocus();
@@ -769,6 +779,39 @@ private Q_SLOTS:
             QVERIFY2(window.minimumSizeHint().height() <= WindowSizer::minimumSize.height(),
                      qPrintable(Modules::rawValue(module)));
         }
+    }
+
+    // A kept screen shown again takes the room the window has now, and a shown screen that comes to need
+    // more room widens what the window asks for.
+    void keptScreenFillsTheRoomAndWidensTheWindow()
+    {
+        AppState state;
+        state.updateProfile([](Profile& p) {
+            p.setupComplete = true;
+            p.enabledModules = {Module::crm, Module::invoicing};
+        });
+        MainView view(&state);
+        view.resize(1200, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        state.setSelected(Module::crm);
+        QWidget* clients = shownScreen(view);
+        QVERIFY(clients);
+        state.setSelected(Module::invoicing);
+        QWidget* invoices = shownScreen(view);
+        QVERIFY(invoices && invoices != clients);
+        QTRY_COMPARE(invoices->width(), 1200);
+        const int roomAt800 = invoices->height();
+
+        view.resize(1400, 900);
+        QTRY_COMPARE(invoices->size(), QSize(1400, roomAt800 + 100));
+        state.setSelected(Module::crm);
+        QCOMPARE(shownScreen(view), clients);
+        QCOMPARE(clients->size(), QSize(1400, roomAt800 + 100));
+
+        QVERIFY(view.minimumSizeHint().width() < 3000);
+        clients->setMinimumWidth(3000);
+        QTRY_VERIFY(view.minimumSizeHint().width() >= 3000);
     }
 
     // Tabs and side items pressed through the accessibility tree do what a click does, and say which

@@ -3,6 +3,7 @@
 #include "main/FocusHandOver.h"
 #include "main/ModuleTabBar.h"
 #include "main/ModuleViews.h"
+#include "main/ScreenSlot.h"
 #include "main/SettingsView.h"
 #include "main/StatusPill.h"
 #include "model/AppState.h"
@@ -51,9 +52,8 @@ MainView::MainView(AppState* state, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(buildTopBar());
     layout->addWidget(new Divider(Qt::Horizontal, this));
-    m_contentLayout = new QVBoxLayout;
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_contentLayout, 1);
+    m_screens = new ScreenSlot(this);
+    layout->addWidget(m_screens, 1);
     layout->addWidget(new Divider(Qt::Horizontal, this));
     layout->addWidget(buildStatusBar());
 
@@ -158,23 +158,16 @@ void MainView::showSelectedModule()
     }
     auto [it, added] = m_views.try_emplace(module, nullptr);
     if (added) {
-        it->second = createModuleView(module, m_state, this);
+        it->second = createModuleView(module, m_state, m_screens);
         it->second->setObjectName(QStringLiteral("moduleView"));
     }
-    if (m_moduleView == it->second)
+    if (m_screens->shownScreen() == it->second)
         return;
     // A control of the screen going away (a hand-over's button) takes the keyboard with it: it goes on into
     // the screen shown, not to the next control of the window.
     QWidget* hadFocus = QApplication::focusWidget();
-    // Only the shown screen is in the layout: the hidden ones are not asked for their sizes at every switch.
-    if (m_moduleView) {
-        m_contentLayout->removeWidget(m_moduleView);
-        m_moduleView->hide();
-    }
-    m_moduleView = it->second;
-    m_contentLayout->addWidget(m_moduleView);
-    m_moduleView->show();
-    SetupWidgets::keepFocusInStep(this, hadFocus, m_moduleView);
+    m_screens->showScreen(it->second);
+    SetupWidgets::keepFocusInStep(this, hadFocus, it->second);
 }
 
 void MainView::dropView(Module module)
@@ -224,10 +217,11 @@ bool MainView::focusNextPrevChild(bool next)
     // a busy action) hands it on inside the screen, never to the top bar, where the next Space would act
     // on the status pill, nor to another action. Tab itself moves as usual.
     QWidget* gone = QApplication::focusWidget();
-    if (!gone || !m_moduleView || !m_moduleView->isAncestorOf(gone) || !m_moduleView->isVisible() ||
+    QWidget* screen = m_screens->shownScreen();
+    if (!gone || !screen || !screen->isAncestorOf(gone) || !screen->isVisible() ||
         (gone->isVisible() && gone->isEnabled()))
         return QWidget::focusNextPrevChild(next);
-    m_focusHandOver->handOver(gone, m_moduleView);
+    m_focusHandOver->handOver(gone, screen);
     return true;
 }
 

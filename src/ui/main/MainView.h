@@ -2,20 +2,19 @@
 
 #include "model/Modules.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <map>
 #include <optional>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace nomira {
 
 class AppState;
 class FocusHandOver;
 class ModuleTabBar;
+class ScreenSlot;
 class StatusPill;
 class ToolButton;
 
@@ -49,13 +48,12 @@ private:
     ModuleTabBar* m_tabBar = nullptr;
     StatusPill* m_pill = nullptr;
     ToolButton* m_settingsButton = nullptr;
-    QVBoxLayout* m_contentLayout = nullptr;
+    ScreenSlot* m_screens = nullptr;
     // Each module's screen is built on its first visit and kept while its tab is there; a hidden one
     // catches up with the profile when shown again.
     std::map<Module, QWidget*> m_views;
     // The screen built to open a handed-over record: it shows that record once, so leaving drops it.
     std::optional<Module> m_openedOnRecord;
-    QPointer<QWidget> m_moduleView;
     QLabel* m_lastSync = nullptr;
     QLabel* m_saveFailure = nullptr;
     // Shown while saves fail for a locked keyring: one unlock prompt, then the pending save.

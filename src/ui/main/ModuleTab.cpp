@@ -38,7 +38,10 @@ void ModuleTab::setSelected(bool selected)
     if (selected == isChecked())
         return;
     setChecked(selected);
-    updateGeometry();
+    // Only a tab showing its symbol alone widens when selected (see showsTitle): elsewhere the bar and the
+    // window are not laid out again at each switch.
+    if (m_fit == Fit::symbol)
+        updateGeometry();
 }
 
 void ModuleTab::setFit(Fit fit)
