@@ -9,6 +9,7 @@
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
+#include "main/LockedView.h"
 #include "main/RootWindow.h"
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
@@ -81,6 +82,9 @@ private:
     bool m_stopping = false;
 };
 
+// What a start-up showed, as its exit code.
+enum Shown { mainWindow = 0, onboarding = 1, lockedStore = 2 };
+
 // One start-up as the app does it (or of an empty window); prints the steady clock at the first frame and
 // the time from the toolkit being up to it (ns), and the idle VmRSS (kB).
 int startOnce(int argc, char** argv, bool empty)
@@ -103,6 +107,8 @@ int startOnce(int argc, char** argv, bool empty)
         QApplication::exec();
         std::printf("%lld %lld %lld\n", firstPaint.drawnAt, firstPaint.drawnAt - toolkitUp,
                     residentKilobytes());
+        // Out before anything on the way out can fail.
+        std::fflush(stdout);
     };
     if (empty) {
         QWidget window;
@@ -110,7 +116,7 @@ int startOnce(int argc, char** argv, bool empty)
         window.installEventFilter(&firstPaint);
         window.show();
         waitForFirstFrame();
-        return 0;
+        return mainWindow;
     }
     RootWindow::loadFontAhead();
     AppState state(nullptr, AppState::Opening::deferredWhileLocked);
@@ -118,7 +124,9 @@ int startOnce(int argc, char** argv, bool empty)
     window.centralWidget()->installEventFilter(&firstPaint);
     window.show();
     waitForFirstFrame();
-    return qobject_cast<OnboardingView*>(window.centralWidget()) ? 1 : 0;
+    if (qobject_cast<OnboardingView*>(window.centralWidget()))
+        return onboarding;
+    return qobject_cast<LockedView*>(window.centralWidget()) ? lockedStore : mainWindow;
 }
 
 struct Figures {
@@ -127,29 +135,48 @@ struct Figures {
     qint64 kilobytes = 0;
 };
 
-std::optional<Figures> startUp(const QString& flag)
+// The figures of one start-up, or what went wrong instead.
+struct StartUp {
+    std::optional<Figures> figures;
+    std::string failure;
+};
+
+StartUp startUp(const QString& flag)
 {
+    constexpr int timeoutMilliseconds = 60'000;
     QProcess once;
     once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 launched = steadyNanoseconds();
     once.start(QCoreApplication::applicationFilePath(), {flag});
-    const bool finished = once.waitForFinished(60'000);
-    const QList<QByteArray> figures = once.readAllStandardOutput().simplified().split(' ');
-    if (!finished || once.exitCode() != 0 || figures.size() != 3)
-        return std::nullopt;
-    return Figures{double(figures[0].toLongLong() - launched) / 1e9, double(figures[1].toLongLong()) / 1e9,
-                   figures[2].toLongLong()};
+    if (!once.waitForFinished(timeoutMilliseconds))
+        return {std::nullopt, "did not end within 60 s"};
+    const QByteArray output = once.readAllStandardOutput().simplified();
+    if (once.exitStatus() == QProcess::CrashExit)
+        return {std::nullopt, "crashed"};
+    if (once.exitCode() == onboarding)
+        return {std::nullopt, "showed the onboarding, not the main window"};
+    if (once.exitCode() == lockedStore)
+        return {std::nullopt, "found the store locked and showed its unlock view, not the main window"};
+    if (once.exitCode() != mainWindow)
+        return {std::nullopt, "ended with exit code " + std::to_string(once.exitCode())};
+    const QList<QByteArray> figures = output.split(' ');
+    if (figures.size() != 3)
+        return {std::nullopt, "printed \"" + output.toStdString() + "\" instead of its figures"};
+    return {Figures{double(figures[0].toLongLong() - launched) / 1e9, double(figures[1].toLongLong()) / 1e9,
+                    figures[2].toLongLong()},
+            {}};
 }
 
 void startUps(benchmark::State& state, const QString& flag)
 {
     qint64 kilobytes = 0;
     for (auto _ : state) {
-        const std::optional<Figures> figures = startUp(flag);
-        if (!figures) {
-            state.SkipWithError("the start-up did not reach the main window");
+        const StartUp once = startUp(flag);
+        if (!once.figures) {
+            state.SkipWithError(("the start-up " + once.failure).c_str());
             return;
         }
+        const std::optional<Figures>& figures = once.figures;
         state.SetIterationTime(figures->seconds);
         kilobytes = figures->kilobytes;
     }
@@ -175,12 +202,16 @@ void BM_StartUpOverEmptyWindow(benchmark::State& state)
     std::vector<double> toolkitApps;
     std::vector<double> toolkitEmpties;
     for (auto _ : state) {
-        const std::optional<Figures> app = startUp(onceFlag);
-        const std::optional<Figures> empty = startUp(emptyFlag);
-        if (!app || !empty) {
-            state.SkipWithError("the start-up did not reach the main window");
+        const StartUp appOnce = startUp(onceFlag);
+        const StartUp emptyOnce = startUp(emptyFlag);
+        if (!appOnce.figures || !emptyOnce.figures) {
+            const std::string failure = !appOnce.figures ? "the start-up " + appOnce.failure
+                                                         : "the empty window's start-up " + emptyOnce.failure;
+            state.SkipWithError(failure.c_str());
             return;
         }
+        const std::optional<Figures>& app = appOnce.figures;
+        const std::optional<Figures>& empty = emptyOnce.figures;
         state.SetIterationTime(app->seconds);
         ratios.push_back(app->seconds / empty->seconds);
         apps.push_back(app->seconds * 1000);

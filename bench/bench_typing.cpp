@@ -1,14 +1,14 @@
 // Typing into module fields as a user does: QTest key clicks into the Clients name field, the Calendar
-// event title, the Expense note, an Invoice line's description, the Mail reply box and the text of a Writing
-// document (a tenth of the profile, with CR LF line ends and no-break spaces the editor keeps exactly) of the
-// running main window, with profiles of 0.1, 1, 11 and 66 MB; then keys typed into the Clients search box,
-// narrowing and widening the query over every client. After each key the window's thread is watched until
-// the save the key started has ended and the event loop has been idle since (the key's handling, the
-// views' queued refresh, the finished save's handling and the painting after it): the longest stretch in
-// which the window could answer nothing, and the thread's CPU time over all of it. Each key is paired with
-// the save alone (encoding, encrypting and writing the same profile), the floor of a keystroke that changes
-// the profile. Medians of 60 keys, with the 10th and 90th percentiles and the longest. The profile key
-// lives in the Secret Service, so run it inside tests/peers/isolated.sh:
+// event title, the Expense note, vendor and amount, an Invoice line's description, the Mail reply box and the
+// text of a Writing document (a tenth of the profile, with CR LF line ends and no-break spaces the editor
+// keeps exactly) of the running main window, with profiles of 0.1, 1, 11 and 66 MB; then keys typed into the
+// Clients search box, narrowing and widening the query over every client. After each key the window's thread
+// is watched until the save the key started has ended and the event loop has been idle since (the key's
+// handling, the views' queued refresh, the finished save's handling and the painting after it): the longest
+// stretch in which the window could answer nothing, and the thread's CPU time over all of it. Each key is
+// paired with the save alone (encoding, encrypting and writing the same profile), the floor of a keystroke
+// that changes the profile. Medians of 60 keys, with the 10th and 90th percentiles and the longest. The
+// profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_typing ["11 MB" [keys]]
 #include "Measures.h"
 #include "SyntheticProfile.h"
@@ -285,6 +285,12 @@ void measure(const char* size, qsizetype bytes)
     expenses->select(state.profile().expenses.at(state.profile().expenses.size() / 2).id);
     settle();
     report(size, "Expense note", editorNamed(expenses, QStringLiteral("Note")), state);
+    report(size, "Expense vendor", editorNamed(expenses, QStringLiteral("Vendor")), state);
+    // A 1 put before the amount and taken away again, each kept by Return: every other key books it.
+    report(size, "Expense amount", editorNamed(expenses, QStringLiteral("Amount")), state, [](int i) {
+        const int keys[] = {Qt::Key_1, Qt::Key_Return, Qt::Key_Delete, Qt::Key_Return};
+        return keys[i % 4];
+    });
 
     state.setSelected(Module::invoicing);
     settle();

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 
 using namespace nomira;
@@ -45,7 +46,32 @@ LedgerEntry manual(const QString& description, double seconds)
                        .source = LedgerSource::manual};
 }
 
+// Changes made to the expenses listed as `stored`, through the operations.
+using ExpenseChanges = std::function<void(LedgerOperations&, const QList<Expense>& stored)>;
+
+Expense dated(Expense expense, double seconds)
+{
+    expense.date = Date{seconds};
+    return expense;
+}
+
+// Every field of each row but its id, which a rebuild makes anew.
+QStringList rowsWithoutIds(const RecordList<LedgerEntry>& ledger)
+{
+    QStringList rows;
+    for (const LedgerEntry& entry : ledger) {
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(entry.date.seconds)
+                    .arg(entry.account.rawValue(), entry.description)
+                    .arg(entry.amount)
+                    .arg(entry.source.rawValue(), entry.refID.value_or(QUuid()).toString());
+    }
+    return rows;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ExpenseChanges)
 
 class TestAppState : public QObject {
     Q_OBJECT
@@ -468,6 +494,88 @@ private Q_SLOTS:
         state.operations().ledger().rebuildLedger();
         QVERIFY(state.profile().ledger[0].id != generatedId);
         QCOMPARE(state.profile().ledger[4].id, draw.id);
+    }
+
+    // A change of expenses books only the expense's own row, and the ledger is then the one a rebuild
+    // makes: same rows in the same order, also among rows of one date (invoices, the expenses in list order,
+    // manual entries).
+    void expenseChangesBookWhatARebuildBooks_data()
+    {
+        QTest::addColumn<ExpenseChanges>("changes");
+        const double day = 86400;
+        const double shared = 30 * day;
+        const auto vendor = [](Expense expense) {
+            expense.vendor = QStringLiteral("Paper Mill");
+            return expense;
+        };
+        // The expenses are listed a (the shared day), d (a day later), b (shared), c (a day earlier).
+        QTest::newRow("vendor") << ExpenseChanges(
+            [=](LedgerOperations& ops, const QList<Expense>& e) { ops.editExpense(vendor(e[2])); });
+        QTest::newRow("amount and category")
+            << ExpenseChanges([](LedgerOperations& ops, const QList<Expense>& e) {
+                   Expense changed = e[0];
+                   changed.amount = 12.5;
+                   changed.category = QStringLiteral("Travel");
+                   ops.editExpense(changed);
+               });
+        QTest::newRow("onto a shared day, between its expenses") << ExpenseChanges(
+            [=](LedgerOperations& ops, const QList<Expense>& e) { ops.editExpense(dated(e[1], shared)); });
+        QTest::newRow("onto a shared day, after its expenses") << ExpenseChanges(
+            [=](LedgerOperations& ops, const QList<Expense>& e) { ops.editExpense(dated(e[3], shared)); });
+        QTest::newRow("onto a day before, ahead of its expense")
+            << ExpenseChanges([=](LedgerOperations& ops, const QList<Expense>& e) {
+                   ops.editExpense(dated(e[0], shared - day));
+               });
+        QTest::newRow("onto a day of its own")
+            << ExpenseChanges([=](LedgerOperations& ops, const QList<Expense>& e) {
+                   ops.editExpense(dated(e[2], shared + 2 * day));
+               });
+        QTest::newRow("added on a shared day") << ExpenseChanges(
+            [=](LedgerOperations& ops, const QList<Expense>&) {
+                ops.addExpense(Expense{.date = Date{shared}, .vendor = QStringLiteral("Added"), .amount = 3});
+            });
+        QTest::newRow("removed") << ExpenseChanges(
+            [](LedgerOperations& ops, const QList<Expense>& e) { ops.removeExpense(e[2].id); });
+        QTest::newRow("a series") << ExpenseChanges([=](LedgerOperations& ops, const QList<Expense>& e) {
+            const Expense added{.date = Date{shared - day}, .vendor = QStringLiteral("Added"), .amount = 3};
+            ops.addExpense(added);
+            ops.editExpense(dated(e[1], shared - day));
+            ops.editExpense(vendor(added));
+            ops.removeExpense(e[0].id);
+            ops.editExpense(dated(e[2], shared + day));
+            ops.editExpense(dated(vendor(e[3]), shared));
+            ops.editExpense(dated(e[1], shared));
+        });
+    }
+    void expenseChangesBookWhatARebuildBooks()
+    {
+        QFETCH(ExpenseChanges, changes);
+        AppState state;
+        const double day = 86400;
+        const double shared = 30 * day;
+        const Invoice paid{.number = QStringLiteral("INV-0001"),
+                           .items = {LineItem{.unitPrice = 100}},
+                           .issued = Date{shared - 5 * day},
+                           .status = InvoiceStatus::paid,
+                           .taxRate = 10,
+                           .paidAt = Date{shared}};
+        const auto expense = [](const char* vendor, double seconds) {
+            return Expense{.date = Date{seconds}, .vendor = QString::fromLatin1(vendor), .amount = 10};
+        };
+        const QList<Expense> stored{expense("a", shared), expense("d", shared + day), expense("b", shared),
+                                    expense("c", shared - day)};
+        state.updateProfile([&](Profile& p) {
+            p.invoices = {paid};
+            p.expenses = RecordList<Expense>(stored.begin(), stored.end());
+            p.ledger = {manual(QStringLiteral("Draw"), shared), manual(QStringLiteral("Old"), day)};
+        });
+        LedgerOperations& ops = state.operations().ledger();
+        ops.rebuildLedger();
+
+        changes(ops, stored);
+        const QStringList booked = rowsWithoutIds(state.profile().ledger);
+        ops.rebuildLedger();
+        QCOMPARE(booked, rowsWithoutIds(state.profile().ledger));
     }
 
     void markPaidDatesThePaymentNow()

@@ -8,6 +8,11 @@
 #include "services/localai/Tasks.h"
 #include "util/Money.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+
 namespace nomira {
 
 namespace {
@@ -23,6 +28,69 @@ void markSent(AppState& state, const QUuid& id)
                 stored.status = InvoiceStatus::sent;
         });
     }
+}
+
+LedgerEntry expenseRow(const Expense& expense)
+{
+    return LedgerEntry{.date = expense.date,
+                       .account = LedgerAccount::expense,
+                       .description = expense.vendor + separator + expense.category,
+                       .amount = -expense.amount,
+                       .source = LedgerSource::expense,
+                       .refID = expense.id};
+}
+
+// The place of the expense's row in the ledger, or none.
+std::optional<size_t> expenseRowIndex(const RecordList<LedgerEntry>& ledger, const QUuid& expenseId)
+{
+    const auto row = std::find_if(ledger.begin(), ledger.end(), [&](const LedgerEntry& entry) {
+        return entry.source == LedgerSource::expense && entry.refID == expenseId;
+    });
+    return row == ledger.end() ? std::nullopt : std::optional<size_t>(row.index());
+}
+
+// Where a rebuild puts the row of the expense at `expenseIndex` in the expense list, in a ledger as a
+// rebuild leaves it without that row: after the later dates, and among rows of the same date after the
+// invoices' rows and those of the expenses listed before it.
+size_t expenseRowPlace(const Profile& profile, const Date& date, size_t expenseIndex)
+{
+    const RecordList<LedgerEntry>& ledger = profile.ledger;
+    const auto later = [&](const LedgerEntry& entry) { return entry.date > date; };
+    const auto sameDate = [&](const LedgerEntry& entry) { return entry.date == date; };
+    auto place = std::partition_point(ledger.begin(), ledger.end(), later);
+    const auto sameDateEnd = std::partition_point(place, ledger.end(), sameDate);
+    while (place != sameDateEnd && place->source == LedgerSource::invoice)
+        ++place;
+    QSet<QUuid> sameDateExpenses;
+    for (auto row = place; row != sameDateEnd && row->source == LedgerSource::expense; ++row)
+        sameDateExpenses.insert(row->refID.value_or(QUuid()));
+    if (sameDateExpenses.isEmpty())
+        return place.index();
+    size_t listedBefore = 0;
+    const RecordList<Expense>& expenses = profile.expenses;
+    for (auto expense = expenses.begin(); expense != expenses.begin() + std::ptrdiff_t(expenseIndex);
+         ++expense)
+        listedBefore += sameDateExpenses.contains(expense->id) ? 1 : 0;
+    return place.index() + listedBefore;
+}
+
+// Books the expense at `expenseIndex` in the expense list again: its row takes the expense's figures, in
+// the place a rebuild would give it, and every other row stays as it is.
+void rebookExpense(Profile& profile, size_t expenseIndex)
+{
+    const Expense& expense = std::as_const(profile.expenses)[expenseIndex];
+    LedgerEntry row = expenseRow(expense);
+    if (const auto index = expenseRowIndex(profile.ledger, expense.id)) {
+        const LedgerEntry& booked = std::as_const(profile.ledger)[*index];
+        row.id = booked.id;
+        if (booked.date == row.date) {
+            profile.ledger[*index] = std::move(row);
+            return;
+        }
+        profile.ledger.erase(profile.ledger.cbegin() + std::ptrdiff_t(*index));
+    }
+    const size_t place = expenseRowPlace(profile, row.date, expenseIndex);
+    profile.ledger.insert(profile.ledger.cbegin() + std::ptrdiff_t(place), std::move(row));
 }
 
 } // namespace
@@ -70,14 +138,8 @@ void LedgerOperations::rebuildLedger()
                                           .refID = invoice.id});
         }
     }
-    for (const Expense& expense : m_state.profile().expenses) {
-        entries.push_back(LedgerEntry{.date = expense.date,
-                                      .account = LedgerAccount::expense,
-                                      .description = expense.vendor + separator + expense.category,
-                                      .amount = -expense.amount,
-                                      .source = LedgerSource::expense,
-                                      .refID = expense.id});
-    }
+    for (const Expense& expense : m_state.profile().expenses)
+        entries.push_back(expenseRow(expense));
     for (const LedgerEntry& entry : m_state.profile().ledger) {
         if (entry.source == LedgerSource::manual)
             entries.push_back(entry);
@@ -132,10 +194,9 @@ void LedgerOperations::addExpense(const Expense& expense)
 {
     Expense held = expense;
     held.amount = roundedTo(expense.amount, minorUnitDigits(m_state.profile().currency));
-    m_state.changeTogether([&] {
-        m_state.updateProfile(
-            [&](Profile& profile) { profile.expenses.insert(profile.expenses.begin(), held); });
-        rebuildLedger();
+    m_state.updateProfile([&](Profile& profile) {
+        profile.expenses.insert(profile.expenses.begin(), held);
+        rebookExpense(profile, 0);
     });
 }
 
@@ -162,31 +223,36 @@ QCoro::Task<std::optional<QUuid>> LedgerOperations::addExpenseFromWords(QString 
 
 void LedgerOperations::removeExpense(const QUuid& expenseId)
 {
-    m_state.changeTogether([&] {
-        m_state.remove(&Profile::expenses, expenseId);
-        rebuildLedger();
+    m_state.updateProfile([&](Profile& profile) {
+        erase_if(profile.expenses, [&](const Expense& expense) { return expense.id == expenseId; });
+        erase_if(profile.ledger, [&](const LedgerEntry& entry) {
+            return entry.source == LedgerSource::expense && entry.refID == expenseId;
+        });
     });
 }
 
 void LedgerOperations::editExpense(const Expense& changed)
 {
-    auto expense = m_state.binding(&Profile::expenses, changed.id);
-    if (!expense)
+    const RecordList<Expense>& expenses = m_state.profile().expenses;
+    const auto stored = std::find_if(expenses.begin(), expenses.end(),
+                                     [&](const Expense& expense) { return expense.id == changed.id; });
+    if (stored == expenses.end())
         return;
-    const Expense& before = expense->get();
+    const size_t index = stored.index();
+    const Expense& before = *stored;
     Expense edited = changed;
     // Only a changed amount is held to the currency's minor unit: one stored under another currency stays as
     // it is when another field changes.
     if (changed.amount != before.amount)
         edited.amount = roundedTo(changed.amount, minorUnitDigits(m_state.profile().currency));
     // The books show an expense's date, vendor, category and amount; a note or anything else leaves them as
-    // they are, so typing a note does not rebuild every entry.
+    // they are.
     const bool booked = edited.date != before.date || edited.vendor != before.vendor ||
                         edited.category != before.category || edited.amount != before.amount;
-    m_state.changeTogether([&] {
-        expense->set(edited);
+    m_state.updateProfile([&](Profile& profile) {
+        profile.expenses[index] = edited;
         if (booked)
-            rebuildLedger();
+            rebookExpense(profile, index);
     });
 }
 

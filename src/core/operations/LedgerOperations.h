@@ -15,7 +15,7 @@ class AppState;
 class Outbox;
 
 // Invoices, expenses and the ledger: numbering, lines and figures of an invoice, its sending and payment,
-// expenses typed or read from words, and the ledger rebuilt from them. Each operation saves once.
+// expenses typed or read from words, and the ledger built from them. Each operation saves once.
 class LedgerOperations : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +26,8 @@ public:
     // paid meanwhile; throws when nothing was sent.
     QCoro::Task<void> sendInvoice(QUuid invoiceId, QByteArray pdf,
                                   std::optional<SendGuard::Mark> seen = std::nullopt);
+    // The ledger made again: the paid invoices' rows, the expenses' rows and the manual entries, latest
+    // first. A change of expenses books only the expense's own row, where this would put it.
     void rebuildLedger();
     void markPaid(const QUuid& invoiceId);
     // Sets the invoice's client and copies the client's name and e-mail; a null id clears the client only.
@@ -38,8 +40,8 @@ public:
     // Nothing while "exp.write" is off; a notice when the model gave nothing readable.
     QCoro::Task<std::optional<QUuid>> addExpenseFromWords(QString text);
     void removeExpense(const QUuid& expenseId);
-    // Replaces the stored expense with the same id and books the change, with one save; nothing when it
-    // is gone.
+    // Replaces the stored expense with the same id and books the change in its row, with one save;
+    // nothing when it is gone.
     void editExpense(const Expense& changed);
     // Changes an invoice's quantities, prices or tax rate. A change after which an amount of the invoice is
     // not held exactly (invoiceFiguresHeld) is not kept: false, with the notice for a number that cannot be

@@ -266,11 +266,10 @@ bool ClientsView::narrowListed(std::vector<Listed::Row>& rows)
 
 const ClientList::FoldedTexts* ClientsView::foldedTexts()
 {
-    // Kept only while a query is typed.
-    if (m_query.isEmpty() || !ClientList::FoldedTexts::searches(m_query)) {
-        m_folded.reset();
+    // Kept while the clients stay as they are, also over an empty query: the first key of the next search
+    // folds no client again.
+    if (m_query.isEmpty() || !ClientList::FoldedTexts::searches(m_query))
         return nullptr;
-    }
     const ListedRecords<Contact>& byName = clientsByName();
     if (!m_folded || !m_folded->from().sharesAll(byName.from()))
         m_folded.emplace(byName);

@@ -93,6 +93,7 @@ private:
     ClientList::NameOrder m_order;
     // Every client in name order, kept while no name changes: a search or a stage lists without sorting.
     ListedRecords<Contact> m_byName;
+    // The clients' texts folded for a search, made at the first search key after the clients changed.
     std::optional<ClientList::FoldedTexts> m_folded;
     ClientList::StageCounts m_counts;
     // What the list was last made with.
