@@ -113,7 +113,8 @@ int startOnce(int argc, char** argv, bool empty)
         return 0;
     }
     RootWindow::loadFontAhead();
-    AppState state(nullptr, AppState::Opening::deferredWhileLocked);
+    const ServiceSettings settings;
+    AppState state(settings, AppState::Opening::deferredWhileLocked);
     RootWindow window(&state);
     window.centralWidget()->installEventFilter(&firstPaint);
     window.show();

@@ -7,6 +7,7 @@
 #include "operations/MailOperations.h"
 #include "operations/Operations.h"
 #include "services/localai/Engine.h"
+#include "services/mail/IMAPClient.h"
 #include "services/mail/MailAddress.h"
 #include "util/Clock.h"
 
@@ -30,11 +31,12 @@ class TestMailOps : public QObject {
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<AppState> m_state;
 
-    void startState(const QJsonObject& model)
+    void startState(const QJsonObject& model, ServiceSettings settings = mailSettings())
     {
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        settings.localAI = m_standIn->engineConfig(settings.localAI);
+        m_state = std::make_unique<AppState>(settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->engine().state().is(EngineState::Kind::ready), waitTimeout);
     }
@@ -52,9 +54,14 @@ class TestMailOps : public QObject {
         SecureStore::writeSecret(box.password.toUtf8(), SecureStore::mailPasswordAccount);
     }
 
-private Q_SLOTS:
-    void initTestCase() { AppState::timings().mail = testConnectionSettings(); }
+    static ServiceSettings mailSettings()
+    {
+        ServiceSettings settings;
+        settings.timings.mail = testConnectionSettings();
+        return settings;
+    }
 
+private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
@@ -147,19 +154,26 @@ private Q_SLOTS:
         ScriptedMailServer server;
         QVERIFY(server.listen());
         for (const char c : QByteArray("* OK IMAP4rev1 ready\r\n"))
-            server.send(QByteArray(1, c)).pause(60);
+            server.send(QByteArray(1, c)).pause(300);
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("after"));
         box.drop(questionMail(1));
-        startState({});
+        // The real server's first login of a new mailbox may take seconds: it is made before the short limit.
+        {
+            IMAPClient warmUp(box.account(), testConnectionSettings());
+            QVERIFY(run(warmUp.connect(box.account().username, box.password)).ok());
+            warmUp.close();
+        }
+        // Shorter than the greeting's 6.6 s, and long enough for every answer of the real server: the state's
+        // limit holds for both syncs.
+        ServiceSettings settings = mailSettings();
+        settings.timings.mail.readTimeout = std::chrono::milliseconds(3000);
+        startState({}, settings);
         connectMailbox(box, SmtpPeer::fromFixture());
         m_state->updateProfile([&](Profile& p) {
             p.mail.imapHost = server.host();
             p.mail.imapPort = server.port();
         });
-        const auto limit = AppState::timings().mail.readTimeout;
-        AppState::timings().mail.readTimeout = std::chrono::milliseconds(400);
         const auto first = run(m_state->operations().mail().syncMail());
-        AppState::timings().mail.readTimeout = limit;
         QVERIFY(first.ok());
         QCOMPARE(m_state->operations().mail().mailError().value_or(QString()),
                  QStringLiteral("The mail server did not answer in time."));

@@ -841,8 +841,9 @@ private Q_SLOTS:
             notFound.status = 404;
             return notFound;
         });
-        Autoconfig::database() = {database.baseUrl(), std::chrono::seconds(8)};
-        AppState state;
+        ServiceSettings settings;
+        settings.mailSettingsDatabase = {database.baseUrl(), std::chrono::seconds(8)};
+        AppState state(settings);
         RootWindow window(&state);
         window.resize(size);
         window.show();

@@ -519,7 +519,9 @@ private Q_SLOTS:
         StandIn standIn;
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        ServiceSettings settings = m_settings;
+        settings.localAI = standIn.engineConfig(settings.localAI);
+        m_state = std::make_unique<AppState>(settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY(m_state->aiOnline());
         m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Coffee roastery"); });
