@@ -2,7 +2,6 @@
 #include "model/AppState.h"
 #include "operations/AcquisitionOperations.h"
 #include "operations/Operations.h"
-#include "services/Apollo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

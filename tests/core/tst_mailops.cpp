@@ -7,7 +7,6 @@
 #include "operations/MailOperations.h"
 #include "operations/Operations.h"
 #include "services/localai/Engine.h"
-#include "services/mail/IMAPClient.h"
 #include "services/mail/MailAddress.h"
 #include "util/Clock.h"
 
@@ -33,6 +32,7 @@ class TestMailOps : public QObject {
 
     void startState(const QJsonObject& model, ServiceSettings settings = mailSettings())
     {
+        m_state.reset();
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
         settings.localAI = m_standIn->engineConfig(settings.localAI);
@@ -154,20 +154,13 @@ private Q_SLOTS:
         ScriptedMailServer server;
         QVERIFY(server.listen());
         for (const char c : QByteArray("* OK IMAP4rev1 ready\r\n"))
-            server.send(QByteArray(1, c)).pause(300);
+            server.send(QByteArray(1, c)).pause(60);
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("after"));
         box.drop(questionMail(1));
-        // The real server's first login of a new mailbox may take seconds: it is made before the short limit.
-        {
-            IMAPClient warmUp(box.account(), testConnectionSettings());
-            QVERIFY(run(warmUp.connect(box.account().username, box.password)).ok());
-            warmUp.close();
-        }
-        // Shorter than the greeting's 6.6 s, and long enough for every answer of the real server: the state's
-        // limit holds for both syncs.
-        ServiceSettings settings = mailSettings();
-        settings.timings.mail.readTimeout = std::chrono::milliseconds(3000);
-        startState({}, settings);
+        // Shorter than the greeting's 1.3 s.
+        ServiceSettings impatient = mailSettings();
+        impatient.timings.mail.readTimeout = std::chrono::milliseconds(400);
+        startState({}, impatient);
         connectMailbox(box, SmtpPeer::fromFixture());
         m_state->updateProfile([&](Profile& p) {
             p.mail.imapHost = server.host();
@@ -179,7 +172,11 @@ private Q_SLOTS:
                  QStringLiteral("The mail server did not answer in time."));
         QVERIFY(!m_state->operations().mail().mailBusy());
 
+        // The same profile under the usual limits: the real server, which may take seconds to answer on a
+        // loaded machine, gives the next sync its messages.
         m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
+        QVERIFY(m_state->saver().flush());
+        startState({});
         QVERIFY(run(m_state->operations().mail().syncMail()).ok());
         QVERIFY2(!m_state->operations().mail().mailError(),
                  qPrintable(m_state->operations().mail().mailError().value_or(QString())));

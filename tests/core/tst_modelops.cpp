@@ -5,7 +5,6 @@
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
-#include "services/localai/LocalAIConfig.h"
 #include "util/Format.h"
 
 #include <QJsonArray>

@@ -9,7 +9,6 @@
 #include "modules/calls/CallsView.h"
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
-#include "services/Account.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"

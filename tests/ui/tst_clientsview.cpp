@@ -17,7 +17,6 @@
 #include "operations/RecordOperations.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"

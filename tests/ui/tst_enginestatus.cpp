@@ -10,7 +10,6 @@
 #include "onboarding/OnboardingSetupSteps.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "setup/EngineStatusView.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"

@@ -6,7 +6,6 @@
 
 #include "model/AppState.h"
 #include "services/SecureStore.h"
-#include "services/mail/Autoconfig.h"
 #include "setup/GuidedSetupSheet.h"
 #include "setup/MailSetupFlow.h"
 #include "setup/StepRow.h"

@@ -17,7 +17,6 @@
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "services/SecureStore.h"
-#include "services/mail/Autoconfig.h"
 #include "theme/PermissionPicker.h"
 #include "theme/PlainButton.h"
 #include "theme/Theme.h"

@@ -18,7 +18,6 @@
 #include "operations/Operations.h"
 #include "operations/Outbox.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "services/mail/SMTPClient.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"

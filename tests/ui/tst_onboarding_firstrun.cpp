@@ -16,8 +16,6 @@
 #include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
-#include "services/mail/Autoconfig.h"
 #include "setup/MailSetupFlow.h"
 #include "theme/PermissionPicker.h"
 #include "theme/Theme.h"

@@ -24,7 +24,6 @@
 #include "operations/MailOperations.h"
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/ElidedLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"

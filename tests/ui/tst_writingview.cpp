@@ -14,7 +14,6 @@
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
