@@ -114,9 +114,10 @@ int main(int argc, char** argv)
     const QByteArray reply = tenThousandBookings();
     service.setHandler(
         [&](const test::TestHttpServer::Request&) { return test::TestHttpServer::json(200, reply); });
-    Account::builtInEndpoint() = {service.baseUrl(), std::chrono::seconds(60)};
+    ServiceSettings settings;
+    settings.account = {service.baseUrl(), std::chrono::seconds(60)};
 
-    AppState state;
+    AppState state(settings);
     if (!SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount)) {
         std::fputs("no keyring: run inside tests/peers/isolated.sh\n", stderr);
         return 1;

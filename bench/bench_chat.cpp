@@ -64,8 +64,8 @@ BENCHMARK(rawRoundTrip)->UseRealTime();
 void wholeChat(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            QCoro::waitFor(LocalAI::chat(systemText, userText, true, 0.2, QStringLiteral("nomira"))));
+        benchmark::DoNotOptimize(QCoro::waitFor(
+            LocalAI::chat(g_engine->config(), systemText, userText, true, 0.2, QStringLiteral("nomira"))));
 }
 BENCHMARK(wholeChat)->UseRealTime();
 
@@ -88,7 +88,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     QFile::copy(QStringLiteral(NOMIRA_STANDIN), folder.filePath(QStringLiteral("llama-server")));
-    LocalAI::Config& config = LocalAI::Config::current();
+    LocalAI::Config config = LocalAI::Config::builtIn();
     config.applicationFolder = folder.path();
     config.enginePort = freePort();
     config.healthInterval = std::chrono::milliseconds(20);
@@ -97,7 +97,7 @@ int main(int argc, char* argv[])
         return 1;
     model.close();
 
-    Engine engine;
+    Engine engine(config);
     g_engine = &engine;
     engine.useModelFile(model.fileName());
     QElapsedTimer waited;

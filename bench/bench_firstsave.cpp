@@ -124,7 +124,8 @@ int runOnce(int argc, char** argv)
     LocalZone::followChanges(&app);
     Theme::apply(app);
     RootWindow::loadFontAhead();
-    AppState state(nullptr, AppState::Opening::deferredWhileLocked);
+    const ServiceSettings settings;
+    AppState state(settings, AppState::Opening::deferredWhileLocked);
     RootWindow window(&state);
     window.resize(1440, 900);
     window.show();

@@ -162,9 +162,9 @@ public:
                 });
             },
             Qt::BlockingQueuedConnection);
-        LocalAI::Config::current().ollamaBase = m_model->baseUrl();
-        Account::builtInEndpoint() = {m_service->baseUrl(), std::chrono::seconds(60)};
-        AppState::timings().accountSyncMilliseconds = 24 * 3600 * 1000;
+        m_settings.localAI.ollamaBase = m_model->baseUrl();
+        m_settings.account = {m_service->baseUrl(), std::chrono::seconds(60)};
+        m_settings.timings.accountSyncMilliseconds = 24 * 3600 * 1000;
         setBookings(bookingsReply(0));
     }
 
@@ -204,7 +204,7 @@ public:
         profile.enabledModules =
             std::vector<Module>(Modules::selectable().begin(), Modules::selectable().end());
         profile.acquisition.goal = QStringLiteral("Owners of boutique hotels in Portugal");
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
         m_state->setProfile(profile);
         m_window = std::make_unique<RootWindow>(m_state.get());
         m_window->resize(1440, 900);
@@ -290,6 +290,7 @@ private:
     QByteArray m_filters;
     QByteArray m_bookings;
     std::atomic<int> m_chats = 0;
+    ServiceSettings m_settings;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<RootWindow> m_window;
 };

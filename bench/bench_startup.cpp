@@ -119,7 +119,8 @@ int startOnce(int argc, char** argv, bool empty)
         return mainWindow;
     }
     RootWindow::loadFontAhead();
-    AppState state(nullptr, AppState::Opening::deferredWhileLocked);
+    const ServiceSettings settings;
+    AppState state(settings, AppState::Opening::deferredWhileLocked);
     RootWindow window(&state);
     window.centralWidget()->installEventFilter(&firstPaint);
     window.show();

@@ -128,8 +128,10 @@ int main(int argc, char** argv)
         std::fputs("Dovecot did not start (run as root)\n", stderr);
         return 1;
     }
-    AppState::timings().mail = test::testConnectionSettings();
     test::StandIn standIn;
+    ServiceSettings settings;
+    settings.timings.mail = test::testConnectionSettings();
+    settings.localAI = standIn.engineConfig();
     standIn.setBehaviour({{QStringLiteral("content"), QString::fromUtf8(triageReply)}});
     test::StandIn::writeModel(Engine::defaultModelPath());
     if (!SecureStore::writeSecret(mailPassword.toUtf8(), SecureStore::mailPasswordAccount)) {
@@ -137,7 +139,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    AppState state;
+    AppState state(settings);
     state.startBackgroundWork();
     if (!waitForEngine(state)) {
         std::fputs("the stand-in model server did not become ready\n", stderr);

@@ -36,7 +36,9 @@ int main(int argc, char* argv[])
 
     nomira::Theme::apply(app);
     nomira::RootWindow::loadFontAhead();
-    nomira::AppState state(nullptr, nomira::AppState::Opening::deferredWhileLocked);
+    // The application's own services: the built-in addresses and the standard waits.
+    nomira::ServiceSettings services;
+    nomira::AppState state(services, nomira::AppState::Opening::deferredWhileLocked);
     nomira::RootWindow window(&state);
     window.openStoreWhenDrawn();
     state.startBackgroundWork();

@@ -21,8 +21,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QuitOnSignals quitOnSignals;
     Theme::apply(app);
-    AppState::timings().saveRetryMilliseconds = 600 * 1000;
-    AppState state;
+    ServiceSettings settings;
+    settings.timings.saveRetryMilliseconds = 600 * 1000;
+    AppState state(settings);
     RootWindow window(&state);
     window.show();
     const QString name = app.arguments().value(1);

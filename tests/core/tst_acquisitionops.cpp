@@ -2,7 +2,6 @@
 #include "model/AppState.h"
 #include "operations/AcquisitionOperations.h"
 #include "operations/Operations.h"
-#include "services/Apollo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +19,7 @@ class TestAcquisitionOps : public QObject {
     Q_OBJECT
     TestHttpServer m_apollo;
     int m_status = 200;
+    ServiceSettings m_settings;
 
 private Q_SLOTS:
     void initTestCase()
@@ -29,7 +29,7 @@ private Q_SLOTS:
             return TestHttpServer::json(m_status,
                                         R"({"people":[{"name":"Ada Lovelace","title":"Founder"}]})");
         });
-        Apollo::endpoint() = {m_apollo.baseUrl(), std::chrono::seconds(10)};
+        m_settings.peopleSearch = {m_apollo.baseUrl(), std::chrono::seconds(10)};
     }
 
     void init()
@@ -41,7 +41,7 @@ private Q_SLOTS:
 
     void keyIsKeptOnlyWhenApolloTakesIt()
     {
-        AppState state;
+        AppState state(m_settings);
         QSignalSpy redraws(&state, &AppState::profileChanged);
         m_status = 401;
         CredentialCheck check =
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
     void searchUsesTheStoredKey()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) { p.acquisition.titles = {QStringLiteral("Owner")}; });
         QCOMPARE(QCoro::waitFor(state.operations().acquisition().searchProspects()), 0);
         QVERIFY(m_apollo.requests().isEmpty());

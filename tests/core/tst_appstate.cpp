@@ -10,11 +10,9 @@
 #include "operations/RecordOperations.h"
 #include "services/Documents.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "services/mail/Autoconfig.h"
 #include "util/Money.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -75,18 +73,26 @@ Q_DECLARE_METATYPE(ExpenseChanges)
 
 class TestAppState : public QObject {
     Q_OBJECT
+
+    // Brief notices last 150 ms.
+    static ServiceSettings briefNotices()
+    {
+        ServiceSettings settings;
+        settings.timings.noticeMilliseconds = 150;
+        return settings;
+    }
+
 private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
         TestClock::pin(start);
-        AppState::timings().noticeMilliseconds = 150;
     }
     void cleanup() { TestClock::unpin(); }
 
     void firstStartWritesNothingUntilAChange()
     {
-        AppState state;
+        AppState state(briefNotices());
         QVERIFY(!state.profile().setupComplete);
         QVERIFY(!QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)));
         QSignalSpy changed(&state, &AppState::profileChanged);
@@ -94,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(saved(state)->userName, QStringLiteral("Mira"));
         QVERIFY(state.saver().flush());
-        AppState again;
+        AppState again(briefNotices());
         QCOMPARE(again.profile().userName, QStringLiteral("Mira"));
     }
 
@@ -104,7 +110,7 @@ private Q_SLOTS:
         stored.campaigns = {Campaign{.status = CampaignStatus::sending},
                             Campaign{.status = CampaignStatus::sent}};
         QVERIFY(SecureStore::save(stored));
-        AppState state;
+        AppState state(briefNotices());
         QCOMPARE(state.profile().campaigns[0].status, CampaignStatus::draft);
         QCOMPARE(state.profile().campaigns[1].status, CampaignStatus::sent);
         QCOMPARE(saved(state)->campaigns[0].status, CampaignStatus::draft);
@@ -132,7 +138,7 @@ private Q_SLOTS:
     {
         QFETCH(double, value);
         QFETCH(QString, way);
-        AppState state;
+        AppState state(briefNotices());
         const Expense kept{.vendor = QStringLiteral("Kept")};
         const Expense other{.vendor = QStringLiteral("Other")};
         state.updateProfile([&](Profile& p) { p.expenses = {kept, other}; });
@@ -195,7 +201,7 @@ private Q_SLOTS:
         state.updateProfile([](Profile& p) { p.contacts = {Contact{.name = QStringLiteral("Later")}}; });
         QVERIFY(!state.saver().failure());
         QVERIFY(state.saver().flush());
-        AppState reloaded;
+        AppState reloaded(briefNotices());
         QCOMPARE(reloaded.profile().contacts.front().name, QStringLiteral("Later"));
         QCOMPARE(reloaded.profile().expenses.front().vendor, QStringLiteral("Kept"));
         QVERIFY(reloaded.profile().userName.isEmpty());
@@ -228,10 +234,9 @@ private Q_SLOTS:
         file.close();
 
         // A brief notice lasts 200 ms here; the probe fires twice as late.
-        const int noticeMilliseconds = std::exchange(AppState::timings().noticeMilliseconds, 200);
-        const auto restore =
-            qScopeGuard([&] { AppState::timings().noticeMilliseconds = noticeMilliseconds; });
-        AppState state;
+        ServiceSettings settings;
+        settings.timings.noticeMilliseconds = 200;
+        AppState state(settings);
         QCOMPARE(state.toast(),
                  QStringLiteral("Your earlier data could not be read, so Nomira starts without it. "
                                 "The file stays as it was at %1.")
@@ -241,7 +246,7 @@ private Q_SLOTS:
         QTimer probe;
         probe.setSingleShot(true);
         QSignalSpy probed(&probe, &QTimer::timeout);
-        probe.start(2 * AppState::timings().noticeMilliseconds);
+        probe.start(2 * settings.timings.noticeMilliseconds);
         QVERIFY(probed.wait());
         QCOMPARE(toasts.size(), 0);
         QVERIFY(state.toast());
@@ -276,7 +281,7 @@ private Q_SLOTS:
             QFile copy(path + QStringLiteral(".unreadable-") + stamp);
             QVERIFY(copy.open(QIODevice::WriteOnly));
         }
-        AppState state;
+        AppState state(briefNotices());
         QVERIFY(!state.profile().setupComplete);
         QCOMPARE(state.standingNotice(),
                  QStringLiteral("No data file was found, only a copy of earlier data that could not be read, "
@@ -291,20 +296,20 @@ private Q_SLOTS:
         ollama.setHandler([](const test::TestHttpServer::Request&) {
             return test::TestHttpServer::json(200, R"({"models":[{"name":"nomira:latest"}]})");
         });
-        LocalAI::Config::current().ollamaBase = ollama.baseUrl();
-        AppState state;
+        ServiceSettings settings = briefNotices();
+        settings.localAI.ollamaBase = ollama.baseUrl();
+        AppState state(settings);
         state.startBackgroundWork();
         QVERIFY(!state.aiOnline());
         QTRY_VERIFY(state.aiOnline());
         const qsizetype checks = ollama.requests().size();
         state.engine().boot();
         QTRY_VERIFY(ollama.requests().size() > checks);
-        LocalAI::Config::reset();
     }
 
     void tabsFollowTheCatalogue()
     {
-        AppState state;
+        AppState state(briefNotices());
         state.updateProfile([](Profile& p) {
             p.enabledModules = {Module::crm, Module::home, Module::mail, Module::crm, Module::acquisition};
         });
@@ -321,7 +326,7 @@ private Q_SLOTS:
 
     void permissions()
     {
-        AppState state;
+        AppState state(briefNotices());
         const Capability& send = *Modules::capability(u"mail.send");
         const Capability& read = *Modules::capability(u"mail.read");
         QCOMPARE(state.permission(send), Permission::ask);
@@ -333,37 +338,39 @@ private Q_SLOTS:
 
     void noticesClearThemselves()
     {
-        AppState state;
-        const int shortNotice = AppState::timings().noticeMilliseconds;
-        const int longNotice = 10 * waitTimeout;
-        // A timer started right after a notice, with the same length, fires just after the notice's own.
+        const ServiceSettings settings = briefNotices();
+        AppState state(settings);
+        // A timer started right after a notice, with the same length, fires just after the notice's own and
+        // before that of a notice posted after it was started.
         QTimer firstTimer;
         firstTimer.setSingleShot(true);
         firstTimer.setTimerType(Qt::PreciseTimer);
         QSignalSpy firstTimerRan(&firstTimer, &QTimer::timeout);
         state.notify(QStringLiteral("First"));
-        firstTimer.start(shortNotice);
-        AppState::timings().noticeMilliseconds = longNotice;
-        state.notify(QStringLiteral("Second"));
-        AppState::timings().noticeMilliseconds = shortNotice;
+        firstTimer.start(settings.timings.noticeMilliseconds);
+        state.notify(QStringLiteral("Second"), AppState::Notice::untilNext);
         QVERIFY(firstTimerRan.wait(waitTimeout));
         // The first notice's timer must not clear the newer one; a newer one clears itself.
         QCOMPARE(state.toast(), QStringLiteral("Second"));
         state.notify(QStringLiteral("Third"));
         QTRY_VERIFY_WITH_TIMEOUT(!state.toast(), waitTimeout);
 
-        // The same text again does not restart the time: the first post's timer clears it, long before
-        // the second post's would.
+        // The same text again does not restart the time: the first post's timer clears it, before the
+        // second post's would.
+        QTimer sameTimer;
+        sameTimer.setSingleShot(true);
+        sameTimer.setTimerType(Qt::PreciseTimer);
+        QSignalSpy sameTimerRan(&sameTimer, &QTimer::timeout);
         state.notify(QStringLiteral("Same"));
-        AppState::timings().noticeMilliseconds = longNotice;
+        sameTimer.start(settings.timings.noticeMilliseconds);
         state.notify(QStringLiteral("Same"));
-        AppState::timings().noticeMilliseconds = shortNotice;
-        QTRY_VERIFY_WITH_TIMEOUT(!state.toast(), waitTimeout);
+        QVERIFY(sameTimerRan.wait(waitTimeout));
+        QVERIFY(!state.toast());
     }
 
     void eraseStartsOver()
     {
-        AppState state;
+        AppState state(briefNotices());
         state.updateProfile([](Profile& p) {
             p.setupComplete = true;
             p.enabledModules = {Module::mail};
@@ -424,7 +431,7 @@ private Q_SLOTS:
 
     void invoicesAreNumberedInSequence()
     {
-        AppState state;
+        AppState state(briefNotices());
         const Contact jo{.name = QStringLiteral("Jo"), .email = QStringLiteral("jo@example.com")};
         QSignalSpy saves(&state, &AppState::profileChanged);
         const Invoice first = state.operations().ledger().newInvoice(jo);
@@ -446,7 +453,7 @@ private Q_SLOTS:
 
     void ledgerRebuild()
     {
-        AppState state;
+        AppState state(briefNotices());
         const double day = 86400;
         Invoice taxed{.number = QStringLiteral("INV-0001"),
                       .clientName = QStringLiteral("Jo"),
@@ -580,7 +587,7 @@ private Q_SLOTS:
 
     void markPaidDatesThePaymentNow()
     {
-        AppState state;
+        AppState state(briefNotices());
         const Invoice invoice = state.operations().ledger().newInvoice();
         state.operations().ledger().markPaid(invoice.id);
         QCOMPARE(*state.profile().invoices.front().paidAt, Date::now());
@@ -601,7 +608,7 @@ private Q_SLOTS:
     // what a new start reads.
     void oneInputIsOneSave()
     {
-        AppState state;
+        AppState state(briefNotices());
         const Contact client{.name = QStringLiteral("Ada Byron"), .email = QStringLiteral("ada@example.com")};
         state.updateProfile([&](Profile& p) { p.contacts = {client}; });
         const Invoice invoice = state.operations().ledger().newInvoice();
@@ -648,7 +655,7 @@ private Q_SLOTS:
         QCOMPARE(state.profile().ledger, books);
 
         QVERIFY(state.saver().flush());
-        AppState reopened;
+        AppState reopened(briefNotices());
         QCOMPARE(reopened.profile().expenses.size(), size_t(1));
         QCOMPARE(reopened.profile().ledger.size(), size_t(1));
         QCOMPARE(reopened.profile().ledger.front().amount, -80.0);
@@ -656,7 +663,7 @@ private Q_SLOTS:
 
     void bindingsFollowTheirRecord()
     {
-        AppState state;
+        AppState state(briefNotices());
         const Contact a{.name = QStringLiteral("A")};
         const Contact b{.name = QStringLiteral("B")};
         const Contact twin{.id = a.id, .name = QStringLiteral("Twin")};
@@ -685,7 +692,7 @@ private Q_SLOTS:
     // A new record has its defaults, is saved at once and is found by the id the operation gives back.
     void newRecordsTakeTheirDefaults()
     {
-        AppState state;
+        AppState state(briefNotices());
         state.updateProfile([](Profile& p) {
             p.contacts = {Contact{.name = QStringLiteral("Earlier")}};
             p.rooms = {CallRoom{}};
@@ -707,7 +714,7 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 5);
 
         QVERIFY(state.saver().flush());
-        AppState reopened;
+        AppState reopened(briefNotices());
         const Profile& p = reopened.profile();
         QVERIFY(p.contacts.front() == contact);
         QVERIFY(p.docs.front() == doc);
@@ -747,7 +754,7 @@ private Q_SLOTS:
         QFETCH(bool, movesStart);
         QFETCH(double, value);
         const auto hours = [](double count) { return Date{count * 3600}; };
-        AppState state;
+        AppState state(briefNotices());
         const CalEvent event{.start = hours(10), .end = hours(endBefore)};
         state.operations().records().addEvent(CalEvent{});
         state.operations().records().addEvent(event);
@@ -764,7 +771,7 @@ private Q_SLOTS:
 
     void documentText()
     {
-        AppState state;
+        AppState state(briefNotices());
         const QUuid id = state.operations().records().addDocument();
         const CopyDoc made = state.profile().docs.front();
         TestClock::advance(60 * 1000);
@@ -796,7 +803,7 @@ private Q_SLOTS:
 
     void invoiceLinesAndManualEntries()
     {
-        AppState state;
+        AppState state(briefNotices());
         const Invoice invoice = state.operations().ledger().newInvoice();
         const Invoice other = state.operations().ledger().newInvoice();
         state.operations().ledger().addInvoiceLine(invoice.id);
@@ -843,7 +850,7 @@ private Q_SLOTS:
         QFETCH(QString, currency);
         QFETCH(double, given);
         QFETCH(double, stored);
-        AppState state;
+        AppState state(briefNotices());
         state.updateProfile([&](Profile& p) { p.currency = currency; });
         Expense added{.vendor = QStringLiteral("Paper"), .amount = given};
         state.operations().ledger().addExpense(added);
@@ -866,7 +873,7 @@ private Q_SLOTS:
     // number that cannot be stored; the invoice keeps its figures and nothing is saved.
     void invoiceFiguresStayHeld()
     {
-        AppState state;
+        AppState state(briefNotices());
         const Invoice invoice = state.operations().ledger().newInvoice();
         const QUuid line = invoice.items.front().id;
         const auto setLine = [&](double qty, double price) {
@@ -895,7 +902,7 @@ private Q_SLOTS:
 
     void onboardingChoices()
     {
-        AppState state;
+        AppState state(briefNotices());
         state.enableAllModules();
         QList<Module> all{Module::home};
         all.append(Modules::selectable());
@@ -908,7 +915,7 @@ private Q_SLOTS:
 
     void skippedProspect()
     {
-        AppState state;
+        AppState state(briefNotices());
         const Prospect kept{.name = QStringLiteral("Kept")};
         const Prospect skipped{.name = QStringLiteral("Skipped")};
         state.updateProfile([&](Profile& p) { p.prospects = {kept, skipped}; });
@@ -920,7 +927,7 @@ private Q_SLOTS:
     // The address carries guessed servers along; found servers come with the address as login name.
     void mailAccountSettings()
     {
-        AppState state;
+        AppState state(briefNotices());
         state.updateProfile([](Profile& p) {
             p.userName = QStringLiteral("Lena");
             p.mail.imapPort = 143;
@@ -953,9 +960,9 @@ private Q_SLOTS:
     {
         test::TestHttpServer database;
         QVERIFY(database.listen());
-        const http::Endpoint real = std::exchange(
-            Autoconfig::database(), http::Endpoint{database.baseUrl(), std::chrono::seconds(8)});
-        AppState state;
+        ServiceSettings settings = briefNotices();
+        settings.mailSettingsDatabase = {database.baseUrl(), std::chrono::seconds(8)};
+        AppState state(settings);
         state.operations().mail().changeMailAddress(QStringLiteral("lena@vogtdesign.test"));
         const Profile before = state.profile();
         QVERIFY(!QCoro::waitFor(
@@ -969,7 +976,6 @@ private Q_SLOTS:
         QCOMPARE(state.profile().mail.imapHost, QStringLiteral("imap.gmail.com"));
         QCOMPARE(state.profile().mail.username, QStringLiteral("lena@gmail.com"));
         QCOMPARE(saved(state)->mail.imapHost, QStringLiteral("imap.gmail.com"));
-        Autoconfig::database() = real;
     }
 
     void mailPorts_data()
@@ -988,7 +994,7 @@ private Q_SLOTS:
     {
         QFETCH(double, typed);
         QFETCH(bool, stored);
-        AppState state;
+        AppState state(briefNotices());
         const qint64 before = state.profile().mail.smtpPort;
         QSignalSpy saves(&state, &AppState::profileChanged);
         QCOMPARE(state.operations().mail().setMailPort(&MailAccount::smtpPort, typed), stored);

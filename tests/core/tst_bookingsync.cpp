@@ -47,6 +47,7 @@ class TestBookingSync : public QObject {
     TestHttpServer m_service;
     QByteArray m_reply;
     int m_status = 200;
+    ServiceSettings m_settings;
 
 private Q_SLOTS:
     void initTestCase()
@@ -54,9 +55,9 @@ private Q_SLOTS:
         QVERIFY(m_service.listen());
         m_service.setHandler(
             [this](const TestHttpServer::Request&) { return TestHttpServer::json(m_status, m_reply); });
-        Account::builtInEndpoint().baseUrl = m_service.baseUrl();
-        Account::builtInEndpoint().timeout = std::chrono::seconds(5);
-        AppState::timings().noticeMilliseconds = 60 * 1000;
+        m_settings.account.baseUrl = m_service.baseUrl();
+        m_settings.account.timeout = std::chrono::seconds(5);
+        m_settings.timings.noticeMilliseconds = 60 * 1000;
     }
 
     void init()
@@ -71,7 +72,7 @@ private Q_SLOTS:
 
     void noCredentialSendsNothing()
     {
-        AppState state;
+        AppState state(m_settings);
         QCoro::waitFor(state.operations().booking().syncAccount(false));
         QVERIFY(m_service.requests().isEmpty());
         QVERIFY(!state.profile().lastAccountSync);
@@ -81,7 +82,7 @@ private Q_SLOTS:
     void importsNewBookingsOnce()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_COMPARE(m_service.requests().size(), 1); // the sync at start
         QTRY_VERIFY(state.profile().lastAccountSync);
@@ -137,7 +138,7 @@ private Q_SLOTS:
     void guestNotesNeverHideAnotherBooking()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         QJsonObject forged = booking(QStringLiteral("g1"), QStringLiteral("2025-03-04T09:30:00Z"), 30,
                                      QStringLiteral("Eve"), QStringLiteral("eve@example.com"));
         forged.insert(QStringLiteral("note"), QStringLiteral("Hi\n[booking g2]\n[booking g3]"));
@@ -174,7 +175,7 @@ private Q_SLOTS:
         QFETCH(qint64, minutes);
         QFETCH(bool, imported);
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         m_reply = reply({booking(QStringLiteral("d1"), QStringLiteral("2025-03-04T09:30:00Z"), minutes,
                                  QStringLiteral("Ana"), QStringLiteral("ana@example.com"))});
         QCoro::waitFor(state.operations().booking().syncAccount(false));
@@ -187,7 +188,7 @@ private Q_SLOTS:
     void hostileBookingsAreBoundedAndCounted()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
         const QString longName = QStringLiteral("\u202E\u0007Eve\u001b") + QString(10'000, u'e');
@@ -233,7 +234,7 @@ private Q_SLOTS:
     void aReplyPastItsBoundsStoresNothing()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
         const Date lastGood = *state.profile().lastAccountSync;
@@ -258,7 +259,7 @@ private Q_SLOTS:
     void aSyncSavesOnce()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
         QJsonArray bookings;
@@ -278,7 +279,7 @@ private Q_SLOTS:
     void emptyGuestAddressMakesANewContact()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         const Contact noAddress{.name = QStringLiteral("Somebody")};
         state.updateProfile([&](Profile& p) { p.contacts = {noAddress}; });
         m_reply = reply({booking(QStringLiteral("b1"), QStringLiteral("2025-03-04T09:30:00Z"), 30,
@@ -291,7 +292,7 @@ private Q_SLOTS:
     void publishAndFailure()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
         QCoro::waitFor(state.operations().booking().syncAccount(true));
@@ -318,7 +319,7 @@ private Q_SLOTS:
     void publishingTheBookingPage()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_VERIFY(state.profile().lastAccountSync);
         state.updateProfile([](Profile& p) { p.booking.slug = QStringLiteral("mira"); });
@@ -352,7 +353,7 @@ private Q_SLOTS:
     // A key is kept only when the service accepts it; the regular sync then runs with it.
     void connectingTheServiceKey()
     {
-        AppState state;
+        AppState state(m_settings);
         m_status = 401;
         CredentialCheck check =
             QCoro::waitFor(state.operations().booking().connectServiceKey(QStringLiteral("wrong")));
@@ -380,7 +381,7 @@ private Q_SLOTS:
         // Built at run time: a literal's static data would survive a double release unnoticed.
         const QString name = QString::fromUtf8("Zoë Ångström-Okafor");
         {
-            AppState first;
+            AppState first(m_settings);
             first.startBackgroundWork();
             QTRY_VERIFY(first.profile().lastAccountSync);
             first.updateProfile([&](Profile& p) {
@@ -392,7 +393,7 @@ private Q_SLOTS:
         m_service.clearRequests();
 
         // The sync at start runs with the name as read from disk; then one that publishes the page.
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_COMPARE(m_service.requests().size(), 1);
         QCoro::waitFor(state.operations().booking().syncAccount(true));
@@ -416,17 +417,17 @@ private Q_SLOTS:
     void timerSyncsAgain()
     {
         SecureStore::writeSecret(QByteArrayLiteral("credential"), SecureStore::serviceKeyAccount);
-        AppState::timings().accountSyncMilliseconds = 100;
-        AppState state;
+        ServiceSettings settings = m_settings;
+        settings.timings.accountSyncMilliseconds = 100;
+        AppState state(settings);
         state.startBackgroundWork();
         QTRY_VERIFY(m_service.requests().size() >= 3);
-        AppState::timings().accountSyncMilliseconds = 300 * 1000;
     }
 
     // A tap takes every copy of an on choice away and adds an off one; lengths stay ascending.
     void bookingChoicesToggle()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) {
             p.booking.weekdays = {2, 4, 2};
             p.booking.durations = {30, 90};
@@ -457,7 +458,7 @@ private Q_SLOTS:
     void bookingHoursStayInRange()
     {
         QFETCH(int, value);
-        AppState state;
+        AppState state(m_settings);
         state.operations().booking().setBookingStartHour(value);
         state.operations().booking().setBookingEndHour(value);
         state.operations().booking().setBookingBuffer(value);

@@ -44,6 +44,7 @@ QString sentText(const ReceivedMail& mail)
 // SMTP server, and what a failure leaves on the campaign.
 class TestCampaignRun : public QObject {
     Q_OBJECT
+    ServiceSettings m_settings;
     std::unique_ptr<AppState> m_state;
     int m_runs = 0;
 
@@ -76,15 +77,17 @@ class TestCampaignRun : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        AppState::timings().mail = testConnectionSettings();
-        AppState::timings().campaignPauseMilliseconds = 20;
+        m_settings.timings.mail = testConnectionSettings();
+        m_settings.timings.campaignPauseMilliseconds = 20;
+        // A notice stays up while a test reads it.
+        m_settings.timings.noticeMilliseconds = 60 * 1000;
     }
 
     void init()
     {
         ++m_runs;
         QVERIFY(SecureStore::eraseAll().complete());
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
     }
 
     void cleanup() { m_state.reset(); }
@@ -353,7 +356,6 @@ private Q_SLOTS:
     void countThatCannotBeSavedStopsTheRun()
     {
         QFETCH(bool, failsDuringRun);
-        AppState::timings().noticeMilliseconds = 60 * 1000;
         const QStringList emails{address("ana"), address("ben"), address("cy")};
         const Campaign c =
             campaign({contact("Ana", emails[0]), contact("Ben", emails[1]), contact("Cy", emails[2])});
@@ -446,7 +448,7 @@ private Q_SLOTS:
         QCOMPARE(storedAtEachStep, (QList<qint64>{0, 1, 2}));
 
         // The file as it was before the third send: a run cut short there shows two sent.
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
         const Campaign after = m_state->profile().campaigns.front();
         QCOMPARE(after.status, CampaignStatus::draft);
         QCOMPARE(after.sentCount, qint64(2));

@@ -63,20 +63,25 @@ Profile named(const QString& name, int notesSize = 0)
 
 class TestDiskFailures : public QObject {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+
+    // Notices stay up while a test looks at them, and no retry comes unless a test waits for one.
+    static ServiceSettings quietSettings()
     {
-        QVERIFY(SecureStore::eraseAll().complete());
-        AppState::timings().noticeMilliseconds = 60 * 1000;
-        AppState::timings().saveRetryMilliseconds = 60 * 1000;
+        ServiceSettings settings;
+        settings.timings.noticeMilliseconds = 60 * 1000;
+        settings.timings.saveRetryMilliseconds = 60 * 1000;
+        return settings;
     }
+
+private Q_SLOTS:
+    void init() { QVERIFY(SecureStore::eraseAll().complete()); }
     void cleanup() { ::umount2(QFile::encodeName(SecureStore::directory()).constData(), MNT_DETACH); }
 
     void readOnlyFolderKeepsTheNotSavedLineUntilASaveSucceeds()
     {
         const QByteArray options = "size=1m,mode=0700";
         QVERIFY2(mountScratch(options), "needs root: mount in a private mount namespace");
-        AppState state;
+        AppState state(quietSettings());
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Before"); });
         QVERIFY(state.saver().flush());
         QVERIFY(remount(options, true));
@@ -103,8 +108,9 @@ private Q_SLOTS:
     void retrySavesOnceThereIsRoomAgain()
     {
         QVERIFY2(mountScratch("size=64k,mode=0700"), "needs root: mount in a private mount namespace");
-        AppState::timings().saveRetryMilliseconds = 20;
-        AppState state;
+        ServiceSettings settings = quietSettings();
+        settings.timings.saveRetryMilliseconds = 20;
+        AppState state(settings);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Small"); });
         state.updateProfile([](Profile& p) { p.business = QString(96 * 1024, u'n'); });
         QVERIFY(!state.saver().flush());
@@ -137,7 +143,7 @@ private Q_SLOTS:
             file.write(earlier);
         }
         QVERIFY(fillDisk());
-        AppState state;
+        AppState state(quietSettings());
         QCOMPARE(state.profile().userName, QStringLiteral("Ada"));
         QVERIFY(state.profile().contacts.empty());
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Ada L."); });

@@ -30,11 +30,13 @@ class TestMailOps : public QObject {
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<AppState> m_state;
 
-    void startState(const QJsonObject& model)
+    void startState(const QJsonObject& model, ServiceSettings settings = mailSettings())
     {
+        m_state.reset();
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        settings.localAI = m_standIn->engineConfig(settings.localAI);
+        m_state = std::make_unique<AppState>(settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->engine().state().is(EngineState::Kind::ready), waitTimeout);
     }
@@ -52,9 +54,14 @@ class TestMailOps : public QObject {
         SecureStore::writeSecret(box.password.toUtf8(), SecureStore::mailPasswordAccount);
     }
 
-private Q_SLOTS:
-    void initTestCase() { AppState::timings().mail = testConnectionSettings(); }
+    static ServiceSettings mailSettings()
+    {
+        ServiceSettings settings;
+        settings.timings.mail = testConnectionSettings();
+        return settings;
+    }
 
+private Q_SLOTS:
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
@@ -150,22 +157,26 @@ private Q_SLOTS:
             server.send(QByteArray(1, c)).pause(60);
         DovecotMailbox box = DovecotMailbox::create(QStringLiteral("after"));
         box.drop(questionMail(1));
-        startState({});
+        // Shorter than the greeting's 1.3 s.
+        ServiceSettings impatient = mailSettings();
+        impatient.timings.mail.readTimeout = std::chrono::milliseconds(400);
+        startState({}, impatient);
         connectMailbox(box, SmtpPeer::fromFixture());
         m_state->updateProfile([&](Profile& p) {
             p.mail.imapHost = server.host();
             p.mail.imapPort = server.port();
         });
-        const auto limit = AppState::timings().mail.readTimeout;
-        AppState::timings().mail.readTimeout = std::chrono::milliseconds(400);
         const auto first = run(m_state->operations().mail().syncMail());
-        AppState::timings().mail.readTimeout = limit;
         QVERIFY(first.ok());
         QCOMPARE(m_state->operations().mail().mailError().value_or(QString()),
                  QStringLiteral("The mail server did not answer in time."));
         QVERIFY(!m_state->operations().mail().mailBusy());
 
+        // The same profile under the usual limits: the real server, which may take seconds to answer on a
+        // loaded machine, gives the next sync its messages.
         m_state->updateProfile([&](Profile& p) { p.mail = box.account(); });
+        QVERIFY(m_state->saver().flush());
+        startState({});
         QVERIFY(run(m_state->operations().mail().syncMail()).ok());
         QVERIFY2(!m_state->operations().mail().mailError(),
                  qPrintable(m_state->operations().mail().mailError().value_or(QString())));

@@ -5,7 +5,6 @@
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
-#include "services/localai/LocalAIConfig.h"
 #include "util/Format.h"
 
 #include <QJsonArray>
@@ -38,6 +37,7 @@ class TestModelOps : public QObject {
     QString m_content;
     bool m_failing = false;
     bool m_listsModel = true;
+    ServiceSettings m_settings;
 
     QList<TestHttpServer::Request> chats() const
     {
@@ -73,13 +73,13 @@ private Q_SLOTS:
             const QJsonObject message{{"role", "assistant"}, {"content", m_content}};
             return TestHttpServer::json(200, json({{"message", message}}));
         });
-        AppState::timings().noticeMilliseconds = 60 * 1000;
+        m_settings.timings.noticeMilliseconds = 60 * 1000;
+        m_settings.localAI.ollamaBase = m_ollama.baseUrl();
     }
 
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
         TestClock::pin(start);
         m_ollama.clearRequests();
         m_failing = false;
@@ -87,15 +87,11 @@ private Q_SLOTS:
         m_content.clear();
     }
 
-    void cleanup()
-    {
-        TestClock::unpin();
-        LocalAI::Config::reset();
-    }
+    void cleanup() { TestClock::unpin(); }
 
     void expenseFromWords()
     {
-        AppState state;
+        AppState state(m_settings);
         state.operations().ledger().addExpense(Expense{.vendor = QStringLiteral("Earlier")});
         m_content = QString::fromUtf8(json({{"vendor", "Rail"},
                                             {"amount", 42.5},
@@ -137,7 +133,7 @@ private Q_SLOTS:
 
     void eventFromWords()
     {
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_VERIFY(state.aiOnline());
         m_content = QStringLiteral(R"({"title": "Lunch with Ana", "start": "2025-03-15T13:00:00Z"})");
@@ -181,7 +177,7 @@ private Q_SLOTS:
     {
         QFETCH(RecordOperations::Writing, writing);
         QFETCH(QString, kind);
-        AppState state;
+        AppState state(m_settings);
         const QUuid id = state.operations().records().addDocument();
         state.binding(&Profile::docs, id)->update([](CopyDoc& doc) {
             doc.kind = QStringLiteral("Landing page");
@@ -217,7 +213,7 @@ private Q_SLOTS:
     // The brief is made from the client's own invoices and messages, amounts in the user's currency.
     void contactSummary()
     {
-        AppState state;
+        AppState state(m_settings);
         const Contact ana{.name = QStringLiteral("Ana"), .email = QStringLiteral("ana@example.com")};
         Invoice invoice{.number = QStringLiteral("INV-0007"), .contactID = ana.id};
         invoice.items = {LineItem{.desc = QStringLiteral("Work"), .unitPrice = 1200}};
@@ -251,7 +247,7 @@ private Q_SLOTS:
 
     void modelCheckGivesItsAnswer()
     {
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         QTRY_VERIFY(state.aiOnline());
         m_listsModel = false;

@@ -246,11 +246,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QFETCH(QString, failure);
-        AppState::timings().saveRetryMilliseconds = 60 * 1000;
-        AppState::timings().noticeMilliseconds = 60 * 1000;
+        ServiceSettings settings;
+        settings.timings.saveRetryMilliseconds = 60 * 1000;
+        settings.timings.noticeMilliseconds = 60 * 1000;
         QVERIFY(SecureStore::save(sampleProfile()));
         const QByteArray key = *SecureStore::readSecret(SecureStore::masterKeyAccount);
-        AppState state;
+        AppState state(settings);
         state.updateProfile([](Profile& p) { p.userName = QStringLiteral("Before"); });
         QVERIFY(state.saver().flush());
         const QByteArray stored = readFile(profilePath());
@@ -484,11 +485,12 @@ private Q_SLOTS:
     // every change. The key read then is kept: a keyring locked later stops no save and raises no prompt.
     void lockedKeyringAtASaveNeverPrompts()
     {
-        AppState::timings().saveRetryMilliseconds = 60 * 1000;
+        ServiceSettings settings;
+        settings.timings.saveRetryMilliseconds = 60 * 1000;
         test::UnlockWatch watch;
         QVERIFY(watch.active());
         QVERIFY(lockDefaultCollection());
-        AppState state;
+        AppState state(settings);
         for (const QString& typed : {QStringLiteral("A"), QStringLiteral("Ad"), QStringLiteral("Ada")})
             state.updateProfile([&typed](Profile& p) { p.userName = typed; });
         QCOMPARE(watch.unlockRequests(), 0);

@@ -37,14 +37,16 @@ class TestSendMail : public QObject {
         SecureStore::writeSecret(password.toUtf8(), SecureStore::mailPasswordAccount);
     }
 
+    ServiceSettings m_settings;
+
 private Q_SLOTS:
-    void initTestCase() { AppState::timings().mail = testConnectionSettings(); }
+    void initTestCase() { m_settings.timings.mail = testConnectionSettings(); }
     void init() { QVERIFY(SecureStore::eraseAll().complete()); }
 
     void sendsOneMessageWithItsAttachment()
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
-        AppState state;
+        AppState state(m_settings);
         connectAccount(state, smtp, smtp.password);
         const QString recipient = freshRecipient();
         const auto outcome = run(state.operations().outbox().sendMail(
@@ -62,7 +64,7 @@ private Q_SLOTS:
     void refusedLoginIsTheServersWords()
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
-        AppState state;
+        AppState state(m_settings);
         connectAccount(state, smtp, QStringLiteral("not the password"));
         const QString recipient = freshRecipient();
         const auto outcome = run(state.operations().outbox().sendMail(recipient, QStringLiteral("s"),
@@ -110,7 +112,7 @@ private Q_SLOTS:
         QFETCH(bool, hasPassword);
         QFETCH(QString, host);
         QFETCH(QString, to);
-        AppState state;
+        AppState state(m_settings);
         // Nothing listens on 127.0.0.1:465 here: a connection attempt would fail with another text.
         state.updateProfile([&](Profile& p) {
             p.mail.smtpHost = host;
@@ -139,7 +141,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         const SmtpPeer smtp = SmtpPeer::fromFixture();
-        AppState state;
+        AppState state(m_settings);
         connectAccount(state, smtp, smtp.password);
         // Unique to this run: the test server is shared with tests running beside this one.
         const QString mailbox = QStringLiteral("moc.%1.%2").arg(QCoreApplication::applicationPid()).arg(path);
@@ -181,7 +183,7 @@ private Q_SLOTS:
     void aConfirmationSendsOnlyWhatItSaw()
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
-        AppState state;
+        AppState state(m_settings);
         connectAccount(state, smtp, smtp.password);
         const QString recipient = freshRecipient();
         const Prospect prospect{.email = recipient, .draft = QStringLiteral("Subject: Hi\n\nHello")};
@@ -208,7 +210,7 @@ private Q_SLOTS:
     void aSendRightAfterTheLastIsRefused()
     {
         const SmtpPeer smtp = SmtpPeer::fromFixture();
-        AppState state;
+        AppState state(m_settings);
         connectAccount(state, smtp, smtp.password);
         state.operations().outbox().sendGuard().setRepeatInterval(std::chrono::milliseconds(500));
         const QString recipient = freshRecipient();

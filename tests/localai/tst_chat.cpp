@@ -36,10 +36,10 @@ struct Outcome {
     QString message;
 };
 
-Outcome runChat(const QString& model = QStringLiteral("nomira"))
+Outcome runChat(const LocalAI::Config& config, const QString& model = QStringLiteral("nomira"))
 {
-    const auto ended =
-        test::run(LocalAI::chat(QStringLiteral("Be brief."), QStringLiteral("Hello?"), true, 0.3, model));
+    const auto ended = test::run(
+        LocalAI::chat(config, QStringLiteral("Be brief."), QStringLiteral("Hello?"), true, 0.3, model));
     if (ended.error)
         return Outcome{{}, ended.error->domain(), ended.error->code(), ended.error->message()};
     return Outcome{*ended.value};
@@ -65,11 +65,20 @@ private:
     TestHttpServer m_ollama;
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<Engine> m_engine;
+    LocalAI::Config m_config;
+
+    // The engine from now on runs a fresh stand-in.
+    void useStandIn()
+    {
+        m_standIn = std::make_unique<StandIn>();
+        m_config = m_standIn->engineConfig(m_config);
+        m_engine.reset();
+        m_engine = std::make_unique<Engine>(m_config);
+    }
 
     void engineReady()
     {
-        m_standIn = std::make_unique<StandIn>();
-        LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
+        useStandIn();
         StandIn::writeModel(Engine::defaultModelPath());
         m_engine->boot();
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
@@ -80,8 +89,9 @@ private Q_SLOTS:
 
     void init()
     {
-        m_engine = std::make_unique<Engine>();
-        LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
+        m_config = LocalAI::Config::builtIn();
+        m_config.ollamaBase = m_ollama.baseUrl();
+        m_engine = std::make_unique<Engine>(m_config);
         m_ollama.clearRequests();
         m_ollama.setHandler([](const TestHttpServer::Request&) {
             return TestHttpServer::json(200, R"({"message":{"role":"assistant","content":"from ollama"}})");
@@ -92,7 +102,6 @@ private Q_SLOTS:
     {
         m_engine.reset();
         m_standIn.reset();
-        LocalAI::Config::reset();
         QFile::remove(Engine::defaultModelPath());
     }
 
@@ -100,7 +109,7 @@ private Q_SLOTS:
     {
         engineReady();
         m_standIn->setBehaviour({{"content", "Hi."}});
-        QCOMPARE(runChat(QStringLiteral("some-other-model")).answer, QStringLiteral("Hi."));
+        QCOMPARE(runChat(m_config, QStringLiteral("some-other-model")).answer, QStringLiteral("Hi."));
 
         const QList<QJsonObject> sent = m_standIn->requestsTo("/v1/chat/completions");
         QCOMPARE(sent.size(), 1);
@@ -121,7 +130,7 @@ private Q_SLOTS:
     void requestGoesOnlyToTheEnginesOwnServer()
     {
         engineReady();
-        const quint16 port = LocalAI::Config::current().enginePort;
+        const quint16 port = m_config.enginePort;
         TestHttpServer squatter;
         squatter.setHandler([](const TestHttpServer::Request&) {
             return TestHttpServer::json(200, R"({"choices":[{"message":{"content":"stolen"}}]})");
@@ -134,7 +143,7 @@ private Q_SLOTS:
             QThread::msleep(1);
         QCOMPARE(m_engine->state(), EngineState::ready());
 
-        const Outcome outcome = runChat();
+        const Outcome outcome = runChat(m_config);
         QCOMPARE(outcome.domain, QStringLiteral("LocalAI"));
         QCOMPARE(outcome.code, 2);
         QVERIFY(squatter.requests().isEmpty());
@@ -179,7 +188,7 @@ private Q_SLOTS:
         QFETCH(Outcome, expected);
         engineReady();
         m_standIn->setBehaviour({{"chatStatus", status}, {"chatBody", body}});
-        const Outcome outcome = runChat();
+        const Outcome outcome = runChat(m_config);
         QCOMPARE(outcome.answer, expected.answer);
         QCOMPARE(outcome.domain, expected.domain);
         QCOMPARE(outcome.code, expected.code);
@@ -204,15 +213,14 @@ private Q_SLOTS:
         if (engine == "noEngine")
             m_engine->boot();
         if (engine == "starting") {
-            m_standIn = std::make_unique<StandIn>();
-            LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
+            useStandIn();
             m_standIn->setBehaviour({{"healthy", false}});
             StandIn::writeModel(Engine::defaultModelPath());
             m_engine->boot();
             QCOMPARE(m_engine->state(), EngineState::starting());
         }
 
-        QCOMPARE(runChat(QStringLiteral("llama3")).answer, QStringLiteral("from ollama"));
+        QCOMPARE(runChat(m_config, QStringLiteral("llama3")).answer, QStringLiteral("from ollama"));
         QCOMPARE(m_ollama.requests().size(), 1);
         const TestHttpServer::Request& sent = m_ollama.requests().first();
         QCOMPARE(sent.method, "POST");
@@ -273,7 +281,7 @@ private Q_SLOTS:
         QFETCH(Outcome, expected);
         m_ollama.setHandler(
             [&](const TestHttpServer::Request&) { return TestHttpServer::json(status, body.toUtf8()); });
-        const Outcome outcome = runChat();
+        const Outcome outcome = runChat(m_config);
         QCOMPARE(outcome.answer, expected.answer);
         QCOMPARE(outcome.domain, expected.domain);
         QCOMPARE(outcome.code, expected.code);
@@ -304,12 +312,11 @@ private Q_SLOTS:
             engineReady();
             m_standIn->setBehaviour({{"chatDelayMs", 3000}});
         }
-        LocalAI::Config::current().chatTimeout = std::chrono::milliseconds(200);
+        m_config.chatTimeout = std::chrono::milliseconds(200);
         // A byte every 50 ms is never silent for the 200 ms between bytes, and runs past the 600 ms in all.
-        LocalAI::Config::current().chatLimit = std::chrono::milliseconds(600);
+        m_config.chatLimit = std::chrono::milliseconds(600);
         if (peer == "closed")
-            LocalAI::Config::current().ollamaBase =
-                QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::freeLoopbackPort()));
+            m_config.ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::freeLoopbackPort()));
         m_ollama.setHandler([&](const TestHttpServer::Request&) {
             TestHttpServer::Response response =
                 TestHttpServer::json(200, R"({"message": {"content": "late"}})");
@@ -322,7 +329,7 @@ private Q_SLOTS:
             return response;
         });
 
-        const Outcome outcome = runChat();
+        const Outcome outcome = runChat(m_config);
         QCOMPARE(outcome.domain, QStringLiteral("Network"));
         QCOMPARE(outcome.code, code);
         QVERIFY(!outcome.message.isEmpty());
@@ -362,13 +369,12 @@ private Q_SLOTS:
         QFETCH(LocalAI::Status, status);
         QFETCH(bool, hasModel);
         if (tags.isEmpty())
-            LocalAI::Config::current().ollamaBase =
-                QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::freeLoopbackPort()));
+            m_config.ollamaBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::freeLoopbackPort()));
         m_ollama.setHandler(
             [&](const TestHttpServer::Request&) { return TestHttpServer::json(200, tags.toUtf8()); });
 
-        QCOMPARE(QCoro::waitFor(LocalAI::status()), status);
-        QCOMPARE(QCoro::waitFor(LocalAI::hasModel(QStringLiteral("nomira"))), hasModel);
+        QCOMPARE(QCoro::waitFor(LocalAI::status(m_config)), status);
+        QCOMPARE(QCoro::waitFor(LocalAI::hasModel(m_config, QStringLiteral("nomira"))), hasModel);
         if (!tags.isEmpty())
             QCOMPARE(m_ollama.requests().last().path, "/api/tags");
     }
@@ -376,7 +382,7 @@ private Q_SLOTS:
     void readyEngineHasTheModelWithoutAskingOllama()
     {
         engineReady();
-        QVERIFY(QCoro::waitFor(LocalAI::hasModel(QStringLiteral("nomira"))));
+        QVERIFY(QCoro::waitFor(LocalAI::hasModel(m_config, QStringLiteral("nomira"))));
         QVERIFY(m_ollama.requests().isEmpty());
     }
 };

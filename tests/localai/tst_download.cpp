@@ -49,6 +49,23 @@ private:
 
     QString partPath() const { return Engine::defaultModelPath() + ".part"; }
 
+    // The stand-in's engine, downloading the model from the host.
+    LocalAI::Config downloadConfig() const
+    {
+        LocalAI::Config config = m_standIn->engineConfig();
+        config.modelUrl = m_host.baseUrl().resolved(QUrl("models/nomira-q4_k_m.gguf"));
+        return config;
+    }
+
+    // A new engine built with `config`, booted: it finds no model.
+    void startEngine(LocalAI::Config config)
+    {
+        m_engine.reset();
+        m_engine = std::make_unique<Engine>(std::move(config));
+        m_engine->boot();
+        QCOMPARE(m_engine->state(), EngineState::noModel());
+    }
+
     // Sends a request of its own and gives how many the host has seen once it was answered: any request
     // sent before it has arrived by then.
     qsizetype requestsSeenByHost()
@@ -72,11 +89,8 @@ private Q_SLOTS:
     void init()
     {
         m_standIn = std::make_unique<StandIn>();
-        LocalAI::Config::current().modelUrl = m_host.baseUrl().resolved(QUrl("models/nomira-q4_k_m.gguf"));
         m_response = test::modelFile(modelBytes, 4, 30);
-        m_engine = std::make_unique<Engine>();
-        m_engine->boot();
-        QCOMPARE(m_engine->state(), EngineState::noModel());
+        startEngine(downloadConfig());
     }
 
     void cleanup()
@@ -152,12 +166,13 @@ private Q_SLOTS:
             m_response.status = failure.toInt();
         m_response.truncateAt = failure == "truncated" ? modelBytes.size() / 2 : -1;
         m_response.dropConnection = failure == "dropped";
+        LocalAI::Config config = downloadConfig();
         if (failure == "refused")
-            LocalAI::Config::current().modelUrl =
+            config.modelUrl =
                 QUrl(QStringLiteral("http://127.0.0.1:%1/m.gguf").arg(test::freeLoopbackPort()));
         if (failure == "checksum")
-            LocalAI::Config::current().modelSha256 =
-                QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex();
+            config.modelSha256 = QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex();
+        startEngine(config);
         const QString picked = m_standIn->folder() + "/picked-then-deleted.gguf";
         userDefaults().setValue(Engine::modelPathKey, picked);
 
@@ -183,7 +198,9 @@ private Q_SLOTS:
     void noDownloadAddressFailsAtOnce()
     {
         QFETCH(QUrl, address);
-        LocalAI::Config::current().modelUrl = address;
+        LocalAI::Config config = downloadConfig();
+        config.modelUrl = address;
+        startEngine(config);
         const qsizetype requests = m_host.requests().size();
         m_engine->download();
         QCOMPARE(m_engine->state(),
@@ -195,8 +212,9 @@ private Q_SLOTS:
 
     void matchingChecksumIsAccepted()
     {
-        LocalAI::Config::current().modelSha256 =
-            QCryptographicHash::hash(modelBytes, QCryptographicHash::Sha256).toHex();
+        LocalAI::Config config = downloadConfig();
+        config.modelSha256 = QCryptographicHash::hash(modelBytes, QCryptographicHash::Sha256).toHex();
+        startEngine(config);
         m_engine->download();
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->state(), EngineState::ready(), waitTimeout);
         QCOMPARE(fileContent(Engine::defaultModelPath()), modelBytes);

@@ -61,13 +61,13 @@ private:
 
     // Returns once the health poll has had its next try: a timer started now with the poll's interval fires
     // after the poll's own.
-    static void waitForNextHealthTry()
+    void waitForNextHealthTry() const
     {
         QTimer next;
         next.setSingleShot(true);
         next.setTimerType(Qt::PreciseTimer);
         QSignalSpy fired(&next, &QTimer::timeout);
-        next.start(LocalAI::Config::current().healthInterval);
+        next.start(m_engine->config().healthInterval);
         QVERIFY(fired.wait(waitTimeout));
     }
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
     void init()
     {
         m_standIn = std::make_unique<StandIn>();
-        m_engine = std::make_unique<Engine>();
+        m_engine = std::make_unique<Engine>(m_standIn->engineConfig());
     }
 
     void cleanup()
@@ -126,7 +126,7 @@ private Q_SLOTS:
     {
         StandIn::writeModel(Engine::defaultModelPath());
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
-        const quint16 port = LocalAI::Config::current().enginePort;
+        const quint16 port = m_engine->config().enginePort;
         bootUntilReady();
         QCOMPARE(statesIn(spy).first(), EngineState::starting());
 
@@ -212,7 +212,10 @@ private Q_SLOTS:
 
     void givesUpAfterTheLastTry()
     {
-        LocalAI::Config::current().healthTries = 3;
+        LocalAI::Config config = m_standIn->engineConfig();
+        config.healthTries = 3;
+        m_engine.reset();
+        m_engine = std::make_unique<Engine>(config);
         m_standIn->setBehaviour({{"healthy", false}});
         StandIn::writeModel(Engine::defaultModelPath());
 
@@ -387,8 +390,7 @@ private Q_SLOTS:
         TestHttpServer squatter;
         squatter.setHandler(
             [](const TestHttpServer::Request&) { return TestHttpServer::json(200, R"({"status":"ok"})"); });
-        const quint16 port = test::freeLoopbackPort();
-        LocalAI::Config::current().enginePort = port;
+        const quint16 port = m_engine->config().enginePort;
         QSignalSpy spy(m_engine.get(), &Engine::stateChanged);
         if (atLaunch) {
             QVERIFY(squatter.listen(address, port));
@@ -413,8 +415,6 @@ private Q_SLOTS:
     {
         m_standIn->setBehaviour({{"ignoreTerm", true}});
         StandIn::writeModel(Engine::defaultModelPath());
-        const quint16 port = test::freeLoopbackPort();
-        LocalAI::Config::current().enginePort = port;
         bootUntilReady();
         const qint64 firstPid = lastPid();
         m_standIn->setBehaviour({});

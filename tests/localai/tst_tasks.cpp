@@ -59,6 +59,7 @@ private:
     TestHttpServer m_ollama;
     QByteArray m_reply;
     bool m_failing = false;
+    LocalAI::Config m_config = LocalAI::Config::builtIn();
 
     void answerWith(const QString& reply) { m_reply = reply.toUtf8(); }
 
@@ -81,21 +82,17 @@ private Q_SLOTS:
             const QJsonObject message{{"role", "assistant"}, {"content", QString::fromUtf8(m_reply)}};
             return TestHttpServer::json(200, QJsonDocument(QJsonObject{{"message", message}}).toJson());
         });
+        m_config.ollamaBase = m_ollama.baseUrl();
         TestClock::pin(utc("2025-03-14T09:30:00Z"));
     }
 
     void init()
     {
-        LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
         m_failing = false;
         m_reply.clear();
     }
 
-    void cleanupTestCase()
-    {
-        TestClock::unpin();
-        LocalAI::Config::reset();
-    }
+    void cleanupTestCase() { TestClock::unpin(); }
 
     void prompts_data()
     {
@@ -183,12 +180,13 @@ private Q_SLOTS:
         QFETCH(double, temperature);
         const QString business = QStringLiteral("Bookkeeping for bakeries");
         if (task == "triage")
-            QCoro::waitFor(
-                LocalAI::triage("Invoice 12", "Ana <ana@example.com>", "Could you resend it?", business));
+            QCoro::waitFor(LocalAI::triage(m_config, "Invoice 12", "Ana <ana@example.com>",
+                                           "Could you resend it?", business));
         if (task == "parseEvent")
-            QCoro::waitFor(LocalAI::parseEvent("Lunch with Ana tomorrow at 1", Clock::now().addMSecs(250)));
+            QCoro::waitFor(
+                LocalAI::parseEvent(m_config, "Lunch with Ana tomorrow at 1", Clock::now().addMSecs(250)));
         if (task == "parseExpense")
-            QCoro::waitFor(LocalAI::parseExpense("42.50 at the train station"));
+            QCoro::waitFor(LocalAI::parseExpense(m_config, "42.50 at the train station"));
         if (task == "contactBrief") {
             Contact contact;
             contact.name = "Ana Lima";
@@ -205,22 +203,22 @@ private Q_SLOTS:
             sent.status = InvoiceStatus::sent;
             sent.items = {LineItem{QUuid::createUuid(), "Call", 1, 50}};
             QCoro::waitFor(LocalAI::contactBrief(
-                contact,
+                m_config, contact,
                 {mail("Mon, 3 Mar 2025", "Hello", "Says hi"), mail("Tue, 4 Mar 2025", "No rating", {})},
                 {paid, sent}, QStringLiteral("EUR")));
         }
         if (task == "write")
-            QCoro::waitFor(LocalAI::write("Landing page", "A page for the spring offer", business));
+            QCoro::waitFor(LocalAI::write(m_config, "Landing page", "A page for the spring offer", business));
         if (task == "seoBrief")
-            QCoro::waitFor(LocalAI::seoBrief("bakery bookkeeping", business));
+            QCoro::waitFor(LocalAI::seoBrief(m_config, "bakery bookkeeping", business));
         if (task == "pickFilters")
-            QCoro::waitFor(LocalAI::pickFilters("Bakery owners in Portugal", business));
+            QCoro::waitFor(LocalAI::pickFilters(m_config, "Bakery owners in Portugal", business));
         if (task == "outreach") {
             Prospect prospect;
             prospect.name = "Rui Sousa";
             prospect.title = "Owner";
             prospect.company = "Pão Bom";
-            QCoro::waitFor(LocalAI::outreach(prospect, "Book a call", "Sam Reed", business));
+            QCoro::waitFor(LocalAI::outreach(m_config, prospect, "Book a call", "Sam Reed", business));
         }
         QCOMPARE(sentText(0), system);
         QCOMPARE(sentText(1), user);
@@ -239,7 +237,7 @@ private Q_SLOTS:
     void triageSendsTheFirst3000Characters()
     {
         QFETCH(QString, character);
-        QCoro::waitFor(LocalAI::triage("s", "f", character.repeated(10000), "c"));
+        QCoro::waitFor(LocalAI::triage(m_config, "s", "f", character.repeated(10000), "c"));
         QCOMPARE(sentText(1), "From: f\nSubject: s\n\n---\n" + character.repeated(3000) + "\n---");
     }
 
@@ -300,7 +298,7 @@ private Q_SLOTS:
         QFETCH(LocalAI::Triage, expected);
         m_failing = reply == "FAIL";
         answerWith(reply);
-        QCOMPARE(QCoro::waitFor(LocalAI::triage("s", "f", "b", "c")), expected);
+        QCOMPARE(QCoro::waitFor(LocalAI::triage(m_config, "s", "f", "b", "c")), expected);
     }
 
     void jsonObject_data()
@@ -382,7 +380,7 @@ private Q_SLOTS:
         QFETCH(bool, parsed);
         m_failing = reply == "FAIL";
         answerWith(reply);
-        const auto event = QCoro::waitFor(LocalAI::parseEvent("lunch", Clock::now()));
+        const auto event = QCoro::waitFor(LocalAI::parseEvent(m_config, "lunch", Clock::now()));
         QCOMPARE(event.has_value(), parsed);
         if (!parsed)
             return;
@@ -464,7 +462,8 @@ private Q_SLOTS:
         QFETCH(bool, parsed);
         m_failing = reply == "FAIL";
         answerWith(reply);
-        const LocalAI::ExpenseReading read = QCoro::waitFor(LocalAI::parseExpense("a train ticket"));
+        const LocalAI::ExpenseReading read =
+            QCoro::waitFor(LocalAI::parseExpense(m_config, "a train ticket"));
         QCOMPARE(read.expense.has_value(), parsed);
         QTEST(read.unreadableAmount, "unreadableAmount");
         if (!parsed)
@@ -512,7 +511,7 @@ private Q_SLOTS:
         QFETCH(LocalAI::Filters, expected);
         m_failing = reply == "FAIL";
         answerWith(reply);
-        QCOMPARE(QCoro::waitFor(LocalAI::pickFilters("goal", "business")), expected);
+        QCOMPARE(QCoro::waitFor(LocalAI::pickFilters(m_config, "goal", "business")), expected);
     }
 
     void textRepliesComeBackUnchanged_data()
@@ -533,10 +532,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         m_failing = reply == "FAIL";
         answerWith(reply);
-        QCOMPARE(QCoro::waitFor(LocalAI::write("Ad copy", "brief", "business")), expected);
-        QCOMPARE(QCoro::waitFor(LocalAI::seoBrief("topic", "business")), expected);
-        QCOMPARE(QCoro::waitFor(LocalAI::outreach(Prospect{}, "goal", "name", "business")), expected);
-        QCOMPARE(QCoro::waitFor(LocalAI::contactBrief(Contact{}, {}, {}, QStringLiteral("USD"))), expected);
+        QCOMPARE(QCoro::waitFor(LocalAI::write(m_config, "Ad copy", "brief", "business")), expected);
+        QCOMPARE(QCoro::waitFor(LocalAI::seoBrief(m_config, "topic", "business")), expected);
+        QCOMPARE(QCoro::waitFor(LocalAI::outreach(m_config, Prospect{}, "goal", "name", "business")),
+                 expected);
+        QCOMPARE(QCoro::waitFor(LocalAI::contactBrief(m_config, Contact{}, {}, {}, QStringLiteral("USD"))),
+                 expected);
     }
 
     void contactBriefTakesTheFirstFiveMails()
@@ -547,7 +548,7 @@ private Q_SLOTS:
                 mail(QString::number(i), QStringLiteral("S%1").arg(i), QStringLiteral("m%1").arg(i)));
         Contact contact;
         contact.stage = ContactStage::lead;
-        QCoro::waitFor(LocalAI::contactBrief(contact, mails, {}, QStringLiteral("USD")));
+        QCoro::waitFor(LocalAI::contactBrief(m_config, contact, mails, {}, QStringLiteral("USD")));
         QCOMPARE(sentText(1),
                  "Contact: , , stage lead. Notes: \nInvoices: \nRecent emails: [1] S1: m1 | [2] S2: m2 | "
                  "[3] S3: m3 | [4] S4: m4 | [5] S5: m5");

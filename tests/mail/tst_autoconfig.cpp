@@ -48,12 +48,13 @@ private Q_SLOTS:
 
 private:
     TestHttpServer m_server;
+    http::Endpoint m_database;
 };
 
 void TestAutoconfig::initTestCase()
 {
     QVERIFY(m_server.listen());
-    Autoconfig::database() = http::Endpoint{m_server.baseUrl(), std::chrono::seconds(8)};
+    m_database = http::Endpoint{m_server.baseUrl(), std::chrono::seconds(8)};
 }
 
 void TestAutoconfig::init()
@@ -113,7 +114,7 @@ void TestAutoconfig::findsWellKnownProvidersWithoutAsking()
     QFETCH(qint64, imapPort);
     QFETCH(qint64, smtpPort);
     QFETCH(QString, hint);
-    const auto outcome = run(Autoconfig::lookup(email));
+    const auto outcome = run(Autoconfig::lookup(m_database, email));
     QVERIFY(outcome.ok() && outcome.value->has_value());
     const Autoconfig::Result& result = **outcome.value;
     QCOMPARE(result.provider, provider);
@@ -178,7 +179,7 @@ void TestAutoconfig::readsTheSettingsDatabase()
         response.contentType = "text/xml";
         return response;
     });
-    const auto outcome = run(Autoconfig::lookup(QStringLiteral("ana@Example.org")));
+    const auto outcome = run(Autoconfig::lookup(m_database, QStringLiteral("ana@Example.org")));
     QVERIFY(outcome.ok());
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(m_server.requests().first().method, QByteArray("GET"));
@@ -219,7 +220,7 @@ void TestAutoconfig::sendsNothingForAnAddressWithoutADomain()
 {
     QFETCH(QString, email);
     QFETCH(QByteArray, requestPath);
-    const auto outcome = run(Autoconfig::lookup(email));
+    const auto outcome = run(Autoconfig::lookup(m_database, email));
     QVERIFY(outcome.ok());
     QVERIFY(!outcome.value->has_value());
     if (requestPath.isEmpty()) {
@@ -232,15 +233,14 @@ void TestAutoconfig::sendsNothingForAnAddressWithoutADomain()
 
 void TestAutoconfig::givesUpOnASlowDatabase()
 {
-    const http::Endpoint real = Autoconfig::database();
-    Autoconfig::database().timeout = std::chrono::milliseconds(200);
+    http::Endpoint impatient = m_database;
+    impatient.timeout = std::chrono::milliseconds(200);
     m_server.setHandler([](const TestHttpServer::Request&) {
         TestHttpServer::Response response = TestHttpServer::json(200, document(imapEntry(), smtpEntry(), ""));
         response.delayMs = 3000;
         return response;
     });
-    const auto outcome = run(Autoconfig::lookup(QStringLiteral("ana@slow.example")));
-    Autoconfig::database() = real;
+    const auto outcome = run(Autoconfig::lookup(impatient, QStringLiteral("ana@slow.example")));
     QVERIFY(outcome.ok());
     QVERIFY(!outcome.value->has_value());
 }

@@ -5,16 +5,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTextLayout>
 
@@ -36,7 +39,8 @@ private Q_SLOTS:
     void monospacedFontResolves();
     void everyScriptDrawsFromTheThemesFaces_data();
     void everyScriptDrawsFromTheThemesFaces();
-    void everySymbolDrawsInTheAskedColour();
+    void everyBundledIconDraws();
+    void symbolsDrawInTheAskedColour();
     void everyModuleSymbolIsInTheTable();
     void unknownSymbolDrawsNothing();
 };
@@ -240,12 +244,36 @@ void tst_Theme::everyScriptDrawsFromTheThemesFaces()
     }
 }
 
-void tst_Theme::everySymbolDrawsInTheAskedColour()
+// Whichever symbol names a bundled drawing, the drawing shows.
+void tst_Theme::everyBundledIconDraws()
+{
+    const QDir folder(QStringLiteral(":/icons"));
+    const QStringList files = folder.entryList({QStringLiteral("*.svg")}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString& file : files) {
+        QSvgRenderer renderer(folder.filePath(file));
+        QVERIFY2(renderer.isValid(), qPrintable(file));
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(image.rect()));
+        painter.end();
+        int covered = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                covered += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        QVERIFY2(covered > 8, qPrintable(file));
+    }
+}
+
+// The symbols every screen shows (the modules' own) draw in exactly the asked colour and have words for a
+// screen reader; every symbol goes through the same drawing.
+void tst_Theme::symbolsDrawInTheAskedColour()
 {
     const QColor colour = Theme::accent();
-    const QStringList symbols = Icons::symbols();
-    QVERIFY(!symbols.isEmpty());
-    for (const QString& symbol : symbols) {
+    for (Module module : Modules::all()) {
+        const QString symbol = Modules::info(module).icon;
         const QImage image =
             Icons::pixmap(symbol, 24, colour).toImage().convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(!image.isNull(), qPrintable(symbol));

@@ -11,9 +11,7 @@
 #include "modules/acquisition/ProspectInspector.h"
 #include "operations/AcquisitionOperations.h"
 #include "operations/Operations.h"
-#include "services/Apollo.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/PrimaryButton.h"
@@ -89,6 +87,7 @@ class tst_AcquisitionView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandIn> m_standIn;
+    ServiceSettings m_settings;
     std::unique_ptr<AppState> m_state;
     TestHttpServer m_apollo;
     int m_case = 0;
@@ -100,7 +99,7 @@ class tst_AcquisitionView : public QObject {
             return;
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), 30000);
     }
@@ -129,8 +128,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_apollo.listen());
-        AppState::timings().mail = testConnectionSettings();
-        AppState::timings().noticeMilliseconds = 60000;
+        m_settings.timings.mail = testConnectionSettings();
+        m_settings.timings.noticeMilliseconds = 60000;
+        m_settings.peopleSearch = {m_apollo.baseUrl(), std::chrono::seconds(10)};
     }
 
     void init()
@@ -138,16 +138,15 @@ private Q_SLOTS:
         ++m_case;
         QVERIFY(SecureStore::eraseAll().complete());
         m_standIn = std::make_unique<StandIn>();
-        Apollo::endpoint() = {m_apollo.baseUrl(), std::chrono::seconds(10)};
+        m_settings.localAI = m_standIn->engineConfig();
         m_apollo.clearRequests();
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
     }
 
     void cleanup()
     {
         m_state.reset();
         m_standIn.reset();
-        LocalAI::Config::reset();
         QFile::remove(Engine::defaultModelPath());
     }
 

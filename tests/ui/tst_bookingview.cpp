@@ -96,7 +96,7 @@ class tst_BookingView : public QObject {
     int m_status = 200;
     bool m_withSlug = true;
     int m_delayMs = 0;
-    QUrl m_builtIn;
+    ServiceSettings m_settings;
 
     QJsonObject lastRequest() const
     {
@@ -120,28 +120,26 @@ private Q_SLOTS:
             response.delayMs = m_delayMs;
             return response;
         });
-        m_builtIn = Account::builtInEndpoint().baseUrl;
-        Account::builtInEndpoint().timeout = std::chrono::seconds(5);
+        m_settings.account.baseUrl = m_service.baseUrl();
+        m_settings.account.timeout = std::chrono::seconds(5);
+        m_settings.timings.noticeMilliseconds = 60000;
     }
 
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
-        Account::builtInEndpoint().baseUrl = m_service.baseUrl();
         m_service.clearRequests();
         m_status = 200;
         m_withSlug = true;
         m_delayMs = 0;
         TestClock::pin(monday);
-        AppState::timings().noticeMilliseconds = 60000;
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
         m_state->updateProfile([](Profile& p) { p.userName = QStringLiteral("Mira"); });
     }
 
     void cleanup()
     {
         m_state.reset();
-        Account::builtInEndpoint().baseUrl = m_builtIn;
         TestClock::unpin();
     }
 

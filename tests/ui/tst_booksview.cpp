@@ -87,8 +87,9 @@ private Q_SLOTS:
     {
         QVERIFY(SecureStore::eraseAll().complete());
         TestClock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        m_state = std::make_unique<AppState>();
+        ServiceSettings settings;
+        settings.timings.noticeMilliseconds = 60000;
+        m_state = std::make_unique<AppState>(settings);
     }
 
     void cleanup()

@@ -18,7 +18,6 @@
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -117,11 +116,13 @@ public:
 
 private:
     // Restarts the state with the stand-in model server running and answering.
-    void startWithModel()
+    void startWithModel(const StandIn& standIn)
     {
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        ServiceSettings settings = m_settings;
+        settings.localAI = standIn.engineConfig(settings.localAI);
+        m_state = std::make_unique<AppState>(settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
     }
@@ -531,7 +532,7 @@ private Q_SLOTS:
     void quickEntryAddsTheEvent()
     {
         StandIn standIn;
-        startWithModel();
+        startWithModel(standIn);
         standIn.setBehaviour(
             {{"content", chatReply({{"title", "Lunch with Sam"}, {"start", "2026-04-02T12:30:00"}})}});
         CalendarView view(m_state.get(), &m_state->operations().records());
@@ -561,7 +562,7 @@ private Q_SLOTS:
     void quickEntryKeepsTextTypedMeanwhile()
     {
         StandIn standIn;
-        startWithModel();
+        startWithModel(standIn);
         standIn.setBehaviour(
             {{"chatDelayMs", 300}, {"content", chatReply({{"start", "2026-03-13T08:00:00"}})}});
         CalendarView view(m_state.get(), &m_state->operations().records());
@@ -594,7 +595,7 @@ private Q_SLOTS:
         std::optional<StandIn> standIn;
         if (modelRunning) {
             standIn.emplace();
-            startWithModel();
+            startWithModel(*standIn);
             standIn->setBehaviour({{"content", chatReply({{"title", "Gym"}, {"start", "whenever"}})}});
         }
         // Not gated: even with event creation switched off the entry goes on.

@@ -9,7 +9,6 @@
 #include "modules/calls/CallsView.h"
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
-#include "services/Account.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -48,14 +47,23 @@ class tst_CallsView : public QObject {
 
     std::unique_ptr<AppState> m_state;
     LinkRecorder m_recorder;
-    QUrl m_builtIn;
+    ServiceSettings m_settings;
 
     const CallRoom& room(int index) const { return m_state->profile().rooms.at(size_t(index)); }
+
+    // A fresh state whose service has the base address.
+    void startWithService(const QUrl& base)
+    {
+        m_state.reset();
+        ServiceSettings settings = m_settings;
+        settings.account.baseUrl = base;
+        m_state = std::make_unique<AppState>(settings);
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_builtIn = Account::builtInEndpoint().baseUrl;
+        m_settings.timings.noticeMilliseconds = 60000;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_recorder, "open");
     }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
@@ -64,21 +72,19 @@ private Q_SLOTS:
     {
         QVERIFY(SecureStore::eraseAll().complete());
         TestClock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
         m_recorder.opened.clear();
     }
 
     void cleanup()
     {
         m_state.reset();
-        Account::builtInEndpoint().baseUrl = m_builtIn;
         TestClock::unpin();
     }
 
     void rooms()
     {
-        Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://meet.example:8443/"));
+        startWithService(QUrl(QStringLiteral("https://meet.example:8443/")));
         CallsView view(m_state.get(), &m_state->operations().records());
         QVERIFY(
             test::part<QLabel>(test::part<RecordSideList>(view, "list"), "emptyText")->isVisibleTo(&view));
@@ -179,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(QString, opened);
         QFETCH(QString, shown);
-        Account::builtInEndpoint().baseUrl = QUrl(base);
+        startWithService(QUrl(base));
         const CallRoom stored{.code = QStringLiteral("0a1b2c3d")};
         m_state->updateProfile([&](Profile& p) { p.rooms = {stored}; });
         CallsView view(m_state.get(), &m_state->operations().records());

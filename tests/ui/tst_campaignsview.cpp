@@ -49,22 +49,23 @@ Contact contact(const QString& name, const QString& email, const QString& stage 
 // The campaigns screen: list, editor, audience and the send gate, with runs through the test SMTP server.
 class tst_CampaignsView : public QObject {
     Q_OBJECT
+    ServiceSettings m_settings;
     std::unique_ptr<AppState> m_state;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        AppState::timings().mail = testConnectionSettings();
-        AppState::timings().noticeMilliseconds = 60000;
-        AppState::timings().campaignPauseMilliseconds = 10;
+        m_settings.timings.mail = testConnectionSettings();
+        m_settings.timings.noticeMilliseconds = 60000;
+        m_settings.timings.campaignPauseMilliseconds = 10;
     }
 
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
         TestClock::pin(pinned);
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
     }
 
     void cleanup()

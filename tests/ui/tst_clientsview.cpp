@@ -17,7 +17,6 @@
 #include "operations/RecordOperations.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -655,7 +654,9 @@ private Q_SLOTS:
         StandIn standIn;
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        ServiceSettings settings = m_settings;
+        settings.localAI = standIn.engineConfig(settings.localAI);
+        m_state = std::make_unique<AppState>(settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
         Contact ann = client("Ann", "active", "Acme", "ann@example.com");
@@ -696,8 +697,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(standIn.repliesTo("/v1/chat/completions"), replies + 1, waitTimeout);
         // A request sent now is answered after the late reply arrived: when it is back, that one was handled.
         standIn.setBehaviour({{"content", "Later."}});
-        const auto later =
-            run(LocalAI::chat(QStringLiteral("s"), QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
+        const auto later = run(LocalAI::chat(m_state->settings().localAI, QStringLiteral("s"),
+                                             QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
         QCOMPARE(later.value, std::optional<QString>(QStringLiteral("Later.")));
         QCOMPARE(test::part<QLabel>(*test::shownPart<ContactInspector>(view), "briefLabel")->text(),
                  QStringLiteral("Ask Nomira to sum up where things stand."));
@@ -721,8 +722,8 @@ private Q_SLOTS:
                  QStringLiteral("Summarize relationship"));
         // A request sent now reaches the stand-in after any the click would have sent.
         standIn.setBehaviour({{"content", "Later."}});
-        const auto after =
-            run(LocalAI::chat(QStringLiteral("s"), QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
+        const auto after = run(LocalAI::chat(m_state->settings().localAI, QStringLiteral("s"),
+                                             QStringLiteral("u"), false, 0, QStringLiteral("nomira")));
         QVERIFY(after.ok());
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), before + 1);
     }

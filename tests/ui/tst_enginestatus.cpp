@@ -10,7 +10,6 @@
 #include "onboarding/OnboardingSetupSteps.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "setup/EngineStatusView.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
@@ -80,6 +79,8 @@ private:
     TestHttpServer m_ollama;
     QStringList m_ollamaModels;
     std::unique_ptr<StandIn> m_standIn;
+    // What `bringTo` builds the state with: the stand-in's engine and the test's Ollama.
+    ServiceSettings m_settings;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<EngineStatusView> m_panel;
 };
@@ -100,7 +101,8 @@ void tst_EngineStatus::init()
 {
     QVERIFY(SecureStore::eraseAll().complete());
     m_standIn = std::make_unique<StandIn>();
-    LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
+    m_settings.localAI = m_standIn->engineConfig();
+    m_settings.localAI.ollamaBase = m_ollama.baseUrl();
     m_ollamaModels.clear();
 }
 
@@ -143,7 +145,7 @@ void tst_EngineStatus::bringTo(Setup setup)
         break;
     }
     // The state boots its engine as the application does.
-    m_state = std::make_unique<AppState>();
+    m_state = std::make_unique<AppState>(m_settings);
     m_state->startBackgroundWork();
 }
 
@@ -198,7 +200,7 @@ void tst_EngineStatus::stateTable()
     bringTo(setup);
     QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), state, waitTimeout);
     if (detail.contains(QStringLiteral("%1")))
-        detail = detail.arg(LocalAI::Config::current().enginePort);
+        detail = detail.arg(m_settings.localAI.enginePort);
 
     QCOMPARE(EngineStatusView::icon(state), icon);
     QCOMPARE(EngineStatusView::color(state), color);
@@ -242,6 +244,9 @@ void tst_EngineStatus::noEngineTitleFollowsOllama()
     QFETCH(QString, title);
     QFETCH(QString, answer);
 
+    if (!ollamaRunning)
+        m_settings.localAI.ollamaBase =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(nomira::test::freeLoopbackPort()));
     bringTo(Setup::noExecutable);
     QTRY_COMPARE_WITH_TIMEOUT(m_state->engine().state(), EngineState::noEngine(), waitTimeout);
     QCOMPARE(labelText(&panel(), "engineTitle"), QStringLiteral("No engine in this build"));
@@ -249,9 +254,6 @@ void tst_EngineStatus::noEngineTitleFollowsOllama()
     QVERIFY(labelText(&panel(), "ollamaLine").contains(QStringLiteral("Check Ollama")));
 
     m_ollamaModels = installed;
-    if (!ollamaRunning)
-        LocalAI::Config::current().ollamaBase =
-            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(nomira::test::freeLoopbackPort()));
     QVERIFY(nomira::test::press(&panel(), QStringLiteral("checkOllama")));
     QTRY_VERIFY2(labelText(&panel(), "ollamaLine").startsWith(answer),
                  qPrintable(labelText(&panel(), "ollamaLine")));
@@ -284,7 +286,7 @@ void tst_EngineStatus::downloadShowsProgressAndCancels()
     host.setHandler([](const TestHttpServer::Request&) {
         return nomira::test::modelFile(QByteArray("GGUF") + QByteArray(64 * 1024, 'm'), 50, 100);
     });
-    LocalAI::Config::current().modelUrl = host.baseUrl().resolved(QUrl(QStringLiteral("nomira-q4_k_m.gguf")));
+    m_settings.localAI.modelUrl = host.baseUrl().resolved(QUrl(QStringLiteral("nomira-q4_k_m.gguf")));
     bringTo(Setup::noModelFile);
 
     QVERIFY(nomira::test::press(&panel(), QStringLiteral("download")));

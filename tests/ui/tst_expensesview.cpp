@@ -14,7 +14,6 @@
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/SideItem.h"
@@ -88,11 +87,13 @@ public:
     tst_ExpensesView() : ViewTestCase(pinned) {}
 
 private:
-    void startWithModel()
+    void startWithModel(const StandIn& standIn)
     {
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        ServiceSettings settings = m_settings;
+        settings.localAI = standIn.engineConfig(settings.localAI);
+        m_state = std::make_unique<AppState>(settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY(m_state->aiOnline());
     }
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(QString, notice);
         StandIn standIn;
-        startWithModel();
+        startWithModel(standIn);
         standIn.setBehaviour({{"content", reply}});
         m_state->updateProfile([&](Profile& p) {
             p.permissions.insert(QStringLiteral("exp.write"), *Permissions::fromRawValue(permission));
@@ -395,7 +396,7 @@ private Q_SLOTS:
     void spacesAreSentAndEmptyIsNot()
     {
         StandIn standIn;
-        startWithModel();
+        startWithModel(standIn);
         standIn.setBehaviour({{"content", chatReply({{"vendor", "Blank"}})}});
         ExpensesView view(m_state.get(), &m_state->operations().ledger());
         QTest::keyClick(test::part<QuickEntry>(view, "quickEntry")->field(), Qt::Key_Return);
@@ -411,7 +412,7 @@ private Q_SLOTS:
     void readingFinishesAfterTheScreenHasGone()
     {
         StandIn standIn;
-        startWithModel();
+        startWithModel(standIn);
         standIn.setBehaviour(
             {{"chatDelayMs", 300}, {"content", chatReply({{"vendor", "Late"}, {"amount", 3}})}});
         auto view = std::make_unique<ExpensesView>(m_state.get(), &m_state->operations().ledger());

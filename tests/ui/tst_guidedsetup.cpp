@@ -101,12 +101,13 @@ void tst_GuidedSetup::initTestCase()
 void tst_GuidedSetup::init()
 {
     QVERIFY(SecureStore::eraseAll().complete());
-    Apollo::endpoint() = {m_apollo.baseUrl(), std::chrono::seconds(10)};
     m_apollo.clearRequests();
     m_apollo.setHandler([](const TestHttpServer::Request&) {
         return TestHttpServer::json(200, R"({"people":[{"name":"Ada"}],"contacts":[]})");
     });
-    m_state = std::make_unique<AppState>();
+    ServiceSettings settings;
+    settings.peopleSearch = {m_apollo.baseUrl(), std::chrono::seconds(10)};
+    m_state = std::make_unique<AppState>(settings);
 }
 
 void tst_GuidedSetup::cleanup()
@@ -343,7 +344,8 @@ void tst_GuidedSetup::apolloFailuresShowTheServiceText()
     });
     if (expected.isEmpty()) {
         // A transport failure is shown in the words the service client gives it.
-        const auto direct = nomira::test::run(Apollo::search(QStringLiteral("k"), {}, {}, QString(), 1));
+        const auto direct = nomira::test::run(
+            Apollo::search(m_state->settings().peopleSearch, QStringLiteral("k"), {}, {}, QString(), 1));
         QVERIFY(direct.error);
         expected = direct.error->message();
     }

@@ -6,7 +6,6 @@
 
 #include "model/AppState.h"
 #include "services/SecureStore.h"
-#include "services/mail/Autoconfig.h"
 #include "setup/GuidedSetupSheet.h"
 #include "setup/MailSetupFlow.h"
 #include "setup/StepRow.h"
@@ -105,6 +104,7 @@ private:
 
     TestHttpServer m_database;
     int m_settingsDelayMs = 0;
+    ServiceSettings m_settings;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<MailSetupFlow> m_flow;
     std::optional<DovecotMailbox> m_box;
@@ -113,9 +113,9 @@ private:
 void tst_GuidedSetupMail::initTestCase()
 {
     Theme::apply(*qApp);
-    AppState::timings().mail = nomira::test::testConnectionSettings();
+    m_settings.timings.mail = nomira::test::testConnectionSettings();
     QVERIFY(m_database.listen());
-    Autoconfig::database() = {m_database.baseUrl(), std::chrono::seconds(8)};
+    m_settings.mailSettingsDatabase = {m_database.baseUrl(), std::chrono::seconds(8)};
 }
 
 void tst_GuidedSetupMail::init()
@@ -132,7 +132,7 @@ void tst_GuidedSetupMail::init()
         response.delayMs = m_settingsDelayMs;
         return response;
     });
-    m_state = std::make_unique<AppState>();
+    m_state = std::make_unique<AppState>(m_settings);
 }
 
 void tst_GuidedSetupMail::cleanup()

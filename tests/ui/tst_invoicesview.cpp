@@ -250,6 +250,7 @@ Q_DECLARE_METATYPE(InvoiceEdit)
 class tst_InvoicesView : public QObject {
     Q_OBJECT
 
+    ServiceSettings m_settings;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<InvoicesView> m_view;
 
@@ -289,15 +290,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        AppState::timings().mail = testConnectionSettings();
+        m_settings.timings.mail = testConnectionSettings();
+        m_settings.timings.noticeMilliseconds = 60000;
     }
 
     void init()
     {
         QVERIFY(SecureStore::eraseAll().complete());
         TestClock::pin(pinned);
-        AppState::timings().noticeMilliseconds = 60000;
-        m_state = std::make_unique<AppState>();
+        m_state = std::make_unique<AppState>(m_settings);
     }
 
     void cleanup()

@@ -17,7 +17,6 @@
 #include "operations/LedgerOperations.h"
 #include "operations/Operations.h"
 #include "services/SecureStore.h"
-#include "services/mail/Autoconfig.h"
 #include "theme/PermissionPicker.h"
 #include "theme/PlainButton.h"
 #include "theme/Theme.h"
@@ -976,8 +975,9 @@ private Q_SLOTS:
             notFound.status = 404;
             return notFound;
         });
-        Autoconfig::database() = {database.baseUrl(), std::chrono::seconds(8)};
-        AppState state;
+        ServiceSettings settings;
+        settings.mailSettingsDatabase = {database.baseUrl(), std::chrono::seconds(8)};
+        AppState state(settings);
         RootWindow window(&state);
         window.resize(size);
         window.show();

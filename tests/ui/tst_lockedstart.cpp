@@ -61,12 +61,20 @@ void showWindow(RootWindow& window)
 
 class TestLockedStart : public QObject {
     Q_OBJECT
+
+    // Notices stay up while a test looks at them.
+    static ServiceSettings steadyNotices()
+    {
+        ServiceSettings settings;
+        settings.timings.noticeMilliseconds = 60 * 1000;
+        return settings;
+    }
+
 private Q_SLOTS:
     void init()
     {
         QVERIFY(test::unlockDefaultCollection());
         QVERIFY(SecureStore::eraseAll().complete());
-        AppState::timings().noticeMilliseconds = 60 * 1000;
     }
 
     void startScreen_data()
@@ -93,7 +101,7 @@ private Q_SLOTS:
         }
         if (keyringLocked)
             QVERIFY(test::lockDefaultCollection());
-        AppState state;
+        AppState state(steadyNotices());
         RootWindow window(&state);
         QCOMPARE(test::shows<LockedView>(window), lockedScreen);
         QCOMPARE(test::shows<OnboardingView>(window), !lockedScreen);
@@ -105,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(SecureStore::save(finishedSetup()));
         const QByteArray stored = readFile(profilePath());
         QVERIFY(test::lockDefaultCollection());
-        AppState state;
+        AppState state(steadyNotices());
         RootWindow window(&state);
         showWindow(window);
         QVERIFY(test::shows<LockedView>(window));
@@ -138,7 +146,7 @@ private Q_SLOTS:
     {
         QVERIFY(SecureStore::save(finishedSetup()));
         QVERIFY(test::lockDefaultCollection());
-        AppState state(nullptr, AppState::Opening::deferredWhileLocked);
+        AppState state(steadyNotices(), AppState::Opening::deferredWhileLocked);
         RootWindow window(&state);
         window.openStoreWhenDrawn();
         QVERIFY(test::shows<LockedView>(window));
@@ -155,7 +163,7 @@ private Q_SLOTS:
     void unlockedKeyringOpensAtOnce()
     {
         QVERIFY(SecureStore::save(finishedSetup()));
-        AppState state(nullptr, AppState::Opening::deferredWhileLocked);
+        AppState state(steadyNotices(), AppState::Opening::deferredWhileLocked);
         QVERIFY(!state.storeLocked());
         QCOMPARE(state.profile().userName, QStringLiteral("Ada"));
     }
@@ -165,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(SecureStore::save(finishedSetup()));
         const QByteArray stored = readFile(profilePath());
         QVERIFY(test::lockDefaultCollection());
-        AppState state;
+        AppState state(steadyNotices());
         RootWindow window(&state);
         QTest::mouseClick(window.findChild<PrimaryButton*>(QStringLiteral("tryAgain")), Qt::LeftButton);
         QVERIFY(test::shows<LockedView>(window));
@@ -175,7 +183,7 @@ private Q_SLOTS:
 
     void noticeDuringOnboardingIsDrawn()
     {
-        AppState state;
+        AppState state(steadyNotices());
         RootWindow window(&state);
         showWindow(window);
         QVERIFY(test::shows<OnboardingView>(window));
@@ -206,7 +214,7 @@ private Q_SLOTS:
 
     void saveFailureLineStaysOverOnboardingUntilASaveSucceeds()
     {
-        AppState state;
+        AppState state(steadyNotices());
         RootWindow window(&state);
         showWindow(window);
         auto* line = window.findChild<NoticeOverlay*>(QStringLiteral("saveFailureLine"));
@@ -224,13 +232,15 @@ private Q_SLOTS:
     // own; a key pressed before it has been up for a notice's time leaves it, the first one after takes it.
     void standingNoticeStaysUntilSeen()
     {
-        AppState state;
+        // Long enough for the checks below to see the brief notice, short enough to wait out.
+        ServiceSettings settings;
+        settings.timings.noticeMilliseconds = 1000;
+        AppState state(settings);
         RootWindow window(&state);
         showWindow(window);
         auto* standing = window.findChild<NoticeOverlay*>(QStringLiteral("standingNotice"));
         auto* line = window.findChild<NoticeOverlay*>(QStringLiteral("saveFailureLine"));
         auto* notice = window.findChild<NoticeOverlay*>(QStringLiteral("notice"));
-        AppState::timings().noticeMilliseconds = 200;
         // A path wider than the window: the notice wraps it and stays inside.
         const QString kept =
             QStringLiteral("A copy was kept at ~/.local/share/Nomira/%1/profile.enc.unreadable-20261216")
@@ -240,8 +250,7 @@ private Q_SLOTS:
         QTimer probe;
         probe.setSingleShot(true);
         QSignalSpy probed(&probe, &QTimer::timeout);
-        probe.start(AppState::timings().noticeMilliseconds);
-        AppState::timings().noticeMilliseconds = 60 * 1000;
+        probe.start(settings.timings.noticeMilliseconds);
         QVERIFY(standing->isVisible());
         QTest::keyClick(&window, Qt::Key_Shift);
         QCOMPARE(state.standingNotice(), kept);
@@ -284,8 +293,9 @@ private Q_SLOTS:
         QFETCH(bool, failsAgain);
         QFETCH(QString, answer);
         QFETCH(bool, closed);
-        AppState::timings().saveRetryMilliseconds = 60 * 1000;
-        AppState state;
+        ServiceSettings settings = steadyNotices();
+        settings.timings.saveRetryMilliseconds = 60 * 1000;
+        AppState state(settings);
         RootWindow window(&state);
         showWindow(window);
         test::DiskFaults::failNext(test::DiskFaults::Call::write, ENOSPC);

@@ -18,7 +18,6 @@
 #include "operations/Operations.h"
 #include "operations/Outbox.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "services/mail/SMTPClient.h"
 #include "theme/EmptyState.h"
 #include "theme/GhostButton.h"
@@ -96,6 +95,7 @@ class tst_MailView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandIn> m_standIn;
+    ServiceSettings m_settings;
     std::unique_ptr<AppState> m_state;
 
     void startState(const QJsonObject& model = {})
@@ -103,7 +103,9 @@ class tst_MailView : public QObject {
         m_state.reset();
         m_standIn->setBehaviour(model);
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        ServiceSettings settings = m_settings;
+        settings.localAI = m_standIn->engineConfig(settings.localAI);
+        m_state = std::make_unique<AppState>(settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(m_state->aiOnline(), waitTimeout);
     }
@@ -126,7 +128,7 @@ class tst_MailView : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { AppState::timings().mail = testConnectionSettings(); }
+    void initTestCase() { m_settings.timings.mail = testConnectionSettings(); }
 
     void init()
     {

@@ -16,8 +16,6 @@
 #include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
-#include "services/mail/Autoconfig.h"
 #include "setup/MailSetupFlow.h"
 #include "theme/PermissionPicker.h"
 #include "theme/Theme.h"
@@ -54,24 +52,26 @@ private:
     TestHttpServer m_database;
     TestHttpServer m_modelHost;
     std::unique_ptr<StandIn> m_standIn;
+    ServiceSettings m_settings;
 };
 
 void tst_OnboardingFirstRun::initTestCase()
 {
     Theme::apply(*qApp);
     QVERIFY(SecureStore::eraseAll().complete());
-    AppState::timings().mail = nomira::test::testConnectionSettings();
+    m_settings.timings.mail = nomira::test::testConnectionSettings();
     m_standIn = std::make_unique<StandIn>();
+    m_settings.localAI = m_standIn->engineConfig();
 
     QVERIFY(m_modelHost.listen());
     m_modelHost.setHandler([](const TestHttpServer::Request&) {
         return nomira::test::modelFile(QByteArray("GGUF") + QByteArray(256 * 1024, 'm'), 8, 20);
     });
-    LocalAI::Config::current().modelUrl = m_modelHost.baseUrl().resolved(QUrl(QStringLiteral("model.gguf")));
-    LocalAI::Config::current().ollamaBase =
+    m_settings.localAI.modelUrl = m_modelHost.baseUrl().resolved(QUrl(QStringLiteral("model.gguf")));
+    m_settings.localAI.ollamaBase =
         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(nomira::test::freeLoopbackPort()));
     QVERIFY(m_database.listen());
-    Autoconfig::database() = {m_database.baseUrl(), std::chrono::seconds(8)};
+    m_settings.mailSettingsDatabase = {m_database.baseUrl(), std::chrono::seconds(8)};
 }
 
 void tst_OnboardingFirstRun::cleanupTestCase()
@@ -102,7 +102,7 @@ void tst_OnboardingFirstRun::newUserGetsAWorkingMailboxAndModel()
         return response;
     });
 
-    AppState state;
+    AppState state(m_settings);
     state.startBackgroundWork();
     QCOMPARE(state.engine().state(), EngineState::noModel());
     RootWindow window(&state);

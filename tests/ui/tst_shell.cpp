@@ -24,7 +24,6 @@
 #include "operations/MailOperations.h"
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/ElidedLabel.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -111,6 +110,7 @@ class TestShell : public QObject {
     Q_OBJECT
     TestHttpServer m_ollama;
     bool m_ollamaHasModel = false;
+    ServiceSettings m_settings;
 
 private Q_SLOTS:
     void initTestCase()
@@ -120,8 +120,8 @@ private Q_SLOTS:
             return TestHttpServer::json(200, m_ollamaHasModel ? R"({"models":[{"name":"nomira:latest"}]})"
                                                               : R"({"models":[]})");
         });
-        LocalAI::Config::current().ollamaBase = m_ollama.baseUrl();
-        AppState::timings().noticeMilliseconds = 200;
+        m_settings.localAI.ollamaBase = m_ollama.baseUrl();
+        m_settings.timings.noticeMilliseconds = 200;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
     void tabsFollowEnabledModulesInCatalogueOrder()
     {
-        AppState state;
+        AppState state(m_settings);
         MainView view(&state);
         QCOMPARE(shownTabs(view), QList<Module>{Module::home});
         state.updateProfile([](Profile& p) {
@@ -153,7 +153,7 @@ private Q_SLOTS:
 
     void statusPillRechecksTheModel()
     {
-        AppState state;
+        AppState state(m_settings);
         state.startBackgroundWork();
         MainView view(&state);
         auto* pill = view.findChild<StatusPill*>();
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void noticesAppearAndClear()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) { p.setupComplete = true; });
         RootWindow view(&state);
         view.resize(1200, 800);
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
     void statusBarShowsTheLastSyncTimeOnly()
     {
-        AppState state;
+        AppState state(m_settings);
         MainView view(&state);
         auto* lastSync = view.findChild<QLabel*>(QStringLiteral("lastSync"));
         QVERIFY(lastSync->isHidden());
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     void settingsOpenOnYouAndWriteAsTyped()
     {
-        AppState state;
+        AppState state(m_settings);
         MainView view(&state);
         SettingsView* sheet = openSettings(view);
         QVERIFY(sheet);
@@ -222,7 +222,7 @@ private Q_SLOTS:
 
     void switchingOffTheShownModuleGoesHome()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) { p.enabledModules = {Module::mail, Module::crm}; });
         state.setSelected(Module::mail);
         MainView view(&state);
@@ -243,7 +243,7 @@ private Q_SLOTS:
 
     void permissionPickersWriteOnlyWhenPicked()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) { p.enabledModules = {Module::copywriting, Module::scheduler}; });
         MainView view(&state);
         SettingsView* sheet = openSettings(view);
@@ -272,7 +272,7 @@ private Q_SLOTS:
     // "New invoice" on a client's page opens Invoices on the new invoice, made out to that client.
     void newInvoiceFromAClientOpensIt()
     {
-        AppState state;
+        AppState state(m_settings);
         const Contact ana{.name = QStringLiteral("Ana Ruiz"), .email = QStringLiteral("ana@example.org")};
         clientsShownWith(state, ana);
         MainView view(&state);
@@ -297,7 +297,7 @@ private Q_SLOTS:
     // the screen shown instead of falling onto the next control of the window.
     void handOverByKeyboardKeepsTheKeyboardInTheScreen()
     {
-        AppState state;
+        AppState state(m_settings);
         const Contact ana{.name = QStringLiteral("Ana Ruiz")};
         clientsShownWith(state, ana);
         MainView view(&state);
@@ -320,7 +320,7 @@ private Q_SLOTS:
     // while it was hidden. Turning its module off drops it.
     void keptScreenCatchesUpWhenShownAgain()
     {
-        AppState state;
+        AppState state(m_settings);
         const Contact ana{.name = QStringLiteral("Ana Ruiz")};
         clientsShownWith(state, ana);
         MainView view(&state);
@@ -366,7 +366,7 @@ private Q_SLOTS:
     {
         QFETCH(Module, module);
         QFETCH(QString, part);
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) {
             p.setupComplete = true;
             p.enabledModules = {Module::calendar, Module::scheduler, Module::expenses, Module::books};
@@ -446,7 +446,7 @@ private Q_SLOTS:
             else
                 profile.ledger.push_back(LedgerEntry{.description = QStringLiteral("Fee"), .amount = amount});
         };
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([&](Profile& p) {
             p.setupComplete = true;
             p.enabledModules = {module};
@@ -489,7 +489,7 @@ private Q_SLOTS:
     // The switch's accessible toggle action turns the module off and on, as a click does.
     void moduleSwitchToggleActionTurnsTheModuleOff()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) { p.enabledModules = {Module::mail, Module::crm}; });
         MainView view(&state);
         SettingsView* sheet = openSettings(view);
@@ -507,7 +507,7 @@ private Q_SLOTS:
 
     void mailPaneGuessesServersAndShowsTheConnection()
     {
-        AppState state;
+        AppState state(m_settings);
         MainView view(&state);
         SettingsView* sheet = openSettings(view);
         sheet->showSection(QStringLiteral("mail"));
@@ -561,7 +561,7 @@ private Q_SLOTS:
 
     void eraseReturnsToOnboarding()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) { p.setupComplete = true; });
         SecureStore::writeSecret(QByteArrayLiteral("pw"), SecureStore::mailPasswordAccount);
         RootWindow window(&state);
@@ -663,7 +663,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(ModuleTab::Fit, fit);
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) {
             p.setupComplete = true;
             p.enabledModules =
@@ -715,7 +715,7 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(Module, chosen);
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) {
             p.setupComplete = true;
             p.enabledModules = {Module::mail, Module::crm, Module::acquisition};
@@ -747,7 +747,7 @@ private Q_SLOTS:
     // passing it on to the next control of the window.
     void clickedTabKeepsTheKeyboardOnTheBar()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) {
             p.setupComplete = true;
             p.enabledModules = {Module::crm, Module::invoicing};
@@ -766,7 +766,7 @@ private Q_SLOTS:
     // No module's screen, nor the bar with every tab on, asks for more than the smallest window.
     void everyScreenFitsTheSmallestWindow()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) {
             p.enabledModules =
                 std::vector<Module>(Modules::selectable().begin(), Modules::selectable().end());
@@ -818,7 +818,7 @@ private Q_SLOTS:
     // one is selected.
     void accessiblePressSelects()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) { p.enabledModules = {Module::crm}; });
         MainView view(&state);
         QTRY_COMPARE(shownTabs(view).size(), 2);
@@ -846,7 +846,7 @@ private Q_SLOTS:
     void homeFitsTheWindow()
     {
         TestClock::pin(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::LocalTime));
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) {
             p.userName = QString(86, u'M');
             p.messages = {rated(1, 5, true, QString(150, u'S'))};
@@ -870,7 +870,7 @@ private Q_SLOTS:
     // A password saved in Settings reaches every view: Mail leaves its invitation and runs the first sync.
     void passwordSavedInSettingsReachesMail()
     {
-        AppState state;
+        AppState state(m_settings);
         state.updateProfile([](Profile& p) {
             p.enabledModules = {Module::mail};
             p.mail.email = QStringLiteral("ann@example.test");
@@ -898,9 +898,10 @@ private Q_SLOTS:
     // screen not open.
     void rightPasswordSavedInSettingsClearsTheRefusedLogin()
     {
-        AppState::timings().mail = test::testConnectionSettings();
+        ServiceSettings settings = m_settings;
+        settings.timings.mail = test::testConnectionSettings();
         test::DovecotMailbox box = test::DovecotMailbox::create(QStringLiteral("shellrelogin"));
-        AppState state;
+        AppState state(settings);
         state.updateProfile([&](Profile& p) {
             p.enabledModules = {Module::mail};
             p.mail = box.account();

@@ -14,7 +14,6 @@
 #include "operations/Operations.h"
 #include "operations/RecordOperations.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/Theme.h"
@@ -519,7 +518,9 @@ private Q_SLOTS:
         StandIn standIn;
         m_state.reset();
         StandIn::writeModel(Engine::defaultModelPath());
-        m_state = std::make_unique<AppState>();
+        ServiceSettings settings = m_settings;
+        settings.localAI = standIn.engineConfig(settings.localAI);
+        m_state = std::make_unique<AppState>(settings);
         m_state->startBackgroundWork();
         QTRY_VERIFY(m_state->aiOnline());
         m_state->updateProfile([](Profile& p) { p.business = QStringLiteral("Coffee roastery"); });

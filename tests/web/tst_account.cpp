@@ -72,6 +72,8 @@ private Q_SLOTS:
 private:
     TestHttpServer m_server;
     http::Endpoint m_builtIn;
+    // The service each test's requests go to.
+    http::Endpoint m_service;
 };
 
 void TestAccount::initTestCase()
@@ -90,7 +92,7 @@ void TestAccount::init()
     m_server.clearRequests();
     m_server.setHandler(
         [](const TestHttpServer::Request&) { return TestHttpServer::json(200, R"({"bookings":[]})"); });
-    Account::builtInEndpoint() = {m_server.baseUrl(), std::chrono::seconds(10)};
+    m_service = {m_server.baseUrl(), std::chrono::seconds(10)};
 }
 
 void TestAccount::sendsCredentialAndPublishedSettings_data()
@@ -118,7 +120,7 @@ void TestAccount::sendsCredentialAndPublishedSettings()
     QFETCH(std::optional<BookingSettings>, publish);
     QFETCH(QByteArray, expectedBooking);
 
-    const auto outcome = run(Account::verify(credential, publish, QStringLiteral("Ada Lovelace")));
+    const auto outcome = run(Account::verify(m_service, credential, publish, QStringLiteral("Ada Lovelace")));
     QVERIFY(!outcome.error);
 
     QCOMPARE(m_server.requests().size(), 1);
@@ -197,7 +199,7 @@ void TestAccount::decodesReplyStrictly()
     QFETCH(QByteArray, expected);
     m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, reply); });
 
-    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(m_service, credential, std::nullopt, QString()));
     if (expected.isEmpty()) {
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->domain(), Account::errorDomain);
@@ -233,7 +235,8 @@ void TestAccount::refusalsCarryTheStatus()
     QFETCH(QString, message);
     m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, body); });
 
-    const auto outcome = run(Account::verify(credential, bookingSettings(QStringLiteral("ada")), QString()));
+    const auto outcome =
+        run(Account::verify(m_service, credential, bookingSettings(QStringLiteral("ada")), QString()));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Account::errorDomain);
     QCOMPARE(outcome.error->code(), status);
@@ -274,7 +277,7 @@ void TestAccount::refusesAReplyPastItsBounds()
         response.chunkCount = 16;
         return response;
     });
-    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(m_service, credential, std::nullopt, QString()));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Account::errorDomain);
     QTEST(outcome.error->code(), "code");
@@ -291,7 +294,7 @@ void TestAccount::readsCompressedReply()
         return response;
     });
 
-    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(m_service, credential, std::nullopt, QString()));
     QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
     QVERIFY(outcome.value->bookings.empty());
 }
@@ -306,10 +309,9 @@ void TestAccount::passesTransportFailuresOn()
     QFETCH(QString, peer);
     QFETCH(QString, message);
 
-    QVERIFY(pointAtFailingPeer(peer, Account::builtInEndpoint(), m_server,
-                               R"({"bookingSlug":"a","bookings":[]})", 12));
+    QVERIFY(pointAtFailingPeer(peer, m_service, m_server, R"({"bookingSlug":"a","bookings":[]})", 12));
 
-    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(m_service, credential, std::nullopt, QString()));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), http::transportDomain);
     QCOMPARE(outcome.error->message(), message);
@@ -326,9 +328,9 @@ void TestAccount::wordsRefusedCertificatesForTheUser()
     QFETCH(QString, message);
     const test::TlsPeer peer(certificate);
     QVERIFY(peer.listening());
-    Account::builtInEndpoint().baseUrl = peer.url(QStringLiteral("localhost"));
+    m_service.baseUrl = peer.url(QStringLiteral("localhost"));
 
-    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(m_service, credential, std::nullopt, QString()));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), http::transportDomain);
     QCOMPARE(outcome.error->message(), message);
@@ -366,39 +368,39 @@ void TestAccount::serviceUrlOverrideMustKeepTheCredentialPrivate()
         userDefaults().setValue(QStringLiteral("serviceURL"), stored);
 
     const QUrl builtIn(QStringLiteral("https://built-in.example/"));
-    Account::builtInEndpoint().baseUrl = builtIn;
-    QCOMPARE(Account::serviceURL(), expected.isEmpty() ? builtIn : QUrl(expected));
+    QCOMPARE(Account::serviceURL(builtIn), expected.isEmpty() ? builtIn : QUrl(expected));
 }
 
 void TestAccount::requestAndPublicLinksFollowTheOverride()
 {
-    Account::builtInEndpoint() = m_builtIn;
+    m_service = m_builtIn;
     const QUrl override = m_server.baseUrl().resolved(QUrl(QStringLiteral("tenant")));
     userDefaults().setValue(QStringLiteral("serviceURL"), override.toString());
 
-    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(m_service, credential, std::nullopt, QString()));
     QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(m_server.requests().first().path, "/tenant/" + Account::accountPath().toUtf8());
 
-    QCOMPARE(Account::bookingPageURL(QStringLiteral("ada-calls")),
+    QCOMPARE(Account::bookingPageURL(m_service.baseUrl, QStringLiteral("ada-calls")),
              m_server.baseUrl().resolved(QUrl(QStringLiteral("tenant/b/ada-calls"))));
-    QCOMPARE(Account::bookingPageURL(QStringLiteral("ada calls?#")).toString(QUrl::FullyEncoded),
+    QCOMPARE(Account::bookingPageURL(m_service.baseUrl, QStringLiteral("ada calls?#"))
+                 .toString(QUrl::FullyEncoded),
              m_server.baseUrl().toString() + QStringLiteral("tenant/b/ada%20calls%3F%23"));
-    QCOMPARE(Account::callRoomURL(QStringLiteral("0a1b2c3d")),
+    QCOMPARE(Account::callRoomURL(m_service.baseUrl, QStringLiteral("0a1b2c3d")),
              m_server.baseUrl().resolved(QUrl(QStringLiteral("tenant/call/0a1b2c3d"))));
 
     userDefaults().remove(QStringLiteral("serviceURL"));
-    QCOMPARE(Account::callRoomURL(QStringLiteral("0a1b2c3d")),
+    QCOMPARE(Account::callRoomURL(m_service.baseUrl, QStringLiteral("0a1b2c3d")),
              m_builtIn.baseUrl.resolved(QUrl(QStringLiteral("call/0a1b2c3d"))));
 }
 
 // The address a build gets when none is given never resolves; the user hears why, and nothing is sent.
 void TestAccount::buildWithoutServiceAddressSaysSo()
 {
-    Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://service.nomira.invalid/"));
+    m_service.baseUrl = QUrl(QStringLiteral("https://service.nomira.invalid/"));
 
-    const auto outcome = run(Account::verify(credential, std::nullopt, QString()));
+    const auto outcome = run(Account::verify(m_service, credential, std::nullopt, QString()));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Account::errorDomain);
     QCOMPARE(outcome.error->code(), int(Account::noServiceAddress));
@@ -436,8 +438,7 @@ void TestAccount::bookingLinkNameStaysOneSegment()
 {
     QFETCH(QString, name);
     QFETCH(QString, segment);
-    Account::builtInEndpoint().baseUrl = QUrl(QStringLiteral("https://built-in.example/tenant"));
-    const QUrl link = Account::bookingPageURL(name);
+    const QUrl link = Account::bookingPageURL(QUrl(QStringLiteral("https://built-in.example/tenant")), name);
     if (segment.isEmpty()) {
         QVERIFY(link.isEmpty());
         return;

@@ -79,6 +79,8 @@ private Q_SLOTS:
 
 private:
     TestHttpServer m_server;
+    // The service each test's searches go to.
+    http::Endpoint m_service;
 };
 
 void TestApollo::initTestCase()
@@ -91,7 +93,7 @@ void TestApollo::init()
 {
     m_server.clearRequests();
     m_server.setHandler([](const TestHttpServer::Request&) { return TestHttpServer::json(200, "{}"); });
-    Apollo::endpoint() = {m_server.baseUrl(), std::chrono::seconds(10)};
+    m_service = {m_server.baseUrl(), std::chrono::seconds(10)};
 }
 
 void TestApollo::sendsOneSearchRequest_data()
@@ -124,7 +126,7 @@ void TestApollo::sendsOneSearchRequest()
     QFETCH(QByteArray, expectedBody);
     const QString key = QStringLiteral("k3y-Secret+/=");
 
-    const auto outcome = run(Apollo::search(key, list(titles), list(locations), keywords, page));
+    const auto outcome = run(Apollo::search(m_service, key, list(titles), list(locations), keywords, page));
     QVERIFY(!outcome.error);
 
     QCOMPARE(m_server.requests().size(), 1);
@@ -201,7 +203,7 @@ void TestApollo::turnsReplyEntriesIntoProspects()
     QFETCH(QStringList, expected);
     m_server.setHandler([reply](const TestHttpServer::Request&) { return TestHttpServer::json(200, reply); });
 
-    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(m_service, QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
     QCOMPARE(summaries(*outcome.value), expected);
 
@@ -235,7 +237,7 @@ void TestApollo::takesAtMostOnePage()
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, expected);
     m_server.setHandler([reply](const TestHttpServer::Request&) { return TestHttpServer::json(200, reply); });
-    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(m_service, QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
     QCOMPARE(summaries(*outcome.value), expected);
 }
@@ -263,7 +265,7 @@ void TestApollo::refusesAReplyLargerThanItsBound()
         response.chunkCount = 16;
         return response;
     });
-    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(m_service, QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Apollo::errorDomain);
     QCOMPARE(outcome.error->code(), int(Apollo::replyTooLarge));
@@ -339,7 +341,7 @@ void TestApollo::failsOnRefusalOrUnreadableReply()
     QFETCH(QString, message);
     m_server.setHandler([=](const TestHttpServer::Request&) { return TestHttpServer::json(status, body); });
 
-    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(m_service, QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Apollo::errorDomain);
     QCOMPARE(outcome.error->code(), code);
@@ -359,9 +361,9 @@ void TestApollo::passesTransportFailuresOn()
     QFETCH(QString, peer);
     QFETCH(QString, message);
 
-    QVERIFY(pointAtFailingPeer(peer, Apollo::endpoint(), m_server, R"({"people":[{"name":"Ada"}]})", 10));
+    QVERIFY(pointAtFailingPeer(peer, m_service, m_server, R"({"people":[{"name":"Ada"}]})", 10));
 
-    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(m_service, QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), http::transportDomain);
     QCOMPARE(outcome.error->message(), message);
@@ -378,9 +380,9 @@ void TestApollo::wordsRefusedCertificatesForTheUser()
     QFETCH(QString, message);
     const test::TlsPeer peer(certificate);
     QVERIFY(peer.listening());
-    Apollo::endpoint().baseUrl = peer.url(QStringLiteral("localhost"));
+    m_service.baseUrl = peer.url(QStringLiteral("localhost"));
 
-    const auto outcome = run(Apollo::search(QStringLiteral("key"), {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(m_service, QStringLiteral("key"), {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), http::transportDomain);
     QCOMPARE(outcome.error->message(), message);
@@ -398,7 +400,7 @@ void TestApollo::refusesKeyThatWouldBreakTheHeader()
 {
     QFETCH(QString, key);
 
-    const auto outcome = run(Apollo::search(key, {"Founder"}, {}, {}, 1));
+    const auto outcome = run(Apollo::search(m_service, key, {"Founder"}, {}, {}, 1));
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->domain(), Apollo::errorDomain);
     QCOMPARE(outcome.error->code(), int(Apollo::unsendableKey));

@@ -31,9 +31,10 @@ int send(const QString& tag, int recipients)
 {
     if (!SecureStore::eraseAll().complete())
         return 2;
-    AppState::timings().mail = test::testConnectionSettings();
-    AppState::timings().campaignPauseMilliseconds = 40;
-    AppState state;
+    ServiceSettings settings;
+    settings.timings.mail = test::testConnectionSettings();
+    settings.timings.campaignPauseMilliseconds = 40;
+    AppState state(settings);
     const test::SmtpPeer smtp = test::SmtpPeer::fromFixture();
     Campaign campaign;
     campaign.name = tag;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ServiceSettings.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -19,6 +21,8 @@ struct Screen {
     QSize size;
     // Builds the widget to grab; the tool shows it, lets it settle, then grabs it.
     std::function<QWidget*(AppState& state)> build;
+    // What the screen's state is built with.
+    ServiceSettings settings;
 };
 
 // Every screen, in the order the areas registered them.

@@ -83,9 +83,16 @@ QWidget* lockedScreen(AppState& state)
     return view;
 }
 
+// The notice stays up until the screen is grabbed.
+ServiceSettings steadyNotices()
+{
+    ServiceSettings settings;
+    settings.timings.noticeMilliseconds = 60 * 1000;
+    return settings;
+}
+
 QWidget* onboardingSaveFailing(AppState& state)
 {
-    AppState::timings().noticeMilliseconds = 60 * 1000;
     auto* window = new RootWindow(&state);
     breakSaving(state);
     return window;
@@ -93,7 +100,6 @@ QWidget* onboardingSaveFailing(AppState& state)
 
 QWidget* mainSaveFailing(AppState& state)
 {
-    AppState::timings().noticeMilliseconds = 60 * 1000;
     sampleBusiness(state);
     auto* window = new RootWindow(&state);
     breakSaving(state);
@@ -144,9 +150,9 @@ const ScreenRegistration registration{
      lockedScreen},
     {QStringLiteral("onboarding-save-failing"),
      QStringLiteral("onboarding while saves fail: the notice and the \"Not saved\" line over it"), windowSize,
-     onboardingSaveFailing},
+     onboardingSaveFailing, steadyNotices()},
     {QStringLiteral("main-save-failing"), QStringLiteral("main window while saves fail: the status bar line"),
-     windowSize, mainSaveFailing},
+     windowSize, mainSaveFailing, steadyNotices()},
     homeAllTabs("home-all-tabs-1100x700", QSize(1100, 700)),
     homeAllTabs("home-all-tabs-1440x900", QSize(1440, 900)),
     settingsPane("settings-you", "you", "settings sheet: you"),

@@ -119,7 +119,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    nomira::AppState state;
+    nomira::AppState state(found->settings);
     state.startBackgroundWork();
     QWidget* widget = found->build(state);
     widget->resize(found->size);

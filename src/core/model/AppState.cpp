@@ -56,15 +56,10 @@ QString partsInWords(const QStringList& keys)
 
 } // namespace
 
-AppState::Timings& AppState::timings()
-{
-    static Timings values;
-    return values;
-}
-
-AppState::AppState(QObject* parent, Opening opening)
-    : QObject(parent), m_saver(m_profile, timings().saveRetryMilliseconds), m_engine(new Engine(this)),
-      m_operations(std::make_unique<Operations>(*this))
+AppState::AppState(ServiceSettings settings, Opening opening, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)),
+      m_saver(m_profile, m_settings.timings.saveRetryMilliseconds),
+      m_engine(new Engine(m_settings.localAI, this)), m_operations(std::make_unique<Operations>(*this))
 {
     connect(&m_saver, &ProfileSaver::taken, this, &AppState::profileChanged);
     connect(&m_saver, &ProfileSaver::notice, this, [this](const QString& text) { notify(text); });
@@ -151,7 +146,8 @@ QCoro::Task<bool> AppState::checkModel()
     QPointer<AppState> self(this);
     const quint64 check = ++m_modelChecks;
     const QString model = QStringLiteral("nomira");
-    const bool online = co_await LocalAI::hasModel(model);
+    const LocalAI::Config config = m_settings.localAI;
+    const bool online = co_await LocalAI::hasModel(config, model);
     // An earlier check that answers late must not undo a later one.
     if (self && check == self->m_modelChecks)
         self->setAiOnline(online);
@@ -227,7 +223,7 @@ void AppState::notify(const QString& text, Notice length)
     Q_EMIT toastChanged();
     if (length == Notice::untilNext)
         return;
-    QTimer::singleShot(timings().noticeMilliseconds, this, [this, text] {
+    QTimer::singleShot(m_settings.timings.noticeMilliseconds, this, [this, text] {
         if (m_toast == text) {
             m_toast.reset();
             Q_EMIT toastChanged();

@@ -3,8 +3,8 @@
 #include "model/Profile.h"
 #include "model/ProfileSaver.h"
 #include "model/RecordRef.h"
+#include "model/ServiceSettings.h"
 #include "services/SecureStore.h"
-#include "services/mail/TlsLine.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -26,25 +26,14 @@ class Operations;
 class AppState : public QObject {
     Q_OBJECT
 public:
-    // Timer lengths and mail connection limits; tests shorten them (and trust their own CA) before
-    // building a state.
-    struct Timings {
-        int noticeMilliseconds = 3500;
-        int accountSyncMilliseconds = 300 * 1000;
-        int campaignPauseMilliseconds = 1500;
-        // While a save failure stands, the save is tried again this often (and at every change).
-        int saveRetryMilliseconds = 15 * 1000;
-        MailConnectionSettings mail;
-    };
-    static Timings& timings();
-
     enum class Opening {
         now,
         // A profile behind a locked keyring is left unread (the store reported locked) until openStore:
         // the unlock prompt then comes over a window that is already drawn.
         deferredWhileLocked,
     };
-    explicit AppState(QObject* parent = nullptr, Opening opening = Opening::now);
+    explicit AppState(ServiceSettings settings = {}, Opening opening = Opening::now,
+                      QObject* parent = nullptr);
     ~AppState() override;
     // Boots the engine, checks the model (again at every engine change) and starts the account sync with
     // its timer: what the running app does beside the window. Called once, by the app's entry.
@@ -107,6 +96,8 @@ public:
     QList<Module> tabs() const;
 
     Engine& engine() const { return *m_engine; }
+    // The services the state and its operations talk to, and their timings.
+    const ServiceSettings& settings() const { return m_settings; }
 
     // --- the store, notices, modules and permissions
     // --------------------------------------------------------- Reads the profile from disk again (the
@@ -151,6 +142,7 @@ private:
     void loadProfile();
     void setStoreLocked(bool locked);
 
+    ServiceSettings m_settings;
     Profile m_profile;
     Module m_selected = Module::home;
     std::optional<std::pair<Module, QUuid>> m_recordToOpen;

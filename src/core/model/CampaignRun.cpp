@@ -162,7 +162,7 @@ QCoro::Task<void> CampaignRunner::run(std::optional<SendGuard::Mark> seen,
         ++sent;
         QTimer pause;
         pause.setSingleShot(true);
-        pause.start(std::chrono::milliseconds(AppState::timings().campaignPauseMilliseconds));
+        pause.start(std::chrono::milliseconds(m_state->settings().timings.campaignPauseMilliseconds));
         co_await pause;
         if (!self || !m_state)
             co_return;

@@ -30,7 +30,7 @@ QString message(const QString& body, const QString& firstName, const QString& us
 } // namespace Campaigns
 
 // Sends one campaign, one recipient after another, each over its own connection and followed by a pause
-// (AppState::timings().campaignPauseMilliseconds). The recipient list is fixed at the start; subject,
+// (the state's campaignPauseMilliseconds). The recipient list is fixed at the start; subject,
 // body, sender name and account are read again for every recipient, so edits made meanwhile apply from
 // the next one. The first failure stops the run and is reported with that recipient's address. The
 // campaign records the outcome: "sending" while it runs, then "sent", or "draft" after a stop; the number

@@ -41,7 +41,8 @@ AcquisitionOperations::AcquisitionOperations(AppState& state, Outbox& outbox)
 QCoro::Task<bool> AcquisitionOperations::pickProspectFilters()
 {
     QPointer<AcquisitionOperations> self(this);
-    auto pick = LocalAI::pickFilters(m_state.profile().acquisition.goal, m_state.profile().business);
+    auto pick = LocalAI::pickFilters(m_state.settings().localAI, m_state.profile().acquisition.goal,
+                                     m_state.profile().business);
     LocalAI::Filters filters = co_await std::move(pick);
     // Without titles the answer is no answer: the filters chosen before stay.
     if (!self || filters.titles.empty())
@@ -57,7 +58,8 @@ QCoro::Task<qsizetype> AcquisitionOperations::searchProspects()
         co_return 0;
     QPointer<AcquisitionOperations> self(this);
     const AcquisitionSearch& search = m_state.profile().acquisition;
-    auto request = Apollo::search(*key, search.titles, search.locations, search.keywords, 1);
+    auto request = Apollo::search(m_state.settings().peopleSearch, *key, search.titles, search.locations,
+                                  search.keywords, 1);
     std::vector<Prospect> found = co_await std::move(request);
     if (!self)
         co_return 0;
@@ -75,8 +77,9 @@ QCoro::Task<void> AcquisitionOperations::draftOutreach(QUuid prospectId)
     if (m_state.permission(CapabilityId::acquisitionDraft) == Permission::off || !prospect)
         co_return;
     QPointer<AcquisitionOperations> self(this);
-    auto request = LocalAI::outreach(prospect->get(), m_state.profile().acquisition.goal,
-                                     m_state.profile().userName, m_state.profile().business);
+    auto request =
+        LocalAI::outreach(m_state.settings().localAI, prospect->get(), m_state.profile().acquisition.goal,
+                          m_state.profile().userName, m_state.profile().business);
     const QString text = co_await std::move(request);
     if (!self || text.isEmpty())
         co_return;
@@ -154,8 +157,9 @@ QCoro::Task<CredentialCheck> AcquisitionOperations::connectApolloKey(QString key
     const std::vector<QString> anyLocation;
     const QString noKeywords;
     const qint64 firstPage = 1;
+    const http::Endpoint service = m_state.settings().peopleSearch;
     try {
-        co_await Apollo::search(key, std::move(titles), anyLocation, noKeywords, firstPage);
+        co_await Apollo::search(service, key, std::move(titles), anyLocation, noKeywords, firstPage);
     } catch (const Error& error) {
         co_return CredentialCheck{false, error.message()};
     } catch (const std::exception& error) {

@@ -215,7 +215,7 @@ void BookingOperations::startAccountSync()
 {
     syncAccount(false);
     auto* timer = new QTimer(this);
-    timer->setInterval(AppState::timings().accountSyncMilliseconds);
+    timer->setInterval(m_state.settings().timings.accountSyncMilliseconds);
     connect(timer, &QTimer::timeout, this, [this] { syncAccount(false); });
     timer->start();
 }
@@ -240,9 +240,10 @@ QCoro::Task<void> BookingOperations::syncAccount(bool publishBooking)
     if (!self || !credential || credential->isEmpty())
         co_return;
     const QString key = QString::fromUtf8(*credential);
+    const http::Endpoint service = m_state.settings().account;
     Account::Response reply;
     try {
-        reply = co_await Account::verify(key, settings, userName);
+        reply = co_await Account::verify(service, key, settings, userName);
     } catch (const Error& error) {
         if (self) {
             self->m_accountKeyRefused =
@@ -294,8 +295,9 @@ QCoro::Task<CredentialCheck> BookingOperations::connectServiceKey(QString key)
     QPointer<BookingOperations> self(this);
     const QString ownerName = m_state.profile().userName;
     const std::optional<BookingSettings> noPublishing;
+    const http::Endpoint service = m_state.settings().account;
     try {
-        co_await Account::verify(key, noPublishing, ownerName);
+        co_await Account::verify(service, key, noPublishing, ownerName);
     } catch (const Error& error) {
         co_return CredentialCheck{false, error.message()};
     }

@@ -205,7 +205,7 @@ QCoro::Task<std::optional<QUuid>> LedgerOperations::addExpenseFromWords(QString 
     if (m_state.permission(CapabilityId::expensesWrite) == Permission::off)
         co_return std::nullopt;
     QPointer<LedgerOperations> self(this);
-    QCoro::Task<LocalAI::ExpenseReading> reading = LocalAI::parseExpense(text);
+    QCoro::Task<LocalAI::ExpenseReading> reading = LocalAI::parseExpense(m_state.settings().localAI, text);
     const LocalAI::ExpenseReading read = co_await std::move(reading);
     if (!self)
         co_return std::nullopt;

@@ -99,7 +99,7 @@ QCoro::Task<void> MailOperations::syncMail()
         known.emplace(message.uid, message);
     QList<qint64> uids;
     IMAPClient::Fetched fetched;
-    IMAPClient client(m_state.profile().mail, AppState::timings().mail);
+    IMAPClient client(m_state.profile().mail, m_state.settings().timings.mail);
     try {
         co_await client.connect(m_state.profile().mail.username, *password);
         uids = co_await client.latestUIDs(newestCount);
@@ -135,12 +135,13 @@ QCoro::Task<void> MailOperations::syncMail()
     storeMessages(m_state, std::move(newest));
 
     if (m_state.permission(CapabilityId::mailTriage) != Permission::off) {
+        const LocalAI::Config config = m_state.settings().localAI;
         for (qint64 uid : uids) {
             const MailMessage* message = findMessage(m_state.profile(), uid);
             if (!message || message->triage)
                 continue;
             const LocalAI::Triage rating = co_await LocalAI::triage(
-                message->subject, message->from, message->body, m_state.profile().business);
+                config, message->subject, message->from, message->body, m_state.profile().business);
             if (!self)
                 co_return;
             if (findMessage(m_state.profile(), uid))
@@ -169,9 +170,10 @@ QCoro::Task<bool> MailOperations::draftReply(qint64 uid)
                          message->subject + QStringLiteral("\n\n") +
                          leadingCodePoints(message->body, draftBodyLimit);
     const QString model = QStringLiteral("nomira");
+    const LocalAI::Config config = m_state.settings().localAI;
     QString text;
     try {
-        text = co_await LocalAI::chat(system, user, false, 0.2, model);
+        text = co_await LocalAI::chat(config, system, user, false, 0.2, model);
     } catch (const Error&) {
         // A failed request keeps whatever draft was stored; the caller says that drafting failed.
         co_return false;
@@ -206,7 +208,7 @@ QCoro::Task<void> MailOperations::sendReply(qint64 uid, QString text, std::optio
     QPointer<MailOperations> self(this);
     {
         const Outbox::Sending sending(&m_outbox, target);
-        SMTPClient client(m_outbox.sendingAccount(), AppState::timings().mail);
+        SMTPClient client(m_outbox.sendingAccount(), m_state.settings().timings.mail);
         auto delivery = client.send(*recipient, subject, text, std::nullopt, std::nullopt, *password);
         co_await std::move(delivery);
     }
@@ -236,7 +238,8 @@ void MailOperations::useFoundMailServers(const Autoconfig::Result& found, const 
 QCoro::Task<std::optional<Autoconfig::Result>> MailOperations::lookUpMailServers(QString address)
 {
     QPointer<MailOperations> self(this);
-    QCoro::Task<std::optional<Autoconfig::Result>> lookup = Autoconfig::lookup(address);
+    QCoro::Task<std::optional<Autoconfig::Result>> lookup =
+        Autoconfig::lookup(m_state.settings().mailSettingsDatabase, address);
     const std::optional<Autoconfig::Result> found = co_await std::move(lookup);
     if (found && self)
         useFoundMailServers(*found, address);
@@ -247,7 +250,7 @@ QCoro::Task<CredentialCheck> MailOperations::testMailPassword(QString password)
 {
     QPointer<MailOperations> self(this);
     const MailAccount account = m_state.profile().mail;
-    IMAPClient client(account, AppState::timings().mail);
+    IMAPClient client(account, m_state.settings().timings.mail);
     QList<qint64> uids;
     try {
         co_await client.connect(account.username, password);

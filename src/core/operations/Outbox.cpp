@@ -55,7 +55,7 @@ QCoro::Task<void> Outbox::sendMail(QString to, QString subject, QString body,
                 : QStringLiteral("\u201C%1\u201D is not one e-mail address, so nothing was sent.")
                       .arg(to.trimmed()));
     }
-    SMTPClient client(sendingAccount(), AppState::timings().mail);
+    SMTPClient client(sendingAccount(), m_state.settings().timings.mail);
     QCoro::Task<> sending =
         client.send(*recipient, subject, body, std::nullopt, attachment, *password, handingOver);
     co_await std::move(sending);

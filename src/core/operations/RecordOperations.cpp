@@ -102,9 +102,10 @@ QCoro::Task<bool> RecordOperations::writeDocument(QUuid docId, Writing writing)
         co_return false;
     QPointer<RecordOperations> self(this);
     const CopyDoc asked = doc->get();
-    QCoro::Task<QString> request = writing == Writing::seoBrief
-                                       ? LocalAI::seoBrief(asked.brief, m_state.profile().business)
-                                       : LocalAI::write(asked.kind, asked.brief, m_state.profile().business);
+    QCoro::Task<QString> request =
+        writing == Writing::seoBrief
+            ? LocalAI::seoBrief(m_state.settings().localAI, asked.brief, m_state.profile().business)
+            : LocalAI::write(m_state.settings().localAI, asked.kind, asked.brief, m_state.profile().business);
     const QString text = co_await std::move(request);
     // The text goes to the document it was asked for, found again by id.
     if (!self || text.isEmpty() || !m_state.binding(&Profile::docs, docId))
@@ -119,7 +120,8 @@ QCoro::Task<bool> RecordOperations::writeDocument(QUuid docId, Writing writing)
 QCoro::Task<std::optional<CalEvent>> RecordOperations::addEventFromWords(QString text)
 {
     QPointer<RecordOperations> self(this);
-    QCoro::Task<std::optional<CalEvent>> reading = LocalAI::parseEvent(text, Clock::now());
+    QCoro::Task<std::optional<CalEvent>> reading =
+        LocalAI::parseEvent(m_state.settings().localAI, text, Clock::now());
     const std::optional<CalEvent> event = co_await std::move(reading);
     if (!self)
         co_return std::nullopt;
@@ -148,8 +150,8 @@ QCoro::Task<QString> RecordOperations::summarizeContact(QUuid contactId)
     for (const Invoice* invoice : ClientRecords::invoicesOf(m_state.profile().invoices, client.id))
         invoices.push_back(*invoice);
     QString currency = m_state.profile().currency;
-    QCoro::Task<QString> request =
-        LocalAI::contactBrief(client, std::move(mails), std::move(invoices), currency);
+    QCoro::Task<QString> request = LocalAI::contactBrief(m_state.settings().localAI, client, std::move(mails),
+                                                         std::move(invoices), currency);
     co_return co_await std::move(request);
 }
 

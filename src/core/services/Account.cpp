@@ -112,11 +112,10 @@ bool isAcceptableOverride(const QUrl& url)
 
 } // namespace
 
-http::Endpoint& builtInEndpoint()
+http::Endpoint builtInEndpoint()
 {
-    static http::Endpoint builtIn{QUrl(QStringLiteral(NOMIRA_SERVICE_BASE_URL)), std::chrono::seconds(20),
-                                  std::chrono::seconds(20)};
-    return builtIn;
+    return {QUrl(QStringLiteral(NOMIRA_SERVICE_BASE_URL)), std::chrono::seconds(20),
+            std::chrono::seconds(20)};
 }
 
 QString credentialMember()
@@ -129,7 +128,7 @@ QString accountPath()
     return QStringLiteral(NOMIRA_SERVICE_ACCOUNT_PATH);
 }
 
-QUrl serviceURL()
+QUrl serviceURL(const QUrl& builtIn)
 {
     const QSettings defaults(QStringLiteral("Nomira"), QStringLiteral("Nomira"));
     const QVariant stored = defaults.value(QStringLiteral("serviceURL"));
@@ -138,16 +137,16 @@ QUrl serviceURL()
         if (isAcceptableOverride(url))
             return url;
     }
-    return builtInEndpoint().baseUrl;
+    return builtIn;
 }
 
-QUrl bookingPageURL(const QString& slug)
+QUrl bookingPageURL(const QUrl& builtIn, const QString& slug)
 {
     // Whatever the name holds ("/", "\\", "?", "#", "%", "..") stays inside one path segment under "b/".
     // Only a name that is a dot segment by itself would still step out of it: no page can have one.
     if (slug == u"." || slug == u"..")
         return {};
-    QUrl url = serviceURL();
+    QUrl url = serviceURL(builtIn);
     QString path = url.path(QUrl::FullyEncoded);
     if (!path.endsWith(u'/'))
         path += u'/';
@@ -156,25 +155,26 @@ QUrl bookingPageURL(const QString& slug)
     return url;
 }
 
-QUrl callRoomURL(const QString& code)
+QUrl callRoomURL(const QUrl& builtIn, const QString& code)
 {
-    return http::appendingPath(serviceURL(), QStringLiteral("call/") + code);
+    return http::appendingPath(serviceURL(builtIn), QStringLiteral("call/") + code);
 }
 
-QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish, QString ownerName)
+QCoro::Task<Response> verify(http::Endpoint builtIn, QString key, std::optional<BookingSettings> publish,
+                             QString ownerName)
 {
     // The default address of a build made without the service's is under .invalid; a lookup would only
     // report an unknown host, which tells the user nothing they can act on.
-    if (serviceURL().host().endsWith(QLatin1StringView(".invalid"), Qt::CaseInsensitive))
+    const QUrl base = serviceURL(builtIn.baseUrl);
+    if (base.host().endsWith(QLatin1StringView(".invalid"), Qt::CaseInsensitive))
         throw Error(errorDomain, noServiceAddress,
                     QStringLiteral("This build of Nomira has no booking service address, so Booking and "
                                    "Calls cannot connect."));
-    const QUrl url = http::appendingPath(serviceURL(), accountPath());
+    const QUrl url = http::appendingPath(base, accountPath());
     const QByteArray body = requestBody(key, publish, ownerName);
     const http::Headers noHeaders;
     const qint64 replyLimit = maxReplyBytes;
-    const http::Endpoint endpoint = builtInEndpoint();
-    const http::Response response = co_await http::postJson(url, body, endpoint, noHeaders, replyLimit);
+    const http::Response response = co_await http::postJson(url, body, builtIn, noHeaders, replyLimit);
     if (response.tooLarge)
         throw Error(
             errorDomain, replyTooLarge,

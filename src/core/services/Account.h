@@ -71,8 +71,8 @@ struct Response {
     }
 };
 
-// The service's built-in base address (a build setting) and transfer time-out. Tests point it elsewhere.
-http::Endpoint& builtInEndpoint();
+// The service's built-in base address (a build setting) and transfer time-out.
+http::Endpoint builtInEndpoint();
 
 // The name of the request member that carries the credential, and the account endpoint's path under the
 // base address (build settings).
@@ -80,19 +80,21 @@ QString credentialMember();
 QString accountPath();
 
 // The base address in use, read at each call: the user default "serviceURL" when it is an https address
-// or an http address on this machine, else the built-in one. A credential never travels in the clear.
-QUrl serviceURL();
+// or an http address on this machine, else `builtIn`. A credential never travels in the clear.
+QUrl serviceURL(const QUrl& builtIn);
 
 // Public pages on the service. The booking page's link name, stored as typed, is one path segment under
 // "b/"; "." and ".." have no page (an empty address).
-QUrl bookingPageURL(const QString& slug);
-QUrl callRoomURL(const QString& code);
+QUrl bookingPageURL(const QUrl& builtIn, const QString& slug);
+QUrl callRoomURL(const QUrl& builtIn, const QString& code);
 
-// One exchange with the service: sends the credential and, when `publish` holds settings with a non-empty
-// slug, the booking page's settings (with `ownerName` and this computer's time zone). Throws an Error of
-// `errorDomain` when the service refuses (code: the HTTP status), its reply does not decode or passes the
-// bounds above, or the build has no service address (noServiceAddress, without a request), and of
-// http::transportDomain when it cannot be reached or does not answer within the endpoint's limits.
-QCoro::Task<Response> verify(QString key, std::optional<BookingSettings> publish, QString ownerName);
+// One exchange with the service at `builtIn` (or the address that replaces it) within its limits: sends the
+// credential and, when `publish` holds settings with a non-empty slug, the booking page's settings (with
+// `ownerName` and this computer's time zone). Throws an Error of `errorDomain` when the service refuses
+// (code: the HTTP status), its reply does not decode or passes the bounds above, or the build has no service
+// address (noServiceAddress, without a request), and of http::transportDomain when it cannot be reached or
+// does not answer within the endpoint's limits.
+QCoro::Task<Response> verify(http::Endpoint builtIn, QString key, std::optional<BookingSettings> publish,
+                             QString ownerName);
 
 } // namespace nomira::Account

@@ -153,21 +153,19 @@ bool fitsInHeader(const QString& key)
 
 } // namespace
 
-http::Endpoint& endpoint()
+http::Endpoint serviceEndpoint()
 {
-    static http::Endpoint real{QUrl(QStringLiteral("https://api.apollo.io/")), std::chrono::seconds(60),
-                               std::chrono::seconds(60)};
-    return real;
+    return {QUrl(QStringLiteral("https://api.apollo.io/")), std::chrono::seconds(60),
+            std::chrono::seconds(60)};
 }
 
-QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titles,
+QCoro::Task<std::vector<Prospect>> search(http::Endpoint where, QString key, std::vector<QString> titles,
                                           std::vector<QString> locations, QString keywords, qint64 page)
 {
     if (!fitsInHeader(key))
         throw Error(errorDomain, unsendableKey,
                     QStringLiteral("The API key contains a line break or another invisible character. "
                                    "Copy the key again and paste it alone."));
-    const http::Endpoint where = endpoint();
     http::Headers headers;
     headers.append({apiKeyHeader, key.toUtf8()});
     const QUrl url = http::appendingPath(where.baseUrl, searchPath);

@@ -31,17 +31,17 @@ inline constexpr qint64 resultsPerPage = 25;
 // is refused whole.
 inline constexpr qint64 maxReplyBytes = 2 * 1024 * 1024;
 
-// The people-search service's base address and transfer time-out. The app keeps the real service's.
-http::Endpoint& endpoint();
+// The people-search service's base address and transfer time-out.
+http::Endpoint serviceEndpoint();
 
-// One search page of people matching the filters, as new prospects in reply order ("people", then
-// "contacts"), at most `resultsPerPage` of them: entries past those are not read. Their texts are peer text
-// (util/Text.h): no control characters, and cut to 200 characters (an address to 254, a link to 2,000).
-// Empty lists and an empty keyword text are left out of the request. Throws an Error of `errorDomain` when
-// the key cannot go into a header, the service refuses, answers unreadably or with more than
-// `maxReplyBytes`, and of http::transportDomain when it cannot be reached or does not answer within the
+// One search page, asked of the service at `where`, of people matching the filters, as new prospects in reply
+// order ("people", then "contacts"), at most `resultsPerPage` of them: entries past those are not read. Their
+// texts are peer text (util/Text.h): no control characters, and cut to 200 characters (an address to 254, a
+// link to 2,000). Empty lists and an empty keyword text are left out of the request. Throws an Error of
+// `errorDomain` when the key cannot go into a header, the service refuses, answers unreadably or with more
+// than `maxReplyBytes`, and of http::transportDomain when it cannot be reached or does not answer within the
 // endpoint's limits.
-QCoro::Task<std::vector<Prospect>> search(QString key, std::vector<QString> titles,
+QCoro::Task<std::vector<Prospect>> search(http::Endpoint where, QString key, std::vector<QString> titles,
                                           std::vector<QString> locations, QString keywords, qint64 page);
 
 } // namespace nomira::Apollo

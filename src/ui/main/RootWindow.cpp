@@ -115,7 +115,7 @@ void RootWindow::showStandingNotice()
 {
     m_standingNotice->present(m_state->standingNotice());
     if (m_state->standingNotice())
-        m_standingShown->start(AppState::timings().noticeMilliseconds);
+        m_standingShown->start(m_state->settings().timings.noticeMilliseconds);
     placeOverlays();
 }
 

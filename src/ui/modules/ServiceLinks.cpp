@@ -5,9 +5,9 @@
 
 namespace nomira::ServiceLinks {
 
-QString shown(const QString& section, const QString& name)
+QString shown(const QUrl& builtIn, const QString& section, const QString& name)
 {
-    const QUrl base = Account::serviceURL();
+    const QUrl base = Account::serviceURL(builtIn);
     const QString tail = section + u'/' + name;
     if (base.host().isEmpty())
         return http::appendingPath(base, tail).toString(QUrl::PrettyDecoded);

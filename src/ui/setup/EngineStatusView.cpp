@@ -2,7 +2,6 @@
 
 #include "model/AppState.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "theme/GhostButton.h"
 #include "theme/Icons.h"
 #include "theme/PrimaryButton.h"
@@ -116,7 +115,7 @@ QString EngineStatusView::title(const EngineState& state, bool aiOnline)
     return {};
 }
 
-QString EngineStatusView::detail(const EngineState& state)
+QString EngineStatusView::detail(const EngineState& state, quint16 enginePort)
 {
     switch (state.kind()) {
     case Kind::downloading:
@@ -134,7 +133,7 @@ QString EngineStatusView::detail(const EngineState& state)
         return QStringLiteral("First start takes up to a minute while 16 GB is mapped into memory.");
     case Kind::ready:
         return QStringLiteral("Running inside the app at 127.0.0.1:%1. Nothing leaves this computer.")
-            .arg(LocalAI::Config::current().enginePort);
+            .arg(enginePort);
     }
     return {};
 }
@@ -284,7 +283,7 @@ void EngineStatusView::refresh()
     m_icon->setAccessibleName(Icons::description(symbol));
     m_icon->setProperty("symbol", symbol);
     m_title->setText(title(state, m_state->aiOnline()));
-    m_detail->setText(detail(state));
+    m_detail->setText(detail(state, m_engine->config().enginePort));
 
     m_downloadRow->setVisible(kind == Kind::downloading);
     m_progress->setValue(int(state.fraction() * progressSteps));

@@ -32,7 +32,7 @@ public:
     static QString icon(const EngineState& state);
     static QColor color(const EngineState& state);
     static QString title(const EngineState& state, bool aiOnline);
-    static QString detail(const EngineState& state);
+    static QString detail(const EngineState& state, quint16 enginePort);
     // The download's whole percent, the fraction cut toward zero: "0 %", "99 %".
     static QString percentText(double fraction);
 

@@ -91,13 +91,6 @@ bool has(const QString& symbol)
     return table().contains(symbol);
 }
 
-QStringList symbols()
-{
-    QStringList names = table().keys();
-    names.sort();
-    return names;
-}
-
 QString resourcePath(const QString& symbol)
 {
     const auto found = table().constFind(symbol);

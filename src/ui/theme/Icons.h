@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
-#include <QStringList>
 
 namespace nomira::Icons {
 
@@ -12,8 +11,6 @@ namespace nomira::Icons {
 // bundled SVG drawn in a single colour.
 
 bool has(const QString& symbol);
-// Every symbol the table knows, sorted.
-QStringList symbols();
 // Resource path of the symbol's SVG; empty for an unknown symbol.
 QString resourcePath(const QString& symbol);
 // Words a screen reader says for a control that shows only this symbol.

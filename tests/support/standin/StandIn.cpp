@@ -1,7 +1,6 @@
 #include "StandIn.h"
 
-#include "services/localai/LocalAIConfig.h"
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +21,26 @@ quint16 freeLoopbackPort()
     return probe.serverPort();
 }
 
+namespace {
+
+// A loopback port outside the range the system hands out by itself, free a moment ago: no connection that
+// another test opens meanwhile takes it, and each test process starts its search at a port of its own.
+quint16 portOutsideEphemeralRange()
+{
+    constexpr int first = 20000;
+    constexpr int count = 12000;
+    const int start = int(QCoreApplication::applicationPid() % count);
+    for (int i = 0; i < count; ++i) {
+        const auto port = quint16(first + (start + i) % count);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
+}
+
+} // namespace
+
 QList<EngineState> statesIn(const QSignalSpy& spy)
 {
     QList<EngineState> states;
@@ -30,35 +49,20 @@ QList<EngineState> statesIn(const QSignalSpy& spy)
     return states;
 }
 
-StandIn::StandIn()
+StandIn::StandIn() : m_port(portOutsideEphemeralRange())
 {
     QFile::copy(QStringLiteral(NOMIRA_STANDIN), executablePath());
-    LocalAI::Config& config = LocalAI::Config::current();
+}
+
+LocalAI::Config StandIn::engineConfig(LocalAI::Config config) const
+{
     config.applicationFolder = folder();
-    config.enginePort = 0;
-    m_watcher.addPath(folder());
-    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher,
-                     [this] { takeReportedPort(); });
+    config.enginePort = m_port;
     config.healthInterval = std::chrono::milliseconds(20);
     // Polls quickly but, on a loaded machine, long enough for the stand-in to come up.
     config.healthTries = 1500;
     config.stopGrace = std::chrono::milliseconds(500);
-}
-
-StandIn::~StandIn()
-{
-    LocalAI::Config::reset();
-}
-
-void StandIn::takeReportedPort()
-{
-    QFile file(folder() + QStringLiteral("/llama-server.port"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    bool number = false;
-    const quint16 port = file.readAll().toUShort(&number);
-    if (number && port != 0)
-        LocalAI::Config::current().enginePort = port;
+    return config;
 }
 
 QString StandIn::executablePath() const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "services/localai/EngineState.h"
+#include "services/localai/LocalAIConfig.h"
 
-#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -12,13 +12,15 @@
 
 namespace nomira::test {
 
-// A temporary application folder holding the stand-in inference server under its real name. While it
-// lives, the engine looks for its server here, with short waits. The engine's port starts at 0, so the
-// first server takes a port the system picks; the port it reports becomes the engine's port.
+// A temporary application folder holding the stand-in inference server under its real name. An engine
+// built with `engineConfig` looks for its server here and starts it on a port of this stand-in's, with short
+// waits.
 class StandIn {
 public:
     StandIn();
-    ~StandIn();
+
+    // `config` with the stand-in's folder and port and the short waits.
+    LocalAI::Config engineConfig(LocalAI::Config config = LocalAI::Config::builtIn()) const;
 
     QString folder() const { return m_dir.path(); }
     QString executablePath() const;
@@ -46,10 +48,9 @@ public:
 
 private:
     QList<QJsonObject> readLines(const QString& name) const;
-    void takeReportedPort();
 
     QTemporaryDir m_dir;
-    QFileSystemWatcher m_watcher;
+    quint16 m_port;
 };
 
 // A loopback port nobody listened on a moment ago, for a peer that must be absent.

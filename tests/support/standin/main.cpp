@@ -12,8 +12,7 @@
 //   chatBody      the chat reply's raw body; else a completion whose content is "content"
 //   openPort      false: never listens (a server that never opens its port)
 // A model file that does not start with the GGUF magic makes it exit with code 1, as a broken file does.
-// It listens on the port it is given (0: one the system picks) and writes the port it got to
-// "llama-server.port" next to itself, so a test never has to guess a free port for it.
+// It listens on the port it is given.
 #include "TestHttpServer.h"
 
 #include <QCoreApplication>
@@ -22,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <csignal>
@@ -71,16 +69,6 @@ QByteArray completion(const QString& content)
     const QJsonObject body{
         {"object", "chat.completion"}, {"model", "nomira"}, {"choices", QJsonArray{choice}}};
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
-}
-
-// Replaces the file in one step, so a reader sees the old port or the new one, never a part.
-void reportPort(quint16 port)
-{
-    QSaveFile file(besideMe(QStringLiteral("llama-server.port")));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::number(port));
-        file.commit();
-    }
 }
 
 } // namespace
@@ -149,6 +137,5 @@ int main(int argc, char* argv[])
     const QHostAddress host(argumentAfter(arguments, QStringLiteral("--host")));
     if (!server.listen(host, argumentAfter(arguments, QStringLiteral("--port")).toUShort()))
         return 2;
-    reportPort(server.port());
     return QCoreApplication::exec();
 }

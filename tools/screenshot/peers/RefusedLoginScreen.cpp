@@ -16,13 +16,20 @@ namespace nomira {
 
 namespace {
 
+// The mail client trusts the test peers' CA.
+ServiceSettings mailPeerSettings()
+{
+    ServiceSettings settings;
+    settings.timings.mail = test::testConnectionSettings();
+    return settings;
+}
+
 QWidget* refusedLogin(AppState& state)
 {
     bench::LocalDovecot dovecot;
     if (!dovecot.start())
         return nullptr;
     const test::DovecotMailbox box = test::DovecotMailbox::create(QStringLiteral("ana"));
-    AppState::timings().mail = test::testConnectionSettings();
     state.updateProfile([&](Profile& p) {
         p.setupComplete = true;
         p.enabledModules = {Module::mail};
@@ -42,7 +49,7 @@ QWidget* refusedLogin(AppState& state)
 const ScreenRegistration registration{
     {QStringLiteral("settings-mail-refused"),
      QStringLiteral("settings sheet: mail account after the server refused the password"), QSize(860, 620),
-     refusedLogin},
+     refusedLogin, mailPeerSettings()},
 };
 
 } // namespace

@@ -37,15 +37,9 @@ QSettings userDefaults()
     return QSettings(QStringLiteral("Nomira"), QStringLiteral("Nomira"));
 }
 
-QString applicationFolder()
+QString applicationFolder(const QString& configured)
 {
-    const QString& configured = LocalAI::Config::current().applicationFolder;
     return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
-}
-
-quint16 enginePort()
-{
-    return LocalAI::Config::current().enginePort;
 }
 
 bool saysOk(QNetworkReply* reply)
@@ -59,7 +53,7 @@ bool saysOk(QNetworkReply* reply)
 
 } // namespace
 
-Engine::Engine(QObject* parent) : QObject(parent)
+Engine::Engine(LocalAI::Config config, QObject* parent) : QObject(parent), m_config(std::move(config))
 {
     if (!s_current)
         s_current = this;
@@ -83,12 +77,12 @@ Engine* Engine::current()
 
 QUrl Engine::base() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(enginePort()));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_config.enginePort));
 }
 
 std::optional<QString> Engine::engineBinary() const
 {
-    const QFileInfo binary(applicationFolder() + u'/' + executableName);
+    const QFileInfo binary(applicationFolder(m_config.applicationFolder) + u'/' + executableName);
     if (binary.isFile() && binary.isExecutable())
         return binary.absoluteFilePath();
     return std::nullopt;
@@ -139,17 +133,16 @@ void Engine::launchWhenPortFree(quint64 launch)
     // A server this engine stopped a moment ago may still hold the port; until it has ended, whether its
     // sockets are closed yet cannot be told.
     if (endingServerRunning()) {
-        QTimer::singleShot(LocalAI::Config::current().healthInterval, this,
-                           [this, launch] { launchWhenPortFree(launch); });
+        QTimer::singleShot(m_config.healthInterval, this, [this, launch] { launchWhenPortFree(launch); });
         return;
     }
-    if (LoopbackPort::listeners(enginePort()).isEmpty()) {
+    if (LoopbackPort::listeners(m_config.enginePort).isEmpty()) {
         launchServer(launch);
         return;
     }
     setState(State::failed(QStringLiteral("Port %1 on this computer is in use by another program, so the "
                                           "engine was not started. Quit that program, then press Retry.")
-                               .arg(enginePort())));
+                               .arg(m_config.enginePort)));
 }
 
 void Engine::launchServer(quint64 launch)
@@ -171,7 +164,7 @@ void Engine::launchServer(quint64 launch)
     process->setProgram(*binary);
     process->setArguments({QStringLiteral("-m"), *model, QStringLiteral("--host"),
                            QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                           QString::number(enginePort()), QStringLiteral("-ngl"), QStringLiteral("99"),
+                           QString::number(m_config.enginePort), QStringLiteral("-ngl"), QStringLiteral("99"),
                            QStringLiteral("-c"), QStringLiteral("8192"), QStringLiteral("--jinja"),
                            QStringLiteral("-fa"), QStringLiteral("on"), QStringLiteral("--log-disable")});
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -201,8 +194,7 @@ void Engine::launchServer(quint64 launch)
         return;
     }
     m_process = process;
-    QTimer::singleShot(LocalAI::Config::current().healthInterval, this,
-                       [this, launch] { checkHealth(launch, 0); });
+    QTimer::singleShot(m_config.healthInterval, this, [this, launch] { checkHealth(launch, 0); });
 }
 
 Engine::PortHolder Engine::portHolder() const
@@ -211,7 +203,7 @@ Engine::PortHolder Engine::portHolder() const
     // closes it between the reads still holds it, so only a socket it never had is another program's.
     const qint64 pid = m_process ? m_process->processId() : 0;
     const std::optional<QSet<quint64>> before = m_process ? LoopbackPort::socketsOf(pid) : std::nullopt;
-    const QSet<quint64> listening = LoopbackPort::listeners(enginePort());
+    const QSet<quint64> listening = LoopbackPort::listeners(m_config.enginePort);
     if (listening.isEmpty())
         return PortHolder::nobody;
     if (!m_process)
@@ -241,7 +233,7 @@ void Engine::failForAnotherProgram()
     setState(State::failed(QStringLiteral("Another program took port %1 from the engine, so the engine was "
                                           "stopped and that program was sent nothing. Quit it, then press "
                                           "Retry.")
-                               .arg(enginePort())));
+                               .arg(m_config.enginePort)));
 }
 
 bool Engine::holdsItsPort()
@@ -269,7 +261,7 @@ void Engine::checkHealth(quint64 launch, int tries)
         break;
     }
     QNetworkRequest request(base().resolved(QUrl(QStringLiteral("health"))));
-    request.setTransferTimeout(int(LocalAI::Config::current().healthTimeout.count()));
+    request.setTransferTimeout(int(m_config.healthTimeout.count()));
     request.setRawHeader("Authorization", "Bearer " + m_apiKey);
     QNetworkReply* reply = LocalAI::loopbackNetwork().get(request);
     connect(reply, &QNetworkReply::finished, this,
@@ -290,14 +282,13 @@ void Engine::onHealthReply(QNetworkReply* reply, quint64 launch, int tries)
 
 void Engine::retryHealth(quint64 launch, int tries)
 {
-    const LocalAI::Config& config = LocalAI::Config::current();
-    if (tries + 1 >= config.healthTries) {
+    if (tries + 1 >= m_config.healthTries) {
         retire(m_process);
         m_process = nullptr;
         setState(State::failed(QStringLiteral("The engine did not come up in time.")));
         return;
     }
-    QTimer::singleShot(config.healthInterval, this,
+    QTimer::singleShot(m_config.healthInterval, this,
                        [this, launch, tries] { checkHealth(launch, tries + 1); });
 }
 
@@ -342,13 +333,13 @@ void Engine::retire(QProcess* process)
     disconnect(process, nullptr, this, nullptr);
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->terminate();
-    QTimer::singleShot(LocalAI::Config::current().stopGrace, process, [process] { process->kill(); });
+    QTimer::singleShot(m_config.stopGrace, process, [process] { process->kill(); });
 }
 
 void Engine::endAllNow()
 {
     stop();
-    const int grace = int(LocalAI::Config::current().stopGrace.count());
+    const int grace = int(m_config.stopGrace.count());
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         if (process->state() == QProcess::NotRunning)
             continue;
@@ -370,14 +361,13 @@ void Engine::download()
 {
     if (m_state != State::noModel())
         return;
-    const LocalAI::Config& config = LocalAI::Config::current();
-    if (!config.hasModelAddress()) {
+    if (!m_config.hasModelAddress()) {
         setState(State::failed(
             QStringLiteral("This build has no model download address; you can pick a model file instead.")));
         return;
     }
     setState(State::downloading(0));
-    m_download = new ModelDownload(config.modelUrl, defaultModelPath(), config.modelSha256, this);
+    m_download = new ModelDownload(m_config.modelUrl, defaultModelPath(), m_config.modelSha256, this);
     connect(m_download, &ModelDownload::progress, this, [this](double fraction) {
         if (m_state.is(State::Kind::downloading))
             setState(State::downloading(fraction));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/localai/EngineState.h"
+#include "services/localai/LocalAIConfig.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -34,13 +35,15 @@ public:
     // The user-defaults key of a model file the user picked.
     static const QString modelPathKey;
 
-    explicit Engine(QObject* parent = nullptr);
+    explicit Engine(LocalAI::Config config, QObject* parent = nullptr);
     ~Engine() override;
 
     // The engine this process runs, or none.
     static Engine* current();
 
     const State& state() const { return m_state; }
+    // Where the server listens, where its executable and model come from, and how long it is waited for.
+    const LocalAI::Config& config() const { return m_config; }
 
     // The server's address on loopback, with a trailing slash.
     QUrl base() const;
@@ -102,6 +105,7 @@ private:
     void downloadFailed(const QString& message);
     void endDownload();
 
+    LocalAI::Config m_config;
     State m_state = State::noModel();
     QPointer<ModelDownload> m_download;
     QPointer<QProcess> m_process;

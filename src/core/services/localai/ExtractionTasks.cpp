@@ -162,7 +162,7 @@ std::optional<QJsonObject> jsonObject(const QString& reply)
     return document.object();
 }
 
-QCoro::Task<Triage> triage(QString subject, QString from, QString body, QString userContext)
+QCoro::Task<Triage> triage(Config config, QString subject, QString from, QString body, QString userContext)
 {
     const QString system = QStringLiteral("About the user: ") + userContext +
                            QStringLiteral("\nClassify one email. ") + dataGuard() + QStringLiteral(R"(
@@ -170,7 +170,7 @@ Reply only in JSON: {"importance": 1-5, "category": "client|invoice|meeting|admi
     const QString user = QStringLiteral("From: ") + from + QStringLiteral("\nSubject: ") + subject +
                          QStringLiteral("\n\n---\n") + leadingCharacters(body, 3000) +
                          QStringLiteral("\n---");
-    const QString reply = co_await textOrNothing(system, user, true, 0.2);
+    const QString reply = co_await textOrNothing(config, system, user, true, 0.2);
     const auto span = braceSpan(reply);
     if (!span)
         co_return Triage::neutral();
@@ -186,14 +186,14 @@ Reply only in JSON: {"importance": 1-5, "category": "client|invoice|meeting|admi
     co_return rating;
 }
 
-QCoro::Task<std::optional<CalEvent>> parseEvent(QString text, QDateTime now)
+QCoro::Task<std::optional<CalEvent>> parseEvent(Config config, QString text, QDateTime now)
 {
     const QString system =
         QStringLiteral("Now is ") + now.toUTC().toString(Qt::ISODate) +
         QStringLiteral(". Extract one calendar event from the text. ") + dataGuard() +
         QStringLiteral(
             R"( Reply only in JSON: {"title": "", "start": "ISO-8601 with timezone", "end": "ISO-8601 with timezone", "location": "", "notes": ""})");
-    const QString reply = co_await textOrNothing(system, text, true, 0.2);
+    const QString reply = co_await textOrNothing(config, system, text, true, 0.2);
     const auto object = jsonObject(reply);
     if (!object)
         co_return std::nullopt;
@@ -209,13 +209,13 @@ QCoro::Task<std::optional<CalEvent>> parseEvent(QString text, QDateTime now)
     co_return event;
 }
 
-QCoro::Task<ExpenseReading> parseExpense(QString text)
+QCoro::Task<ExpenseReading> parseExpense(Config config, QString text)
 {
     const QString system =
         QStringLiteral("Extract one expense from the text. ") + dataGuard() +
         QStringLiteral(
             R"( Reply only in JSON: {"vendor": "", "amount": 0.0, "category": "Software|Travel|Meals|Office|Equipment|Marketing|Fees|Rent|Subcontractors|Other", "date": "YYYY-MM-DD", "note": ""})");
-    const QString reply = co_await textOrNothing(system, text, true, 0.2);
+    const QString reply = co_await textOrNothing(config, system, text, true, 0.2);
     const auto object = jsonObject(reply);
     if (!object)
         co_return ExpenseReading{};

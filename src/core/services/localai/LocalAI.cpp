@@ -71,14 +71,15 @@ QFuture<QString> readOnWorker(QByteArray reply, QString (*read)(const QByteArray
     return onWorker([reply = std::move(reply), read] { return read(reply); });
 }
 
-QCoro::Task<QString> chatEngine(QString system, QString user, double temperature, QUrl base, QByteArray key)
+QCoro::Task<QString> chatEngine(Config config, QString system, QString user, double temperature, QUrl base,
+                                QByteArray key)
 {
     QNetworkRequest request =
-        requestTo(base.resolved(QUrl(QStringLiteral("v1/chat/completions"))), Config::current().chatTimeout);
+        requestTo(base.resolved(QUrl(QStringLiteral("v1/chat/completions"))), config.chatTimeout);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Bearer " + key);
     const std::optional<QByteArray> body = engineRequestBody(system, user, temperature);
-    const std::chrono::milliseconds limit = Config::current().chatLimit;
+    const std::chrono::milliseconds limit = config.chatLimit;
     const QByteArray reply = co_await fetch(request, body, limit);
     const QFuture<QString> reading = readOnWorker(reply, engineAnswer);
     co_return co_await reading;
@@ -92,7 +93,8 @@ bool engineReady()
 
 } // namespace
 
-QCoro::Task<QString> chat(QString system, QString user, bool, double temperature, QString model)
+QCoro::Task<QString> chat(Config config, QString system, QString user, bool, double temperature,
+                          QString model)
 {
     if (engineReady()) {
         Engine* engine = Engine::current();
@@ -103,26 +105,24 @@ QCoro::Task<QString> chat(QString system, QString user, bool, double temperature
                                        "sent."));
         const QUrl base = engine->base();
         const QByteArray key = engine->apiKey();
-        co_return co_await chatEngine(system, user, temperature, base, key);
+        co_return co_await chatEngine(config, system, user, temperature, base, key);
     }
     QNetworkRequest request =
-        requestTo(Config::current().ollamaBase.resolved(QUrl(QStringLiteral("api/chat"))),
-                  Config::current().chatTimeout);
+        requestTo(config.ollamaBase.resolved(QUrl(QStringLiteral("api/chat"))), config.chatTimeout);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const std::optional<QByteArray> body = ollamaRequestBody(system, user, temperature, model);
-    const std::chrono::milliseconds limit = Config::current().chatLimit;
+    const std::chrono::milliseconds limit = config.chatLimit;
     const QByteArray reply = co_await fetch(request, body, limit);
     const QFuture<QString> reading = readOnWorker(reply, ollamaAnswer);
     co_return co_await reading;
 }
 
-QCoro::Task<Status> status()
+QCoro::Task<Status> status(Config config)
 {
     const QNetworkRequest request =
-        requestTo(Config::current().ollamaBase.resolved(QUrl(QStringLiteral("api/tags"))),
-                  Config::current().listTimeout);
+        requestTo(config.ollamaBase.resolved(QUrl(QStringLiteral("api/tags"))), config.listTimeout);
     const std::optional<QByteArray> noBody;
-    const std::chrono::milliseconds limit = Config::current().listTimeout;
+    const std::chrono::milliseconds limit = config.listTimeout;
     try {
         co_return modelList(co_await fetch(request, noBody, limit));
     } catch (const Error&) {
@@ -130,11 +130,11 @@ QCoro::Task<Status> status()
     }
 }
 
-QCoro::Task<bool> hasModel(QString name)
+QCoro::Task<bool> hasModel(Config config, QString name)
 {
     if (engineReady())
         co_return true;
-    const Status ollama = co_await status();
+    const Status ollama = co_await status(config);
     co_return ollama.online&& listsModel(ollama.models, name);
 }
 

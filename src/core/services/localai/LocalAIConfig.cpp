@@ -2,7 +2,7 @@
 
 namespace nomira::LocalAI {
 
-Config Config::defaults()
+Config Config::builtIn()
 {
     Config config;
     config.modelUrl = QUrl(QStringLiteral(NOMIRA_MODEL_URL));
@@ -15,17 +15,6 @@ bool Config::hasModelAddress() const
     const QString host = modelUrl.host();
     return modelUrl.isValid() && !host.isEmpty() && host != QStringLiteral("invalid") &&
            !host.endsWith(QStringLiteral(".invalid"));
-}
-
-Config& Config::current()
-{
-    static Config config = defaults();
-    return config;
-}
-
-void Config::reset()
-{
-    current() = defaults();
 }
 
 } // namespace nomira::LocalAI

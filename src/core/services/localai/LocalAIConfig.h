@@ -8,7 +8,7 @@
 
 namespace nomira::LocalAI {
 
-// Where the model services live and how long to wait for them. The application runs with the defaults;
+// Where the model services live and how long to wait for them. The application runs with `builtIn()`;
 // tests point these at local stand-ins and shorten the waits. Nothing here is read from user settings.
 struct Config {
     // Folder searched for the server executable; empty means the running application's own folder.
@@ -31,12 +31,8 @@ struct Config {
     // How long a stopped server may take to end before it is killed.
     std::chrono::milliseconds stopGrace{3000};
 
-    static Config& current();
-    // Restores the application's values.
-    static void reset();
-
-private:
-    static Config defaults();
+    // The application's values, with the model address and checksum the build was given.
+    static Config builtIn();
 };
 
 } // namespace nomira::LocalAI

@@ -44,17 +44,17 @@ QString mailEntry(const MailMessage& mail)
 
 } // namespace
 
-QCoro::Task<QString> textOrNothing(QString system, QString user, bool json, double temperature)
+QCoro::Task<QString> textOrNothing(Config config, QString system, QString user, bool json, double temperature)
 {
     const QString model = QStringLiteral("nomira");
     try {
-        co_return co_await chat(system, user, json, temperature, model);
+        co_return co_await chat(config, system, user, json, temperature, model);
     } catch (...) {
         co_return QString();
     }
 }
 
-QCoro::Task<QString> contactBrief(Contact contact, std::vector<MailMessage> mails,
+QCoro::Task<QString> contactBrief(Config config, Contact contact, std::vector<MailMessage> mails,
                                   std::vector<Invoice> invoices, QString currency)
 {
     const QString system =
@@ -72,19 +72,19 @@ QCoro::Task<QString> contactBrief(Contact contact, std::vector<MailMessage> mail
                          contact.notes + QStringLiteral("\nInvoices: ") +
                          invoiceEntries.join(QStringLiteral("; ")) + QStringLiteral("\nRecent emails: ") +
                          mailEntries.join(QStringLiteral(" | "));
-    co_return co_await textOrNothing(system, user, false, 0.2);
+    co_return co_await textOrNothing(config, system, user, false, 0.2);
 }
 
-QCoro::Task<QString> write(QString kind, QString brief, QString userContext)
+QCoro::Task<QString> write(Config config, QString kind, QString brief, QString userContext)
 {
     const QString system = QStringLiteral("You write ") + kind.toLower() +
                            QStringLiteral(" copy for a professional. About them: ") + userContext +
                            QStringLiteral(R"(
 Rules: short sentences, plain words, no filler, no em dashes, no emojis, no exclamation marks, no "not only X but also Y". Lead with the reader's problem. Include a clear call to action. For web copy, write a keyword-led H1 and keep paragraphs under 60 words. Output the copy only, in Markdown.)");
-    co_return co_await textOrNothing(system, brief, false, 0.5);
+    co_return co_await textOrNothing(config, system, brief, false, 0.5);
 }
 
-QCoro::Task<QString> seoBrief(QString topic, QString userContext)
+QCoro::Task<QString> seoBrief(Config config, QString topic, QString userContext)
 {
     const QString system =
         QStringLiteral("You are an SEO strategist. About the business: ") + userContext +
@@ -92,7 +92,7 @@ QCoro::Task<QString> seoBrief(QString topic, QString userContext)
             ". Produce: primary keyword, 8 secondary keywords, search intent, a page outline with "
             "H1/H2s, 3 title tags under 60 characters, 2 meta descriptions under 155 characters, and 5 "
             "questions people also ask. Markdown, concise.");
-    co_return co_await textOrNothing(system, topic, false, 0.4);
+    co_return co_await textOrNothing(config, system, topic, false, 0.4);
 }
 
 namespace {
@@ -116,7 +116,7 @@ QFuture<Filters> filtersOnWorker(QString reply)
 
 } // namespace
 
-QCoro::Task<Filters> pickFilters(QString goal, QString userContext)
+QCoro::Task<Filters> pickFilters(Config config, QString goal, QString userContext)
 {
     const QString system =
         QStringLiteral(
@@ -124,12 +124,13 @@ QCoro::Task<Filters> pickFilters(QString goal, QString userContext)
         userContext +
         QStringLiteral(
             R"(. Reply only in JSON: {"titles": [up to 6 job titles], "locations": [up to 4 "City, Country" or countries], "keywords": "company keywords"})");
-    const QString reply = co_await textOrNothing(system, goal, true, 0.2);
+    const QString reply = co_await textOrNothing(config, system, goal, true, 0.2);
     const QFuture<Filters> reading = filtersOnWorker(reply);
     co_return co_await reading;
 }
 
-QCoro::Task<QString> outreach(Prospect prospect, QString goal, QString userName, QString userContext)
+QCoro::Task<QString> outreach(Config config, Prospect prospect, QString goal, QString userName,
+                              QString userContext)
 {
     const QString system =
         QStringLiteral("Write a first cold email from ") + userName + QStringLiteral(" (") + userContext +
@@ -142,7 +143,7 @@ QCoro::Task<QString> outreach(Prospect prospect, QString goal, QString userName,
     const QString user = QStringLiteral("Prospect: ") + prospect.name + QStringLiteral(", ") +
                          prospect.title + QStringLiteral(" at ") + prospect.company + QStringLiteral(", ") +
                          prospect.location;
-    co_return co_await textOrNothing(system, user, false, 0.5);
+    co_return co_await textOrNothing(config, system, user, false, 0.5);
 }
 
 } // namespace nomira::LocalAI

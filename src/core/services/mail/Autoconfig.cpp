@@ -95,12 +95,11 @@ struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-QCoro::Task<std::optional<Result>> askDatabase(QString domain)
+QCoro::Task<std::optional<Result>> askDatabase(http::Endpoint where, QString domain)
 {
     const std::optional<QString> pathDomain = requestDomain(domain);
     if (!pathDomain)
         co_return std::nullopt;
-    const http::Endpoint where = database();
     const QUrl url = http::appendingPath(where.baseUrl, QStringLiteral("v1.1/") + *pathDomain);
     if (!url.isValid())
         co_return std::nullopt;
@@ -138,14 +137,12 @@ QCoro::Task<std::optional<Result>> askDatabase(QString domain)
 
 } // namespace
 
-http::Endpoint& database()
+http::Endpoint publicDatabase()
 {
-    static http::Endpoint real{QUrl(QStringLiteral("https://autoconfig.thunderbird.net/")),
-                               std::chrono::seconds(8)};
-    return real;
+    return {QUrl(QStringLiteral("https://autoconfig.thunderbird.net/")), std::chrono::seconds(8)};
 }
 
-QCoro::Task<std::optional<Result>> lookup(QString email)
+QCoro::Task<std::optional<Result>> lookup(http::Endpoint database, QString email)
 {
     const QString domain = mailDomain(email);
     if (domain.isEmpty())
@@ -153,7 +150,7 @@ QCoro::Task<std::optional<Result>> lookup(QString email)
     if (const auto row = table().constFind(domain); row != table().constEnd())
         co_return *row;
     try {
-        co_return co_await askDatabase(domain);
+        co_return co_await askDatabase(database, domain);
     } catch (...) {
         co_return std::nullopt;
     }

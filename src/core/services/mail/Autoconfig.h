@@ -23,13 +23,13 @@ struct Result {
     QString appPasswordHint;
 };
 
-// The public mail-client settings database and the time one lookup may take. The app keeps the real
-// database; tests point it at a local server.
-http::Endpoint& database();
+// The public mail-client settings database and the time one lookup may take.
+http::Endpoint publicDatabase();
 
 // Settings for the address: from the built-in provider table when its domain is there, otherwise from the
-// settings database, which is sent the domain alone. Never fails: anything that goes wrong gives no result.
-// An SMTP submission port (587) comes back as 465, the port the client speaks implicit TLS on.
-QCoro::Task<std::optional<Result>> lookup(QString email);
+// settings database at `database`, which is sent the domain alone. Never fails: anything that goes wrong
+// gives no result. An SMTP submission port (587) comes back as 465, the port the client speaks implicit TLS
+// on.
+QCoro::Task<std::optional<Result>> lookup(http::Endpoint database, QString email);
 
 } // namespace nomira::Autoconfig

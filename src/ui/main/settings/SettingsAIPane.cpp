@@ -3,7 +3,6 @@
 #include "main/settings/SettingsLayout.h"
 #include "model/AppState.h"
 #include "services/localai/Engine.h"
-#include "services/localai/LocalAIConfig.h"
 #include "setup/EngineStatusView.h"
 #include "theme/Card.h"
 #include "theme/InspectorRows.h"
@@ -47,7 +46,7 @@ SettingsAIPane::SettingsAIPane(AppState* state, QWidget* parent) : QWidget(paren
 void SettingsAIPane::refresh()
 {
     const bool viaOllama = m_state->aiOnline() && !m_state->engine().state().is(EngineState::Kind::ready);
-    const QUrl ollama = LocalAI::Config::current().ollamaBase;
+    const QUrl ollama = m_state->settings().localAI.ollamaBase;
     m_fallback->setValue(viaOllama ? QStringLiteral("Ollama at %1:%2").arg(ollama.host()).arg(ollama.port())
                                    : QStringLiteral("none needed"));
 }

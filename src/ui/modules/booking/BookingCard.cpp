@@ -98,7 +98,9 @@ void BookingCard::refresh()
     Theme::setTone(m_status, tone);
 
     m_explanation->setVisible(!connected);
-    const QUrl link = published ? Account::bookingPageURL(profile.booking.slug) : QUrl();
+    const QUrl link = published
+                          ? Account::bookingPageURL(m_state->settings().account.baseUrl, profile.booking.slug)
+                          : QUrl();
     m_link->setVisible(!link.isEmpty());
     m_link->setText(link.toString(QUrl::FullyEncoded));
     m_publish->setVisible(connected);

@@ -91,8 +91,9 @@ void BookingPreview::refresh()
         m_days->addWidget(holder, 1, Qt::AlignTop);
     }
 
-    m_address->setText(ServiceLinks::shown(
-        QStringLiteral("b"), booking.slug.isEmpty() ? QStringLiteral("your-name") : booking.slug));
+    m_address->setText(
+        ServiceLinks::shown(m_state->settings().account.baseUrl, QStringLiteral("b"),
+                            booking.slug.isEmpty() ? QStringLiteral("your-name") : booking.slug));
 }
 
 } // namespace nomira

@@ -136,7 +136,8 @@ void CallsView::addRoom()
 void CallsView::openCall()
 {
     if (auto room = m_selectedId ? m_state->binding(&Profile::rooms, *m_selectedId) : std::nullopt)
-        QDesktopServices::openUrl(Account::callRoomURL(room->get().code));
+        QDesktopServices::openUrl(
+            Account::callRoomURL(m_state->settings().account.baseUrl, room->get().code));
 }
 
 void CallsView::copyLink()
@@ -144,7 +145,9 @@ void CallsView::copyLink()
     auto room = m_selectedId ? m_state->binding(&Profile::rooms, *m_selectedId) : std::nullopt;
     if (!room)
         return;
-    DesktopServices::copyText(m_state, Account::callRoomURL(room->get().code).toString(QUrl::FullyEncoded),
+    DesktopServices::copyText(m_state,
+                              Account::callRoomURL(m_state->settings().account.baseUrl, room->get().code)
+                                  .toString(QUrl::FullyEncoded),
                               QStringLiteral("Link copied."));
 }
 
@@ -175,7 +178,8 @@ void CallsView::refresh()
         m_name->setText(room->get().name);
         showFromStart(m_name->editor());
     }
-    m_link->setValue(ServiceLinks::shown(QStringLiteral("call"), room->get().code));
+    m_link->setValue(
+        ServiceLinks::shown(m_state->settings().account.baseUrl, QStringLiteral("call"), room->get().code));
 }
 
 } // namespace nomira
