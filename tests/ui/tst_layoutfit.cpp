@@ -210,6 +210,16 @@ bool envelopeShowsWhole(EnvelopeCard* card, QString& why)
     return true;
 }
 
+// The column whose header says `title`, or -1.
+int columnTitled(const QAbstractItemModel& model, const QString& title)
+{
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (model.headerData(column, Qt::Horizontal).toString() == title)
+            return column;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestLayoutFit : public QObject {
@@ -569,10 +579,8 @@ private Q_SLOTS:
         auto* table = test::part<QTableView>(test::shownPart<QWidget>(*window, "moduleView"), "table");
         QTRY_VERIFY(table->isVisible());
         const QAbstractItemModel* model = table->model();
-        int column = 0;
-        while (column < model->columnCount() && model->headerData(column, Qt::Horizontal).toString() != title)
-            ++column;
-        QVERIFY(column < model->columnCount());
+        const int column = columnTitled(*model, title);
+        QVERIFY(column >= 0);
         QVERIFY(model->rowCount() > 0);
         for (int row = 0; row < model->rowCount(); ++row)
             QVERIFY2(!model->index(row, column)
@@ -602,10 +610,8 @@ private Q_SLOTS:
         QVERIFY(window);
         auto* table = test::part<QTableView>(test::shownPart<QWidget>(*window, "moduleView"), "table");
         const QAbstractItemModel* model = table->model();
-        int column = 0;
-        while (column < model->columnCount() && model->headerData(column, Qt::Horizontal).toString() != title)
-            ++column;
-        QVERIFY(column < model->columnCount());
+        const int column = columnTitled(*model, title);
+        QVERIFY(column >= 0);
         QVERIFY(model->rowCount() > 0);
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, column);
