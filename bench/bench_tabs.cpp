@@ -541,8 +541,13 @@ int main(int argc, char** argv)
     // "memory" or "switching" runs that part alone.
     QStringList parts = app.arguments().mid(1);
     qsizetype megabytes = defaultMegabytes;
-    if (const qsizetype flag = parts.indexOf(megabytesFlag); flag >= 0 && flag + 1 < parts.size()) {
-        megabytes = parts.at(flag + 1).toLongLong();
+    if (const qsizetype flag = parts.indexOf(megabytesFlag); flag >= 0) {
+        bool number = false;
+        megabytes = flag + 1 < parts.size() ? parts.at(flag + 1).toLongLong(&number) : 0;
+        if (!number || megabytes <= 0) {
+            std::fputs("--megabytes takes a whole number of megabytes above 0\n", stderr);
+            return 2;
+        }
         parts.remove(flag, 2);
     }
     if (!SecureStore::save(Profile())) {

@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -579,6 +580,42 @@ private Q_SLOTS:
         QCOMPARE(standIn.requestsTo("/v1/chat/completions").size(), 1);
         QCOMPARE(test::part<QuickEntry>(view, "quickEntry")->text(),
                  QStringLiteral("gym tomorrow 8 and sauna"));
+    }
+
+    // An event opened while the words are read stays open under the keyboard when the answer comes; the
+    // event read from them is added all the same.
+    void quickEntryAnsweredAfterAnotherEventWasOpened()
+    {
+        StandIn standIn;
+        startWithModel(standIn);
+        standIn.setBehaviour(
+            {{"chatDelayMs", 300},
+             {"content", chatReply({{"title", "Lunch with Sam"}, {"start", "2026-04-02T12:30:00"}})}});
+        CalendarView view(m_state.get(), &m_state->operations().records());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* quick = test::part<QuickEntry>(view, "quickEntry");
+        QTest::keyClicks(quick->field(), QStringLiteral("lunch with Sam next thu 12:30"));
+        QTest::keyClick(quick->field(), Qt::Key_Return);
+        test::part<GhostButton>(view, "newEventButton")->click();
+        const std::optional<QUuid> opened = view.selectedId();
+        QVERIFY(opened);
+        const QPointer<QWidget> title =
+            test::part<TextRow>(*test::shownPart<EventInspector>(view), "titleField")->editor();
+        QTRY_VERIFY_WITH_TIMEOUT(title->hasFocus(), waitTimeout);
+        QTest::keyClicks(title, QStringLiteral("Rev"));
+        QTRY_VERIFY_WITH_TIMEOUT(!quick->isBusy(), waitTimeout);
+        settle();
+        QCOMPARE(view.selectedId(), opened);
+        QCOMPARE(view.month(), QDate(2026, 3, 1));
+        QVERIFY(title && title->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("iew"));
+        QStringList titles;
+        for (const CalEvent& event : m_state->profile().events)
+            titles.append(event.title);
+        titles.sort();
+        QCOMPARE(titles, QStringList({QStringLiteral("Lunch with Sam"), QStringLiteral("Review")}));
     }
 
     void quickEntryNotices_data()

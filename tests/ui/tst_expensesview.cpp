@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -421,6 +422,40 @@ private Q_SLOTS:
         view.reset();
         QTRY_COMPARE(m_state->profile().expenses.size(), size_t(1));
         QCOMPARE(expenseEntries(m_state->profile()), QStringList(QStringLiteral("Late \u00B7 Other = -3")));
+    }
+
+    // An expense opened while the words are read stays open under the keyboard when the answer comes; the
+    // expense read from them is added all the same.
+    void readingFinishesAfterAnotherExpenseWasOpened()
+    {
+        StandIn standIn;
+        startWithModel(standIn);
+        standIn.setBehaviour(
+            {{"chatDelayMs", 300}, {"content", chatReply({{"vendor", "Late"}, {"amount", 3}})}});
+        ExpensesView view(m_state.get(), &m_state->operations().ledger());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* quick = test::part<QuickEntry>(view, "quickEntry");
+        QTest::keyClicks(quick->field(), QStringLiteral("late 3"));
+        QTest::keyClick(quick->field(), Qt::Key_Return);
+        test::part<GhostButton>(view, "addManuallyButton")->click();
+        const std::optional<QUuid> opened = view.selectedId();
+        QVERIFY(opened);
+        const QPointer<QWidget> vendor =
+            test::part<TextRow>(*test::shownPart<ExpenseInspector>(view), "vendorField")->editor();
+        QTRY_VERIFY(vendor->hasFocus());
+        QTest::keyClicks(vendor, QStringLiteral("Not"));
+        QTRY_VERIFY(!quick->isBusy());
+        settle();
+        QCOMPARE(view.selectedId(), opened);
+        QVERIFY(vendor && vendor->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ion"));
+        QStringList vendors;
+        for (const Expense& expense : m_state->profile().expenses)
+            vendors.append(expense.vendor);
+        vendors.sort();
+        QCOMPARE(vendors, QStringList({QStringLiteral("Late"), QStringLiteral("Notion")}));
     }
 };
 

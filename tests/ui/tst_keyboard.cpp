@@ -675,12 +675,13 @@ private Q_SLOTS:
                                                 << "Zoe Park";
         add("invoices", Module::invoicing, "newInvoiceButton", Module::invoicing, "Client", "Name", "Ana",
             "Ana Ruiz");
-        // Made on the client's page, the invoice opens on the Invoices screen.
+        // Made on the client's page, the invoice opens on the Invoices screen with its client picked: the
+        // keyboard starts on the name, past the picker an arrow key would change.
         QTest::newRow("invoice of a client")
-            << Module::crm << true << "newInvoiceButton" << QString() << Module::invoicing << "Client"
-            << "Name"
-            << "Ana"
-            << "Ana Ruiz";
+            << Module::crm << true << "newInvoiceButton" << QString() << Module::invoicing << "Name"
+            << "Email"
+            << "Ana Lopez"
+            << "Ana Lopez";
         add("expenses", Module::expenses, "addManuallyButton", Module::expenses, "Vendor", "Amount", "Notion",
             "Notion");
         QTest::newRow("expenses, from the quick entry") << Module::expenses << false << "addManuallyButton"

@@ -324,13 +324,16 @@ QCoro::Task<void> CalendarView::addQuick()
         co_return;
     setParsing(true);
     QPointer<CalendarView> self(this);
+    const std::optional<QUuid> selectedBefore = m_selectedId;
     // The event is stored and announced even when the screen has gone meanwhile.
     QCoro::Task<std::optional<CalEvent>> adding = m_records->addEventFromWords(text);
     const std::optional<CalEvent> event = co_await std::move(adding);
     if (!self)
         co_return;
     if (event) {
-        openEvent(*event);
+        // A user who opened another event meanwhile may be typing in it: its editor stays.
+        if (m_selectedId == selectedBefore)
+            openEvent(*event);
         // Text typed since the request started is the user's next entry: only the sent text is cleared.
         if (m_quick->text() == text)
             m_quick->setText(QString());

@@ -163,13 +163,16 @@ QCoro::Task<void> ExpensesView::addQuick()
     m_parsing = true;
     m_quick->setBusy(true);
     QPointer<ExpensesView> self(this);
+    const std::optional<QUuid> selectedBefore = m_selectedId;
     // The expense is stored and booked even when the screen has gone meanwhile.
     QCoro::Task<std::optional<QUuid>> adding = m_ledger->addExpenseFromWords(text);
     const std::optional<QUuid> added = co_await std::move(adding);
     if (!self)
         co_return;
     if (added) {
-        select(*added);
+        // A user who opened another expense meanwhile may be typing in it: its editor stays.
+        if (m_selectedId == selectedBefore)
+            select(*added);
         // Text typed since the request started is the user's next entry: only the sent text goes.
         if (m_quick->text() == text)
             m_quick->setText(QString());

@@ -171,6 +171,11 @@ InvoiceInspector::InvoiceInspector(AppState* state, LedgerOperations* ledger, Re
     makeLastTabStop(m_delete, this);
 }
 
+QWidget* InvoiceInspector::nameField() const
+{
+    return m_name;
+}
+
 void InvoiceInspector::refresh()
 {
     const Profile& profile = m_state->profile();

@@ -41,6 +41,8 @@ public:
                      std::function<void()> onDelete, QWidget* parent = nullptr);
 
     QUuid invoiceId() const { return m_invoice.id(); }
+    // The client's name, the first field that a picked client leaves to the user.
+    QWidget* nameField() const;
     // Shows the stored invoice; a field being edited keeps its text.
     void refresh();
 

@@ -56,10 +56,12 @@ InvoicesView::InvoicesView(AppState* state, LedgerOperations* ledger, QWidget* p
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
-    // The invoice handed over was just made on a client's page: it takes the keyboard as one made here does.
+    // The invoice handed over was just made on a client's page, its client picked: the keyboard starts after
+    // the picker, where an arrow key would pick another client over the name and email filled in.
     if (const auto opened = m_state->takeRecordToOpen(Module::invoicing)) {
         select(*opened);
-        focusNewRecord(m_inspectorPane.content());
+        if (const InvoiceInspector* inspector = m_inspectorPane.content())
+            focusNewRecord(inspector->nameField());
     }
 }
 
