@@ -1,14 +1,14 @@
 // Typing into module fields as a user does: QTest key clicks into the Clients name field, the Calendar
-// event title, the Expense note, vendor and amount, an Invoice line's description, the Mail reply box and the
-// text of a Writing document (a tenth of the profile, with CR LF line ends and no-break spaces the editor
-// keeps exactly) of the running main window, with profiles of 0.1, 1, 11 and 66 MB; then keys typed into the
-// Clients search box, narrowing and widening the query over every client. After each key the window's thread
-// is watched until the save the key started has ended and the event loop has been idle since (the key's
-// handling, the views' queued refresh, the finished save's handling and the painting after it): the longest
-// stretch in which the window could answer nothing, and the thread's CPU time over all of it. Each key is
-// paired with the save alone (encoding, encrypting and writing the same profile), the floor of a keystroke
-// that changes the profile. Medians of 60 keys, with the 10th and 90th percentiles and the longest. The
-// profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
+// event title, the Expense note, vendor and amount, an Invoice line's description and its client's name, the
+// Mail reply box and the text of a Writing document (a tenth of the profile, with CR LF line ends and
+// no-break spaces the editor keeps exactly) of the running main window, with profiles of 0.1, 1, 11 and 66
+// MB; then keys typed into the Clients search box, narrowing and widening the query over every client. After
+// each key the window's thread is watched until the save the key started has ended and the event loop has
+// been idle since (the key's handling, the views' queued refresh, the finished save's handling and the
+// painting after it): the longest stretch in which the window could answer nothing, and the thread's CPU time
+// over all of it. Each key is paired with the save alone (encoding, encrypting and writing the same profile),
+// the floor of a keystroke that changes the profile. Medians of 60 keys, with the 10th and 90th percentiles
+// and the longest. The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_typing ["11 MB" [keys]]
 #include "Measures.h"
 #include "SyntheticProfile.h"
@@ -298,6 +298,14 @@ void measure(const char* size, qsizetype bytes)
     invoices->select(state.profile().invoices.at(state.profile().invoices.size() / 2).id);
     settle();
     report(size, "Invoice line", editorNamed(invoices, QStringLiteral("Description")), state);
+    // A paid invoice's client name is in the books: every key books the invoice again.
+    const RecordList<Invoice>& listed = state.profile().invoices;
+    const auto paid =
+        std::find_if(listed.begin() + std::ptrdiff_t(listed.size() / 2), listed.end(),
+                     [](const Invoice& invoice) { return invoice.status == InvoiceStatus::paid; });
+    invoices->select(paid->id);
+    settle();
+    report(size, "Invoice name", editorNamed(invoices, QStringLiteral("Name")), state);
 
     state.setSelected(Module::mail);
     settle();

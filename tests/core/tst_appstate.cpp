@@ -44,8 +44,15 @@ LedgerEntry manual(const QString& description, double seconds)
                        .source = LedgerSource::manual};
 }
 
-// Changes made to the expenses listed as `stored`, through the operations.
-using ExpenseChanges = std::function<void(LedgerOperations&, const QList<Expense>& stored)>;
+// The records the ledger is booked from: the expenses as listed, a paid invoice and a client.
+struct Books {
+    QList<Expense> expenses;
+    Invoice paid;
+    Contact client;
+};
+
+// Changes made to the books through the operations, or to the state as a damaged profile would have them.
+using LedgerChanges = std::function<void(AppState&, LedgerOperations&, const Books&)>;
 
 Expense dated(Expense expense, double seconds)
 {
@@ -69,7 +76,7 @@ QStringList rowsWithoutIds(const RecordList<LedgerEntry>& ledger)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ExpenseChanges)
+Q_DECLARE_METATYPE(LedgerChanges)
 
 class TestAppState : public QObject {
     Q_OBJECT
@@ -503,12 +510,12 @@ private Q_SLOTS:
         QCOMPARE(state.profile().ledger[4].id, draw.id);
     }
 
-    // A change of expenses books only the expense's own row, and the ledger is then the one a rebuild
-    // makes: same rows in the same order, also among rows of one date (invoices, the expenses in list order,
-    // manual entries).
-    void expenseChangesBookWhatARebuildBooks_data()
+    // A change of an expense or of a paid invoice books only the record's own rows, and the ledger is then
+    // the one a rebuild makes: same rows in the same order, also among rows of one date (invoices, the
+    // expenses in list order, manual entries).
+    void ledgerChangesBookWhatARebuildBooks_data()
     {
-        QTest::addColumn<ExpenseChanges>("changes");
+        QTest::addColumn<LedgerChanges>("changes");
         const double day = 86400;
         const double shared = 30 * day;
         const auto vendor = [](Expense expense) {
@@ -516,52 +523,98 @@ private Q_SLOTS:
             return expense;
         };
         // The expenses are listed a (the shared day), d (a day later), b (shared), c (a day earlier).
-        QTest::newRow("vendor") << ExpenseChanges(
-            [=](LedgerOperations& ops, const QList<Expense>& e) { ops.editExpense(vendor(e[2])); });
+        QTest::newRow("vendor") << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books& books) {
+            ops.editExpense(vendor(books.expenses[2]));
+        });
         QTest::newRow("amount and category")
-            << ExpenseChanges([](LedgerOperations& ops, const QList<Expense>& e) {
-                   Expense changed = e[0];
+            << LedgerChanges([](AppState&, LedgerOperations& ops, const Books& books) {
+                   Expense changed = books.expenses[0];
                    changed.amount = 12.5;
                    changed.category = QStringLiteral("Travel");
                    ops.editExpense(changed);
                });
-        QTest::newRow("onto a shared day, between its expenses") << ExpenseChanges(
-            [=](LedgerOperations& ops, const QList<Expense>& e) { ops.editExpense(dated(e[1], shared)); });
-        QTest::newRow("onto a shared day, after its expenses") << ExpenseChanges(
-            [=](LedgerOperations& ops, const QList<Expense>& e) { ops.editExpense(dated(e[3], shared)); });
+        QTest::newRow("onto a shared day, between its expenses")
+            << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books& books) {
+                   ops.editExpense(dated(books.expenses[1], shared));
+               });
+        QTest::newRow("onto a shared day, after its expenses")
+            << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books& books) {
+                   ops.editExpense(dated(books.expenses[3], shared));
+               });
         QTest::newRow("onto a day before, ahead of its expense")
-            << ExpenseChanges([=](LedgerOperations& ops, const QList<Expense>& e) {
-                   ops.editExpense(dated(e[0], shared - day));
+            << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books& books) {
+                   ops.editExpense(dated(books.expenses[0], shared - day));
                });
         QTest::newRow("onto a day of its own")
-            << ExpenseChanges([=](LedgerOperations& ops, const QList<Expense>& e) {
-                   ops.editExpense(dated(e[2], shared + 2 * day));
+            << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books& books) {
+                   ops.editExpense(dated(books.expenses[2], shared + 2 * day));
                });
-        QTest::newRow("added on a shared day") << ExpenseChanges(
-            [=](LedgerOperations& ops, const QList<Expense>&) {
+        QTest::newRow("added on a shared day") << LedgerChanges(
+            [=](AppState&, LedgerOperations& ops, const Books&) {
                 ops.addExpense(Expense{.date = Date{shared}, .vendor = QStringLiteral("Added"), .amount = 3});
             });
-        QTest::newRow("removed") << ExpenseChanges(
-            [](LedgerOperations& ops, const QList<Expense>& e) { ops.removeExpense(e[2].id); });
-        QTest::newRow("a series") << ExpenseChanges([=](LedgerOperations& ops, const QList<Expense>& e) {
+        QTest::newRow("removed") << LedgerChanges([](AppState&, LedgerOperations& ops, const Books& books) {
+            ops.removeExpense(books.expenses[2].id);
+        });
+        QTest::newRow("a series") << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books& books) {
             const Expense added{.date = Date{shared - day}, .vendor = QStringLiteral("Added"), .amount = 3};
             ops.addExpense(added);
-            ops.editExpense(dated(e[1], shared - day));
+            ops.editExpense(dated(books.expenses[1], shared - day));
             ops.editExpense(vendor(added));
-            ops.removeExpense(e[0].id);
-            ops.editExpense(dated(e[2], shared + day));
-            ops.editExpense(dated(vendor(e[3]), shared));
-            ops.editExpense(dated(e[1], shared));
+            ops.removeExpense(books.expenses[0].id);
+            ops.editExpense(dated(books.expenses[2], shared + day));
+            ops.editExpense(dated(vendor(books.expenses[3]), shared));
+            ops.editExpense(dated(books.expenses[1], shared));
         });
+        QTest::newRow("a second row of one expense")
+            << LedgerChanges([=](AppState& state, LedgerOperations& ops, const Books& books) {
+                   state.updateProfile([](Profile& p) {
+                       const LedgerEntry twin =
+                           *std::find_if(p.ledger.begin(), p.ledger.end(),
+                                         [](const auto& row) { return row.source == LedgerSource::expense; });
+                       p.ledger.insert(p.ledger.cbegin(), twin);
+                   });
+                   ops.editExpense(vendor(books.expenses[1]));
+               });
+        QTest::newRow("a paid invoice's line price")
+            << LedgerChanges([](AppState&, LedgerOperations& ops, const Books& books) {
+                   ops.changeInvoiceFigures(books.paid.id,
+                                            [](Invoice& edited) { edited.items.front().unitPrice = 120; });
+               });
+        QTest::newRow("a paid invoice's tax dropped")
+            << LedgerChanges([](AppState&, LedgerOperations& ops, const Books& books) {
+                   ops.changeInvoiceFigures(books.paid.id, [](Invoice& edited) { edited.taxRate = 0; });
+               });
+        QTest::newRow("a paid invoice's line removed")
+            << LedgerChanges([](AppState&, LedgerOperations& ops, const Books& books) {
+                   ops.removeInvoiceLine(books.paid.id, books.paid.items.front().id);
+               });
+        QTest::newRow("a paid invoice's client")
+            << LedgerChanges([](AppState&, LedgerOperations& ops, const Books& books) {
+                   ops.pickInvoiceClient(books.paid.id, books.client.id);
+               });
+        QTest::newRow("a paid invoice's name") << LedgerChanges([](AppState&, LedgerOperations& ops,
+                                                                   const Books& books) {
+            ops.editInvoice(books.paid.id, [](Invoice& edited) { edited.clientName = QStringLiteral("Jo"); });
+        });
+        QTest::newRow("currency without cents") << LedgerChanges(
+            [](AppState&, LedgerOperations& ops, const Books&) { ops.setCurrency(QStringLiteral("JPY")); });
+        QTest::newRow("a manual entry beside a future expense")
+            << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books&) {
+                   const Date tomorrow = Date::now().addingSeconds(day);
+                   ops.addExpense(Expense{.date = tomorrow, .vendor = QStringLiteral("Ahead"), .amount = 3});
+                   ops.addManualEntry(std::nullopt);
+               });
     }
-    void expenseChangesBookWhatARebuildBooks()
+    void ledgerChangesBookWhatARebuildBooks()
     {
-        QFETCH(ExpenseChanges, changes);
+        QFETCH(LedgerChanges, changes);
         AppState state;
         const double day = 86400;
         const double shared = 30 * day;
+        // Its figures round otherwise in a currency without cents.
         const Invoice paid{.number = QStringLiteral("INV-0001"),
-                           .items = {LineItem{.unitPrice = 100}},
+                           .items = {LineItem{.unitPrice = 100.4}, LineItem{.unitPrice = 20}},
                            .issued = Date{shared - 5 * day},
                            .status = InvoiceStatus::paid,
                            .taxRate = 10,
@@ -571,7 +624,9 @@ private Q_SLOTS:
         };
         const QList<Expense> stored{expense("a", shared), expense("d", shared + day), expense("b", shared),
                                     expense("c", shared - day)};
+        const Contact client{.name = QStringLiteral("Ada Byron")};
         state.updateProfile([&](Profile& p) {
+            p.contacts = {client};
             p.invoices = {paid};
             p.expenses = RecordList<Expense>(stored.begin(), stored.end());
             p.ledger = {manual(QStringLiteral("Draw"), shared), manual(QStringLiteral("Old"), day)};
@@ -579,7 +634,7 @@ private Q_SLOTS:
         LedgerOperations& ops = state.operations().ledger();
         ops.rebuildLedger();
 
-        changes(ops, stored);
+        changes(state, ops, Books{.expenses = stored, .paid = paid, .client = client});
         const QStringList booked = rowsWithoutIds(state.profile().ledger);
         ops.rebuildLedger();
         QCOMPARE(booked, rowsWithoutIds(state.profile().ledger));

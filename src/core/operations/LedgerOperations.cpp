@@ -8,10 +8,12 @@
 #include "services/localai/Tasks.h"
 #include "util/Money.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace nomira {
 
@@ -40,57 +42,135 @@ LedgerEntry expenseRow(const Expense& expense)
                        .refID = expense.id};
 }
 
-// The place of the expense's row in the ledger, or none.
-std::optional<size_t> expenseRowIndex(const RecordList<LedgerEntry>& ledger, const QUuid& expenseId)
+// A paid invoice's rows: its income, and the tax it collected when there is any. None for another invoice.
+std::vector<LedgerEntry> invoiceRows(const Invoice& invoice, QStringView currency)
 {
-    const auto row = std::find_if(ledger.begin(), ledger.end(), [&](const LedgerEntry& entry) {
-        return entry.source == LedgerSource::expense && entry.refID == expenseId;
-    });
-    return row == ledger.end() ? std::nullopt : std::optional<size_t>(row.index());
+    if (invoice.status != InvoiceStatus::paid)
+        return {};
+    const Date date = invoice.paidAt.value_or(invoice.issued);
+    const InvoiceTotals totals = invoiceTotals(invoice, currency);
+    std::vector<LedgerEntry> rows{LedgerEntry{.date = date,
+                                              .account = LedgerAccount::income,
+                                              .description = invoice.number + separator + invoice.clientName,
+                                              .amount = totals.subtotal,
+                                              .source = LedgerSource::invoice,
+                                              .refID = invoice.id}};
+    if (totals.tax > 0) {
+        rows.push_back(LedgerEntry{.date = date,
+                                   .account = LedgerAccount::taxCollected,
+                                   .description = invoice.number + QStringLiteral(" tax"),
+                                   .amount = totals.tax,
+                                   .source = LedgerSource::invoice,
+                                   .refID = invoice.id});
+    }
+    return rows;
 }
 
-// Where a rebuild puts the row of the expense at `expenseIndex` in the expense list, in a ledger as a
-// rebuild leaves it without that row: after the later dates, and among rows of the same date after the
-// invoices' rows and those of the expenses listed before it.
-size_t expenseRowPlace(const Profile& profile, const Date& date, size_t expenseIndex)
+// Among rows of one date a rebuild puts the invoices' rows first, then the expenses', then the manual
+// entries.
+int bookingOrder(LedgerSource source)
 {
-    const RecordList<LedgerEntry>& ledger = profile.ledger;
+    switch (source) {
+    case LedgerSource::invoice:
+        return 0;
+    case LedgerSource::expense:
+        return 1;
+    case LedgerSource::manual:
+        break;
+    }
+    return 2;
+}
+
+using LedgerRow = RecordList<LedgerEntry>::const_iterator;
+
+// The rows of `source` dated `date` in a ledger in a rebuild's order: after the later dates and, among rows
+// of that date, after those of the sources booked before it. Empty at the place where such a row goes.
+std::pair<LedgerRow, LedgerRow> sourceRowsOn(const RecordList<LedgerEntry>& ledger, const Date& date,
+                                             LedgerSource source)
+{
     const auto later = [&](const LedgerEntry& entry) { return entry.date > date; };
     const auto sameDate = [&](const LedgerEntry& entry) { return entry.date == date; };
-    auto place = std::partition_point(ledger.begin(), ledger.end(), later);
-    const auto sameDateEnd = std::partition_point(place, ledger.end(), sameDate);
-    while (place != sameDateEnd && place->source == LedgerSource::invoice)
-        ++place;
-    QSet<QUuid> sameDateExpenses;
-    for (auto row = place; row != sameDateEnd && row->source == LedgerSource::expense; ++row)
-        sameDateExpenses.insert(row->refID.value_or(QUuid()));
-    if (sameDateExpenses.isEmpty())
-        return place.index();
-    size_t listedBefore = 0;
-    const RecordList<Expense>& expenses = profile.expenses;
-    for (auto expense = expenses.begin(); expense != expenses.begin() + std::ptrdiff_t(expenseIndex);
-         ++expense)
-        listedBefore += sameDateExpenses.contains(expense->id) ? 1 : 0;
-    return place.index() + listedBefore;
+    const LedgerRow dateStart = std::partition_point(ledger.begin(), ledger.end(), later);
+    const LedgerRow dateEnd = std::partition_point(dateStart, ledger.end(), sameDate);
+    const int order = bookingOrder(source);
+    const LedgerRow first = std::find_if(dateStart, dateEnd, [&](const LedgerEntry& entry) {
+        return bookingOrder(entry.source.value().value_or(LedgerSource::manual)) >= order;
+    });
+    const LedgerRow last =
+        std::find_if(first, dateEnd, [&](const LedgerEntry& entry) { return entry.source != source; });
+    return {first, last};
 }
 
-// Books the expense at `expenseIndex` in the expense list again: its row takes the expense's figures, in
-// the place a rebuild would give it, and every other row stays as it is.
+// Where a rebuild puts the rows of the record at `index` in `records`, booked from `source` on `date`, in a
+// ledger as a rebuild leaves it without them: among that date's rows of the source, after those of the
+// records listed before it.
+template <class T>
+size_t rowPlace(const Profile& profile, const Date& date, LedgerSource source, const RecordList<T>& records,
+                size_t index)
+{
+    const auto [first, last] = sourceRowsOn(profile.ledger, date, source);
+    QHash<QUuid, size_t> rowsOf;
+    for (auto row = first; row != last; ++row)
+        ++rowsOf[row->refID.value_or(QUuid())];
+    size_t listedBefore = 0;
+    for (auto record = records.begin();
+         !rowsOf.isEmpty() && record != records.begin() + std::ptrdiff_t(index); ++record)
+        listedBefore += rowsOf.take(record->id);
+    return first.index() + listedBefore;
+}
+
+// Books a record again: its rows in the ledger become `rows` (all dated alike), in the place a rebuild would
+// give them, and every other row stays as it is. Rows kept in their place keep their ids.
+template <class T>
+void rebook(Profile& profile, LedgerSource source, const RecordList<T>& records, size_t index,
+            std::vector<LedgerEntry> rows)
+{
+    const QUuid id = records[index].id;
+    const auto booked = [&](const LedgerEntry& entry) { return entry.source == source && entry.refID == id; };
+    const RecordList<LedgerEntry>& ledger = profile.ledger;
+    std::vector<size_t> places;
+    for (auto row = std::find_if(ledger.begin(), ledger.end(), booked); row != ledger.end();
+         row = std::find_if(row + 1, ledger.end(), booked))
+        places.push_back(row.index());
+    for (size_t k = 0; k < std::min(places.size(), rows.size()); ++k)
+        rows[k].id = ledger[places[k]].id;
+    const bool inPlace = places.size() == rows.size() && !places.empty() &&
+                         places.back() - places.front() + 1 == places.size() &&
+                         ledger[places.front()].date == rows.front().date;
+    if (inPlace) {
+        for (size_t k = 0; k < rows.size(); ++k) {
+            if (ledger[places[k]] != rows[k])
+                profile.ledger[places[k]] = std::move(rows[k]);
+        }
+        return;
+    }
+    if (!places.empty())
+        erase_if(profile.ledger, booked);
+    if (rows.empty())
+        return;
+    const size_t place = rowPlace(profile, rows.front().date, source, records, index);
+    profile.ledger.insert(profile.ledger.cbegin() + std::ptrdiff_t(place), rows.begin(), rows.end());
+}
+
 void rebookExpense(Profile& profile, size_t expenseIndex)
 {
-    const Expense& expense = std::as_const(profile.expenses)[expenseIndex];
-    LedgerEntry row = expenseRow(expense);
-    if (const auto index = expenseRowIndex(profile.ledger, expense.id)) {
-        const LedgerEntry& booked = std::as_const(profile.ledger)[*index];
-        row.id = booked.id;
-        if (booked.date == row.date) {
-            profile.ledger[*index] = std::move(row);
-            return;
-        }
-        profile.ledger.erase(profile.ledger.cbegin() + std::ptrdiff_t(*index));
-    }
-    const size_t place = expenseRowPlace(profile, row.date, expenseIndex);
-    profile.ledger.insert(profile.ledger.cbegin() + std::ptrdiff_t(place), std::move(row));
+    rebook(profile, LedgerSource::expense, profile.expenses, expenseIndex,
+           {expenseRow(std::as_const(profile.expenses)[expenseIndex])});
+}
+
+// A paid invoice's rows follow its figures, client and number; an invoice that is not paid has none.
+void rebookInvoice(Profile& profile, size_t invoiceIndex)
+{
+    const Invoice& invoice = std::as_const(profile.invoices)[invoiceIndex];
+    rebook(profile, LedgerSource::invoice, profile.invoices, invoiceIndex,
+           invoiceRows(invoice, profile.currency));
+}
+
+template <class T> std::optional<size_t> indexOf(const RecordList<T>& records, const QUuid& id)
+{
+    const auto record =
+        std::find_if(records.begin(), records.end(), [&](const T& stored) { return stored.id == id; });
+    return record == records.end() ? std::nullopt : std::optional<size_t>(record.index());
 }
 
 } // namespace
@@ -119,24 +199,9 @@ void LedgerOperations::rebuildLedger()
 {
     std::vector<LedgerEntry> entries;
     for (const Invoice& invoice : m_state.profile().invoices) {
-        if (invoice.status != InvoiceStatus::paid)
-            continue;
-        const Date date = invoice.paidAt.value_or(invoice.issued);
-        const InvoiceTotals totals = invoiceTotals(invoice, m_state.profile().currency);
-        entries.push_back(LedgerEntry{.date = date,
-                                      .account = LedgerAccount::income,
-                                      .description = invoice.number + separator + invoice.clientName,
-                                      .amount = totals.subtotal,
-                                      .source = LedgerSource::invoice,
-                                      .refID = invoice.id});
-        if (totals.tax > 0) {
-            entries.push_back(LedgerEntry{.date = date,
-                                          .account = LedgerAccount::taxCollected,
-                                          .description = invoice.number + QStringLiteral(" tax"),
-                                          .amount = totals.tax,
-                                          .source = LedgerSource::invoice,
-                                          .refID = invoice.id});
-        }
+        std::vector<LedgerEntry> rows = invoiceRows(invoice, m_state.profile().currency);
+        entries.insert(entries.end(), std::make_move_iterator(rows.begin()),
+                       std::make_move_iterator(rows.end()));
     }
     for (const Expense& expense : m_state.profile().expenses)
         entries.push_back(expenseRow(expense));
@@ -166,19 +231,47 @@ void LedgerOperations::markPaid(const QUuid& invoiceId)
 
 void LedgerOperations::pickInvoiceClient(const QUuid& invoiceId, const QUuid& contactId)
 {
-    auto invoice = m_state.binding(&Profile::invoices, invoiceId);
-    if (!invoice)
-        return;
     const Contact* contact =
         contactId.isNull() ? nullptr : detail::findById(m_state.profile().contacts, contactId);
     const QString name = contact ? contact->name : QString();
     const QString email = contact ? contact->email : QString();
-    invoice->update([&](Invoice& picked) {
+    editInvoice(invoiceId, [&](Invoice& picked) {
         picked.contactID = contactId.isNull() ? std::nullopt : std::optional<QUuid>(contactId);
         if (contact) {
             picked.clientName = name;
             picked.clientEmail = email;
         }
+    });
+}
+
+void LedgerOperations::editInvoice(const QUuid& invoiceId, const std::function<void(Invoice&)>& change)
+{
+    const std::optional<size_t> index = indexOf(m_state.profile().invoices, invoiceId);
+    if (!index)
+        return;
+    Invoice changed = std::as_const(m_state.profile().invoices)[*index];
+    change(changed);
+    storeInvoice(*index, changed);
+}
+
+void LedgerOperations::storeInvoice(size_t index, const Invoice& changed)
+{
+    const Invoice& before = std::as_const(m_state.profile().invoices)[index];
+    const bool booked = changed.status == InvoiceStatus::paid || before.status == InvoiceStatus::paid;
+    m_state.updateProfile([&](Profile& profile) {
+        profile.invoices[index] = changed;
+        if (booked)
+            rebookInvoice(profile, index);
+    });
+}
+
+void LedgerOperations::setCurrency(const QString& currency)
+{
+    const bool sameRounding = minorUnitDigits(currency) == minorUnitDigits(m_state.profile().currency);
+    m_state.changeTogether([&] {
+        m_state.updateProfile([&](Profile& profile) { profile.currency = currency; });
+        if (!sameRounding)
+            rebuildLedger();
     });
 }
 
@@ -259,16 +352,16 @@ void LedgerOperations::editExpense(const Expense& changed)
 bool LedgerOperations::changeInvoiceFigures(const QUuid& invoiceId,
                                             const std::function<void(Invoice&)>& change)
 {
-    auto invoice = m_state.binding(&Profile::invoices, invoiceId);
-    if (!invoice)
+    const std::optional<size_t> index = indexOf(m_state.profile().invoices, invoiceId);
+    if (!index)
         return false;
-    Invoice changed = invoice->get();
+    Invoice changed = std::as_const(m_state.profile().invoices)[*index];
     change(changed);
     if (!invoiceFiguresHeld(changed, m_state.profile().currency)) {
         m_state.notify(ProfileSaver::numberNotKept());
         return false;
     }
-    invoice->set(changed);
+    storeInvoice(*index, changed);
     return true;
 }
 
@@ -280,11 +373,9 @@ void LedgerOperations::addInvoiceLine(const QUuid& invoiceId)
 
 void LedgerOperations::removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId)
 {
-    if (auto invoice = m_state.binding(&Profile::invoices, invoiceId)) {
-        invoice->update([&](Invoice& edited) {
-            std::erase_if(edited.items, [&](const LineItem& item) { return item.id == lineId; });
-        });
-    }
+    editInvoice(invoiceId, [&](Invoice& edited) {
+        std::erase_if(edited.items, [&](const LineItem& item) { return item.id == lineId; });
+    });
 }
 
 void LedgerOperations::addManualEntry(std::optional<LedgerAccount> account)
@@ -294,7 +385,10 @@ void LedgerOperations::addManualEntry(std::optional<LedgerAccount> account)
                             .description = QStringLiteral("Manual entry"),
                             .amount = 0,
                             .source = LedgerSource::manual};
-    m_state.updateProfile([&](Profile& profile) { profile.ledger.insert(profile.ledger.begin(), entry); });
+    m_state.updateProfile([&](Profile& profile) {
+        const LedgerRow place = sourceRowsOn(profile.ledger, entry.date, LedgerSource::manual).first;
+        profile.ledger.insert(place, entry);
+    });
 }
 
 QCoro::Task<void> LedgerOperations::sendInvoice(QUuid invoiceId, QByteArray pdf,

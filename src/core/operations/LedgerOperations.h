@@ -27,11 +27,17 @@ public:
     QCoro::Task<void> sendInvoice(QUuid invoiceId, QByteArray pdf,
                                   std::optional<SendGuard::Mark> seen = std::nullopt);
     // The ledger made again: the paid invoices' rows, the expenses' rows and the manual entries, latest
-    // first. A change of expenses books only the expense's own row, where this would put it.
+    // first. A change of an expense or of a paid invoice books only that record's own rows, where this would
+    // put them.
     void rebuildLedger();
     void markPaid(const QUuid& invoiceId);
     // Sets the invoice's client and copies the client's name and e-mail; a null id clears the client only.
     void pickInvoiceClient(const QUuid& invoiceId, const QUuid& contactId);
+    // Changes an invoice's texts or dates; nothing when it is gone.
+    void editInvoice(const QUuid& invoiceId, const std::function<void(Invoice&)>& change);
+    // The currency of every amount. Invoices are rounded to its minor unit, so a change of that books the
+    // ledger again.
+    void setCurrency(const QString& currency);
     void removeInvoice(const QUuid& invoiceId);
     // Stores the expense first in the list, or removes one, and books the change. Amounts are stored
     // rounded to the cent (util/Money.h).
@@ -50,11 +56,14 @@ public:
     // Appends an empty line (quantity 1, no price) to the invoice, or removes one of its lines.
     void addInvoiceLine(const QUuid& invoiceId);
     void removeInvoiceLine(const QUuid& invoiceId, const QUuid& lineId);
-    // A ledger entry typed by hand: dated now, amount 0, first in the ledger, in the account given or else
-    // "Other". Rebuilding the ledger keeps it.
+    // A ledger entry typed by hand: dated now, amount 0, first among the manual entries of its date, in the
+    // account given or else "Other". Rebuilding the ledger keeps it where it is.
     void addManualEntry(std::optional<LedgerAccount> account);
 
 private:
+    // Stores the invoice at `index` changed, and books it again when it is or was paid, with one save.
+    void storeInvoice(size_t index, const Invoice& changed);
+
     AppState& m_state;
     Outbox& m_outbox;
 };

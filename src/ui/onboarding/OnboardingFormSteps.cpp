@@ -2,6 +2,8 @@
 
 #include "model/AppState.h"
 #include "onboarding/OnboardingView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "setup/SetupWidgets.h"
 #include "theme/Card.h"
 #include "theme/FieldText.h"
@@ -109,9 +111,8 @@ YouStep::YouStep(AppState* state, QWidget* parent)
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_state->updateProfile([&](Profile& profile) { profile.userName = text; });
     });
-    connect(m_currency, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_state->updateProfile([&](Profile& profile) { profile.currency = text; });
-    });
+    connect(m_currency, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_state->operations().ledger().setCurrency(text); });
     connect(m_business, &QPlainTextEdit::textChanged, this, [this] {
         if (m_updating)
             return;

@@ -2,6 +2,8 @@
 
 #include "main/settings/SettingsLayout.h"
 #include "model/AppState.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "theme/Card.h"
 #include "theme/FieldText.h"
 #include "theme/InspectorRows.h"
@@ -45,7 +47,7 @@ SettingsYouPane::SettingsYouPane(AppState* state, QWidget* parent) : QWidget(par
     connect(m_name, &TextRow::edited, this,
             [this](const QString& text) { m_state->updateProfile([&](Profile& p) { p.userName = text; }); });
     connect(m_currency, &TextRow::edited, this,
-            [this](const QString& text) { m_state->updateProfile([&](Profile& p) { p.currency = text; }); });
+            [this](const QString& text) { m_state->operations().ledger().setCurrency(text); });
     connect(m_business, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_business->toPlainText();
         if (text != m_state->profile().business)

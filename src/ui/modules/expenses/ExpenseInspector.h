@@ -17,8 +17,8 @@ class TextRow;
 class AmountRow;
 class ChoiceRow;
 
-// Edits one expense in place: every change is written through the binding, and the ledger is rebuilt
-// after it so the books always match the expense list.
+// Edits one expense in place: every change goes through the ledger's operations, which book the
+// expense's row with it so the books always match the expense list.
 class ExpenseInspector : public QWidget {
     Q_OBJECT
 public:

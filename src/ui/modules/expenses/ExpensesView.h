@@ -31,7 +31,7 @@ class ThreePane;
 
 // The Expenses module: categories with their counts on the left; the plain-words entry, the total and
 // the expense table in the middle; the selected expense's inspector on the right. The filter, selection
-// and typed text live only as long as the screen; every change to the expenses rebuilds the ledger.
+// and typed text live only as long as the screen; every change to the expenses books its own ledger row.
 class ExpensesView : public QWidget {
     Q_OBJECT
 public:

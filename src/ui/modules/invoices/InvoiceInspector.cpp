@@ -131,7 +131,7 @@ InvoiceInspector::InvoiceInspector(AppState* state, LedgerOperations* ledger, Re
             [this](const QVariant& value) { pickClient(value.toUuid()); });
     const auto edit = [this](TextRow* field, QString Invoice::*member) {
         connect(field, &TextRow::edited, this, [this, member](const QString& text) {
-            m_invoice.update([&](Invoice& invoice) { invoice.*member = text; });
+            m_ledger->editInvoice(m_invoice.id(), [&](Invoice& invoice) { invoice.*member = text; });
         });
     };
     edit(m_name, &Invoice::clientName);
@@ -139,7 +139,8 @@ InvoiceInspector::InvoiceInspector(AppState* state, LedgerOperations* ledger, Re
     edit(m_notes, &Invoice::notes);
     const auto editDate = [this](DateRow* field, Date Invoice::*member) {
         connect(field, &DateRow::edited, this, [this, member](const QDateTime& moment) {
-            m_invoice.update([&](Invoice& invoice) { invoice.*member = Date::fromDateTime(moment); });
+            m_ledger->editInvoice(m_invoice.id(),
+                                  [&](Invoice& invoice) { invoice.*member = Date::fromDateTime(moment); });
         });
     };
     editDate(m_issued, &Invoice::issued);
@@ -213,7 +214,7 @@ void InvoiceInspector::refreshLines()
             auto* row = new InvoiceLineRow(line.id);
             const QUuid id = line.id;
             const auto change = [this, id](auto&& apply) {
-                m_invoice.update([&](Invoice& edited) {
+                m_ledger->editInvoice(m_invoice.id(), [&](Invoice& edited) {
                     for (LineItem& item : edited.items) {
                         if (item.id == id)
                             apply(item);
