@@ -36,7 +36,9 @@ void makeHeapRoomForProfileAhead()
     // Left to finish alone: a copy that quits at once (another one is running) must not wait for it.
     std::thread([pages = std::move(pages), plaintext]() mutable {
         pages.set_value(PageBuffer(std::size_t(plaintext)));
-        faultInHeapRoom(2 * std::size_t(plaintext));
+        // The records and their texts take about the plaintext's size. More room is no faster: the
+        // faulting competes with the toolkit coming up on the window's thread.
+        faultInHeapRoom(std::size_t(plaintext));
     }).detach();
 }
 
@@ -46,6 +48,13 @@ PageBuffer takePlaintextRoom(std::size_t size)
     if (room.size != size || !room.pages.valid())
         return {};
     return room.pages.get();
+}
+
+void releasePlaintextRoom()
+{
+    PlaintextRoom& room = plaintextRoom();
+    if (room.pages.valid())
+        room.pages.get();
 }
 
 } // namespace nomira

@@ -9,12 +9,14 @@ namespace nomira {
 // Start-up memory tuning. Reading the profile takes fresh memory for its plaintext and then for its records
 // and their texts, each about the file's size. A thread of its own makes both ready while the toolkit
 // comes up and the keyring answers, so the reading finds its pages already faulted in: first the
-// plaintext's pages of their own, then heap room for the records and the screens built from them.
+// plaintext's pages of their own, then heap room for the records.
 // Called once, first thing at start-up, beside the key read ahead.
 void makeHeapRoomForProfileAhead();
 
 // The pages made ahead for a plaintext of `size` bytes, waited for if still being made; empty when none
 // of that size were made (or they were taken already).
 PageBuffer takePlaintextRoom(std::size_t size);
+// Lets the pages made ahead go, for a start-up that does not read the profile now (the keyring is locked).
+void releasePlaintextRoom();
 
 } // namespace nomira

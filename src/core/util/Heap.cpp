@@ -21,23 +21,26 @@ void useOneHeap()
 
 namespace {
 
-// Faults in the whole pages of [from, from + length) for writing with one system call, where the kernel
-// can (else the first writes fault them in one by one, as usual).
+constexpr std::size_t hugePageSize = std::size_t(2) << 20;
+
+// Faults in the whole pages of [from, from + length) for writing, a huge page's span per system call, where
+// the kernel can (else the first writes fault them in one by one, as usual). Each call holds the process's
+// memory map: in short spans, the window's thread, mapping libraries as the toolkit comes up, does not wait
+// for the whole range.
 void faultIn(void* from, std::size_t length)
 {
 #ifdef MADV_POPULATE_WRITE
     static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const auto start = (reinterpret_cast<std::uintptr_t>(from) + pageSize - 1) & ~(pageSize - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(from) + length) & ~(pageSize - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    for (std::uintptr_t at = start; at < end; at += hugePageSize)
+        madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(hugePageSize, end - at),
+                MADV_POPULATE_WRITE);
 #else
     (void)from;
     (void)length;
 #endif
 }
-
-constexpr std::size_t hugePageSize = std::size_t(2) << 20;
 
 // Where the system hands out huge pages only when asked, a range gets them for every aligned 2 MiB it
 // covers.
