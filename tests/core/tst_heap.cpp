@@ -36,6 +36,7 @@ class tst_Heap : public QObject {
 private Q_SLOTS:
     void grownMemoryIsFaultedIn_data();
     void grownMemoryIsFaultedIn();
+    void pageBufferIsFaultedIn();
 };
 
 void tst_Heap::grownMemoryIsFaultedIn_data()
@@ -46,8 +47,8 @@ void tst_Heap::grownMemoryIsFaultedIn_data()
     // First: before anything was grown, so the measure is seen to catch the faults at all.
     QTest::newRow("nothing grown") << std::size_t(0) << 8 * mebibyte << true;
     QTest::newRow("grown beyond the blocks") << 16 * mebibyte << 8 * mebibyte << false;
-    // Past the heap's bound of single blocks, what fits under it is grown all the same.
-    QTest::newRow("asked beyond the bound") << 100 * mebibyte << 24 * mebibyte << false;
+    // More than the heap's bound of single blocks, and more than the free top it keeps by itself.
+    QTest::newRow("grown beyond the heap's bounds") << 100 * mebibyte << 80 * mebibyte << false;
 }
 
 void tst_Heap::grownMemoryIsFaultedIn()
@@ -77,6 +78,18 @@ void tst_Heap::grownMemoryIsFaultedIn()
         QVERIFY2(faults > pages / 2, qPrintable(QString::number(faults)));
     else
         QVERIFY2(faults < pages / 20, qPrintable(QString::number(faults)));
+}
+
+void tst_Heap::pageBufferIsFaultedIn()
+{
+    constexpr std::size_t size = 40 * mebibyte;
+    PageBuffer buffer(size);
+    const long before = minorFaults();
+    std::memset(buffer.data(), 1, size);
+    const long faults = minorFaults() - before;
+    QVERIFY2(faults < long(size / 4096) / 20, qPrintable(QString::number(faults)));
+    QCOMPARE(buffer.view().size(), qsizetype(size));
+    QCOMPARE(buffer.view().back(), '\x01');
 }
 
 QTEST_GUILESS_MAIN(tst_Heap)

@@ -364,6 +364,20 @@ private Q_SLOTS:
             lengths += (n > 0 ? "," : "") + named(unit.repeated(n));
         }
         QTest::newRow("texts of every length") << lengths + "]}";
+        // Long lists are read apart from the rest of the document: where they end, what is wrong deep in
+        // them, and a key given twice.
+        QByteArray longList = R"({"contacts":[)";
+        for (int n = 0; n < 2000; ++n)
+            longList += (n > 0 ? "," : "") + named("]\\\"[}{\\" + QByteArray::number(n));
+        QTest::newRow("long list with brackets in its texts") << longList + "]}";
+        QTest::newRow("long list with invalid UTF-8 at its end") << longList + "," + named("\xff") + "]}";
+        QTest::newRow("long list unterminated") << longList + "}";
+        QTest::newRow("long list given twice") << longList + R"(],"contacts":[)" + named("last") + "]}";
+        QTest::newRow("long list then broken text") << longList + R"(],"userName":"a" "x":1})";
+        QTest::newRow("1024 levels in a read member")
+            << "{\"contacts\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}";
+        QTest::newRow("1025 levels in a read member")
+            << "{\"contacts\":" + QByteArray(1024, '[') + QByteArray(1024, ']') + "}";
     }
     void readsWhatTheJsonParserReads()
     {

@@ -4,6 +4,7 @@
 #include "operations/Operations.h"
 #include "services/Documents.h"
 #include "services/Keyring.h"
+#include "services/ProfileHeapRoom.h"
 #include "services/localai/Engine.h"
 #include "services/localai/LocalAI.h"
 
@@ -72,10 +73,12 @@ AppState::AppState(ServiceSettings settings, Opening opening, QObject* parent)
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_saver.flush(); });
     if (opening == Opening::deferredWhileLocked &&
         QFileInfo::exists(SecureStore::documentPath(SecureStore::profileName)) &&
-        !SecureStore::masterKeyReadAhead() && Keyring::defaultCollectionLocked())
+        !SecureStore::masterKeyReadAhead() && Keyring::defaultCollectionLocked()) {
+        releasePlaintextRoom();
         setStoreLocked(true);
-    else
+    } else {
         loadProfile();
+    }
 }
 
 AppState::~AppState() = default;

@@ -390,26 +390,32 @@ template <class R> constexpr auto fieldKeys()
         R::fields());
 }
 
+// The index of R's field named `key`, or the number of fields when none is. Keys mostly come in the order
+// they are written, so the field after the one found last (`next`) is tried first; `next` moves on past a
+// field found.
+template <class R> size_t namedField(QByteArrayView key, size_t& next)
+{
+    static constexpr auto keys = fieldKeys<R>();
+    constexpr size_t count = keys.size();
+    for (size_t k = 0, i = next; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
+        if (keys[i].size() == size_t(key.size()) &&
+            std::char_traits<char>::compare(keys[i].data(), key.data(), keys[i].size()) == 0) {
+            next = i + 1 == count ? 0 : i + 1;
+            return i;
+        }
+    }
+    return count;
+}
+
 // Reads the value of the member whose key the reader is at into the field of R of that name, through
-// `read(field)`; false, with the value left to the caller, when no field has that name. Keys mostly come
-// in the order they are written, so the field after the one found last (`next`) is tried first.
+// `read(field)`; false, with the value left to the caller, when no field has that name.
 template <class R, size_t N, class Read>
 bool readNamedField(JsonReader& r, std::array<FieldRead, N>& reads, size_t& next, Read&& read)
 {
     static constexpr auto fields = R::fields();
-    static constexpr std::array<std::string_view, N> keys = fieldKeys<R>();
-    const QByteArrayView key = r.key();
-    size_t found = N;
-    for (size_t k = 0, i = next; k < N; ++k, i = i + 1 == N ? 0 : i + 1) {
-        if (keys[i].size() == size_t(key.size()) &&
-            std::char_traits<char>::compare(keys[i].data(), key.data(), keys[i].size()) == 0) {
-            found = i;
-            break;
-        }
-    }
+    const size_t found = namedField<R>(r.key(), next);
     if (found == N)
         return false;
-    next = found + 1 == N ? 0 : found + 1;
     return [&]<size_t... I>(std::index_sequence<I...>)
     {
         return ((found == I && (reads[I] = read(std::get<I>(fields)), true)) || ...);

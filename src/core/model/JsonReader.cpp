@@ -83,6 +83,10 @@ JsonReader::JsonReader(QByteArrayView text) : m_at(text.data()), m_end(text.data
         m_at += 3;
 }
 
+JsonReader::JsonReader(QByteArrayView container, int depth)
+    : m_at(container.data()), m_end(container.data() + container.size()), m_depth(depth), m_outerDepth(depth)
+{}
+
 bool JsonReader::fail()
 {
     m_failed = true;
@@ -267,6 +271,40 @@ void JsonReader::skip()
     }
 }
 
+QByteArrayView JsonReader::takeContainerText()
+{
+    const Kind kind = peek();
+    if (kind != Kind::array && kind != Kind::object) {
+        skip();
+        fail();
+        return {};
+    }
+    // Only brackets outside strings count; the container's own reader checks all the rest.
+    const char* at = m_at;
+    int open = 0;
+    do {
+        const char c = *at++;
+        if (c == '"') {
+            while (at < m_end && *at != '"')
+                at += *at == '\\' && at + 1 < m_end ? 2 : 1;
+            if (at >= m_end) {
+                fail();
+                return {};
+            }
+            ++at;
+        } else if (c == '[' || c == '{') {
+            ++open;
+        } else if (c == ']' || c == '}') {
+            --open;
+        }
+    } while (open > 0 && at < m_end);
+    if (open != 0) {
+        fail();
+        return {};
+    }
+    return QByteArrayView(std::exchange(m_at, at), at);
+}
+
 bool JsonReader::enter(Kind kind)
 {
     if (peek() != kind) {
@@ -338,7 +376,7 @@ bool JsonReader::nextElement()
 bool JsonReader::finish()
 {
     skipSpace();
-    return !m_failed && m_depth == 0 && m_at == m_end;
+    return !m_failed && m_depth == m_outerDepth && m_at == m_end;
 }
 
 bool JsonReader::decode(QStringDecoder& decoder, const char* from, const char* to, bool ascii, QString& out)

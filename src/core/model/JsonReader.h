@@ -20,6 +20,10 @@ namespace nomira {
 class JsonReader {
 public:
     explicit JsonReader(QByteArrayView text);
+    // Reads one array or object taken from a larger text by `takeContainerText`, as the reader of that text
+    // would: the containers it lies in (`depth`) count toward the nesting limit, and `finish()` tells
+    // whether it was well-formed and alone.
+    JsonReader(QByteArrayView container, int depth);
 
     enum class Kind { string, number, boolean, null, array, object, malformed };
     // The kind of the next value, without taking it.
@@ -47,6 +51,12 @@ public:
     bool takeNull();
     // Takes any value.
     void skip();
+    // Takes the next value, an array or object, without reading it, only finding where it ends, and gives
+    // its text for a reader of its own (made with `depth()`), which checks it whole; for values read on
+    // other threads. Empty, with this reader failed, when the value is no container or has no end.
+    QByteArrayView takeContainerText();
+    // How many containers the reader is in.
+    int depth() const { return m_depth; }
 
     // Opens an object; then `nextKey()` gives each member's key (`key()`) with the reader before its value,
     // which must be taken, and false once the object is closed.
@@ -78,6 +88,7 @@ private:
     const char* m_at;
     const char* m_end;
     int m_depth = 0;
+    int m_outerDepth = 0;
     bool m_failed = false;
     // Whether the container just opened has no member or element yet.
     bool m_first = false;

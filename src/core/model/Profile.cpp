@@ -2,8 +2,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <future>
 
 namespace nomira {
 
@@ -83,6 +85,24 @@ template <class T> FieldRead readLeniently(JsonReader& r, Profile& profile, cons
     return ok ? FieldRead::read : FieldRead::failed;
 }
 
+// A member's value read on its own by a reader of its own, which tells whether the value was well-formed.
+struct MemberRead {
+    FieldRead read = FieldRead::absent;
+    bool wellFormed = true;
+};
+
+template <class T>
+MemberRead readMember(QByteArrayView value, int depth, Profile& profile, const Field<Profile, T>& f)
+{
+    JsonReader reader(value, depth);
+    const FieldRead read = readLeniently(reader, profile, f);
+    return {read, reader.finish()};
+}
+
+// Values this long (the record lists, most of a large profile) are read on threads of their own while the
+// document's reader goes on to the next member.
+constexpr qsizetype longValue = 256 * 1024;
+
 // An invoice keeps its client's name and address as they were when it was made. While they still read the
 // same as the client's, the invoice holds the client's strings instead of copies of its own.
 void shareClientTexts(Profile& profile)
@@ -120,23 +140,58 @@ std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellB
         return std::nullopt;
     static constexpr auto fields = Profile::fields();
     constexpr size_t count = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
-    std::array<FieldRead, count> reads{};
+    std::array<MemberRead, count> reads{};
     Profile profile;
+    // Each field's read on another thread, if any; all are waited for before `profile` goes.
+    std::array<std::future<void>, count> apart;
     size_t next = 0;
     while (reader.nextKey()) {
-        if (!readNamedField<Profile>(reader, reads, next,
-                                     [&](const auto& f) { return readLeniently(reader, profile, f); }))
+        const size_t found = namedField<Profile>(reader.key(), next);
+        if (found == count) {
             reader.skip();
+            continue;
+        }
+        [&]<size_t... I>(std::index_sequence<I...>)
+        {
+            const auto readOne = [&]<size_t Index>() {
+                // A key given twice: the later value is the one kept, as it always was.
+                if (apart[Index].valid())
+                    apart[Index].get();
+                const JsonReader::Kind kind = reader.peek();
+                if (kind != JsonReader::Kind::array && kind != JsonReader::Kind::object) {
+                    reads[Index] = {readLeniently(reader, profile, std::get<Index>(fields)), true};
+                    return;
+                }
+                const QByteArrayView value = reader.takeContainerText();
+                const int depth = reader.depth();
+                const auto read = [&reads, &profile, value, depth] {
+                    reads[Index] = readMember(value, depth, profile, std::get<Index>(fields));
+                };
+                if (value.size() >= longValue)
+                    apart[Index] = std::async(std::launch::async, read);
+                else
+                    read();
+            };
+            ((found == I ? readOne.template operator()<I>() : void()), ...);
+        }
+        (std::make_index_sequence<count>{});
     }
-    if (!reader.finish())
+    for (std::future<void>& read : apart) {
+        if (read.valid())
+            read.get();
+    }
+    const bool wellFormed =
+        std::all_of(reads.begin(), reads.end(), [](const MemberRead& read) { return read.wellFormed; });
+    if (!reader.finish() || !wellFormed)
         return std::nullopt;
     shareClientTexts(profile);
     if (fellBack) {
         fellBack->clear();
         [&]<size_t... I>(std::index_sequence<I...>)
         {
-            ((reads[I] == FieldRead::failed ? fellBack->append(QString::fromLatin1(std::get<I>(fields).key))
-                                            : void()),
+            ((reads[I].read == FieldRead::failed
+                  ? fellBack->append(QString::fromLatin1(std::get<I>(fields).key))
+                  : void()),
              ...);
         }
         (std::make_index_sequence<count>{});

@@ -117,12 +117,14 @@ QByteArray Sealing::tag()
     return m_ok ? tag : QByteArray();
 }
 
-std::optional<QByteArray> open(const QByteArray& key, QIODevice& sealed, qint64 size)
+std::optional<PageBuffer> open(const QByteArray& key, QIODevice& sealed, qint64 size, PageBuffer text)
 {
     if (key.size() != keyLength || size < nonceLength + tagLength ||
         size - nonceLength - tagLength > std::numeric_limits<int>::max())
         return std::nullopt;
     const qsizetype cipherLength = qsizetype(size) - nonceLength - tagLength;
+    if (text.view().size() != cipherLength)
+        text = PageBuffer(std::size_t(cipherLength));
     std::array<char, nonceLength> nonce{};
     CipherContext ctx = newContext();
     if (!ctx || !readExactly(sealed, nonce.data(), nonceLength) ||
@@ -132,26 +134,28 @@ std::optional<QByteArray> open(const QByteArray& key, QIODevice& sealed, qint64 
     // Reading the file straight into the plaintext's buffer and decrypting it there would have that memory
     // written twice, by the kernel and again by the cipher; a small piece stays warm in the cache.
     constexpr qsizetype pieceLength = 128 * 1024;
-    QByteArray text(cipherLength, Qt::Uninitialized);
     QByteArray piece(std::min(cipherLength, pieceLength), Qt::Uninitialized);
     qsizetype written = 0;
     for (qsizetype done = 0; done < cipherLength;) {
         const qsizetype length = std::min(pieceLength, cipherLength - done);
         int out = 0;
         if (!readExactly(sealed, piece.data(), length) ||
-            EVP_DecryptUpdate(ctx.get(), bytes(text) + written, &out, bytes(QByteArrayView(piece)),
-                              int(length)) != 1)
+            EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(text.data()) + written, &out,
+                              bytes(QByteArrayView(piece)), int(length)) != 1)
             return std::nullopt;
         written += out;
         done += length;
     }
     std::array<char, tagLength> tag{};
+    // The mode writes nothing more at its end.
+    std::array<unsigned char, 16> rest{};
     int finalWritten = 0;
     if (!readExactly(sealed, tag.data(), tagLength) ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagLength, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), bytes(text) + written, &finalWritten) != 1)
+        EVP_DecryptFinal_ex(ctx.get(), rest.data(), &finalWritten) != 1)
         return std::nullopt;
-    text.truncate(written + finalWritten);
+    if (written != cipherLength || finalWritten != 0)
+        return std::nullopt;
     return text;
 }
 

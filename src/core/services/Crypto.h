@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Heap.h"
+
 #include <QByteArray>
 
 class QIODevice;
@@ -44,9 +46,15 @@ private:
     bool m_ok = false;
 };
 
+// The plaintext's length in a box of `size` bytes.
+constexpr qint64 openedLength(qint64 size)
+{
+    return size - nonceLength - tagLength;
+}
 // Opens the box of `size` bytes that `sealed` reads from where it stands, reading it in pieces into one
-// small buffer, so only the plaintext's memory is written fresh. No value when the bytes cannot be read,
-// cannot form a sealed box or do not authenticate under the key.
-std::optional<QByteArray> open(const QByteArray& key, QIODevice& sealed, qint64 size);
+// small buffer, so only the plaintext's memory is written fresh, in `text` when that is the plaintext's
+// length (pages made ahead), else in new pages. No value when the bytes cannot be read, cannot form a
+// sealed box or do not authenticate under the key.
+std::optional<PageBuffer> open(const QByteArray& key, QIODevice& sealed, qint64 size, PageBuffer text = {});
 
 } // namespace nomira::Crypto

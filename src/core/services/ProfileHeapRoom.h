@@ -1,12 +1,22 @@
 #pragma once
 
+#include "util/Heap.h"
+
+#include <cstddef>
+
 namespace nomira {
 
-// Start-up memory tuning. Reading the profile takes fresh memory for its text and records, about three
-// times the file's size: a thread of its own faults that much heap room in while the keyring answers, so
-// the reading finds its pages already used. bench/bench_startup (11 MB profile, 15 start-ups of a build
-// with it and one without, in turn in one run): first frame 238 ms with it, 269 ms without; from the
-// toolkit being up, 138 against 190 ms. Called once, first thing at start-up, beside the key read ahead.
+// Start-up memory tuning. Reading the profile takes fresh memory for its plaintext and then for its records
+// and their texts, each about the file's size. A thread of its own makes both ready while the toolkit
+// comes up and the keyring answers, so the reading finds its pages already faulted in: first the
+// plaintext's pages of their own, then heap room for the records.
+// Called once, first thing at start-up, beside the key read ahead.
 void makeHeapRoomForProfileAhead();
+
+// The pages made ahead for a plaintext of `size` bytes, waited for if still being made; empty when none
+// of that size were made (or they were taken already).
+PageBuffer takePlaintextRoom(std::size_t size);
+// Lets the pages made ahead go, for a start-up that does not read the profile now (the keyring is locked).
+void releasePlaintextRoom();
 
 } // namespace nomira

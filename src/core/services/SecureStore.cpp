@@ -3,6 +3,7 @@
 #include "services/Crypto.h"
 #include "services/DurableFile.h"
 #include "services/Keyring.h"
+#include "services/ProfileHeapRoom.h"
 #include "util/Clock.h"
 
 #include <QDir>
@@ -325,11 +326,12 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
         unopenedFiles().insert(path);
         return {LoadOutcome::keyUnavailable, std::nullopt};
     }
-    const std::optional<QByteArray> json = Crypto::open(*key, file, size);
+    PageBuffer room = takePlaintextRoom(std::size_t(Crypto::openedLength(size)));
+    const std::optional<PageBuffer> json = Crypto::open(*key, file, size, std::move(room));
     if (!json)
         return unreadable;
     QStringList fellBack;
-    auto profile = Profile::fromJson(*json, &fellBack);
+    auto profile = Profile::fromJson(json->view(), &fellBack);
     if (!profile)
         return unreadable;
     if (fellBack.isEmpty())

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace nomira {
@@ -18,55 +21,78 @@ void useOneHeap()
 
 namespace {
 
-// Faults in the whole pages of [from, from + length) for writing with one system call, where the kernel
-// can (else the first writes fault them in one by one, as usual).
+constexpr std::size_t hugePageSize = std::size_t(2) << 20;
+
+// Faults in the whole pages of [from, from + length) for writing, a huge page's span per system call, where
+// the kernel can (else the first writes fault them in one by one, as usual). Each call holds the process's
+// memory map: in short spans, the window's thread, mapping libraries as the toolkit comes up, does not wait
+// for the whole range.
 void faultIn(void* from, std::size_t length)
 {
 #ifdef MADV_POPULATE_WRITE
     static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const auto start = (reinterpret_cast<std::uintptr_t>(from) + pageSize - 1) & ~(pageSize - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(from) + length) & ~(pageSize - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    for (std::uintptr_t at = start; at < end; at += hugePageSize)
+        madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(hugePageSize, end - at),
+                MADV_POPULATE_WRITE);
 #else
     (void)from;
     (void)length;
 #endif
 }
 
-// Has blocks of up to `bytes` (the C library's bound is 32 MiB) come from the heap itself, whose pages
-// serve later allocations once the block is freed, instead of a mapping of their own that is unmapped at
-// its free. The C library raises its bound itself whenever a block it mapped is freed: so one is.
-void keepInHeap(std::size_t bytes)
+// Where the system hands out huge pages only when asked, a range gets them for every aligned 2 MiB it
+// covers.
+void askForHugePages(void* from, std::size_t length)
 {
-    // Through a volatile pointer, so the compiler keeps the pair of calls.
-    void* volatile block = std::malloc(bytes);
-    std::free(block);
+#ifdef MADV_HUGEPAGE
+    const auto start = (reinterpret_cast<std::uintptr_t>(from) + hugePageSize - 1) & ~(hugePageSize - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(from) + length) & ~(hugePageSize - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)from;
+    (void)length;
+#endif
+}
+
+// The C library's bound of blocks kept in the heap; larger ones get mappings of their own.
+constexpr std::size_t largestHeapBlock = std::size_t(32) << 20;
+// What the C library lets the heap's free top grow to before giving it back by itself, once blocks up to
+// the bound are kept in the heap.
+constexpr std::size_t freeTopKept = 2 * largestHeapBlock;
+
+// Blocks up to the bound come from the heap, whose free pages serve later blocks, and a free top up to
+// `keptTop` stays. Setting one bound stops the C library from moving the other by itself, so both are set.
+void boundHeap(std::size_t keptTop)
+{
+    mallopt(M_MMAP_THRESHOLD, int(largestHeapBlock));
+    mallopt(M_TRIM_THRESHOLD, int(std::min<std::size_t>(keptTop, std::numeric_limits<int>::max())));
 }
 
 } // namespace
 
 void faultInHeapRoom(std::size_t bytes)
 {
-    // Under the C library's 32 MiB bound of blocks kept in the heap, with a page to spare; once a block is
-    // kept there, the heap's free top is trimmed only past twice its size, so the room stays when freed.
-    constexpr std::size_t most = (32u << 20) - 3 * 4096;
-    bytes = std::min(bytes, most);
-    keepInHeap(bytes + 4096);
+    // The room stays in the heap once freed, until `giveBackFreePages` hands it back.
+    boundHeap(bytes + freeTopKept);
     // Pieces side by side, faulted in while held (so each range is the heap's and nobody else's), then read
     // once a page and let go from the lowest up: blocks asked for meanwhile are cut from those already let
     // go.
-    constexpr std::size_t pieceSize = (std::size_t(1) << 20) - 64;
+    constexpr std::size_t pieceSize = (std::size_t(16) << 20) - 64;
     std::vector<void*> pieces;
-    pieces.reserve(bytes / pieceSize);
-    while ((pieces.size() + 1) * pieceSize <= bytes) {
+    pieces.reserve(bytes / pieceSize + 1);
+    for (std::size_t held = 0; held < bytes; held += pieceSize) {
         void* piece = std::malloc(pieceSize);
         if (piece == nullptr)
             break;
         pieces.push_back(piece);
     }
-    for (void* piece : pieces)
+    for (void* piece : pieces) {
+        askForHugePages(piece, pieceSize);
         faultIn(piece, pieceSize);
+    }
     static const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
     for (void* piece : pieces) {
         const auto* bytesOf = static_cast<const volatile char*>(piece);
@@ -79,6 +105,37 @@ void faultInHeapRoom(std::size_t bytes)
 void giveBackFreePages()
 {
     malloc_trim(0);
+    boundHeap(freeTopKept);
+}
+
+PageBuffer::PageBuffer(std::size_t size) : m_size(size)
+{
+    if (size == 0)
+        return;
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    m_data = static_cast<char*>(mapped);
+    askForHugePages(m_data, size);
+    faultIn(m_data, size);
+}
+
+PageBuffer::~PageBuffer()
+{
+    if (m_data != nullptr)
+        munmap(m_data, m_size);
+}
+
+PageBuffer::PageBuffer(PageBuffer&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
+{}
+
+PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept
+{
+    PageBuffer gone(std::move(*this));
+    m_data = std::exchange(other.m_data, nullptr);
+    m_size = std::exchange(other.m_size, 0);
+    return *this;
 }
 
 } // namespace nomira

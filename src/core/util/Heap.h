@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+
 #include <cstddef>
 
 namespace nomira {
@@ -13,14 +15,37 @@ void useOneHeap();
 // Memory's first touch costs a page fault per page, and on a virtual machine tens of microseconds more
 // at its first use: at start, more than the work that fills it.
 
-// Has the next `bytes` of small blocks (at most about 32 MiB of them) come from pages already faulted in and
-// used: that much is taken from the heap in pieces, faulted in with one call, read once a page and freed,
-// and the heap keeps the pages for what is allocated next. On a virtual machine a page's first use costs
-// about ten microseconds beyond its fault, so another thread can pay it ahead of the one that builds.
-// Pages left unused go back with `giveBackFreePages`.
+// Has the next `bytes` of blocks up to 32 MiB come from pages already faulted in and used: that much is
+// taken from the heap in pieces, backed by huge pages where the system allows (one fault for 2 MiB),
+// faulted in with one call, read once a page and freed, and the heap keeps the pages for what is
+// allocated next. Blocks up to 32 MiB come from the heap from then on. On a virtual machine a page's first
+// use costs about ten microseconds beyond its fault, so another thread can pay it ahead of the one that
+// builds. The heap keeps its free pages until `giveBackFreePages`.
 void faultInHeapRoom(std::size_t bytes);
 
-// Hands the free pages the heap holds back to the system.
+// Hands the free pages the heap holds back to the system, and from then on lets the heap give back a large
+// free top by itself again.
 void giveBackFreePages();
+
+// A buffer of pages of its own, for one large text that lives briefly (a profile as read from disk):
+// backed by huge pages where the system allows and faulted in with one call, so filling it costs no page
+// fault per 4 KiB.
+class PageBuffer {
+public:
+    PageBuffer() = default;
+    explicit PageBuffer(std::size_t size);
+    ~PageBuffer();
+    PageBuffer(PageBuffer&& other) noexcept;
+    PageBuffer& operator=(PageBuffer&& other) noexcept;
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    char* data() { return m_data; }
+    QByteArrayView view() const { return QByteArrayView(m_data, qsizetype(m_size)); }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
 
 } // namespace nomira
