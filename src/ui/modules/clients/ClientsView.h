@@ -64,7 +64,7 @@ private:
     bool narrowListed(std::vector<Listed::Row>& rows);
     // Every client's texts folded in name order for the query typed; none without one.
     const ClientList::FoldedTexts* foldedTexts();
-    // Every client in name order, sorted again only when a name changed or clients came, went or moved.
+    // Every client in name order; a new name or clients that came or went sort only their own records in.
     const ListedRecords<Contact>& clientsByName();
     // Each client's billed sum in the order of clientsByName.
     const std::vector<double>& billedByName();
@@ -93,7 +93,8 @@ private:
     ClientList::NameOrder m_order;
     // Every client in name order, kept while no name changes: a search or a stage lists without sorting.
     ListedRecords<Contact> m_byName;
-    // The clients' texts folded for a search, made at the first search key after the clients changed.
+    // The clients' texts folded for a search, made at the first search key; a search after the clients
+    // changed folds only the records changed.
     std::optional<ClientList::FoldedTexts> m_folded;
     ClientList::StageCounts m_counts;
     // What the list was last made with.
