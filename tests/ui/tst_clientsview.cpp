@@ -225,8 +225,8 @@ private Q_SLOTS:
     }
 
     // A search right after a client changed finds what a screen searching afresh finds: the client under its
-    // new name and no longer its old, a new client among equal names in stored order, none removed. Enough
-    // clients that the edit leaves most of them as they were.
+    // new name and no longer its old, a new client among equal names in stored order, none removed, each
+    // with its own billed sum. Enough clients that the edit leaves most of them as they were.
     void searchAfterAnEdit_data()
     {
         QTest::addColumn<int>("edit");
@@ -245,10 +245,13 @@ private Q_SLOTS:
         QFETCH(int, stored);
         QFETCH(bool, found);
         std::vector<Contact> clients;
-        for (int n = 0; n < 200; ++n)
+        std::vector<Invoice> invoices;
+        for (int n = 0; n < 200; ++n) {
             clients.push_back(
                 client(n % 5 == 0 ? QStringLiteral("Kim") : QStringLiteral("Client %1").arg(n)));
-        setProfile(clients);
+            invoices.push_back(invoice(QStringLiteral("INV-%1").arg(n), clients.back().id, "paid", n + 1));
+        }
+        setProfile(clients, invoices);
         ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         QLineEdit* search = test::part<SearchBox>(view, "searchBox")->field();
         QTest::keyClicks(search, QStringLiteral("ki"));
@@ -280,8 +283,11 @@ private Q_SLOTS:
         const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         QCOMPARE(model->rowOf(id) >= 0, found);
         QVERIFY(listsAsFresh(view));
-        QTest::keyClick(search, Qt::Key_Backspace);
-        QVERIFY(listsAsFresh(view));
+        // Widening to every client.
+        for (int left = 2; left >= 0; --left) {
+            QTest::keyClick(search, Qt::Key_Backspace);
+            QVERIFY(listsAsFresh(view));
+        }
     }
 
     // The stage counts follow an edit of a client's stage in place, and clients that come or go.

@@ -5,45 +5,8 @@
 #include "theme/Theme.h"
 
 #include <algorithm>
-#include <functional>
-#include <iterator>
 
 namespace nomira::ClientList {
-
-namespace {
-
-// The records of one list in chunks another does not share, as runs of addresses: the records of a chunk lie
-// side by side. Held while both lists are, a record's address says whether it is one of them.
-class Unshared {
-public:
-    Unshared(const RecordList<Contact>& list, const RecordList<Contact>& other)
-    {
-        list.forEachUnshared(other, [this](const Contact& record) {
-            if (!m_runs.empty() && m_runs.back().second == &record)
-                ++m_runs.back().second;
-            else
-                m_runs.emplace_back(&record, &record + 1);
-        });
-        std::sort(m_runs.begin(), m_runs.end(),
-                  [](const Run& a, const Run& b) { return earlier(a.first, b.first); });
-    }
-
-    bool holds(const Contact* record) const
-    {
-        const auto after =
-            std::upper_bound(m_runs.begin(), m_runs.end(), record,
-                             [](const Contact* at, const Run& run) { return earlier(at, run.first); });
-        return after != m_runs.begin() && earlier(record, std::prev(after)->second);
-    }
-
-private:
-    using Run = std::pair<const Contact*, const Contact*>;
-    static bool earlier(const Contact* a, const Contact* b) { return std::less<const Contact*>()(a, b); }
-
-    std::vector<Run> m_runs;
-};
-
-} // namespace
 
 const std::vector<Stage>& stages()
 {
@@ -202,7 +165,7 @@ void FoldedTexts::append(Entry& entry)
 {
     entry.start = m_texts.size();
     for (const QString* text : {&entry.client->name, &entry.client->company, &entry.client->email}) {
-        m_texts += fold(*text);
+        foldInto(m_texts, *text);
         m_texts += QChar(0);
     }
     entry.end = m_texts.size();
@@ -215,22 +178,37 @@ bool FoldedTexts::searches(const QString& query)
 
 QString FoldedTexts::fold(QStringView text)
 {
-    // Each character as a case-insensitive comparison folds it.
     QString folded;
-    folded.reserve(text.size());
+    foldInto(folded, text);
+    return folded;
+}
+
+void FoldedTexts::foldInto(QString& texts, QStringView text)
+{
+    // Each character as a case-insensitive comparison folds it, written in place: no character folds to
+    // more units than it has.
+    const qsizetype from = texts.size();
+    texts.resize(from + text.size());
+    QChar* const begin = texts.data() + from;
+    QChar* out = begin;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
         if (unit.unicode() < 0x80) {
-            folded += unit.toLower();
+            *out++ = unit.unicode() >= 'A' && unit.unicode() <= 'Z' ? QChar(unit.unicode() + 0x20) : unit;
         } else if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             const char32_t folded32 = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1]));
-            folded += QChar::fromUcs4(folded32);
+            if (QChar::requiresSurrogates(folded32)) {
+                *out++ = QChar(QChar::highSurrogate(folded32));
+                *out++ = QChar(QChar::lowSurrogate(folded32));
+            } else {
+                *out++ = QChar(char16_t(folded32));
+            }
             ++i;
         } else {
-            folded += unit.toCaseFolded();
+            *out++ = unit.toCaseFolded();
         }
     }
-    return folded;
+    texts.resize(from + (out - begin));
 }
 
 bool FoldedTexts::holds(int entry, QStringView foldedQuery) const

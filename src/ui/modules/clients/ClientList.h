@@ -10,6 +10,9 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,62 @@ struct Stage {
     QString label;
 };
 const std::vector<Stage>& stages();
+
+// The records of one list in chunks another does not share, as runs of addresses: the records of a chunk lie
+// side by side. Held while both lists are, a record's address says whether it is one of them.
+class Unshared {
+public:
+    Unshared(const RecordList<Contact>& list, const RecordList<Contact>& other)
+    {
+        list.forEachUnshared(other, [this](const Contact& record) {
+            if (!m_runs.empty() && m_runs.back().second == &record)
+                ++m_runs.back().second;
+            else
+                m_runs.emplace_back(&record, &record + 1);
+        });
+        std::sort(m_runs.begin(), m_runs.end(),
+                  [](const Run& a, const Run& b) { return earlier(a.first, b.first); });
+    }
+
+    bool holds(const Contact* record) const
+    {
+        const auto after =
+            std::upper_bound(m_runs.begin(), m_runs.end(), record,
+                             [](const Contact* at, const Run& run) { return earlier(at, run.first); });
+        return after != m_runs.begin() && earlier(record, std::prev(after)->second);
+    }
+
+private:
+    using Run = std::pair<const Contact*, const Contact*>;
+    static bool earlier(const Contact* a, const Contact* b) { return std::less<const Contact*>()(a, b); }
+
+    std::vector<Run> m_runs;
+};
+
+// The figures of the rows of `before` (one each, in its order) for the rows of `now`, a listing of a later
+// copy of its list that keeps the order of the records both share: a figure goes with its record while the
+// record is shared, `figureOf` works out those of the others.
+template <class Figure, class FigureOf>
+std::vector<Figure> carried(const ListedRecords<Contact>& before, const std::vector<Figure>& figures,
+                            const ListedRecords<Contact>& now, FigureOf figureOf)
+{
+    const Unshared gone(before.from(), now.from());
+    std::vector<Figure> carried;
+    carried.reserve(size_t(now.size()));
+    int old = 0;
+    for (int row = 0; row < now.size(); ++row) {
+        const Contact* client = &now[row];
+        if (old < before.size() && &before[old] != client) {
+            while (old < before.size() && gone.holds(&before[old]))
+                ++old;
+        }
+        if (old < before.size() && &before[old] == client)
+            carried.push_back(figures[size_t(old++)]);
+        else
+            carried.push_back(figureOf(*client));
+    }
+    return carried;
+}
 
 // Orders clients by name in the current locale, equal names in stored order (the order the list gives them
 // in).
@@ -101,6 +160,8 @@ private:
     };
 
     void append(Entry& entry);
+    // Adds `text` folded to the end of `texts`.
+    static void foldInto(QString& texts, QStringView text);
 
     RecordList<Contact> m_from;
     std::vector<Entry> m_entries;

@@ -288,8 +288,14 @@ const ListedRecords<Contact>& ClientsView::clientsByName()
         return change.first->name != change.second->name;
     });
     if (renamed) {
-        m_byName = m_order.follow(m_byName, contacts);
-        m_billedByName.reset();
+        ListedRecords<Contact> byName = m_order.follow(m_byName, contacts);
+        // Each sum goes with its client: only the clients sorted in look theirs up.
+        if (m_billedByName) {
+            m_billedByName =
+                ClientList::carried(m_byName, *m_billedByName, byName,
+                                    [this](const Contact& client) { return m_billed.of(client.id); });
+        }
+        m_byName = std::move(byName);
     } else {
         m_byName.follow(contacts, *changes);
     }
