@@ -91,7 +91,7 @@ private:
     // The rows listed, shared with the table's cells; an edit changes its rows in place.
     std::shared_ptr<Listed> m_shown = std::make_shared<Listed>();
     ClientList::NameOrder m_order;
-    // Every client in name order, kept while no name changes: a search or a stage lists without sorting.
+    // Every client in name order, kept through edits: a search or a stage lists without sorting.
     ListedRecords<Contact> m_byName;
     // The clients' texts folded for a search, made at the first search key; a search after the clients
     // changed folds only the records changed.
@@ -103,8 +103,8 @@ private:
     // Each client's billed sum, worked out again only when the invoices changed, and the currency shown.
     RecordList<Invoice> m_billedFrom;
     ClientList::BilledSums m_billed;
-    // The sums in name order, looked up once per change of the invoices, the currency or the order: a key
-    // that widens a search reads them without looking up every client again.
+    // The sums in name order, looked up once per change of the invoices or the currency and carried through
+    // a new order: a key that widens a search reads them without looking up every client again.
     std::optional<std::vector<double>> m_billedByName;
     QString m_billedCurrency;
     ThreePane* m_panes = nullptr;
