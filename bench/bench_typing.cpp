@@ -2,13 +2,14 @@
 // event title, the Expense note, vendor and amount, an Invoice line's description and its client's name, the
 // Mail reply box and the text of a Writing document (a tenth of the profile, with CR LF line ends and
 // no-break spaces the editor keeps exactly) of the running main window, with profiles of 0.1, 1, 11 and 66
-// MB; then keys typed into the Clients search box, narrowing and widening the query over every client. After
-// each key the window's thread is watched until the save the key started has ended and the event loop has
-// been idle since (the key's handling, the views' queued refresh, the finished save's handling and the
-// painting after it): the longest stretch in which the window could answer nothing, and the thread's CPU time
-// over all of it. Each key is paired with the save alone (encoding, encrypting and writing the same profile),
-// the floor of a keystroke that changes the profile. Medians of 60 keys, with the 10th and 90th percentiles
-// and the longest. The profile key lives in the Secret Service, so run it inside tests/peers/isolated.sh:
+// MB; then keys typed into the Clients search box, narrowing and widening the query over every client, alone
+// and each right after a client changed. After each key the window's thread is watched until the save the key
+// started has ended and the event loop has been idle since (the key's handling, the views' queued refresh,
+// the finished save's handling and the painting after it): the longest stretch in which the window could
+// answer nothing, and the thread's CPU time over all of it. Each key is paired with the save alone (encoding,
+// encrypting and writing the same profile), the floor of a keystroke that changes the profile. Medians of 60
+// keys, with the 10th and 90th percentiles and the longest. The profile key lives in the Secret Service, so
+// run it inside tests/peers/isolated.sh:
 //   tests/peers/isolated.sh build/bench/bench_typing ["11 MB" [keys]]
 #include "Measures.h"
 #include "SyntheticProfile.h"
@@ -231,6 +232,55 @@ void reportSearch(const char* size, SearchBox* search, int clients)
     settle();
 }
 
+// Keys typed into the Clients search box as in reportSearch, each right after a client changed: a key into
+// the selected client's name, its stage picked, or a new client added, in turn. Only the search keys count.
+void reportSearchAfterEdits(const char* size, ClientsView* clients, AppState& state)
+{
+    QLineEdit* field = clients->findChild<SearchBox*>(QStringLiteral("searchBox"))->field();
+    const QString query = QStringLiteral("client 4");
+    const auto waitForSave = [saver = &state.saver()]() -> QCoro::Task<void> {
+        co_await saver->whenWritten();
+    };
+    Keys keys;
+    for (int i = 0; i < keystrokeCount; ++i) {
+        const auto edit = [&] {
+            switch (i % 3) {
+            case 0: {
+                QWidget* name = clients->findChild<ContactInspector*>()
+                                    ->findChild<TextRow*>(QStringLiteral("nameField"))
+                                    ->editor();
+                name->setFocus();
+                QTest::keyClick(name, Qt::Key(letterAt(i)));
+                break;
+            }
+            case 1:
+                state.updateProfile([&](Profile& p) {
+                    Contact& changed = p.contacts[p.contacts.size() / 3];
+                    changed.stage =
+                        changed.stage == ContactStage::past ? ContactStage::active : ContactStage::past;
+                });
+                break;
+            default:
+                clients->addClient();
+                break;
+            }
+        };
+        afterKey(edit, waitForSave);
+        field->setFocus();
+        settle();
+        const int step = i % (2 * int(query.size()));
+        const int key =
+            step < query.size() ? int(query.at(step).toUpper().unicode()) : int(Qt::Key_Backspace);
+        keys.add(afterKey([&] { QTest::keyClick(field, Qt::Key(key)); },
+                          []() -> QCoro::Task<void> { co_return; }));
+    }
+    keys.print(size, "Search after edit");
+    std::printf("   %d clients\n", int(state.profile().contacts.size()));
+    field->clear();
+    Q_EMIT clients->findChild<SearchBox*>(QStringLiteral("searchBox"))->edited(QString());
+    settle();
+}
+
 void measure(const char* size, qsizetype bytes)
 {
     Profile profile = bench::syntheticProfile(bytes);
@@ -268,6 +318,7 @@ void measure(const char* size, qsizetype bytes)
         state);
     reportSearch(size, clients->findChild<SearchBox*>(QStringLiteral("searchBox")),
                  int(state.profile().contacts.size()));
+    reportSearchAfterEdits(size, clients, state);
 
     state.setSelected(Module::calendar);
     settle();

@@ -84,6 +84,9 @@ MailMessage mail(qint64 uid, const QString& from, const QString& subject)
 // The client table's columns.
 enum ClientColumn { nameColumn, companyColumn, emailColumn, stageColumn, billedColumn };
 
+// How a search's clients change between two keys.
+enum ClientEdit { renamedOut, renamedIn, restaged, added, removed };
+
 QStringList column(const CellTableModel* model, int column)
 {
     QStringList values;
@@ -131,6 +134,25 @@ private:
             p.contacts = std::move(contacts);
             p.invoices = std::move(invoices);
         });
+    }
+
+    // Whether the view lists what a screen searching afresh for its query lists: the same clients in the same
+    // order with the same figures.
+    bool listsAsFresh(ClientsView& view)
+    {
+        ClientsView fresh(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
+        QTest::keyClicks(test::part<SearchBox>(fresh, "searchBox")->field(),
+                         test::part<SearchBox>(view, "searchBox")->text());
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
+        const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
+        if (model->rowCount() != freshModel->rowCount() ||
+            column(model, billedColumn) != column(freshModel, billedColumn))
+            return false;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->idAt(row) != freshModel->idAt(row))
+                return false;
+        }
+        return true;
     }
 
 private Q_SLOTS:
@@ -186,28 +208,86 @@ private Q_SLOTS:
         ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         QLineEdit* search = test::part<SearchBox>(view, "searchBox")->field();
         const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
-        const auto listsAsFresh = [&] {
-            ClientsView fresh(m_state.get(), &m_state->operations().records(),
-                              &m_state->operations().ledger());
-            QTest::keyClicks(test::part<SearchBox>(fresh, "searchBox")->field(), search->text());
-            const CellTableModel* freshModel = test::part<CellTableModel>(fresh, "tableModel");
-            return column(model, nameColumn) == column(freshModel, nameColumn) &&
-                   column(model, billedColumn) == column(freshModel, billedColumn);
-        };
         QTest::keyClicks(search, QStringLiteral("b"));
         QCOMPARE(column(model, nameColumn), QStringList({"Abby", "bob", "Bob"}));
         QTest::keyClicks(search, QStringLiteral("O"));
         QCOMPARE(column(model, nameColumn), QStringList({"bob", "Bob"}));
-        QVERIFY(listsAsFresh());
+        QVERIFY(listsAsFresh(view));
         // A client renamed into the query just before the next key, the screen not yet refreshed.
         m_state->updateProfile([](Profile& p) { p.contacts[0].name = QStringLiteral("Zbob"); });
         QTest::keyClicks(search, QStringLiteral("b"));
         QCOMPARE(column(model, nameColumn), QStringList({"bob", "Bob", "Zbob"}));
-        QVERIFY(listsAsFresh());
+        QVERIFY(listsAsFresh(view));
         QTest::keyClick(search, Qt::Key_Backspace);
         QTest::keyClick(search, Qt::Key_Backspace);
         QCOMPARE(column(model, nameColumn), QStringList({"Abby", "bob", "Bob", "Zbob"}));
-        QVERIFY(listsAsFresh());
+        QVERIFY(listsAsFresh(view));
+    }
+
+    // A search right after a client changed finds what a screen searching afresh finds: the client under its
+    // new name and no longer its old, a new client among equal names in stored order, none removed, each
+    // with its own billed sum. Enough clients that the edit leaves most of them as they were.
+    void searchAfterAnEdit_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("found");
+        // Every fifth client is a Kim, the search is for "kim".
+        QTest::newRow("renamed out of the search") << int(renamedOut) << 100 << false;
+        QTest::newRow("renamed into it, among equal names") << int(renamedIn) << 101 << true;
+        QTest::newRow("its stage changed") << int(restaged) << 100 << true;
+        QTest::newRow("added among equal names") << int(added) << 70 << true;
+        QTest::newRow("removed") << int(removed) << 100 << false;
+    }
+    void searchAfterAnEdit()
+    {
+        QFETCH(int, edit);
+        QFETCH(int, stored);
+        QFETCH(bool, found);
+        std::vector<Contact> clients;
+        std::vector<Invoice> invoices;
+        for (int n = 0; n < 200; ++n) {
+            clients.push_back(
+                client(n % 5 == 0 ? QStringLiteral("Kim") : QStringLiteral("Client %1").arg(n)));
+            invoices.push_back(invoice(QStringLiteral("INV-%1").arg(n), clients.back().id, "paid", n + 1));
+        }
+        setProfile(clients, invoices);
+        ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
+        QLineEdit* search = test::part<SearchBox>(view, "searchBox")->field();
+        QTest::keyClicks(search, QStringLiteral("ki"));
+
+        const Contact kim = client(QStringLiteral("Kim"));
+        const QUuid id = edit == added ? kim.id : clients[size_t(stored)].id;
+        m_state->updateProfile([&](Profile& p) {
+            const auto at = p.contacts.begin() + stored;
+            switch (edit) {
+            case renamedOut:
+                at->name = QStringLiteral("Lee");
+                break;
+            case renamedIn:
+                at->name = QStringLiteral("Kim");
+                break;
+            case restaged:
+                at->stage = ContactStage::past;
+                break;
+            case added:
+                p.contacts.insert(at, kim);
+                break;
+            default:
+                p.contacts.erase(at);
+                break;
+            }
+        });
+        test::settle();
+        QTest::keyClicks(search, QStringLiteral("m"));
+        const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
+        QCOMPARE(model->rowOf(id) >= 0, found);
+        QVERIFY(listsAsFresh(view));
+        // Widening to every client.
+        for (int left = 2; left >= 0; --left) {
+            QTest::keyClick(search, Qt::Key_Backspace);
+            QVERIFY(listsAsFresh(view));
+        }
     }
 
     // The stage counts follow an edit of a client's stage in place, and clients that come or go.

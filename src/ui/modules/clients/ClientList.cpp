@@ -33,6 +33,77 @@ void NameOrder::sort(std::vector<const Contact*>& contacts) const
         contacts[i] = keyed[i].second;
 }
 
+ListedRecords<Contact> NameOrder::follow(const ListedRecords<Contact>& before,
+                                         const RecordList<Contact>& now) const
+{
+    const Unshared gone(before.from(), now);
+    std::vector<const Contact*> kept;
+    kept.reserve(size_t(before.size()));
+    for (int row = 0; row < before.size(); ++row) {
+        if (!gone.holds(&before[row]))
+            kept.push_back(&before[row]);
+    }
+    // The records `now` does not share, in stored order, then in this order.
+    std::vector<const Contact*> added;
+    now.forEachUnshared(before.from(), [&](const Contact& record) { added.push_back(&record); });
+    sort(added);
+    // Where each added client goes among those kept; equal names wait for their stored order.
+    const auto keptAt = [&](int row) -> const Contact& { return *kept[size_t(row)]; };
+    std::vector<std::pair<int, int>> places;
+    places.reserve(added.size());
+    bool alike = false;
+    for (const Contact* client : added) {
+        places.push_back(alikeRows(client->name, int(kept.size()), keptAt));
+        alike = alike || places.back().first != places.back().second;
+    }
+    if (alike) {
+        // One walk over the stored records numbers those whose place hangs on it.
+        std::vector<const Contact*> numbered;
+        for (size_t k = 0; k < added.size(); ++k) {
+            const auto [first, last] = places[k];
+            if (first == last)
+                continue;
+            numbered.push_back(added[k]);
+            numbered.insert(numbered.end(), kept.begin() + first, kept.begin() + last);
+        }
+        const std::less<const Contact*> earlier;
+        std::sort(numbered.begin(), numbered.end(), earlier);
+        numbered.erase(std::unique(numbered.begin(), numbered.end()), numbered.end());
+        std::vector<size_t> storedAt(numbered.size());
+        size_t index = 0;
+        for (const Contact& record : now) {
+            const auto at = std::lower_bound(numbered.begin(), numbered.end(), &record, earlier);
+            if (at != numbered.end() && *at == &record)
+                storedAt[size_t(at - numbered.begin())] = index;
+            ++index;
+        }
+        const auto stored = [&](const Contact* record) {
+            return storedAt[size_t(std::lower_bound(numbered.begin(), numbered.end(), record, earlier) -
+                                   numbered.begin())];
+        };
+        for (size_t k = 0; k < added.size(); ++k) {
+            auto& [first, last] = places[k];
+            // Equal names kept are in stored order: the client follows those stored before it.
+            const size_t at = stored(added[k]);
+            while (first < last && stored(kept[size_t(first)]) < at)
+                ++first;
+            last = first;
+        }
+    }
+    std::vector<const Contact*> merged;
+    merged.reserve(kept.size() + added.size());
+    size_t from = 0;
+    for (size_t k = 0; k < added.size(); ++k) {
+        const size_t place = std::max(from, size_t(places[k].first));
+        merged.insert(merged.end(), kept.begin() + std::ptrdiff_t(from),
+                      kept.begin() + std::ptrdiff_t(place));
+        merged.push_back(added[k]);
+        from = place;
+    }
+    merged.insert(merged.end(), kept.begin() + std::ptrdiff_t(from), kept.end());
+    return ListedRecords<Contact>(now, merged);
+}
+
 bool listed(const Contact& contact, const QString& stage, const QString& query)
 {
     if (stage != everyone && contact.stage.rawValue() != stage)
@@ -42,41 +113,62 @@ bool listed(const Contact& contact, const QString& stage, const QString& query)
            contact.email.contains(query, Qt::CaseInsensitive);
 }
 
-std::vector<const Contact*> list(const RecordList<Contact>& contacts, const QString& stage,
-                                 const QString& query, const NameOrder& order)
+void FoldedTexts::follow(const ListedRecords<Contact>& clients)
 {
-    std::vector<const Contact*> kept;
-    for (const Contact& contact : contacts) {
-        if (listed(contact, stage, query))
-            kept.push_back(&contact);
+    const Unshared gone(m_from, clients.from());
+    std::vector<Entry> entries;
+    entries.reserve(size_t(clients.size()));
+    // The texts kept, and those to fold, with their marks.
+    qsizetype kept = 0;
+    qsizetype adding = 0;
+    size_t old = 0;
+    for (int row = 0; row < clients.size(); ++row) {
+        const Contact& client = clients[row];
+        // Records both lists share keep their order: the next entry not gone is this client's, or the client
+        // is new.
+        if (old < m_entries.size() && m_entries[old].client != &client) {
+            while (old < m_entries.size() && gone.holds(m_entries[old].client))
+                ++old;
+        }
+        if (old < m_entries.size() && m_entries[old].client == &client) {
+            entries.push_back(m_entries[old++]);
+            kept += entries.back().end - entries.back().start;
+        } else {
+            entries.push_back({&client, -1, -1});
+            adding += client.name.size() + client.company.size() + client.email.size() + 3;
+        }
     }
-    order.sort(kept);
-    return kept;
+    if (m_texts.size() + adding > m_texts.capacity()) {
+        // The block is made again with only the texts still listed, and room for a few edits' worth of new
+        // ones: the texts left behind never take more than that room.
+        QString texts;
+        const qsizetype length = kept + adding;
+        texts.reserve(kept > 0 ? length + length / 4 : length);
+        for (Entry& entry : entries) {
+            if (entry.start < 0)
+                continue;
+            const qsizetype start = texts.size();
+            texts += QStringView(m_texts).sliced(entry.start, entry.end - entry.start);
+            entry = {entry.client, start, texts.size()};
+        }
+        m_texts = std::move(texts);
+    }
+    for (Entry& entry : entries) {
+        if (entry.start < 0)
+            append(entry);
+    }
+    m_entries = std::move(entries);
+    m_from = clients.from();
 }
 
-FoldedTexts::FoldedTexts(const ListedRecords<Contact>& clients) : m_from(clients.from())
+void FoldedTexts::append(Entry& entry)
 {
-    m_clients.reserve(size_t(clients.size()));
-    m_starts.reserve(size_t(clients.size()) + 1);
-    qsizetype length = 0;
-    for (int row = 0; row < clients.size(); ++row) {
-        const Contact& client = clients[row];
-        length += client.name.size() + client.company.size() + client.email.size() + 3;
-    }
-    m_texts.reserve(length);
-    const auto append = [this](const QString& text) {
-        m_texts += fold(text);
+    entry.start = m_texts.size();
+    for (const QString* text : {&entry.client->name, &entry.client->company, &entry.client->email}) {
+        foldInto(m_texts, *text);
         m_texts += QChar(0);
-    };
-    for (int row = 0; row < clients.size(); ++row) {
-        const Contact& client = clients[row];
-        m_clients.push_back(&client);
-        m_starts.push_back(m_texts.size());
-        append(client.name);
-        append(client.company);
-        append(client.email);
     }
-    m_starts.push_back(m_texts.size());
+    entry.end = m_texts.size();
 }
 
 bool FoldedTexts::searches(const QString& query)
@@ -86,29 +178,44 @@ bool FoldedTexts::searches(const QString& query)
 
 QString FoldedTexts::fold(QStringView text)
 {
-    // Each character as a case-insensitive comparison folds it.
     QString folded;
-    folded.reserve(text.size());
+    foldInto(folded, text);
+    return folded;
+}
+
+void FoldedTexts::foldInto(QString& texts, QStringView text)
+{
+    // Each character as a case-insensitive comparison folds it, written in place: no character folds to
+    // more units than it has.
+    const qsizetype from = texts.size();
+    texts.resize(from + text.size());
+    QChar* const begin = texts.data() + from;
+    QChar* out = begin;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
         if (unit.unicode() < 0x80) {
-            folded += unit.toLower();
+            *out++ = unit.unicode() >= 'A' && unit.unicode() <= 'Z' ? QChar(unit.unicode() + 0x20) : unit;
         } else if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             const char32_t folded32 = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1]));
-            folded += QChar::fromUcs4(folded32);
+            if (QChar::requiresSurrogates(folded32)) {
+                *out++ = QChar(QChar::highSurrogate(folded32));
+                *out++ = QChar(QChar::lowSurrogate(folded32));
+            } else {
+                *out++ = QChar(char16_t(folded32));
+            }
             ++i;
         } else {
-            folded += unit.toCaseFolded();
+            *out++ = unit.toCaseFolded();
         }
     }
-    return folded;
+    texts.resize(from + (out - begin));
 }
 
 bool FoldedTexts::holds(int entry, QStringView foldedQuery) const
 {
-    const qsizetype start = m_starts[size_t(entry)];
+    const Entry& at = m_entries[size_t(entry)];
     // A query without the mark between texts is found within one text or not at all.
-    return QStringView(m_texts).sliced(start, m_starts[size_t(entry) + 1] - start).contains(foldedQuery);
+    return QStringView(m_texts).sliced(at.start, at.end - at.start).contains(foldedQuery);
 }
 
 BilledSums::BilledSums(const RecordList<Invoice>& invoices, QStringView currencyCode)

@@ -271,8 +271,10 @@ const ClientList::FoldedTexts* ClientsView::foldedTexts()
     if (m_query.isEmpty() || !ClientList::FoldedTexts::searches(m_query))
         return nullptr;
     const ListedRecords<Contact>& byName = clientsByName();
-    if (!m_folded || !m_folded->from().sharesAll(byName.from()))
-        m_folded.emplace(byName);
+    if (!m_folded)
+        m_folded.emplace();
+    if (!m_folded->from().sharesAll(byName.from()))
+        m_folded->follow(byName);
     return &*m_folded;
 }
 
@@ -286,9 +288,14 @@ const ListedRecords<Contact>& ClientsView::clientsByName()
         return change.first->name != change.second->name;
     });
     if (renamed) {
-        m_byName = ListedRecords<Contact>(
-            contacts, ClientList::list(contacts, ClientList::everyone, QString(), m_order));
-        m_billedByName.reset();
+        ListedRecords<Contact> byName = m_order.follow(m_byName, contacts);
+        // Each sum goes with its client: only the clients sorted in look theirs up.
+        if (m_billedByName) {
+            m_billedByName =
+                ClientList::carried(m_byName, *m_billedByName, byName,
+                                    [this](const Contact& client) { return m_billed.of(client.id); });
+        }
+        m_byName = std::move(byName);
     } else {
         m_byName.follow(contacts, *changes);
     }
@@ -366,25 +373,9 @@ bool ClientsView::changeListInPlace()
 
 int ClientsView::sortedRow(int from, const Contact& contact) const
 {
-    // The other rows, without the one at `from`, are in order: the first row whose name sorts after the
-    // client's (or alike, with `alike`) by binary search.
-    const int others = m_shown->size() - 1;
+    // The other rows, without the one at `from`, are in order.
     const auto at = [&](int row) -> const Contact& { return (*m_shown)[row < from ? row : row + 1]; };
-    const auto firstAfter = [&](bool alike) {
-        int low = 0;
-        int high = others;
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            const int order = m_order.compare(at(middle).name, contact.name);
-            if (order > 0 || (alike && order == 0))
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        return low;
-    };
-    const int alikeFrom = firstAfter(true);
-    const int alikeTo = firstAfter(false);
+    const auto [alikeFrom, alikeTo] = m_order.alikeRows(contact.name, m_shown->size() - 1, at);
     if (alikeFrom == alikeTo)
         return alikeFrom;
     // Equal names go by stored order: the client follows those of them stored before it.

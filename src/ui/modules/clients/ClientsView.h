@@ -64,7 +64,7 @@ private:
     bool narrowListed(std::vector<Listed::Row>& rows);
     // Every client's texts folded in name order for the query typed; none without one.
     const ClientList::FoldedTexts* foldedTexts();
-    // Every client in name order, sorted again only when a name changed or clients came, went or moved.
+    // Every client in name order; a new name or clients that came or went sort only their own records in.
     const ListedRecords<Contact>& clientsByName();
     // Each client's billed sum in the order of clientsByName.
     const std::vector<double>& billedByName();
@@ -91,9 +91,10 @@ private:
     // The rows listed, shared with the table's cells; an edit changes its rows in place.
     std::shared_ptr<Listed> m_shown = std::make_shared<Listed>();
     ClientList::NameOrder m_order;
-    // Every client in name order, kept while no name changes: a search or a stage lists without sorting.
+    // Every client in name order, kept through edits: a search or a stage lists without sorting.
     ListedRecords<Contact> m_byName;
-    // The clients' texts folded for a search, made at the first search key after the clients changed.
+    // The clients' texts folded for a search, made at the first search key; a search after the clients
+    // changed folds only the records changed.
     std::optional<ClientList::FoldedTexts> m_folded;
     ClientList::StageCounts m_counts;
     // What the list was last made with.
@@ -102,8 +103,8 @@ private:
     // Each client's billed sum, worked out again only when the invoices changed, and the currency shown.
     RecordList<Invoice> m_billedFrom;
     ClientList::BilledSums m_billed;
-    // The sums in name order, looked up once per change of the invoices, the currency or the order: a key
-    // that widens a search reads them without looking up every client again.
+    // The sums in name order, looked up once per change of the invoices or the currency and carried through
+    // a new order: a key that widens a search reads them without looking up every client again.
     std::optional<std::vector<double>> m_billedByName;
     QString m_billedCurrency;
     ThreePane* m_panes = nullptr;
