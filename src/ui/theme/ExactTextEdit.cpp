@@ -11,6 +11,8 @@ namespace nomira {
 namespace {
 
 const QChar paragraphBreak(QChar::ParagraphSeparator);
+// Once typing has stopped this long, the spare text is let go.
+constexpr int spareKeptMilliseconds = 2000;
 
 // A text as the document holds it once inserted: each line break one paragraph break.
 QString documentForm(const QString& text)
@@ -69,6 +71,9 @@ qsizetype keepBreaksApart(QString& text, qsizetype from, qsizetype to)
 ExactTextEdit::ExactTextEdit(QWidget* parent) : PlainTextEdit(parent)
 {
     connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::takeChange);
+    m_releaseSpare.setSingleShot(true);
+    m_releaseSpare.setInterval(spareKeptMilliseconds);
+    connect(&m_releaseSpare, &QTimer::timeout, this, [this] { m_spare = QString(); });
 }
 
 void ExactTextEdit::setExactText(const QString& text)
@@ -81,6 +86,7 @@ void ExactTextEdit::setExactText(const QString& text)
     // then kept as the document reads.
     m_exact = documentForm(text) == shown ? text : QString(shown).replace(paragraphBreak, u'\n');
     m_length = shown.size();
+    m_spareSameUntil = 0;
     m_knownPosition = 0;
     m_knownIndex = 0;
 }
@@ -123,6 +129,24 @@ QString ExactTextEdit::documentText(qsizetype from, qsizetype to) const
     cursor.setPosition(int(from));
     cursor.setPosition(int(to), QTextCursor::KeepAnchor);
     return cursor.selectedText();
+}
+
+QString ExactTextEdit::editedText(qsizetype start, qsizetype end, const QString& inserted)
+{
+    const qsizetype length = m_exact.size() - (end - start) + inserted.size();
+    QString edited = std::exchange(m_spare, QString());
+    qsizetype same = std::min(m_spareSameUntil, start);
+    if (!edited.isDetached() || edited.capacity() < length) {
+        // With room for the keys after it, so their texts fit the memory this one leaves spare.
+        edited = QString();
+        edited.reserve(length + length / 64 + 64);
+        same = 0;
+    }
+    edited.resize(same);
+    edited.append(QStringView(m_exact).sliced(same, start - same))
+        .append(inserted)
+        .append(QStringView(m_exact).sliced(end));
+    return edited;
 }
 
 void ExactTextEdit::takeChange(int position, int removed, int added)
@@ -184,19 +208,19 @@ void ExactTextEdit::takeChange(int position, int removed, int added)
         }
     }
     // A new text, not the old one changed: the old one is still the profile's (and a save's) until it
-    // takes this one, and a copy is made either way.
-    QString edited;
-    edited.reserve(m_exact.size() - (end - start) + inserted.size());
-    edited.append(QStringView(m_exact).first(start))
-        .append(inserted)
-        .append(QStringView(m_exact).sliced(end));
+    // takes this one.
+    QString edited = editedText(start, end, inserted);
     // LFs after the edit kept as CRs are part of what it changed.
     const qsizetype keptAfter =
         keepBreaksApart(edited, start, start + inserted.size()) - (start + inserted.size());
-    const QString previous = std::exchange(m_exact, std::move(edited));
+    m_spare = std::exchange(m_exact, std::move(edited));
+    m_spareSameUntil = start;
+    m_releaseSpare.start();
     m_length = after;
     m_knownPosition = from;
     m_knownIndex = start;
+    // Held here too while it is announced, so no change made meanwhile writes into it.
+    const QString previous = m_spare;
     Q_EMIT exactTextEdited(previous, m_exact,
                            Edit{start, end - start + keptAfter, inserted.size() + keptAfter});
 }
