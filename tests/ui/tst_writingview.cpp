@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoroTask>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,8 @@
 #include <QTextCursor>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 using namespace nomira;
 using nomira::test::settle;
@@ -511,6 +514,33 @@ private Q_SLOTS:
         }
         settle();
         QCOMPARE(checkValues(view)[0], TextChecks::words(TextChecks::countsOf(expected)));
+    }
+
+    // A text taken from the profile, as a save takes it, stays as it was taken while keys go on: the keys
+    // between saves reuse memory only once nothing else holds it.
+    void keysLeaveATakenTextAsItWas()
+    {
+        WritingView view(m_state.get(), &m_state->operations().records());
+        view.addDocument();
+        settle();
+        QString expected = QStringLiteral("one\r\ntwo\rthree\u00A0four");
+        m_state->binding(&Profile::docs, doc(0).id)->update([&](CopyDoc& d) { d.content = expected; });
+        settle();
+        auto* editor = test::part<QPlainTextEdit>(view, "textEditor");
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        std::vector<std::pair<QString, QString>> taken;
+        for (int key = 0; key < 12; ++key) {
+            const QChar letter(u'a' + key);
+            type(editor, letter);
+            expected += letter;
+            QCOMPARE(doc(0).content, expected);
+            if (key % 3 == 0)
+                taken.emplace_back(doc(0).content, QString(expected.constData(), expected.size()));
+            QVERIFY(QCoro::waitFor(m_state->saver().whenWritten()));
+        }
+        for (const auto& [text, asTaken] : taken)
+            QCOMPARE(text, asTaken);
     }
 
     void model()
