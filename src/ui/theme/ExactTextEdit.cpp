@@ -11,8 +11,6 @@ namespace nomira {
 namespace {
 
 const QChar paragraphBreak(QChar::ParagraphSeparator);
-// Once typing has stopped this long, the spare text is let go.
-constexpr int spareKeptMilliseconds = 2000;
 
 // A text as the document holds it once inserted: each line break one paragraph break.
 QString documentForm(const QString& text)
@@ -71,9 +69,6 @@ qsizetype keepBreaksApart(QString& text, qsizetype from, qsizetype to)
 ExactTextEdit::ExactTextEdit(QWidget* parent) : PlainTextEdit(parent)
 {
     connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::takeChange);
-    m_releaseSpare.setSingleShot(true);
-    m_releaseSpare.setInterval(spareKeptMilliseconds);
-    connect(&m_releaseSpare, &QTimer::timeout, this, [this] { m_spare = QString(); });
 }
 
 void ExactTextEdit::setExactText(const QString& text)
@@ -96,6 +91,13 @@ void ExactTextEdit::insertPastedText(const QString& text)
     m_paste = Paste{textCursor().selectionStart(), text};
     PlainTextEdit::insertPastedText(text);
     m_paste.reset();
+}
+
+void ExactTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    // Typing has stopped: the spare text's memory goes back.
+    m_spare = QString();
+    PlainTextEdit::focusOutEvent(event);
 }
 
 qsizetype ExactTextEdit::exactIndex(qsizetype documentPosition) const
@@ -215,7 +217,6 @@ void ExactTextEdit::takeChange(int position, int removed, int added)
         keepBreaksApart(edited, start, start + inserted.size()) - (start + inserted.size());
     m_spare = std::exchange(m_exact, std::move(edited));
     m_spareSameUntil = start;
-    m_releaseSpare.start();
     m_length = after;
     m_knownPosition = from;
     m_knownIndex = start;

@@ -2,8 +2,6 @@
 
 #include "theme/PlainTextEdit.h"
 
-#include <QTimer>
-
 #include <optional>
 
 namespace nomira {
@@ -38,6 +36,7 @@ Q_SIGNALS:
 
 protected:
     void insertPastedText(const QString& text) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Paste {
@@ -60,10 +59,9 @@ private:
     QString m_exact;
     // The text before the last change, whose memory the next change is written into once no one else
     // holds it (a save may still): it is warm and freeing it would cost as much again. It matches the text
-    // up to `m_spareSameUntil`. Let go once typing stops.
+    // up to `m_spareSameUntil`. Let go when the editor loses the focus.
     QString m_spare;
     qsizetype m_spareSameUntil = 0;
-    QTimer m_releaseSpare;
     // The document's length as last seen, in characters (its last paragraph break not counted).
     qsizetype m_length = 0;
     // A document position and the exact text's index there: where the last change began.
