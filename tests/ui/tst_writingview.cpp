@@ -516,8 +516,9 @@ private Q_SLOTS:
         QCOMPARE(checkValues(view)[0], TextChecks::words(TextChecks::countsOf(expected)));
     }
 
-    // A text taken from the profile, as a save takes it, stays as it was taken while keys go on: the keys
-    // between saves reuse memory only once nothing else holds it.
+    // Keys typed between saves, each written into the memory of the text before the last one once nothing
+    // else holds it, change the text exactly; a text taken from the profile meanwhile, as a save takes it,
+    // stays as it was taken.
     void keysLeaveATakenTextAsItWas()
     {
         WritingView view(m_state.get(), &m_state->operations().records());
@@ -531,9 +532,14 @@ private Q_SLOTS:
         editor->moveCursor(QTextCursor::End);
         std::vector<std::pair<QString, QString>> taken;
         for (int key = 0; key < 12; ++key) {
-            const QChar letter(u'a' + key);
-            type(editor, letter);
-            expected += letter;
+            if (key % 4 == 3) {
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                expected.chop(1);
+            } else {
+                const QChar letter(u'a' + key);
+                type(editor, letter);
+                expected += letter;
+            }
             QCOMPARE(doc(0).content, expected);
             if (key % 3 == 0)
                 taken.emplace_back(doc(0).content, QString(expected.constData(), expected.size()));
