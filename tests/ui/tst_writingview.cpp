@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QThreadPool>
 
 #include <array>
 #include <utility>
@@ -516,22 +517,42 @@ private Q_SLOTS:
         QCOMPARE(checkValues(view)[0], TextChecks::words(TextChecks::countsOf(expected)));
     }
 
+    void keysLeaveATakenTextAsItWas_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString paragraph = QStringLiteral("one\r\ntwo\rthree\u00A0four ");
+        QTest::newRow("short") << paragraph;
+        // Long enough for the editor to have its spare text made ahead when it gets the focus.
+        QTest::newRow("long") << paragraph.repeated(4000);
+    }
+
     // Keys typed between saves, each written into the memory of the text before the last one once nothing
     // else holds it, change the text exactly; a text taken from the profile meanwhile, as a save takes it,
     // stays as it was taken.
     void keysLeaveATakenTextAsItWas()
     {
+        QFETCH(QString, text);
         WritingView view(m_state.get(), &m_state->operations().records());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
         view.addDocument();
         settle();
-        QString expected = QStringLiteral("one\r\ntwo\rthree\u00A0four");
+        QString expected = text;
         m_state->binding(&Profile::docs, doc(0).id)->update([&](CopyDoc& d) { d.content = expected; });
         settle();
         auto* editor = test::part<QPlainTextEdit>(view, "textEditor");
-        editor->setFocus();
         editor->moveCursor(QTextCursor::End);
         std::vector<std::pair<QString, QString>> taken;
         for (int key = 0; key < 12; ++key) {
+            // The focus comes (back) to the editor: a spare text made ahead is in place before the key.
+            if (key % 6 == 0) {
+                test::part<QLineEdit>(view, "titleField")->setFocus();
+                editor->setFocus();
+                QVERIFY(editor->hasFocus());
+                QThreadPool::globalInstance()->waitForDone();
+                QCoreApplication::processEvents();
+            }
             if (key % 4 == 3) {
                 QTest::keyClick(editor, Qt::Key_Backspace);
                 expected.chop(1);
