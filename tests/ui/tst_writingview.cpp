@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoroTask>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,8 +33,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QThreadPool>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 using namespace nomira;
 using nomira::test::settle;
@@ -511,6 +515,59 @@ private Q_SLOTS:
         }
         settle();
         QCOMPARE(checkValues(view)[0], TextChecks::words(TextChecks::countsOf(expected)));
+    }
+
+    void keysLeaveATakenTextAsItWas_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString paragraph = QStringLiteral("one\r\ntwo\rthree\u00A0four ");
+        QTest::newRow("short") << paragraph;
+        // Long enough for the editor to have its spare text made ahead when it gets the focus.
+        QTest::newRow("long") << paragraph.repeated(4000);
+    }
+
+    // Keys typed between saves, each written into the memory of the text before the last one once nothing
+    // else holds it, change the text exactly; a text taken from the profile meanwhile, as a save takes it,
+    // stays as it was taken.
+    void keysLeaveATakenTextAsItWas()
+    {
+        QFETCH(QString, text);
+        WritingView view(m_state.get(), &m_state->operations().records());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.addDocument();
+        settle();
+        QString expected = text;
+        m_state->binding(&Profile::docs, doc(0).id)->update([&](CopyDoc& d) { d.content = expected; });
+        settle();
+        auto* editor = test::part<QPlainTextEdit>(view, "textEditor");
+        editor->moveCursor(QTextCursor::End);
+        std::vector<std::pair<QString, QString>> taken;
+        for (int key = 0; key < 12; ++key) {
+            // The focus comes (back) to the editor: a spare text made ahead is in place before the key.
+            if (key % 6 == 0) {
+                test::part<QLineEdit>(view, "titleField")->setFocus();
+                editor->setFocus();
+                QVERIFY(editor->hasFocus());
+                QThreadPool::globalInstance()->waitForDone();
+                QCoreApplication::processEvents();
+            }
+            if (key % 4 == 3) {
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                expected.chop(1);
+            } else {
+                const QChar letter(u'a' + key);
+                type(editor, letter);
+                expected += letter;
+            }
+            QCOMPARE(doc(0).content, expected);
+            if (key % 3 == 0)
+                taken.emplace_back(doc(0).content, QString(expected.constData(), expected.size()));
+            QVERIFY(QCoro::waitFor(m_state->saver().whenWritten()));
+        }
+        for (const auto& [text, asTaken] : taken)
+            QCOMPARE(text, asTaken);
     }
 
     void model()

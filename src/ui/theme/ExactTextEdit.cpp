@@ -1,5 +1,9 @@
 #include "theme/ExactTextEdit.h"
 
+#include "util/Worker.h"
+
+#include <QCoroFuture>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -11,6 +15,16 @@ namespace nomira {
 namespace {
 
 const QChar paragraphBreak(QChar::ParagraphSeparator);
+// A text shorter than this gets fresh memory at a key when its spare is short: that costs less than having
+// one made on a worker.
+constexpr qsizetype spareMadeAheadFrom = 64 * 1024;
+
+// The room a text of `length` characters is made with: the keys after it then fit the memory it leaves
+// spare.
+qsizetype roomFor(qsizetype length)
+{
+    return length + length / 64 + 64;
+}
 
 // A text as the document holds it once inserted: each line break one paragraph break.
 QString documentForm(const QString& text)
@@ -81,6 +95,7 @@ void ExactTextEdit::setExactText(const QString& text)
     // then kept as the document reads.
     m_exact = documentForm(text) == shown ? text : QString(shown).replace(paragraphBreak, u'\n');
     m_length = shown.size();
+    m_spareSameUntil = 0;
     m_knownPosition = 0;
     m_knownIndex = 0;
 }
@@ -90,6 +105,52 @@ void ExactTextEdit::insertPastedText(const QString& text)
     m_paste = Paste{textCursor().selectionStart(), text};
     PlainTextEdit::insertPastedText(text);
     m_paste.reset();
+}
+
+void ExactTextEdit::focusInEvent(QFocusEvent* event)
+{
+    PlainTextEdit::focusInEvent(event);
+    keepSpareReady();
+}
+
+void ExactTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    // Typing has stopped: the spare text's memory goes back.
+    ++m_focusLosses;
+    m_spare = QString();
+    PlainTextEdit::focusOutEvent(event);
+}
+
+void ExactTextEdit::keepSpareReady()
+{
+    if (m_preparingSpare || m_exact.size() < spareMadeAheadFrom || m_spare.capacity() > m_exact.size())
+        return;
+    prepareSpare(m_exact.size());
+}
+
+QCoro::Task<> ExactTextEdit::prepareSpare(qsizetype length)
+{
+    QPointer<ExactTextEdit> self(this);
+    m_preparingSpare = true;
+    const quint64 focusLosses = m_focusLosses;
+    // Every page is written there: memory's first touch costs a fault per page, which a key would
+    // otherwise pay.
+    QFuture<QString> making = onWorker([length] {
+        QString spare;
+        spare.fill(QChar(), roomFor(length));
+        spare.resize(0);
+        return spare;
+    });
+    co_await making;
+    if (!self)
+        co_return;
+    m_preparingSpare = false;
+    // Dropped when the focus left meanwhile or the spare kept can take the next text by now.
+    if (m_focusLosses != focusLosses || (m_spare.isDetached() && m_spare.capacity() > m_exact.size()))
+        co_return;
+    // Taken out of the future, which holds it no more: a key may write into it.
+    m_spare = making.takeResult();
+    m_spareSameUntil = 0;
 }
 
 qsizetype ExactTextEdit::exactIndex(qsizetype documentPosition) const
@@ -123,6 +184,23 @@ QString ExactTextEdit::documentText(qsizetype from, qsizetype to) const
     cursor.setPosition(int(from));
     cursor.setPosition(int(to), QTextCursor::KeepAnchor);
     return cursor.selectedText();
+}
+
+QString ExactTextEdit::editedText(qsizetype start, qsizetype end, const QString& inserted)
+{
+    const qsizetype length = m_exact.size() - (end - start) + inserted.size();
+    QString edited = std::exchange(m_spare, QString());
+    qsizetype same = std::min(m_spareSameUntil, start);
+    if (!edited.isDetached() || edited.capacity() < length) {
+        edited = QString();
+        edited.reserve(roomFor(length));
+        same = 0;
+    }
+    edited.resize(same);
+    edited.append(QStringView(m_exact).sliced(same, start - same))
+        .append(inserted)
+        .append(QStringView(m_exact).sliced(end));
+    return edited;
 }
 
 void ExactTextEdit::takeChange(int position, int removed, int added)
@@ -184,19 +262,19 @@ void ExactTextEdit::takeChange(int position, int removed, int added)
         }
     }
     // A new text, not the old one changed: the old one is still the profile's (and a save's) until it
-    // takes this one, and a copy is made either way.
-    QString edited;
-    edited.reserve(m_exact.size() - (end - start) + inserted.size());
-    edited.append(QStringView(m_exact).first(start))
-        .append(inserted)
-        .append(QStringView(m_exact).sliced(end));
+    // takes this one.
+    QString edited = editedText(start, end, inserted);
     // LFs after the edit kept as CRs are part of what it changed.
     const qsizetype keptAfter =
         keepBreaksApart(edited, start, start + inserted.size()) - (start + inserted.size());
-    const QString previous = std::exchange(m_exact, std::move(edited));
+    m_spare = std::exchange(m_exact, std::move(edited));
+    m_spareSameUntil = start;
+    keepSpareReady();
     m_length = after;
     m_knownPosition = from;
     m_knownIndex = start;
+    // Held here too while it is announced, so no change made meanwhile writes into it.
+    const QString previous = m_spare;
     Q_EMIT exactTextEdited(previous, m_exact,
                            Edit{start, end - start + keptAfter, inserted.size() + keptAfter});
 }

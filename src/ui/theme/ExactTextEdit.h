@@ -2,6 +2,8 @@
 
 #include "theme/PlainTextEdit.h"
 
+#include <QCoroTask>
+
 #include <optional>
 
 namespace nomira {
@@ -36,6 +38,8 @@ Q_SIGNALS:
 
 protected:
     void insertPastedText(const QString& text) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Paste {
@@ -49,10 +53,25 @@ private:
     // Where the document's position falls in the exact text: counted on from the last change's start (or
     // back to it), so a keystroke reads only the text between it and the one before.
     qsizetype exactIndex(qsizetype documentPosition) const;
+    // Has a spare text made ahead on a worker when the one kept could not take the next key's text (there is
+    // none, or it is the text the editor was given, with no room to spare).
+    void keepSpareReady();
+    QCoro::Task<> prepareSpare(qsizetype length);
+    // The exact text with its characters from `start` to `end` replaced by `inserted`, in the spare text's
+    // memory when it may be written.
+    QString editedText(qsizetype start, qsizetype end, const QString& inserted);
     // The document's raw text between two positions (paragraph breaks as U+2029).
     QString documentText(qsizetype from, qsizetype to) const;
 
     QString m_exact;
+    // The text before the last change, whose memory the next change is written into once no one else
+    // holds it (a save may still): it is warm and freeing it would cost as much again. It matches the text
+    // up to `m_spareSameUntil`. Let go when the editor loses the focus.
+    QString m_spare;
+    qsizetype m_spareSameUntil = 0;
+    bool m_preparingSpare = false;
+    // Counts the focus's leaving: a spare made ahead before it left is not kept.
+    quint64 m_focusLosses = 0;
     // The document's length as last seen, in characters (its last paragraph break not counted).
     qsizetype m_length = 0;
     // A document position and the exact text's index there: where the last change began.
