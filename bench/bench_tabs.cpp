@@ -38,6 +38,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoroTask>
@@ -48,6 +49,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -270,6 +272,13 @@ QJsonObject described(QWidget* widget)
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         node.insert("k", "label");
         node.insert("t", label->text());
+        // A label's picture (an empty state's symbol) is part of the page as much as a text.
+        if (const QPixmap picture = label->pixmap(); !picture.isNull()) {
+            QBuffer png;
+            png.open(QIODevice::WriteOnly);
+            picture.save(&png, "PNG");
+            node.insert("p", QString::fromLatin1(png.data().toBase64()));
+        }
         return node;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -358,7 +367,13 @@ QWidget* built(const QJsonObject& node, QWidget* parent)
         }
         widget = table;
     } else if (kind == u"label") {
-        widget = new QLabel(text, parent);
+        auto* label = new QLabel(text, parent);
+        if (node.contains("p")) {
+            QPixmap picture;
+            picture.loadFromData(QByteArray::fromBase64(node["p"].toString().toLatin1()), "PNG");
+            label->setPixmap(picture);
+        }
+        widget = label;
     } else if (kind == u"line") {
         widget = new QLineEdit(text, parent);
     } else if (kind == u"text") {
