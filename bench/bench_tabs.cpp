@@ -1,14 +1,14 @@
 // Switching tabs in the running main window, and the memory it holds once every tab has been visited.
 //
 // Tab switch: the main window on the ~10 MB four-year profile of the memory part, every module on, beside a
-// stock-widget copy of each of its pages (the floor): the same widgets' texts and table rows at the same
-// places in plain Qt widgets with no theme and no style sheet, built from the page as first shown and drawn
-// by a second process (an application's style sheet applies to every widget of its process). A button that
-// draws texts besides its own (a month cell's chips, an event row's times, a side item's count) is copied
-// as a stock button showing all of them, one a line. Each round
-// visits every tab in the window and then the same page of the copy, each switch timed until that event loop
-// is idle again (the screen refreshed, laid out and painted). First visits (the screen built) are printed
-// alone; later visits as medians per tab with their spread, and the median of the pairs' ratios.
+// stock-widget copy of each of its pages (the floor): the same widgets' texts, placeholders, pictures and
+// table rows at the same places in plain Qt widgets with no theme and no style sheet, built from the page as
+// first shown and drawn by a second process (an application's style sheet applies to every widget of its
+// process). A button that draws texts besides its own (a month cell's chips, an event row's times, a side
+// item's count) is copied as a stock button showing all of them, one a line. Each round visits every tab in
+// the window and then the same page of the copy, each switch timed until that event loop is idle again (the
+// screen refreshed, laid out and painted). First visits (the screen built) are printed alone; later visits
+// as medians per tab with their spread, and the median of the pairs' ratios.
 //
 // Idle memory: a fresh process opens a ~10 MB profile, visits all tabs, types one letter into a client's
 // name (a change the saver writes), waits until the saver has let its buffer go, idles a second and reports
@@ -38,6 +38,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoroTask>
@@ -48,6 +49,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -270,16 +272,26 @@ QJsonObject described(QWidget* widget)
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         node.insert("k", "label");
         node.insert("t", label->text());
+        // A label's picture (an empty state's symbol) is part of the page as much as a text.
+        if (const QPixmap picture = label->pixmap(); !picture.isNull()) {
+            QBuffer png;
+            png.open(QIODevice::WriteOnly);
+            picture.save(&png, "PNG");
+            node.insert("p", QString::fromLatin1(png.data().toBase64()));
+        }
         return node;
     }
+    // A field's placeholder is drawn while it is empty.
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         node.insert("k", "line");
         node.insert("t", edit->text());
+        node.insert("ph", edit->placeholderText());
         return node;
     }
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
         node.insert("k", "text");
         node.insert("t", edit->toPlainText());
+        node.insert("ph", edit->placeholderText());
         return node;
     }
     if (auto* box = qobject_cast<QComboBox*>(widget)) {
@@ -358,11 +370,21 @@ QWidget* built(const QJsonObject& node, QWidget* parent)
         }
         widget = table;
     } else if (kind == u"label") {
-        widget = new QLabel(text, parent);
+        auto* label = new QLabel(text, parent);
+        if (node.contains("p")) {
+            QPixmap picture;
+            picture.loadFromData(QByteArray::fromBase64(node["p"].toString().toLatin1()), "PNG");
+            label->setPixmap(picture);
+        }
+        widget = label;
     } else if (kind == u"line") {
-        widget = new QLineEdit(text, parent);
+        auto* edit = new QLineEdit(text, parent);
+        edit->setPlaceholderText(node["ph"].toString());
+        widget = edit;
     } else if (kind == u"text") {
-        widget = new QPlainTextEdit(text, parent);
+        auto* edit = new QPlainTextEdit(text, parent);
+        edit->setPlaceholderText(node["ph"].toString());
+        widget = edit;
     } else if (kind == u"combo") {
         auto* box = new QComboBox(parent);
         box->addItem(text);

@@ -4,17 +4,37 @@
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace nomira {
 
 namespace {
 
+// A pane covers all of itself in one opaque fill, so the window is not painted under it first.
+class FilledPane : public QWidget {
+public:
+    FilledPane(const QColor& fill, QWidget* parent) : QWidget(parent), m_fill(QColor::fromRgba(fill.rgba()))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), m_fill);
+    }
+
+private:
+    QColor m_fill;
+};
+
 QWidget* makePane(const char* name, const QColor& fill, QWidget* parent)
 {
-    auto* pane = new QWidget(parent);
+    auto* pane = new FilledPane(fill, parent);
     pane->setObjectName(QLatin1String(name));
-    Theme::setSurface(pane, {fill});
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
