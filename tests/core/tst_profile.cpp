@@ -373,6 +373,10 @@ private Q_SLOTS:
         QTest::newRow("long list with invalid UTF-8 at its end") << longList + "," + named("\xff") + "]}";
         QTest::newRow("long list unterminated") << longList + "}";
         QTest::newRow("long list given twice") << longList + R"(],"contacts":[)" + named("last") + "]}";
+        QTest::newRow("broken list given again") << QByteArray(R"({"contacts":[1 2],"contacts":[]})");
+        QTest::newRow("broken list given again as null")
+            << QByteArray(R"({"contacts":[1,],"contacts":null})");
+        QTest::newRow("broken long list given again") << longList + R"(,1 2],"contacts":[]})";
         QTest::newRow("long list then broken text") << longList + R"(],"userName":"a" "x":1})";
         QTest::newRow("1024 levels in a read member")
             << "{\"contacts\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}";

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <future>
+#include <system_error>
 
 namespace nomira {
 
@@ -144,6 +145,8 @@ std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellB
     Profile profile;
     // Each field's read on another thread, if any; all are waited for before `profile` goes.
     std::array<std::future<void>, count> apart;
+    // A malformed value makes the whole text malformed, even when its key is given again later.
+    bool malformed = false;
     size_t next = 0;
     while (reader.nextKey()) {
         const size_t found = namedField<Profile>(reader.key(), next);
@@ -157,6 +160,7 @@ std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellB
                 // A key given twice: the later value is the one kept, as it always was.
                 if (apart[Index].valid())
                     apart[Index].get();
+                malformed = malformed || !reads[Index].wellFormed;
                 const JsonReader::Kind kind = reader.peek();
                 if (kind != JsonReader::Kind::array && kind != JsonReader::Kind::object) {
                     reads[Index] = {readLeniently(reader, profile, std::get<Index>(fields)), true};
@@ -167,10 +171,14 @@ std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellB
                 const auto read = [&reads, &profile, value, depth] {
                     reads[Index] = readMember(value, depth, profile, std::get<Index>(fields));
                 };
-                if (value.size() >= longValue)
+                if (value.size() < longValue)
+                    return read();
+                try {
                     apart[Index] = std::async(std::launch::async, read);
-                else
+                } catch (const std::system_error&) {
+                    // No thread to be had: read here.
                     read();
+                }
             };
             ((found == I ? readOne.template operator()<I>() : void()), ...);
         }
@@ -182,7 +190,7 @@ std::optional<Profile> Profile::fromJson(QByteArrayView json, QStringList* fellB
     }
     const bool wellFormed =
         std::all_of(reads.begin(), reads.end(), [](const MemberRead& read) { return read.wellFormed; });
-    if (!reader.finish() || !wellFormed)
+    if (!reader.finish() || !wellFormed || malformed)
         return std::nullopt;
     shareClientTexts(profile);
     if (fellBack) {
