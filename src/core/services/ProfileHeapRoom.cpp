@@ -5,12 +5,19 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <future>
+#include <limits>
+#include <new>
 #include <thread>
+#include <utility>
 
 namespace nomira {
 
 namespace {
+
+// Larger profiles find this much of their records' room ready.
+constexpr std::size_t mostHeapRoom = std::size_t(512) << 20;
 
 struct PlaintextRoom {
     std::size_t size = 0;
@@ -29,22 +36,31 @@ void makeHeapRoomForProfileAhead()
 {
     const qint64 size = QFileInfo(SecureStore::documentPath(SecureStore::profileName)).size();
     const qint64 plaintext = Crypto::openedLength(size);
-    if (plaintext <= 0)
+    // Nothing ahead for a file that cannot be opened anyway.
+    if (plaintext <= 0 || plaintext > std::numeric_limits<int>::max())
         return;
     std::promise<PageBuffer> pages;
     plaintextRoom() = {std::size_t(plaintext), pages.get_future()};
     // Left to finish alone: a copy that quits at once (another one is running) must not wait for it.
     std::thread([pages = std::move(pages), plaintext]() mutable {
-        pages.set_value(PageBuffer(std::size_t(plaintext)));
-        // The records and their texts take about the plaintext's size. More room is no faster: the
-        // faulting competes with the toolkit coming up on the window's thread.
-        faultInHeapRoom(std::size_t(plaintext));
+        try {
+            pages.set_value(PageBuffer(std::size_t(plaintext)));
+        } catch (const std::bad_alloc&) {
+            // The read makes its own pages, and says if it cannot.
+            pages.set_value(PageBuffer());
+            return;
+        }
+        // The records and their texts take about the plaintext's size, up to a bound that a damaged or
+        // foreign file cannot push. More room is no faster: the faulting competes with the toolkit coming
+        // up on the window's thread.
+        faultInHeapRoom(std::min(std::size_t(plaintext), mostHeapRoom));
     }).detach();
 }
 
 PageBuffer takePlaintextRoom(std::size_t size)
 {
-    PlaintextRoom& room = plaintextRoom();
+    // Taken once, whatever its size: pages left behind would be held for good.
+    PlaintextRoom room = std::exchange(plaintextRoom(), {});
     if (room.size != size || !room.pages.valid())
         return {};
     return room.pages.get();
@@ -52,9 +68,8 @@ PageBuffer takePlaintextRoom(std::size_t size)
 
 void releasePlaintextRoom()
 {
-    PlaintextRoom& room = plaintextRoom();
-    if (room.pages.valid())
-        room.pages.get();
+    // Without waiting: pages still being made go when their maker is done.
+    plaintextRoom() = {};
 }
 
 } // namespace nomira

@@ -14,7 +14,7 @@ namespace nomira {
 void makeHeapRoomForProfileAhead();
 
 // The pages made ahead for a plaintext of `size` bytes, waited for if still being made; empty when none
-// of that size were made (or they were taken already).
+// of that size were made. Pages made ahead are taken once, whatever the size asked.
 PageBuffer takePlaintextRoom(std::size_t size);
 // Lets the pages made ahead go, for a start-up that does not read the profile now (the keyring is locked).
 void releasePlaintextRoom();

@@ -311,6 +311,8 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     unopenedFiles().remove(path);
     const LoadResult unreadable{LoadOutcome::unreadable, std::nullopt};
     QFile file(path);
+    // Pages made ahead for this read go with it, whichever way it ends.
+    PageBuffer room = takePlaintextRoom(std::size_t(std::max<qint64>(0, Crypto::openedLength(file.size()))));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QFileInfo::exists(path) ? unreadable : LoadResult{LoadOutcome::noFile, std::nullopt};
     const qint64 size = file.size();
@@ -326,7 +328,6 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
         unopenedFiles().insert(path);
         return {LoadOutcome::keyUnavailable, std::nullopt};
     }
-    PageBuffer room = takePlaintextRoom(std::size_t(Crypto::openedLength(size)));
     const std::optional<PageBuffer> json = Crypto::open(*key, file, size, std::move(room));
     if (!json)
         return unreadable;

@@ -1,5 +1,7 @@
 #include "util/Heap.h"
 
+#include <QtGlobal>
+
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -71,12 +74,33 @@ void boundHeap(std::size_t keptTop)
     mallopt(M_TRIM_THRESHOLD, int(std::min<std::size_t>(keptTop, std::numeric_limits<int>::max())));
 }
 
+// Whether room made ahead is kept, and how often free pages were given back; the room is made on a thread
+// of its own while the window's thread may give pages back.
+struct HeapRoom {
+    std::mutex mutex;
+    bool kept = false;
+    quint64 givenBack = 0;
+};
+
+HeapRoom& heapRoom()
+{
+    static HeapRoom room;
+    return room;
+}
+
 } // namespace
 
 void faultInHeapRoom(std::size_t bytes)
 {
-    // The room stays in the heap once freed, until `giveBackFreePages` hands it back.
-    boundHeap(bytes + freeTopKept);
+    HeapRoom& room = heapRoom();
+    quint64 givenBack = 0;
+    {
+        // The room stays in the heap once freed, until `giveBackFreePages` hands it back.
+        const std::lock_guard lock(room.mutex);
+        boundHeap(bytes + freeTopKept);
+        room.kept = true;
+        givenBack = room.givenBack;
+    }
     // Pieces side by side, faulted in while held (so each range is the heap's and nobody else's), then read
     // once a page and let go from the lowest up: blocks asked for meanwhile are cut from those already let
     // go.
@@ -100,12 +124,22 @@ void faultInHeapRoom(std::size_t bytes)
             (void)bytesOf[at];
         std::free(piece);
     }
+    // Pages given back while the room was made: what came back after goes too.
+    const std::lock_guard lock(room.mutex);
+    if (room.givenBack != givenBack)
+        malloc_trim(0);
 }
 
 void giveBackFreePages()
 {
+    HeapRoom& room = heapRoom();
+    const std::lock_guard lock(room.mutex);
     malloc_trim(0);
-    boundHeap(freeTopKept);
+    ++room.givenBack;
+    if (room.kept) {
+        boundHeap(freeTopKept);
+        room.kept = false;
+    }
 }
 
 PageBuffer::PageBuffer(std::size_t size) : m_size(size)

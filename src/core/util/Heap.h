@@ -23,8 +23,8 @@ void useOneHeap();
 // builds. The heap keeps its free pages until `giveBackFreePages`.
 void faultInHeapRoom(std::size_t bytes);
 
-// Hands the free pages the heap holds back to the system, and from then on lets the heap give back a large
-// free top by itself again.
+// Hands the free pages the heap holds back to the system, room made by `faultInHeapRoom` included (also
+// what of it is freed after), after which the heap again gives back a free top past 64 MiB by itself.
 void giveBackFreePages();
 
 // A buffer of pages of its own, for one large text that lives briefly (a profile as read from disk):
