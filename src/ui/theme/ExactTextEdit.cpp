@@ -115,9 +115,11 @@ void ExactTextEdit::focusInEvent(QFocusEvent* event)
 
 void ExactTextEdit::focusOutEvent(QFocusEvent* event)
 {
-    // Typing has stopped: the spare text's memory goes back.
-    ++m_focusLosses;
-    m_spare = QString();
+    // Typing has stopped: the spare text's memory goes back. A menu or popup over the editor is no stop.
+    if (event->reason() != Qt::PopupFocusReason) {
+        ++m_focusLosses;
+        m_spare = QString();
+    }
     PlainTextEdit::focusOutEvent(event);
 }
 
