@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <limits>
 #include <new>
@@ -30,6 +31,9 @@ PlaintextRoom& plaintextRoom()
     return room;
 }
 
+// Cleared when the profile is not read now: its records' room would only be held.
+std::atomic<bool> recordsRoomWanted = true;
+
 } // namespace
 
 void makeHeapRoomForProfileAhead()
@@ -53,7 +57,8 @@ void makeHeapRoomForProfileAhead()
         // The records and their texts take about the plaintext's size, up to a bound that a damaged or
         // foreign file cannot push. More room is no faster: the faulting competes with the toolkit coming
         // up on the window's thread.
-        faultInHeapRoom(std::min(std::size_t(plaintext), mostHeapRoom));
+        if (recordsRoomWanted.load())
+            faultInHeapRoom(std::min(std::size_t(plaintext), mostHeapRoom));
     }).detach();
 }
 
@@ -69,6 +74,7 @@ PageBuffer takePlaintextRoom(std::size_t size)
 void releasePlaintextRoom()
 {
     // Without waiting: pages still being made go when their maker is done.
+    recordsRoomWanted.store(false);
     plaintextRoom() = {};
 }
 

@@ -16,7 +16,8 @@ void makeHeapRoomForProfileAhead();
 // The pages made ahead for a plaintext of `size` bytes, waited for if still being made; empty when none
 // of that size were made. Pages made ahead are taken once, whatever the size asked.
 PageBuffer takePlaintextRoom(std::size_t size);
-// Lets the pages made ahead go, for a start-up that does not read the profile now (the keyring is locked).
+// Lets the pages made ahead go, and makes no room for records that are not read now, for a start-up that
+// does not read the profile (the keyring is locked).
 void releasePlaintextRoom();
 
 } // namespace nomira
