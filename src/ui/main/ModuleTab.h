@@ -2,6 +2,7 @@
 
 #include "model/Modules.h"
 #include "theme/PlainButton.h"
+#include "theme/ShapedText.h"
 
 namespace nomira {
 
@@ -45,6 +46,13 @@ private:
     Fit m_fit = Fit::whole;
     // Measured once: the bar fits its tabs again at every switch.
     int m_titleWidth;
+    // The title as last drawn, fitted and shaped once: the tabs left and picked are drawn again at each
+    // switch. Fitted again when the width, the selection or the fit changed.
+    QString m_drawnTitle;
+    int m_drawnWidth = -1;
+    bool m_drawnSelected = false;
+    Fit m_drawnFit = Fit::whole;
+    ShapedText m_shapedTitle;
 };
 
 } // namespace nomira

@@ -30,6 +30,8 @@ void GhostButton::setSymbol(const QString& symbol)
     if (symbol == m_symbol)
         return;
     m_symbol = symbol;
+    // The title's room changed with the symbol.
+    m_fittedWidth = -1;
     updateGeometry();
     update();
 }
@@ -72,9 +74,15 @@ void GhostButton::paintEvent(QPaintEvent*)
     Theme::paintSurface(painter, rect(), radius, Theme::raised(), true);
     painter.setOpacity(contentOpacity());
 
-    const QString title = shownTitle();
+    if (m_fittedWidth != width() || m_fittedFor != text() || m_fittedFont != font()) {
+        m_fittedFor = text();
+        m_fittedFont = font();
+        m_fittedWidth = width();
+        m_fittedTitle = shownTitle();
+        m_fittedAdvance = QFontMetrics(font()).horizontalAdvance(m_fittedTitle);
+    }
     const int iconSize = Theme::symbolSize(fontSize);
-    int x = (width() - contentWidth(QFontMetrics(font()).horizontalAdvance(title))) / 2;
+    int x = (width() - contentWidth(m_fittedAdvance)) / 2;
     if (!m_symbol.isEmpty()) {
         const QPixmap image = Icons::pixmap(m_symbol, iconSize, m_tint, devicePixelRatioF());
         painter.drawPixmap(x, (height() - iconSize) / 2, image);
@@ -82,8 +90,8 @@ void GhostButton::paintEvent(QPaintEvent*)
     }
     painter.setPen(m_tint);
     painter.setFont(font());
-    painter.drawText(QRect(x, 0, width() - x, height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    m_shapedTitle.drawLine(&painter, this, m_fittedTitle, QRect(x, 0, width() - x, height()),
+                           Qt::AlignLeft | Qt::AlignVCenter);
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/PlainButton.h"
+#include "theme/ShapedText.h"
 
 #include <QColor>
 
@@ -31,6 +32,14 @@ private:
 
     QString m_symbol;
     QColor m_tint;
+    // The title as last drawn, fitted and shaped once: a screen's buttons are all drawn again at each
+    // switch to its tab. Fitted again when the text, the font or the width changed.
+    QString m_fittedFor;
+    QFont m_fittedFont;
+    int m_fittedWidth = -1;
+    QString m_fittedTitle;
+    int m_fittedAdvance = 0;
+    ShapedText m_shapedTitle;
 };
 
 } // namespace nomira

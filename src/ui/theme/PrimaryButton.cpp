@@ -41,8 +41,8 @@ void PrimaryButton::paintEvent(QPaintEvent*)
     Theme::paintSurface(painter, rect(), radius, enabled ? Theme::accent() : Theme::raised(), false);
     painter.setPen(enabled ? QColor::fromRgbF(0, 0, 0, 0.85f) : Theme::faint());
     painter.setFont(font());
-    painter.drawText(rect().adjusted(paddingX, 0, -paddingX, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                     text());
+    m_shapedTitle.drawLine(&painter, this, text(), rect().adjusted(paddingX, 0, -paddingX, 0),
+                           Qt::AlignCenter);
     paintFocusRing(painter, radius);
 }
 

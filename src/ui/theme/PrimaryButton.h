@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/PlainButton.h"
+#include "theme/ShapedText.h"
 
 namespace nomira {
 
@@ -17,6 +18,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The title shaped once, not at every paint.
+    ShapedText m_shapedTitle;
 };
 
 } // namespace nomira

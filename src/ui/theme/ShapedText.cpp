@@ -60,6 +60,11 @@ void ShapedText::layOut(QSize size, bool wrap)
 
 void ShapedText::draw(QPainter* painter, const QRect& area, Qt::Alignment alignment) const
 {
+    drawLines(painter, area, alignment, true);
+}
+
+void ShapedText::drawLines(QPainter* painter, const QRect& area, Qt::Alignment alignment, bool clip) const
+{
     qreal top = 0;
     if (alignment & Qt::AlignBottom)
         top = area.height() - m_height;
@@ -70,7 +75,8 @@ void ShapedText::draw(QPainter* painter, const QRect& area, Qt::Alignment alignm
         left = area.width() - m_width;
     else if (alignment & Qt::AlignHCenter)
         left = (area.width() - m_width) / 2;
-    const bool clipped = !QRectF(area).contains(QRectF(area.x() + left, area.y() + top, m_width, m_height));
+    const bool clipped =
+        clip && !QRectF(area).contains(QRectF(area.x() + left, area.y() + top, m_width, m_height));
     if (clipped) {
         painter->save();
         painter->setClipRect(area, Qt::IntersectClip);
@@ -86,6 +92,17 @@ void ShapedText::draw(QPainter* painter, const QRect& area, Qt::Alignment alignm
     }
     if (clipped)
         painter->restore();
+}
+
+void ShapedText::drawLine(QPainter* painter, const QPaintDevice* device, const QString& text,
+                          const QRect& area, Qt::Alignment alignment)
+{
+    if (!keepsLines(text, painter->font())) {
+        painter->drawText(area, alignment | Qt::TextSingleLine, text);
+        return;
+    }
+    fit(text, painter->font(), device, area.size(), false);
+    drawLines(painter, area, alignment, false);
 }
 
 } // namespace nomira

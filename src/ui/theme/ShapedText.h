@@ -20,9 +20,15 @@ public:
     void fit(const QString& text, const QFont& font, const QPaintDevice* device, QSize size, bool wrap);
     // Draws the lines as drawText does with `alignment` in `area`, in the painter's pen.
     void draw(QPainter* painter, const QRect& area, Qt::Alignment alignment) const;
+    // Draws `text` in the painter's font and pen as drawText(area, alignment | Qt::TextSingleLine, text)
+    // does, from the kept lines where keepsLines() accepts it, laying them out again when it changed.
+    void drawLine(QPainter* painter, const QPaintDevice* device, const QString& text, const QRect& area,
+                  Qt::Alignment alignment);
 
 private:
     void layOut(QSize size, bool wrap);
+    // Draws the lines; with `clip`, nothing outside `area` (as a label draws), else as drawText does.
+    void drawLines(QPainter* painter, const QRect& area, Qt::Alignment alignment, bool clip) const;
 
     // What the kept lines were laid out for.
     QString m_text;

@@ -39,6 +39,7 @@ SideItem::SideItem(const QString& title, const QString& symbol, std::optional<in
 void SideItem::setTitle(const QString& title)
 {
     setText(title);
+    m_fittedTitle = QString();
     updateGeometry();
     update();
 }
@@ -106,10 +107,15 @@ void SideItem::paintEvent(QPaintEvent*)
         painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, number);
         area.setRight(area.right() - width - spacing);
     }
-    painter.setFont(titleFont());
+    const QFont font = titleFont();
+    painter.setFont(font);
     painter.setPen(color);
-    const QString title = fittedText(QFontMetrics(titleFont()), text(), area.width());
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    if (area.width() != m_fittedRoom || font != m_fittedFont || m_fittedTitle.isNull()) {
+        m_fittedTitle = fittedText(QFontMetrics(font), text(), area.width());
+        m_fittedRoom = area.width();
+        m_fittedFont = font;
+    }
+    m_shapedTitle.drawLine(&painter, this, m_fittedTitle, area, Qt::AlignLeft | Qt::AlignVCenter);
     painter.setOpacity(1.0);
     paintFocusRing(painter, radius);
 }

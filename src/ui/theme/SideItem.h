@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/PlainButton.h"
+#include "theme/ShapedText.h"
 
 #include <optional>
 
@@ -33,6 +34,12 @@ private:
 
     QString m_symbol;
     std::optional<int> m_count;
+    // The title as last drawn, fitted and shaped once: a side pane's items are all drawn again at each
+    // switch to their tab. Fitted again only when its room or font changed.
+    ShapedText m_shapedTitle;
+    QString m_fittedTitle;
+    int m_fittedRoom = -1;
+    QFont m_fittedFont;
 };
 
 } // namespace nomira

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTextEdit>
 #include <QWidget>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -455,11 +456,54 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, const QCo
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(rect, radius, radius);
-    if (bordered) {
-        // The stroke's centre sits half a pixel inside, so the whole line stays within the shape.
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(line(), 1.0));
-        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    if (bordered)
+        paintEdge(painter, rect, radius, line());
+    painter.restore();
+}
+
+void paintEdge(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, 1.0));
+    // The stroke's centre sits half a pixel inside, so the whole line stays within the shape.
+    const QRectF centre = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal centreRadius = radius - 0.5;
+    // Stroked whole, the border reaches the raster engine in runs of pixels long enough that it hands their
+    // blending to worker threads and waits for them, which costs more than the drawing itself (a few
+    // tenths of a millisecond per control on a busy machine). On whole pixels the same pixels come from
+    // stroking each corner within its own square and filling the straight edges; elsewhere (scaled,
+    // fractional places) it is stroked whole.
+    const QTransform& device = painter.deviceTransform();
+    const QRect box = rect.toRect();
+    const int corner = qCeil(radius);
+    const bool wholePixels = device.type() <= QTransform::TxTranslate &&
+                             device.dx() == std::round(device.dx()) &&
+                             device.dy() == std::round(device.dy()) && QRectF(box) == rect && radius >= 2 &&
+                             2 * corner <= box.width() && 2 * corner <= box.height();
+    if (!wholePixels) {
+        painter.drawRoundedRect(centre, centreRadius, centreRadius);
+        painter.restore();
+        return;
+    }
+    const int right = box.right() - corner + 1;
+    const int bottom = box.bottom() - corner + 1;
+    for (const QPoint& at :
+         {box.topLeft(), QPoint(right, box.top()), QPoint(box.left(), bottom), QPoint(right, bottom)}) {
+        painter.save();
+        painter.setClipRect(QRect(at, QSize(corner, corner)), Qt::IntersectClip);
+        painter.drawRoundedRect(centre, centreRadius, centreRadius);
+        painter.restore();
+    }
+    const int across = box.width() - 2 * corner;
+    const int down = box.height() - 2 * corner;
+    for (const QRect& edge :
+         {QRect(box.left() + corner, box.top(), across, 1),
+          QRect(box.left() + corner, box.bottom(), across, 1), QRect(box.left(), box.top() + corner, 1, down),
+          QRect(box.right(), box.top() + corner, 1, down)}) {
+        if (!edge.isEmpty())
+            painter.fillRect(edge, color);
     }
     painter.restore();
 }

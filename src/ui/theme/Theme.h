@@ -106,6 +106,8 @@ void apply(QApplication& app);
 
 // A filled rounded rectangle with a 1-pixel border in line() lying inside its edge.
 void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool bordered);
+// The 1-pixel border of the rounded rectangle `rect` (corner `radius`), lying inside its edge, antialiased.
+void paintEdge(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
 
 } // namespace Theme
 

@@ -79,11 +79,8 @@ void paint(QPainter& painter, const QRect& rect, const Theme::Surface& surface)
         else
             painter.drawRoundedRect(QRectF(rect), surface.radius, surface.radius);
     }
-    if (bordered) {
-        painter.setPen(QPen(eightBit(surface.border), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(edge, inner, inner);
-    }
+    if (bordered)
+        Theme::paintEdge(painter, QRectF(rect), surface.radius, eightBit(surface.border));
     painter.restore();
 }
 

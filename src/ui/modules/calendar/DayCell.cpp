@@ -117,9 +117,7 @@ void DayCell::drawCell(QPainter& painter) const
     if (m_selected) {
         QColor ring = Theme::accent();
         ring.setAlphaF(0.6f);
-        painter.setPen(QPen(ring, 1.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        Theme::paintEdge(painter, frame, radius, ring);
     }
     painter.setOpacity(contentOpacity());
 
