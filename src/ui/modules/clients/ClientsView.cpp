@@ -19,8 +19,11 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 #include "util/Text.h"
+#include "util/Worker.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
@@ -65,6 +68,7 @@ ClientsView::ClientsView(AppState* state, RecordOperations* records, LedgerOpera
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
+    foldAhead();
 }
 
 QWidget* ClientsView::buildSide()
@@ -276,6 +280,22 @@ const ClientList::FoldedTexts* ClientsView::foldedTexts()
     if (!m_folded->from().sharesAll(byName.from()))
         m_folded->follow(byName);
     return &*m_folded;
+}
+
+QCoro::Task<> ClientsView::foldAhead()
+{
+    QPointer<ClientsView> self(this);
+    // The worker reads its own copy of the listing: the records it points at stay as they are meanwhile.
+    QFuture<ClientList::FoldedTexts> folding = onWorker([clients = clientsByName()] {
+        ClientList::FoldedTexts folded;
+        folded.follow(clients);
+        return folded;
+    });
+    co_await folding;
+    if (!self || m_folded)
+        co_return;
+    // Clients changed meanwhile are folded again at the next search key.
+    m_folded = folding.takeResult();
 }
 
 const ListedRecords<Contact>& ClientsView::clientsByName()
