@@ -245,6 +245,7 @@ bool ClientsView::narrowListed(std::vector<Listed::Row>& rows)
     if (m_stage != m_listedStage || !m_state->profile().contacts.sharesAll(m_shown->from()) ||
         !m_query.contains(m_listedQuery, Qt::CaseInsensitive))
         return false;
+    rows.reserve(size_t(m_shown->size()));
     const ClientList::FoldedTexts* folded = foldedTexts();
     if (!folded) {
         for (int row = 0; row < m_shown->size(); ++row) {
