@@ -86,7 +86,7 @@ MailMessage mail(qint64 uid, const QString& from, const QString& subject)
 enum ClientColumn { nameColumn, companyColumn, emailColumn, stageColumn, billedColumn };
 
 // How a search's clients change between two keys.
-enum ClientEdit { renamedOut, renamedIn, restaged, added, removed };
+enum ClientEdit { renamedOut, renamedIn, readdressed, restaged, added, removed };
 
 QStringList column(const CellTableModel* model, int column)
 {
@@ -242,6 +242,8 @@ private Q_SLOTS:
                 << int(renamedOut) << 100 << false << typedFirst;
             QTest::addRow("renamed into it, among equal names, %s", when)
                 << int(renamedIn) << 101 << true << typedFirst;
+            QTest::addRow("its address changed into it, %s", when)
+                << int(readdressed) << 101 << true << typedFirst;
             QTest::addRow("its stage changed, %s", when) << int(restaged) << 100 << true << typedFirst;
             QTest::addRow("added among equal names, %s", when) << int(added) << 70 << true << typedFirst;
             QTest::addRow("removed, %s", when) << int(removed) << 100 << false << typedFirst;
@@ -276,6 +278,9 @@ private Q_SLOTS:
                 break;
             case renamedIn:
                 at->name = QStringLiteral("Kim");
+                break;
+            case readdressed:
+                at->email = QStringLiteral("kim@example.com");
                 break;
             case restaged:
                 at->stage = ContactStage::past;
