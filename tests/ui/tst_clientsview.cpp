@@ -265,8 +265,13 @@ private Q_SLOTS:
         setProfile(clients, invoices);
         ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         QLineEdit* search = test::part<SearchBox>(view, "searchBox")->field();
-        if (typedFirst)
+        if (typedFirst) {
             QTest::keyClicks(search, QStringLiteral("ki"));
+        } else {
+            // The field taking the keyboard starts the fold on a worker, from the clients as they are now.
+            QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+            QCoreApplication::sendEvent(search, &entered);
+        }
 
         const Contact kim = client(QStringLiteral("Kim"));
         const QUuid id = edit == added ? kim.id : clients[size_t(stored)].id;

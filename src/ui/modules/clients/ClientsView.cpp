@@ -68,7 +68,6 @@ ClientsView::ClientsView(AppState* state, RecordOperations* records, LedgerOpera
 
     new ViewRefresh(m_state, this, [this] { refresh(); });
     refresh();
-    foldAhead();
 }
 
 QWidget* ClientsView::buildSide()
@@ -132,6 +131,11 @@ QWidget* ClientsView::buildMain()
     m_listStack->addWidget(m_table);
     layout->addWidget(m_listStack, 1);
 
+    // Folded when a search is about to start, not before: a user who never searches keeps no folded texts.
+    connect(m_search, &SearchBox::entered, this, [this] {
+        if (!m_folded && !m_foldingAhead)
+            foldAhead();
+    });
     connect(m_search, &SearchBox::edited, this, [this](const QString& text) {
         m_query = text;
         refreshList();
@@ -286,6 +290,7 @@ const ClientList::FoldedTexts* ClientsView::foldedTexts()
 QCoro::Task<> ClientsView::foldAhead()
 {
     QPointer<ClientsView> self(this);
+    m_foldingAhead = true;
     // The worker reads its own copy of the listing: the records it points at stay as they are meanwhile.
     QFuture<ClientList::FoldedTexts> folding = onWorker([clients = clientsByName()] {
         ClientList::FoldedTexts folded;
@@ -293,7 +298,10 @@ QCoro::Task<> ClientsView::foldAhead()
         return folded;
     });
     co_await folding;
-    if (!self || m_folded)
+    if (!self)
+        co_return;
+    m_foldingAhead = false;
+    if (m_folded)
         co_return;
     // Clients changed meanwhile are folded again at the next search key.
     m_folded = folding.takeResult();
