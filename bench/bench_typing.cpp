@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -215,6 +216,11 @@ void reportSearch(const char* size, SearchBox* search, int clients)
 {
     QLineEdit* field = search->field();
     field->setFocus();
+    // Without a window manager the window never takes the keyboard, so the field is told it has it as a click
+    // would tell it; a user's first key then comes well after the work that starts.
+    QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(field, &entered);
+    QThreadPool::globalInstance()->waitForDone();
     settle();
     const QString query = QStringLiteral("client 4");
     const auto keyAt = [&](int i) -> int {

@@ -37,6 +37,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace nomira;
 using nomira::test::chooseItem;
@@ -85,7 +86,7 @@ MailMessage mail(qint64 uid, const QString& from, const QString& subject)
 enum ClientColumn { nameColumn, companyColumn, emailColumn, stageColumn, billedColumn };
 
 // How a search's clients change between two keys.
-enum ClientEdit { renamedOut, renamedIn, restaged, added, removed };
+enum ClientEdit { renamedOut, renamedIn, readdressed, restaged, added, removed };
 
 QStringList column(const CellTableModel* model, int column)
 {
@@ -226,24 +227,34 @@ private Q_SLOTS:
 
     // A search right after a client changed finds what a screen searching afresh finds: the client under its
     // new name and no longer its old, a new client among equal names in stored order, none removed, each
-    // with its own billed sum. Enough clients that the edit leaves most of them as they were.
+    // with its own billed sum. Enough clients that the edit leaves most of them as they were. The search
+    // starts before the edit, or after it with the texts folded ahead from the clients as they were.
     void searchAfterAnEdit_data()
     {
         QTest::addColumn<int>("edit");
         QTest::addColumn<int>("stored");
         QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("typedFirst");
         // Every fifth client is a Kim, the search is for "kim".
-        QTest::newRow("renamed out of the search") << int(renamedOut) << 100 << false;
-        QTest::newRow("renamed into it, among equal names") << int(renamedIn) << 101 << true;
-        QTest::newRow("its stage changed") << int(restaged) << 100 << true;
-        QTest::newRow("added among equal names") << int(added) << 70 << true;
-        QTest::newRow("removed") << int(removed) << 100 << false;
+        for (const bool typedFirst : {true, false}) {
+            const char* when = typedFirst ? "typed first" : "folded ahead";
+            QTest::addRow("renamed out of the search, %s", when)
+                << int(renamedOut) << 100 << false << typedFirst;
+            QTest::addRow("renamed into it, among equal names, %s", when)
+                << int(renamedIn) << 101 << true << typedFirst;
+            QTest::addRow("its address changed into it, %s", when)
+                << int(readdressed) << 101 << true << typedFirst;
+            QTest::addRow("its stage changed, %s", when) << int(restaged) << 100 << true << typedFirst;
+            QTest::addRow("added among equal names, %s", when) << int(added) << 70 << true << typedFirst;
+            QTest::addRow("removed, %s", when) << int(removed) << 100 << false << typedFirst;
+        }
     }
     void searchAfterAnEdit()
     {
         QFETCH(int, edit);
         QFETCH(int, stored);
         QFETCH(bool, found);
+        QFETCH(bool, typedFirst);
         std::vector<Contact> clients;
         std::vector<Invoice> invoices;
         for (int n = 0; n < 200; ++n) {
@@ -254,7 +265,13 @@ private Q_SLOTS:
         setProfile(clients, invoices);
         ClientsView view(m_state.get(), &m_state->operations().records(), &m_state->operations().ledger());
         QLineEdit* search = test::part<SearchBox>(view, "searchBox")->field();
-        QTest::keyClicks(search, QStringLiteral("ki"));
+        if (typedFirst) {
+            QTest::keyClicks(search, QStringLiteral("ki"));
+        } else {
+            // The field taking the keyboard starts the fold on a worker, from the clients as they are now.
+            QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+            QCoreApplication::sendEvent(search, &entered);
+        }
 
         const Contact kim = client(QStringLiteral("Kim"));
         const QUuid id = edit == added ? kim.id : clients[size_t(stored)].id;
@@ -266,6 +283,9 @@ private Q_SLOTS:
                 break;
             case renamedIn:
                 at->name = QStringLiteral("Kim");
+                break;
+            case readdressed:
+                at->email = QStringLiteral("kim@example.com");
                 break;
             case restaged:
                 at->stage = ContactStage::past;
@@ -279,6 +299,12 @@ private Q_SLOTS:
             }
         });
         test::settle();
+        if (!typedFirst) {
+            // The texts folded ahead arrive after the edit.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            QTest::keyClicks(search, QStringLiteral("ki"));
+        }
         QTest::keyClicks(search, QStringLiteral("m"));
         const CellTableModel* model = test::part<CellTableModel>(view, "tableModel");
         QCOMPARE(model->rowOf(id) >= 0, found);

@@ -14,6 +14,8 @@ constexpr int cellPaddingX = TableRowDelegate::cellPadding;
 constexpr int rowHeight = 32;
 // A table shows a few hundred cells at most; past this many the kept ones are dropped and made anew.
 constexpr qsizetype keptCells = 1024;
+// Widths are kept for more texts than a table shows: a fit measures up to a thousand rows.
+constexpr qsizetype keptWidths = 4096;
 
 template <class Cache> void keepBounded(Cache& cache)
 {
@@ -131,7 +133,18 @@ QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
         m_tag->setText(index.data(Qt::DisplayRole).toString());
         return {m_tag->sizeHint().width() + 2 * cellPaddingX, rowHeight};
     }
-    return {QStyledItemDelegate::sizeHint(option, index).width() + 2 * cellPaddingX, rowHeight};
+    // Fitting a column measures up to a thousand of its cells again after every change of a long list's
+    // rows, mostly texts measured before: each is laid out once.
+    const QVariant font = index.data(Qt::FontRole);
+    TextKey key{index.data(Qt::DisplayRole).toString(), font.isValid() ? font.value<QFont>() : option.font,
+                option.features.testFlag(QStyleOptionViewItem::WrapText) ? option.rect.width() : -1};
+    auto it = m_widths.constFind(key);
+    if (it == m_widths.cend()) {
+        if (m_widths.size() >= keptWidths)
+            m_widths.clear();
+        it = m_widths.insert(std::move(key), QStyledItemDelegate::sizeHint(option, index).width());
+    }
+    return {*it + 2 * cellPaddingX, rowHeight};
 }
 
 } // namespace nomira

@@ -75,6 +75,8 @@ private:
     mutable QHash<TextKey, ShapedCell> m_texts;
     mutable QHash<TextKey, FittedFigure> m_figures;
     mutable QHash<TagKey, QPixmap> m_tags;
+    // The width each text takes in a cell, by its font and the width it wraps at (-1: none).
+    mutable QHash<TextKey, int> m_widths;
 };
 
 } // namespace nomira

@@ -5,6 +5,7 @@
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ SearchBox::SearchBox(const QString& placeholder, QWidget* parent)
     layout->addWidget(m_field, 1);
     layout->addWidget(m_clear);
 
+    m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_clear->setVisible(!text.isEmpty()); });
     connect(m_field, &QLineEdit::textEdited, this, &SearchBox::edited);
@@ -47,6 +49,13 @@ SearchBox::SearchBox(const QString& placeholder, QWidget* parent)
         m_field->clear();
         Q_EMIT edited(QString());
     });
+}
+
+bool SearchBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::FocusIn)
+        Q_EMIT entered();
+    return QFrame::eventFilter(watched, event);
 }
 
 QString SearchBox::text() const

@@ -10,6 +10,7 @@ class SymbolButton;
 
 // The search field above a list: a magnifying glass, the field and, while there is text, a clear
 // button. edited() reports the user's changes (each keystroke and the clear button); setText() does not.
+// entered() tells that the field took the keyboard, a moment before the first key of a search.
 class SearchBox : public QFrame {
     Q_OBJECT
 public:
@@ -21,6 +22,10 @@ public:
 
 Q_SIGNALS:
     void edited(const QString& text);
+    void entered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_field;

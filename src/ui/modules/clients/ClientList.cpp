@@ -122,16 +122,25 @@ void FoldedTexts::follow(const ListedRecords<Contact>& clients)
     qsizetype kept = 0;
     qsizetype adding = 0;
     size_t old = 0;
+    // A record of a chunk an edit copied is the same client at a new address: its texts are kept when they
+    // did not change, so an edit folds only the clients it changed.
+    const auto sameTexts = [](const Contact& before, const Contact& now) {
+        return before.id == now.id && before.name == now.name && before.company == now.company &&
+               before.email == now.email;
+    };
     for (int row = 0; row < clients.size(); ++row) {
         const Contact& client = clients[row];
         // Records both lists share keep their order: the next entry not gone is this client's, or the client
         // is new.
         if (old < m_entries.size() && m_entries[old].client != &client) {
-            while (old < m_entries.size() && gone.holds(m_entries[old].client))
+            while (old < m_entries.size() && gone.holds(m_entries[old].client) &&
+                   !sameTexts(*m_entries[old].client, client))
                 ++old;
         }
-        if (old < m_entries.size() && m_entries[old].client == &client) {
-            entries.push_back(m_entries[old++]);
+        if (old < m_entries.size() &&
+            (m_entries[old].client == &client || sameTexts(*m_entries[old].client, client))) {
+            entries.push_back({&client, m_entries[old].start, m_entries[old].end});
+            ++old;
             kept += entries.back().end - entries.back().start;
         } else {
             entries.push_back({&client, -1, -1});
@@ -139,11 +148,12 @@ void FoldedTexts::follow(const ListedRecords<Contact>& clients)
         }
     }
     if (m_texts.size() + adding > m_texts.capacity()) {
-        // The block is made again with only the texts still listed, and room for a few edits' worth of new
-        // ones: the texts left behind never take more than that room.
+        // The block is made again with only the texts still listed, and room for many edits' worth of new
+        // ones (the first fold too, so that the first edits fold into it): the texts left behind never take
+        // more than that room.
         QString texts;
         const qsizetype length = kept + adding;
-        texts.reserve(kept > 0 ? length + length / 4 : length);
+        texts.reserve(length + length / 4);
         for (Entry& entry : entries) {
             if (entry.start < 0)
                 continue;

@@ -19,8 +19,11 @@
 #include "theme/ViewRefresh.h"
 #include "util/Format.h"
 #include "util/Text.h"
+#include "util/Worker.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
@@ -128,6 +131,11 @@ QWidget* ClientsView::buildMain()
     m_listStack->addWidget(m_table);
     layout->addWidget(m_listStack, 1);
 
+    // Folded when a search is about to start, not before: a user who never searches keeps no folded texts.
+    connect(m_search, &SearchBox::entered, this, [this] {
+        if (!m_folded && !m_foldingAhead)
+            foldAhead();
+    });
     connect(m_search, &SearchBox::edited, this, [this](const QString& text) {
         m_query = text;
         refreshList();
@@ -241,6 +249,7 @@ bool ClientsView::narrowListed(std::vector<Listed::Row>& rows)
     if (m_stage != m_listedStage || !m_state->profile().contacts.sharesAll(m_shown->from()) ||
         !m_query.contains(m_listedQuery, Qt::CaseInsensitive))
         return false;
+    rows.reserve(size_t(m_shown->size()));
     const ClientList::FoldedTexts* folded = foldedTexts();
     if (!folded) {
         for (int row = 0; row < m_shown->size(); ++row) {
@@ -276,6 +285,26 @@ const ClientList::FoldedTexts* ClientsView::foldedTexts()
     if (!m_folded->from().sharesAll(byName.from()))
         m_folded->follow(byName);
     return &*m_folded;
+}
+
+QCoro::Task<> ClientsView::foldAhead()
+{
+    QPointer<ClientsView> self(this);
+    m_foldingAhead = true;
+    // The worker reads its own copy of the listing: the records it points at stay as they are meanwhile.
+    QFuture<ClientList::FoldedTexts> folding = onWorker([clients = clientsByName()] {
+        ClientList::FoldedTexts folded;
+        folded.follow(clients);
+        return folded;
+    });
+    co_await folding;
+    if (!self)
+        co_return;
+    m_foldingAhead = false;
+    if (m_folded)
+        co_return;
+    // Clients changed meanwhile are folded again at the next search key.
+    m_folded = folding.takeResult();
 }
 
 const ListedRecords<Contact>& ClientsView::clientsByName()

@@ -7,6 +7,7 @@
 #include "modules/RecordTableModel.h"
 #include "modules/clients/ClientList.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -64,6 +65,9 @@ private:
     bool narrowListed(std::vector<Listed::Row>& rows);
     // Every client's texts folded in name order for the query typed; none without one.
     const ClientList::FoldedTexts* foldedTexts();
+    // Folds every client's texts on a worker when the search field takes the keyboard, so that the first
+    // search key finds them folded; a key before they are folds them itself, and the worker's are dropped.
+    QCoro::Task<> foldAhead();
     // Every client in name order; a new name or clients that came or went sort only their own records in.
     const ListedRecords<Contact>& clientsByName();
     // Each client's billed sum in the order of clientsByName.
@@ -93,9 +97,11 @@ private:
     ClientList::NameOrder m_order;
     // Every client in name order, kept through edits: a search or a stage lists without sorting.
     ListedRecords<Contact> m_byName;
-    // The clients' texts folded for a search, made at the first search key; a search after the clients
-    // changed folds only the records changed.
+    // The clients' texts folded for a search, made on a worker when the search field takes the keyboard (or
+    // at the first search key, when that comes first); a search after the clients changed folds only the
+    // records changed.
     std::optional<ClientList::FoldedTexts> m_folded;
+    bool m_foldingAhead = false;
     ClientList::StageCounts m_counts;
     // What the list was last made with.
     QString m_listedStage;
