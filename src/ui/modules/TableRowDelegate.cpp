@@ -136,7 +136,10 @@ QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     // Fitting a column measures up to a thousand of its cells again after every change of a long list's
     // rows, mostly texts measured before: each is laid out once.
     const QVariant font = index.data(Qt::FontRole);
-    TextKey key{index.data(Qt::DisplayRole).toString(), font.isValid() ? font.value<QFont>() : option.font,
+    // The font as the cell is measured in: its own settings over the table's, so a new table font measures
+    // anew.
+    TextKey key{index.data(Qt::DisplayRole).toString(),
+                font.isValid() ? font.value<QFont>().resolve(option.font) : option.font,
                 option.features.testFlag(QStyleOptionViewItem::WrapText) ? option.rect.width() : -1};
     auto it = m_widths.constFind(key);
     if (it == m_widths.cend()) {

@@ -60,10 +60,10 @@ void ShapedText::layOut(QSize size, bool wrap)
 
 void ShapedText::draw(QPainter* painter, const QRect& area, Qt::Alignment alignment) const
 {
-    drawLines(painter, area, alignment, true);
+    drawLines(painter, area, alignment);
 }
 
-void ShapedText::drawLines(QPainter* painter, const QRect& area, Qt::Alignment alignment, bool clip) const
+void ShapedText::drawLines(QPainter* painter, const QRect& area, Qt::Alignment alignment) const
 {
     qreal top = 0;
     if (alignment & Qt::AlignBottom)
@@ -75,8 +75,7 @@ void ShapedText::drawLines(QPainter* painter, const QRect& area, Qt::Alignment a
         left = area.width() - m_width;
     else if (alignment & Qt::AlignHCenter)
         left = (area.width() - m_width) / 2;
-    const bool clipped =
-        clip && !QRectF(area).contains(QRectF(area.x() + left, area.y() + top, m_width, m_height));
+    const bool clipped = !QRectF(area).contains(QRectF(area.x() + left, area.y() + top, m_width, m_height));
     if (clipped) {
         painter->save();
         painter->setClipRect(area, Qt::IntersectClip);
@@ -102,7 +101,7 @@ void ShapedText::drawLine(QPainter* painter, const QPaintDevice* device, const Q
         return;
     }
     fit(text, painter->font(), device, area.size(), false);
-    drawLines(painter, area, alignment, false);
+    drawLines(painter, area, alignment);
 }
 
 } // namespace nomira

@@ -39,7 +39,6 @@ SideItem::SideItem(const QString& title, const QString& symbol, std::optional<in
 void SideItem::setTitle(const QString& title)
 {
     setText(title);
-    m_fittedTitle = QString();
     updateGeometry();
     update();
 }
@@ -110,8 +109,9 @@ void SideItem::paintEvent(QPaintEvent*)
     const QFont font = titleFont();
     painter.setFont(font);
     painter.setPen(color);
-    if (area.width() != m_fittedRoom || font != m_fittedFont || m_fittedTitle.isNull()) {
-        m_fittedTitle = fittedText(QFontMetrics(font), text(), area.width());
+    if (area.width() != m_fittedRoom || font != m_fittedFont || text() != m_fittedFor) {
+        m_fittedFor = text();
+        m_fittedTitle = fittedText(QFontMetrics(font), m_fittedFor, area.width());
         m_fittedRoom = area.width();
         m_fittedFont = font;
     }

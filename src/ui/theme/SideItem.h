@@ -35,8 +35,9 @@ private:
     QString m_symbol;
     std::optional<int> m_count;
     // The title as last drawn, fitted and shaped once: a side pane's items are all drawn again at each
-    // switch to their tab. Fitted again only when its room or font changed.
+    // switch to their tab. Fitted again only when its text, room or font changed.
     ShapedText m_shapedTitle;
+    QString m_fittedFor;
     QString m_fittedTitle;
     int m_fittedRoom = -1;
     QFont m_fittedFont;

@@ -123,7 +123,7 @@ void FoldedTexts::follow(const ListedRecords<Contact>& clients)
     qsizetype adding = 0;
     size_t old = 0;
     // A record of a chunk an edit copied is the same client at a new address: its texts are kept when they
-    // did not change, so an edit folds only the clients it changed.
+    // did not change, so an edit folds only the clients it changed. These are the texts `listed` searches.
     const auto sameTexts = [](const Contact& before, const Contact& now) {
         return before.id == now.id && before.name == now.name && before.company == now.company &&
                before.email == now.email;
