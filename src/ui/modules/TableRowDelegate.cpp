@@ -134,18 +134,19 @@ QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
         return {m_tag->sizeHint().width() + 2 * cellPaddingX, rowHeight};
     }
     // Fitting a column measures up to a thousand of its cells again after every change of a long list's
-    // rows, mostly texts measured before: each is laid out once.
+    // rows, mostly texts measured before: each is laid out once. Widths are kept by a 64-bit hash of what
+    // the cell is measured with (its text, its font over the table's, the width it wraps at), not by copies
+    // of those: a thousand rows' texts would otherwise stay held by every table.
     const QVariant font = index.data(Qt::FontRole);
-    // The font as the cell is measured in: its own settings over the table's, so a new table font measures
-    // anew.
-    TextKey key{index.data(Qt::DisplayRole).toString(),
-                font.isValid() ? font.value<QFont>().resolve(option.font) : option.font,
-                option.features.testFlag(QStyleOptionViewItem::WrapText) ? option.rect.width() : -1};
+    const size_t key =
+        qHashMulti(0, index.data(Qt::DisplayRole).toString(),
+                   font.isValid() ? font.value<QFont>().resolve(option.font) : option.font,
+                   option.features.testFlag(QStyleOptionViewItem::WrapText) ? option.rect.width() : -1);
     auto it = m_widths.constFind(key);
     if (it == m_widths.cend()) {
         if (m_widths.size() >= keptWidths)
             m_widths.clear();
-        it = m_widths.insert(std::move(key), QStyledItemDelegate::sizeHint(option, index).width());
+        it = m_widths.insert(key, QStyledItemDelegate::sizeHint(option, index).width());
     }
     return {*it + 2 * cellPaddingX, rowHeight};
 }

@@ -75,8 +75,8 @@ private:
     mutable QHash<TextKey, ShapedCell> m_texts;
     mutable QHash<TextKey, FittedFigure> m_figures;
     mutable QHash<TagKey, QPixmap> m_tags;
-    // The width each text takes in a cell, by its font and the width it wraps at (-1: none).
-    mutable QHash<TextKey, int> m_widths;
+    // The width each text takes in a cell, by a hash of the text, its font and the width it wraps at.
+    mutable QHash<size_t, int> m_widths;
 };
 
 } // namespace nomira
