@@ -60,11 +60,6 @@ void ShapedText::layOut(QSize size, bool wrap)
 
 void ShapedText::draw(QPainter* painter, const QRect& area, Qt::Alignment alignment) const
 {
-    drawLines(painter, area, alignment);
-}
-
-void ShapedText::drawLines(QPainter* painter, const QRect& area, Qt::Alignment alignment) const
-{
     qreal top = 0;
     if (alignment & Qt::AlignBottom)
         top = area.height() - m_height;
@@ -101,7 +96,7 @@ void ShapedText::drawLine(QPainter* painter, const QPaintDevice* device, const Q
         return;
     }
     fit(text, painter->font(), device, area.size(), false);
-    drawLines(painter, area, alignment);
+    draw(painter, area, alignment);
 }
 
 } // namespace nomira

@@ -27,8 +27,6 @@ public:
 
 private:
     void layOut(QSize size, bool wrap);
-    // Draws the lines, nothing outside `area`, as a label and drawText do.
-    void drawLines(QPainter* painter, const QRect& area, Qt::Alignment alignment) const;
 
     // What the kept lines were laid out for.
     QString m_text;
