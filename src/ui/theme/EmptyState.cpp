@@ -1,7 +1,6 @@
 #include "theme/EmptyState.h"
 
 #include "theme/Icons.h"
-#include "theme/ShapedLabel.h"
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -11,17 +10,14 @@
 namespace nomira {
 
 EmptyState::EmptyState(const QString& symbol, const QString& title, const QString& detail, QWidget* parent)
-    : QWidget(parent), m_symbol(new QLabel(this)), m_title(new ShapedLabel(this)),
-      m_detail(new ShapedLabel(this))
+    : QWidget(parent), m_symbol(new QLabel(this)), m_title(new QLabel(this)), m_detail(new QLabel(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     m_symbol->setAlignment(Qt::AlignCenter);
-    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::font(15, QFont::DemiBold));
     Theme::setTone(m_title, Theme::Tone::muted);
     m_title->setAlignment(Qt::AlignCenter);
-    m_detail->setTextFormat(Qt::PlainText);
     m_detail->setFont(Theme::font(12));
     Theme::setTone(m_detail, Theme::Tone::faint);
     m_detail->setAlignment(Qt::AlignCenter);
