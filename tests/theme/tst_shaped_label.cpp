@@ -1,5 +1,6 @@
 // A label that keeps its laid-out lines must draw every pixel as QLabel does, in every placement, and
-// follow a new text, font or width.
+// follow a new text, font or width; a field keeping its placeholder's lines must draw as QLineEdit does.
+#include "theme/ShapedHintEdit.h"
 #include "theme/ShapedLabel.h"
 #include "theme/Theme.h"
 
@@ -32,6 +33,28 @@ template <class Label> QImage drawn(const Look& look)
     Theme::setTone(&label, look.tone);
     label.setFixedSize(look.size);
     return label.grab().toImage();
+}
+
+struct Field {
+    QString placeholder;
+    QFont font;
+    Qt::Alignment alignment;
+    QSize size;
+    bool surface;
+};
+
+template <class Edit> QImage drawn(const Field& field)
+{
+    Edit edit;
+    edit.setPlaceholderText(field.placeholder);
+    edit.setFont(field.font);
+    edit.setAlignment(field.alignment);
+    if (field.surface) {
+        edit.setFrame(false);
+        Theme::setSurface(&edit, {QColor(), QColor(), 6, 7, 5});
+    }
+    edit.setFixedSize(field.size);
+    return edit.grab().toImage();
 }
 
 } // namespace
@@ -88,6 +111,62 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         const Look look{text, font, Qt::Alignment(alignment), wrap, size, Theme::Tone::muted};
         QCOMPARE(drawn<ShapedLabel>(look), drawn<QLabel>(look));
+    }
+
+    void hintDrawsAsQLineEdit_data()
+    {
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("surface");
+
+        const QString goal = QStringLiteral("Who do you want to reach, and why? e.g. \"Owners of boutique "
+                                            "hotels in Portugal, to offer my photography\"");
+        const auto left = int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("long, cut with an ellipsis")
+            << goal << Theme::font(12.5) << left << QSize(300, 30) << true;
+        QTest::newRow("long, all of it") << goal << Theme::font(12.5) << left << QSize(900, 30) << true;
+        QTest::newRow("framed") << QStringLiteral("Search mail") << Theme::font(13) << left << QSize(200, 28)
+                                << false;
+        QTest::newRow("centred") << QStringLiteral("Amount") << Theme::font(12) << int(Qt::AlignCenter)
+                                 << QSize(120, 26) << false;
+        QTest::newRow("top, right") << QStringLiteral("0,00") << Theme::monoFont(12)
+                                    << int(Qt::AlignRight | Qt::AlignTop) << QSize(120, 34) << true;
+        QTest::newRow("bottom") << QStringLiteral("Subject") << Theme::font(12, QFont::Medium)
+                                << int(Qt::AlignLeft | Qt::AlignBottom) << QSize(160, 34) << true;
+    }
+
+    void hintDrawsAsQLineEdit()
+    {
+        QFETCH(QString, placeholder);
+        QFETCH(QFont, font);
+        QFETCH(int, alignment);
+        QFETCH(QSize, size);
+        QFETCH(bool, surface);
+        const Field field{placeholder, font, Qt::Alignment(alignment), size, surface};
+        QCOMPARE(drawn<ShapedHintEdit>(field), drawn<QLineEdit>(field));
+    }
+
+    // A field draws its new placeholder, its width's cut and, once typed in, its text.
+    void hintFollowsChanges()
+    {
+        ShapedHintEdit edit;
+        QLineEdit plain;
+        for (QLineEdit* field : {static_cast<QLineEdit*>(&edit), &plain}) {
+            field->setFixedSize(160, 28);
+            field->setPlaceholderText(QStringLiteral("Describe who you want to reach"));
+        }
+        QCOMPARE(edit.grab().toImage(), plain.grab().toImage());
+        for (QLineEdit* field : {static_cast<QLineEdit*>(&edit), &plain})
+            field->setFixedSize(90, 28);
+        QCOMPARE(edit.grab().toImage(), plain.grab().toImage());
+        for (QLineEdit* field : {static_cast<QLineEdit*>(&edit), &plain})
+            field->setPlaceholderText(QStringLiteral("Goal"));
+        QCOMPARE(edit.grab().toImage(), plain.grab().toImage());
+        for (QLineEdit* field : {static_cast<QLineEdit*>(&edit), &plain})
+            field->setText(QStringLiteral("Hotel owners"));
+        QCOMPARE(edit.grab().toImage(), plain.grab().toImage());
     }
 
     // The kept lines are laid out again when what they show changes.

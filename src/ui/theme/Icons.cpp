@@ -107,17 +107,16 @@ QString description(const QString& symbol)
 
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio)
 {
-    const QString path = resourcePath(symbol);
-    if (path.isEmpty() || size <= 0)
+    if (size <= 0 || !has(symbol))
         return {};
-    const QString key = QStringLiteral("nomira-symbol:%1:%2:%3:%4")
-                            .arg(symbol)
-                            .arg(size)
-                            .arg(color.rgba(), 8, 16)
-                            .arg(devicePixelRatio);
+    // Looked up at every paint of every symbol: the key is put together in one go.
+    const QString key = QStringLiteral("nomira-symbol:") + symbol + u':' + QString::number(size) + u':' +
+                        QString::number(color.rgba(), 16).rightJustified(8, u' ') + u':' +
+                        QString::number(devicePixelRatio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
+    const QString path = resourcePath(symbol);
 
     const int pixels = qCeil(size * devicePixelRatio);
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);

@@ -103,7 +103,7 @@ void SideItem::paintEvent(QPaintEvent*)
         painter.setPen(selected ? Theme::readableOver(Theme::faintText(), Theme::selectedFill(Theme::panel()))
                                 : Theme::faintText());
         const int width = QFontMetrics(countFont()).horizontalAdvance(number);
-        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, number);
+        m_shapedCount.drawLine(&painter, this, number, area, Qt::AlignRight | Qt::AlignVCenter);
         area.setRight(area.right() - width - spacing);
     }
     const QFont font = titleFont();

@@ -37,6 +37,7 @@ private:
     // The title as last drawn, fitted and shaped once: a side pane's items are all drawn again at each
     // switch to their tab. Fitted again only when its text, room or font changed.
     ShapedText m_shapedTitle;
+    ShapedText m_shapedCount;
     QString m_fittedFor;
     QString m_fittedTitle;
     int m_fittedRoom = -1;

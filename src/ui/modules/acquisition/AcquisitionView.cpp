@@ -18,6 +18,8 @@
 #include "theme/Icons.h"
 #include "theme/PaneHeader.h"
 #include "theme/PrimaryButton.h"
+#include "theme/ShapedHintEdit.h"
+#include "theme/ShapedLabel.h"
 #include "theme/SideItem.h"
 #include "theme/Tag.h"
 #include "theme/ThreePane.h"
@@ -146,7 +148,8 @@ QWidget* AcquisitionView::buildSide()
     auto* key = new QVBoxLayout;
     key->setContentsMargins(14, 14, 14, 14);
     key->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Apollo"));
+    auto* title = new ShapedLabel(QStringLiteral("Apollo"));
+    title->setTextFormat(Qt::PlainText);
     title->setFont(Theme::capsFont(11, QFont::DemiBold, 0.6));
     Theme::setTone(title, Theme::Tone::faint);
     key->addWidget(title);
@@ -186,7 +189,7 @@ QWidget* AcquisitionView::buildGoalField()
     symbol->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), Theme::symbolSize(12), Theme::accent(),
                                     devicePixelRatioF()));
     row->addWidget(symbol);
-    m_goal = new QLineEdit;
+    m_goal = new ShapedHintEdit;
     m_goal->setFrame(false);
     m_goal->setFont(Theme::font(12.5));
     Theme::setSurface(m_goal, {QColor(), QColor(), 6, 7, 5});

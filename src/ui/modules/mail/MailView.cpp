@@ -15,6 +15,7 @@
 #include "theme/PaneHeader.h"
 #include "theme/PrimaryButton.h"
 #include "theme/SearchBox.h"
+#include "theme/ShapedLabel.h"
 #include "theme/SideItem.h"
 #include "theme/ThreePane.h"
 #include "theme/ToolButton.h"
@@ -96,7 +97,8 @@ QWidget* MailView::buildSide()
     int index = 0;
     for (const MailList::Filter& filter : MailList::filters()) {
         if (index++ == MailList::unlabelledFilters) {
-            auto* categories = new QLabel(QStringLiteral("Categories"));
+            auto* categories = new ShapedLabel(QStringLiteral("Categories"));
+            categories->setTextFormat(Qt::PlainText);
             categories->setFont(Theme::capsFont(11, QFont::DemiBold, 0.6));
             Theme::setTone(categories, Theme::Tone::faint);
             categories->setContentsMargins(10, 14, 10, 4);
