@@ -119,7 +119,7 @@ int runOnce(int argc, char** argv)
     LocalZone::readOnce();
     useOneHeap();
     makeHeapRoomForProfileAhead();
-    SecureStore::readMasterKeyAhead();
+    SecureStore::readProfileAhead();
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);
     Theme::apply(app);

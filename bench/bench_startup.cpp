@@ -93,7 +93,7 @@ int startOnce(int argc, char** argv, bool empty)
     useOneHeap();
     if (!empty) {
         makeHeapRoomForProfileAhead();
-        SecureStore::readMasterKeyAhead();
+        SecureStore::readProfileAhead();
     }
     QApplication app(argc, argv);
     LocalZone::followChanges(&app);

@@ -15,9 +15,10 @@ int main(int argc, char* argv[])
     // Before any thread: the zone goes into the environment, and every thread allocates from one heap.
     nomira::LocalZone::readOnce();
     nomira::useOneHeap();
-    // The keyring answers over D-Bus in tens of milliseconds: ask it while the toolkit comes up.
+    // The keyring answers over D-Bus in tens of milliseconds, and the profile takes longer to read: both
+    // while the toolkit comes up.
     nomira::makeHeapRoomForProfileAhead();
-    nomira::SecureStore::readMasterKeyAhead();
+    nomira::SecureStore::readProfileAhead();
     QApplication app(argc, argv);
     nomira::LocalZone::followChanges(&app);
     QApplication::setOrganizationName(QStringLiteral("Nomira"));
@@ -31,8 +32,10 @@ int main(int argc, char* argv[])
 
     // A second copy would save its own profile over the first one's: the running copy comes forward instead.
     nomira::SingleInstance instance(nomira::SecureStore::directory());
-    if (!instance.claim())
+    if (!instance.claim()) {
+        nomira::SecureStore::dropProfileReadAhead();
         return 0;
+    }
 
     nomira::Theme::apply(app);
     nomira::RootWindow::loadFontAhead();

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace nomira;
 using nomira::test::endKeyringDaemon;
 using nomira::test::lockDefaultCollection;
@@ -521,27 +523,48 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::load()->userName, QStringLiteral("Locked"));
     }
 
-    // The key read ahead at start-up serves the first load only: a keyring locked then still takes the
-    // ordinary path, and a key replaced before the first load is not sealed over or read with the old one.
-    void keyReadAheadServesTheFirstLoadOnly_data()
+    // The key and the profile read ahead at start-up serve the first load only: a keyring locked then still
+    // takes the ordinary path, a key replaced before the first load is not sealed over or read with the old
+    // one, and a file replaced after the read ahead is read as it is now.
+    void readAheadServesTheFirstLoadOnly_data()
     {
         QTest::addColumn<QString>("before");
-        QTest::newRow("nothing") << QString();
-        QTest::newRow("keyring locked") << QStringLiteral("lock");
-        QTest::newRow("key replaced") << QStringLiteral("erase");
+        QTest::addColumn<QString>("userName");
+        const QString sampleName = sampleProfile().userName;
+        QTest::newRow("nothing") << QString() << sampleName;
+        QTest::newRow("dropped") << QStringLiteral("drop") << sampleName;
+        QTest::newRow("keyring locked") << QStringLiteral("lock") << sampleName;
+        QTest::newRow("key replaced") << QStringLiteral("erase") << sampleName;
+        QTest::newRow("file replaced") << QStringLiteral("replace") << QStringLiteral("Grace");
     }
-    void keyReadAheadServesTheFirstLoadOnly()
+    void readAheadServesTheFirstLoadOnly()
     {
         QFETCH(QString, before);
+        QFETCH(QString, userName);
+        Profile other = sampleProfile();
+        other.userName = QStringLiteral("Grace");
+        QVERIFY(SecureStore::save(other));
+        const QByteArray otherSealed = readFile(profilePath());
         QVERIFY(SecureStore::save(sampleProfile()));
         const QByteArray stored = readFile(profilePath());
         if (before == u"lock")
             QVERIFY(lockDefaultCollection());
-        SecureStore::readMasterKeyAhead();
+        SecureStore::readProfileAhead();
         QCOMPARE(SecureStore::masterKeyReadAhead(), before != u"lock");
+        if (before == u"drop")
+            SecureStore::dropProfileReadAhead();
         if (before == u"erase") {
             QVERIFY(SecureStore::eraseAll().complete());
             QVERIFY(SecureStore::save(sampleProfile()));
+        }
+        if (before == u"replace") {
+            const QString next = profilePath() + QStringLiteral(".next");
+            QFile file(next);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(otherSealed), otherSealed.size());
+            file.close();
+            QVERIFY(std::rename(QFile::encodeName(next).constData(),
+                                QFile::encodeName(profilePath()).constData()) == 0);
         }
 
         if (before == u"lock") {
@@ -551,7 +574,7 @@ private Q_SLOTS:
         }
         const SecureStore::LoadResult loaded = SecureStore::read();
         QCOMPARE(loaded.outcome, LoadOutcome::loaded);
-        QCOMPARE(loaded.profile->userName, sampleProfile().userName);
+        QCOMPARE(loaded.profile->userName, userName);
         QVERIFY(asideCopies().isEmpty());
     }
 

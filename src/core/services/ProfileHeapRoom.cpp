@@ -9,6 +9,7 @@
 #include <atomic>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -24,6 +25,9 @@ struct PlaintextRoom {
     std::size_t size = 0;
     std::future<PageBuffer> pages;
 };
+
+// The profile may be read on a thread of its own: the room is handed over under a lock.
+std::mutex plaintextRoomMutex;
 
 PlaintextRoom& plaintextRoom()
 {
@@ -44,7 +48,10 @@ void makeHeapRoomForProfileAhead()
     if (plaintext <= 0 || plaintext > std::numeric_limits<int>::max())
         return;
     std::promise<PageBuffer> pages;
-    plaintextRoom() = {std::size_t(plaintext), pages.get_future()};
+    {
+        const std::lock_guard lock(plaintextRoomMutex);
+        plaintextRoom() = {std::size_t(plaintext), pages.get_future()};
+    }
     // Left to finish alone: a copy that quits at once (another one is running) must not wait for it.
     std::thread([pages = std::move(pages), plaintext]() mutable {
         try {
@@ -65,7 +72,11 @@ void makeHeapRoomForProfileAhead()
 PageBuffer takePlaintextRoom(std::size_t size)
 {
     // Taken once, whatever its size: pages left behind would be held for good.
-    PlaintextRoom room = std::exchange(plaintextRoom(), {});
+    PlaintextRoom room;
+    {
+        const std::lock_guard lock(plaintextRoomMutex);
+        room = std::exchange(plaintextRoom(), {});
+    }
     if (room.size != size || !room.pages.valid())
         return {};
     return room.pages.get();
@@ -75,7 +86,9 @@ void releasePlaintextRoom()
 {
     // Without waiting: pages still being made go when their maker is done.
     recordsRoomWanted.store(false);
-    plaintextRoom() = {};
+    PlaintextRoom room;
+    const std::lock_guard lock(plaintextRoomMutex);
+    room = std::exchange(plaintextRoom(), {});
 }
 
 } // namespace nomira

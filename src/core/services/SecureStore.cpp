@@ -15,7 +15,10 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -54,11 +57,96 @@ QSet<QString>& unopenedFiles()
 
 const QString keyringLocked = QStringLiteral("the system keyring is locked or not available");
 
-// The master key as read at start-up on a thread of its own, while the toolkit comes up; settled when
-// first needed, and used by the first lookup only.
-struct KeyReadAhead {
+// What identifies a file as read: replaced or written since, it differs.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b)
+    {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+               a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
+               a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identityOf(QFile& file)
+{
+    struct stat status {};
+    if (::fstat(file.handle(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+// The profile file as opened ahead with the key read ahead.
+struct ProfileOpenedAhead {
+    FileIdentity file;
+    // None when the file could not be opened with the key or read as a profile.
+    std::optional<Profile> profile;
+    QStringList fellBack;
+};
+
+std::optional<ProfileOpenedAhead> openProfileAhead(const QString& path, const QByteArray& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    const std::optional<FileIdentity> identity = identityOf(file);
+    if (!identity)
+        return std::nullopt;
+    ProfileOpenedAhead opened{*identity, std::nullopt, {}};
+    const qint64 size = file.size();
+    if (size < Crypto::nonceLength + Crypto::tagLength)
+        return opened;
+    PageBuffer room = takePlaintextRoom(std::size_t(std::max<qint64>(0, Crypto::openedLength(size))));
+    const std::optional<PageBuffer> json = Crypto::open(key, file, size, std::move(room));
+    if (json)
+        opened.profile = Profile::fromJson(json->view(), &opened.fellBack);
+    return opened;
+}
+
+// Lets the process end without a read ahead still running: once dropped, a read not begun is skipped and
+// one under way is waited for. Shared with the reading thread, which may outlive the statics.
+class ReadAheadGate {
+public:
+    bool begin()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_underWay = !m_dropped;
+        return m_underWay;
+    }
+    void end()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_underWay = false;
+        }
+        m_ended.notify_all();
+    }
+    void drop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_dropped = true;
+        m_ended.wait(lock, [this] { return !m_underWay; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_underWay = false;
+    bool m_dropped = false;
+};
+
+// The master key as read at start-up on a thread of its own, while the toolkit comes up, and the profile
+// file opened with it; settled when first needed, and used by the first lookup only.
+struct ReadAhead {
     std::future<Keyring::Lookup> pending;
     std::optional<Keyring::Lookup> answer;
+    std::future<std::optional<ProfileOpenedAhead>> opened;
+    std::shared_ptr<ReadAheadGate> gate;
 
     std::optional<Keyring::Lookup>& settled()
     {
@@ -68,16 +156,34 @@ struct KeyReadAhead {
     }
 };
 
-KeyReadAhead& keyReadAhead()
+ReadAhead& readAhead()
 {
-    static KeyReadAhead ahead;
+    static ReadAhead ahead;
     return ahead;
 }
 
 // What was read ahead, taken once: a later lookup asks the keyring again, which may have changed since.
+// The profile opened with the key goes with it.
 std::optional<Keyring::Lookup> takeKeyReadAhead()
 {
-    return std::exchange(keyReadAhead().settled(), std::nullopt);
+    readAhead().opened = {};
+    return std::exchange(readAhead().settled(), std::nullopt);
+}
+
+// The profile opened ahead, with the key it was opened with, when `file` is the one opened (waiting for
+// it); the key is then taken.
+std::optional<std::pair<ProfileOpenedAhead, QByteArray>> takeProfileOpenedAhead(QFile& file)
+{
+    ReadAhead& ahead = readAhead();
+    if (!ahead.opened.valid())
+        return std::nullopt;
+    std::optional<ProfileOpenedAhead> opened = ahead.opened.get();
+    if (!opened || opened->file != identityOf(file))
+        return std::nullopt;
+    const std::optional<Keyring::Lookup> key = std::exchange(ahead.settled(), std::nullopt);
+    if (!key)
+        return std::nullopt;
+    return std::pair(std::move(*opened), key->value);
 }
 
 // Which items are stored, as far as this process knows; filled by asking the keyring once per item.
@@ -109,20 +215,43 @@ QString SecureStore::documentPath(const QString& name)
     return directory() + u'/' + name + QStringLiteral(".enc");
 }
 
-void SecureStore::readMasterKeyAhead()
+void SecureStore::readProfileAhead()
 {
     // A thread of its own, left to finish alone: a copy that quits at once (another one is running) must not
     // wait for the keyring on its way out.
     std::promise<Keyring::Lookup> answer;
-    keyReadAhead().pending = answer.get_future();
-    std::thread([answer = std::move(answer), account = masterKeyAccount]() mutable {
-        answer.set_value(Keyring::read(account, Keyring::Unlocking::never));
+    std::promise<std::optional<ProfileOpenedAhead>> opened;
+    ReadAhead& ahead = readAhead();
+    ahead.pending = answer.get_future();
+    ahead.opened = opened.get_future();
+    ahead.gate = std::make_shared<ReadAheadGate>();
+    std::thread([answer = std::move(answer), opened = std::move(opened), gate = ahead.gate,
+                 account = masterKeyAccount, path = documentPath(profileName)]() mutable {
+        Keyring::Lookup lookup = Keyring::read(account, Keyring::Unlocking::never);
+        const QByteArray key = lookup.value;
+        const bool found = lookup.status == Keyring::Status::found && key.size() == Crypto::keyLength;
+        answer.set_value(std::move(lookup));
+        std::promise<std::optional<ProfileOpenedAhead>> result = std::move(opened);
+        if (!found || !gate->begin()) {
+            result.set_value(std::nullopt);
+            return;
+        }
+        result.set_value(openProfileAhead(path, key));
+        // What nobody took goes here, before the process may end.
+        result = {};
+        gate->end();
     }).detach();
+}
+
+void SecureStore::dropProfileReadAhead()
+{
+    if (const std::shared_ptr<ReadAheadGate> gate = readAhead().gate)
+        gate->drop();
 }
 
 bool SecureStore::masterKeyReadAhead()
 {
-    const std::optional<Keyring::Lookup>& ahead = keyReadAhead().settled();
+    const std::optional<Keyring::Lookup>& ahead = readAhead().settled();
     return ahead && ahead->status == Keyring::Status::found;
 }
 
@@ -311,9 +440,20 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     unopenedFiles().remove(path);
     const LoadResult unreadable{LoadOutcome::unreadable, std::nullopt};
     QFile file(path);
+    const bool fileOpen = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (fileOpen) {
+        if (auto ahead = takeProfileOpenedAhead(file)) {
+            auto& [opened, key] = *ahead;
+            if (!opened.profile)
+                return unreadable;
+            if (opened.fellBack.isEmpty())
+                trustedFiles().insert(path);
+            return {LoadOutcome::loaded, std::move(opened.profile), key};
+        }
+    }
     // Pages made ahead for this read go with it, whichever way it ends.
     PageBuffer room = takePlaintextRoom(std::size_t(std::max<qint64>(0, Crypto::openedLength(file.size()))));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!fileOpen)
         return QFileInfo::exists(path) ? unreadable : LoadResult{LoadOutcome::noFile, std::nullopt};
     const qint64 size = file.size();
     if (size < Crypto::nonceLength + Crypto::tagLength)

@@ -110,9 +110,13 @@ public:
     // The newest copy a save kept aside of the document; none when there is none.
     static std::optional<QString> keptCopy(const QString& name = profileName);
 
-    // Starts reading the master key on a thread of its own, never prompting, so that the first load finds
-    // it at hand; called once, first thing at start-up.
-    static void readMasterKeyAhead();
+    // Starts reading the master key on a thread of its own, never prompting, and with the key found, the
+    // profile file: the first load finds both at hand, read while the toolkit comes up. Called once, first
+    // thing at start-up.
+    static void readProfileAhead();
+    // For a start-up that ends before its first load: a read ahead not begun is skipped, one under way is
+    // waited for, so none of it runs on while the process ends.
+    static void dropProfileReadAhead();
     // Whether that read found the key (waiting for it to finish); false when nothing was read ahead.
     static bool masterKeyReadAhead();
     // Also removes the temporary files that interrupted saves left behind.
