@@ -338,6 +338,7 @@ void CellTableModel::setRows(int count, RowId id, CellMaker cell)
     m_id = std::move(id);
     m_cell = std::move(cell);
     m_made.clear();
+    m_missing.reset();
     endResetModel();
 }
 
@@ -361,7 +362,10 @@ void CellTableModel::changeRows(int first, int last)
 
 int CellTableModel::rowOf(const QUuid& id) const
 {
-    // The selected record is looked for at every redraw: its row is tried first.
+    // The selected record is looked for at every redraw: its row is tried first, and a record found missing
+    // is not looked for again among the same records.
+    if (m_missing == id)
+        return -1;
     if (m_found < m_count && m_id(m_found) == id)
         return m_found;
     for (int row = 0; row < m_count; ++row) {
@@ -370,6 +374,7 @@ int CellTableModel::rowOf(const QUuid& id) const
             return row;
         }
     }
+    m_missing = id;
     return -1;
 }
 

@@ -85,8 +85,10 @@ private:
     int m_count = 0;
     RowId m_id;
     CellMaker m_cell;
-    // The row rowOf found last.
+    // The row rowOf found last, and the record it last found missing: rows changed in place or moved are the
+    // same records, so it stays missing until the rows are set again.
     mutable int m_found = 0;
+    mutable std::optional<QUuid> m_missing;
     // Cells made since the rows were last set: a repaint of the same rows (each asking several roles of a
     // cell) formats nothing again.
     mutable QHash<std::pair<int, int>, Cell> m_made;
