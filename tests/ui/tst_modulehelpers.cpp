@@ -347,6 +347,33 @@ private Q_SLOTS:
         QCOMPARE(kept.table->columnWidth(1), fresh.table->columnWidth(1));
     }
 
+    // A long list is measured over the rows on screen: a wider figure further down widens its column as it
+    // is scrolled into view, to the width a table of that figure alone takes there.
+    void figureScrolledIntoViewWidensItsColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 900;
+        QTest::newRow("narrow") << 180;
+    }
+    void figureScrolledIntoViewWidensItsColumn()
+    {
+        QFETCH(int, width);
+        QStringList figures(200, QStringLiteral("IDR\u00A012"));
+        figures.back() = QStringLiteral("IDR\u00A01,000,000,000,000.00");
+        FiguresTable kept(figures, width);
+        QVERIFY(QTest::qWaitForWindowExposed(kept.table.get()));
+        QCoreApplication::processEvents();
+        const int before = kept.table->columnWidth(1);
+        kept.table->scrollToBottom();
+        QCoreApplication::processEvents();
+
+        FiguresTable fresh({figures.back()}, width);
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.table.get()));
+        QCoreApplication::processEvents();
+        QVERIFY(before < fresh.table->columnWidth(1));
+        QCOMPARE(kept.table->columnWidth(1), fresh.table->columnWidth(1));
+    }
+
     void rowsFollowAnEditInPlace_data()
     {
         QTest::addColumn<QList<int>>("edited");

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -18,9 +19,11 @@ namespace nomira {
 namespace {
 
 // Fits columns to their texts and shares the table's width. What a header's "resize to contents" does for
-// the fitted columns, but only when the rows changed since the last fit: that mode measures every fitted
-// column again each time the table is shown. Then, when the table is too narrow for its columns' usual
-// widths, the naming column keeps twelve characters and the others give way (see ColumnRoles).
+// the fitted columns, but only when the rows changed since the last fit (that mode measures every fitted
+// column again each time the table is shown), and over the rows on screen: a long list's first thousand
+// rows cost a frame to measure, most of them never seen. Rows scrolled into view widen a column that is too
+// narrow for them. Then, when the table is too narrow for its columns' usual widths, the naming column keeps
+// twelve characters and the others give way (see ColumnRoles).
 class ColumnFit : public QObject {
 public:
     ColumnFit(QTableView* table, ColumnRoles roles)
@@ -43,6 +46,7 @@ public:
         }
         table->installEventFilter(this);
         table->viewport()->installEventFilter(this);
+        connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFit::shownRowsChanged);
         changed();
     }
 
@@ -50,8 +54,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_table->viewport()) {
-            if (event->type() == QEvent::Resize)
+            if (event->type() == QEvent::Resize) {
+                // A taller table shows rows not measured yet.
+                if (!m_stale && m_table->isVisible())
+                    widenTo(shownRows());
                 share();
+            }
             return false;
         }
         if (watched != m_table)
@@ -99,6 +107,22 @@ private:
         queueFit();
     }
 
+    // Rows scrolled into view are measured before they are drawn: a column too narrow for them widens.
+    void shownRowsChanged()
+    {
+        if (!m_stale && m_table->isVisible() && widenTo(shownRows()))
+            share();
+    }
+
+    // The first and last row on screen; none (first after last) without rows.
+    std::pair<int, int> shownRows() const
+    {
+        const QHeaderView* rows = m_table->verticalHeader();
+        const int top = std::max(0, rows->visualIndexAt(0));
+        const int bottom = rows->visualIndexAt(m_table->viewport()->height() - 1);
+        return {top, bottom >= 0 ? bottom : m_table->model()->rowCount() - 1};
+    }
+
     // A moved row changes no width, but rows edited before it and not yet measured may have shifted by one
     // within the rows it passed.
     void rowsMoved(const QModelIndex& /*parent*/, int start, int end, const QModelIndex& /*destination*/,
@@ -142,16 +166,34 @@ private:
         // A hidden table is measured when it is next shown (see eventFilter).
         if ((!m_stale && !m_edited) || !m_table->isVisible())
             return;
-        const QHeaderView* header = m_table->horizontalHeader();
-        const QAbstractItemView* view = m_table;
         bool widened = m_stale;
+        if (m_stale) {
+            const QHeaderView* header = m_table->horizontalHeader();
+            for (int column : m_roles.fitted)
+                m_natural[column] = header->sectionSizeHint(column);
+            // The least widths are measured only when the room runs short (see share).
+            m_leastKnown = false;
+            widenTo(shownRows());
+        } else {
+            // Rows edited off screen are measured once they are scrolled into view.
+            const auto [top, bottom] = shownRows();
+            widened = widenTo({std::max(top, m_edited->first), std::min(bottom, m_edited->second)});
+        }
+        m_stale = false;
+        m_edited.reset();
+        // An edit that widened nothing leaves the widths as they are, unmeasured.
+        if (widened)
+            share();
+    }
+
+    // Widens the fitted columns to the texts of rows `first` to `last`; whether any widened.
+    bool widenTo(std::pair<int, int> rows)
+    {
+        const QAbstractItemView* view = m_table;
+        bool widened = false;
         for (int column : m_roles.fitted) {
             int& natural = m_natural[column];
-            if (m_stale) {
-                natural = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
-                continue;
-            }
-            for (int row = m_edited->first; row <= m_edited->second; ++row) {
+            for (int row = rows.first; row <= rows.second; ++row) {
                 const int rowNatural = view->sizeHintForIndex(m_table->model()->index(row, column)).width();
                 widened = widened || rowNatural > natural;
                 natural = std::max(natural, rowNatural);
@@ -163,22 +205,16 @@ private:
                 }
             }
         }
-        // The least widths are measured over every row only when the room runs short (see share).
-        m_leastKnown = m_leastKnown && !m_stale;
-        m_stale = false;
-        m_edited.reset();
-        // An edit that widened nothing leaves the widths as they are, unmeasured.
-        if (widened)
-            share();
+        return widened;
     }
 
     void measureLeast()
     {
-        const int rows = m_table->model()->rowCount();
+        const auto [first, last] = shownRows();
         for (int column : m_roles.fitted) {
             // Narrow figures (all zero) leave the title the widest text: it too shows whole.
             int least = m_table->horizontalHeader()->sectionSizeHint(column);
-            for (int row = 0; row < rows; ++row)
+            for (int row = first; row <= last; ++row)
                 least = std::max(least, leastWidth(row, column));
             m_least[column] = least;
         }
@@ -302,6 +338,7 @@ void CellTableModel::setRows(int count, RowId id, CellMaker cell)
     m_id = std::move(id);
     m_cell = std::move(cell);
     m_made.clear();
+    m_missing.reset();
     endResetModel();
 }
 
@@ -325,7 +362,10 @@ void CellTableModel::changeRows(int first, int last)
 
 int CellTableModel::rowOf(const QUuid& id) const
 {
-    // The selected record is looked for at every redraw: its row is tried first.
+    // The selected record is looked for at every redraw: its row is tried first, and a record found missing
+    // is not looked for again among the same records.
+    if (m_missing == id)
+        return -1;
     if (m_found < m_count && m_id(m_found) == id)
         return m_found;
     for (int row = 0; row < m_count; ++row) {
@@ -334,6 +374,7 @@ int CellTableModel::rowOf(const QUuid& id) const
             return row;
         }
     }
+    m_missing = id;
     return -1;
 }
 

@@ -85,8 +85,10 @@ private:
     int m_count = 0;
     RowId m_id;
     CellMaker m_cell;
-    // The row rowOf found last.
+    // The row rowOf found last, and the record it last found missing: rows changed in place or moved are the
+    // same records, so it stays missing until the rows are set again.
     mutable int m_found = 0;
+    mutable std::optional<QUuid> m_missing;
     // Cells made since the rows were last set: a repaint of the same rows (each asking several roles of a
     // cell) formats nothing again.
     mutable QHash<std::pair<int, int>, Cell> m_made;
@@ -131,8 +133,8 @@ QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QStri
 
 // How a table's columns share its width.
 struct ColumnRoles {
-    // As wide as their widest text, header title included; measured once after each change of the rows,
-    // when the table is next on screen, not at every show.
+    // As wide as their widest text on screen, header title included: measured after each change of the
+    // rows when the table is next on screen (not at every show), and widened by rows scrolled into view.
     std::vector<int> fitted;
     // The column that tells rows apart (a name, a vendor): it stretches and, with every other stretching
     // column, keeps twelve characters before the rest of the table does. None: the columns keep their

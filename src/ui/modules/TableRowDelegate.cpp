@@ -14,7 +14,7 @@ constexpr int cellPaddingX = TableRowDelegate::cellPadding;
 constexpr int rowHeight = 32;
 // A table shows a few hundred cells at most; past this many the kept ones are dropped and made anew.
 constexpr qsizetype keptCells = 1024;
-// Widths are kept for more texts than a table shows: a fit measures up to a thousand rows.
+// Widths are kept for more texts than a table shows: a table short of room measures up to a thousand rows.
 constexpr qsizetype keptWidths = 4096;
 
 template <class Cache> void keepBounded(Cache& cache)
@@ -133,10 +133,10 @@ QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
         m_tag->setText(index.data(Qt::DisplayRole).toString());
         return {m_tag->sizeHint().width() + 2 * cellPaddingX, rowHeight};
     }
-    // Fitting a column measures up to a thousand of its cells again after every change of a long list's
-    // rows, mostly texts measured before: each is laid out once. Widths are kept by a 64-bit hash of what
-    // the cell is measured with (its text, its font over the table's, the width it wraps at), not by copies
-    // of those: a thousand rows' texts would otherwise stay held by every table.
+    // Fitting a column measures its cells on screen again after every change of a long list's rows and at
+    // every scroll, mostly texts measured before: each is laid out once. Widths are kept by a 64-bit hash of
+    // what the cell is measured with (its text, its font over the table's, the width it wraps at), not by
+    // copies of those: a thousand rows' texts would otherwise stay held by every table.
     const QVariant font = index.data(Qt::FontRole);
     const size_t key =
         qHashMulti(0, index.data(Qt::DisplayRole).toString(),

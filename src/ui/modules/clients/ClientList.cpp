@@ -221,11 +221,11 @@ void FoldedTexts::foldInto(QString& texts, QStringView text)
     texts.resize(from + (out - begin));
 }
 
-bool FoldedTexts::holds(int entry, QStringView foldedQuery) const
+bool FoldedTexts::holds(int entry, const QStringMatcher& foldedQuery) const
 {
     const Entry& at = m_entries[size_t(entry)];
     // A query without the mark between texts is found within one text or not at all.
-    return QStringView(m_texts).sliced(at.start, at.end - at.start).contains(foldedQuery);
+    return foldedQuery.indexIn(QStringView(m_texts).sliced(at.start, at.end - at.start)) >= 0;
 }
 
 BilledSums::BilledSums(const RecordList<Invoice>& invoices, QStringView currencyCode)

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <functional>
@@ -148,8 +149,9 @@ public:
     const RecordList<Contact>& from() const { return m_from; }
     int size() const { return int(m_entries.size()); }
     const Contact* client(int entry) const { return m_entries[size_t(entry)].client; }
-    // Whether the folded texts of the client at `entry` hold `foldedQuery`.
-    bool holds(int entry, QStringView foldedQuery) const;
+    // Whether the folded texts of the client at `entry` hold the folded query `foldedQuery` finds: one
+    // matcher made per key skips along each client's texts rather than trying every position.
+    bool holds(int entry, const QStringMatcher& foldedQuery) const;
 
 private:
     // A client and where its texts lie in m_texts.

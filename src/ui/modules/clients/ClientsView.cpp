@@ -218,7 +218,7 @@ void ClientsView::refreshList()
         const ListedRecords<Contact>& byName = clientsByName();
         const std::vector<double>& billed = billedByName();
         const ClientList::FoldedTexts* folded = foldedTexts();
-        const QString foldedQuery = folded ? ClientList::FoldedTexts::fold(m_query) : QString();
+        const QStringMatcher foldedQuery(folded ? ClientList::FoldedTexts::fold(m_query) : QString());
         rows.reserve(size_t(byName.size()));
         for (int row = 0; row < byName.size(); ++row) {
             const Contact& contact = byName[row];
@@ -259,7 +259,7 @@ bool ClientsView::narrowListed(std::vector<Listed::Row>& rows)
         return true;
     }
     // The rows are in the folded texts' order: each client's texts are found walking forward.
-    const QString foldedQuery = ClientList::FoldedTexts::fold(m_query);
+    const QStringMatcher foldedQuery(ClientList::FoldedTexts::fold(m_query));
     int entry = 0;
     for (int row = 0; row < m_shown->size(); ++row) {
         const Contact& contact = (*m_shown)[row];
