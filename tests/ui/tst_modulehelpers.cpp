@@ -347,31 +347,43 @@ private Q_SLOTS:
         QCOMPARE(kept.table->columnWidth(1), fresh.table->columnWidth(1));
     }
 
-    // A long list is measured over the rows on screen: a wider figure further down widens its column as it
-    // is scrolled into view, to the width a table of that figure alone takes there.
-    void figureScrolledIntoViewWidensItsColumn_data()
+    // A long list is measured over the rows on screen at once, and over the rows around them while the
+    // window is idle: a wider figure among those settles its column unscrolled; one further down widens it
+    // as it is scrolled into view. Either way, to the width a table of that figure alone takes.
+    void wideFigureOffScreenWidensItsColumn_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("wide") << 900;
-        QTest::newRow("narrow") << 180;
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("near, wide table") << 900 << 200 << false;
+        QTest::newRow("near, narrow table") << 180 << 200 << false;
+        QTest::newRow("far, wide table") << 900 << 3000 << true;
+        QTest::newRow("far, narrow table") << 180 << 3000 << true;
     }
-    void figureScrolledIntoViewWidensItsColumn()
+    void wideFigureOffScreenWidensItsColumn()
     {
         QFETCH(int, width);
-        QStringList figures(200, QStringLiteral("IDR\u00A012"));
+        QFETCH(int, rows);
+        QFETCH(bool, scrolled);
+        QStringList figures(rows, QStringLiteral("IDR\u00A012"));
         figures.back() = QStringLiteral("IDR\u00A01,000,000,000,000.00");
-        FiguresTable kept(figures, width);
-        QVERIFY(QTest::qWaitForWindowExposed(kept.table.get()));
-        QCoreApplication::processEvents();
-        const int before = kept.table->columnWidth(1);
-        kept.table->scrollToBottom();
-        QCoreApplication::processEvents();
-
         FiguresTable fresh({figures.back()}, width);
         QVERIFY(QTest::qWaitForWindowExposed(fresh.table.get()));
         QCoreApplication::processEvents();
-        QVERIFY(before < fresh.table->columnWidth(1));
-        QCOMPARE(kept.table->columnWidth(1), fresh.table->columnWidth(1));
+        const int wide = fresh.table->columnWidth(1);
+
+        FiguresTable kept(figures, width);
+        QVERIFY(QTest::qWaitForWindowExposed(kept.table.get()));
+        QCoreApplication::processEvents();
+        if (scrolled) {
+            // Beyond the rows around the screen, however far they have settled.
+            QVERIFY(kept.table->columnWidth(1) < wide);
+            kept.table->scrollToBottom();
+            QCoreApplication::processEvents();
+            QCOMPARE(kept.table->columnWidth(1), wide);
+        } else {
+            QTRY_COMPARE(kept.table->columnWidth(1), wide);
+        }
     }
 
     void rowsFollowAnEditInPlace_data()

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,17 @@ namespace {
 
 // Fits columns to their texts and shares the table's width. What a header's "resize to contents" does for
 // the fitted columns, but only when the rows changed since the last fit (that mode measures every fitted
-// column again each time the table is shown), and over the rows on screen: a long list's first thousand
-// rows cost a frame to measure, most of them never seen. Rows scrolled into view widen a column that is too
-// narrow for them. Then, when the table is too narrow for its columns' usual widths, the naming column keeps
+// column again each time the table is shown). The rows on screen are measured at once; the thousand around
+// them, which cost a frame to measure, a slice at a time while the window is idle, so that columns settle
+// before the user scrolls there; rows scrolled into view beyond them widen a column that is too narrow for
+// them. Then, when the table is too narrow for its columns' usual widths, the naming column keeps
 // twelve characters and the others give way (see ColumnRoles).
 class ColumnFit : public QObject {
+    // As many rows as a header's own fit measures, and how many of them one slice measures (about a
+    // millisecond).
+    static constexpr int nearbyRows = 1000;
+    static constexpr int settleSliceRows = 64;
+
 public:
     ColumnFit(QTableView* table, ColumnRoles roles)
         : QObject(table), m_table(table), m_roles(std::move(roles))
@@ -47,6 +54,8 @@ public:
         table->installEventFilter(this);
         table->viewport()->installEventFilter(this);
         connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFit::shownRowsChanged);
+        m_settle.setInterval(0);
+        connect(&m_settle, &QTimer::timeout, this, &ColumnFit::settleSlice);
         changed();
     }
 
@@ -66,8 +75,11 @@ protected:
             return false;
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
             changed();
-        else if (event->type() == QEvent::Show)
+        else if (event->type() == QEvent::Show) {
             fitWhenShown();
+            if (m_nearby)
+                m_settle.start();
+        }
         return false;
     }
 
@@ -88,6 +100,8 @@ private:
     void changed()
     {
         m_stale = true;
+        m_nearby.reset();
+        m_settle.stop();
         queueFit();
     }
 
@@ -173,7 +187,10 @@ private:
                 m_natural[column] = header->sectionSizeHint(column);
             // The least widths are measured only when the room runs short (see share).
             m_leastKnown = false;
-            widenTo(shownRows());
+            const std::pair<int, int> shown = shownRows();
+            widenTo(shown);
+            m_nearby = std::pair(std::max(0, shown.first - nearbyRows / 2), shown.second + nearbyRows / 2);
+            m_settle.start();
         } else {
             // Rows edited off screen are measured once they are scrolled into view.
             const auto [top, bottom] = shownRows();
@@ -182,6 +199,26 @@ private:
         m_stale = false;
         m_edited.reset();
         // An edit that widened nothing leaves the widths as they are, unmeasured.
+        if (widened)
+            share();
+    }
+
+    // Measures the next slice of the rows around the screen; a hidden table goes on when next shown.
+    void settleSlice()
+    {
+        if (!m_nearby || !m_table->isVisible()) {
+            m_settle.stop();
+            return;
+        }
+        auto& [next, last] = *m_nearby;
+        last = std::min(last, m_table->model()->rowCount() - 1);
+        const int sliceLast = std::min(last, next + settleSliceRows - 1);
+        const bool widened = widenTo({next, sliceLast});
+        next = sliceLast + 1;
+        if (next > last) {
+            m_nearby.reset();
+            m_settle.stop();
+        }
         if (widened)
             share();
     }
@@ -321,6 +358,9 @@ private:
     bool m_stale = false;
     // The first and last row edited in place since the last fit.
     std::optional<std::pair<int, int>> m_edited;
+    // The next and last row around the screen still to be measured after the last fit.
+    std::optional<std::pair<int, int>> m_nearby;
+    QTimer m_settle;
     bool m_queued = false;
     bool m_sharing = false;
 };
