@@ -348,23 +348,25 @@ private Q_SLOTS:
     }
 
     // A long list is measured over the rows on screen at once, and over the rows around them while the
-    // window is idle: a wider figure among those settles its column unscrolled; one further down widens it
-    // as it is scrolled into view. Either way, to the width a table of that figure alone takes.
+    // window is idle: a wider figure among those settles its column unscrolled, and the rows listed again
+    // keep that width while they settle again; one further down widens it as it is scrolled into view, also
+    // while the table is hidden. Always to the width a table of that figure alone takes.
     void wideFigureOffScreenWidensItsColumn_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<bool>("scrolled");
-        QTest::newRow("near, wide table") << 900 << 200 << false;
-        QTest::newRow("near, narrow table") << 180 << 200 << false;
-        QTest::newRow("far, wide table") << 900 << 3000 << true;
-        QTest::newRow("far, narrow table") << 180 << 3000 << true;
+        QTest::addColumn<QString>("scroll");
+        QTest::newRow("near, wide table") << 900 << 200 << QString();
+        QTest::newRow("near, narrow table") << 180 << 200 << QString();
+        QTest::newRow("far, wide table") << 900 << 3000 << QStringLiteral("shown");
+        QTest::newRow("far, narrow table") << 180 << 3000 << QStringLiteral("shown");
+        QTest::newRow("far, scrolled while hidden") << 900 << 3000 << QStringLiteral("hidden");
     }
     void wideFigureOffScreenWidensItsColumn()
     {
         QFETCH(int, width);
         QFETCH(int, rows);
-        QFETCH(bool, scrolled);
+        QFETCH(QString, scroll);
         QStringList figures(rows, QStringLiteral("IDR\u00A012"));
         figures.back() = QStringLiteral("IDR\u00A01,000,000,000,000.00");
         FiguresTable fresh({figures.back()}, width);
@@ -375,15 +377,26 @@ private Q_SLOTS:
         FiguresTable kept(figures, width);
         QVERIFY(QTest::qWaitForWindowExposed(kept.table.get()));
         QCoreApplication::processEvents();
-        if (scrolled) {
-            // Beyond the rows around the screen, however far they have settled.
-            QVERIFY(kept.table->columnWidth(1) < wide);
-            kept.table->scrollToBottom();
-            QCoreApplication::processEvents();
-            QCOMPARE(kept.table->columnWidth(1), wide);
-        } else {
+        if (scroll.isEmpty()) {
             QTRY_COMPARE(kept.table->columnWidth(1), wide);
+            kept.setFigures(figures);
+            // The fit queued by the new rows, before any of them is measured again.
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(kept.table->columnWidth(1), wide);
+            return;
         }
+        // Beyond the rows around the screen, however far they have settled.
+        QVERIFY(kept.table->columnWidth(1) < wide);
+        if (scroll == QLatin1String("hidden")) {
+            kept.table->hide();
+            kept.table->scrollToBottom();
+            kept.table->show();
+            QVERIFY(QTest::qWaitForWindowExposed(kept.table.get()));
+        } else {
+            kept.table->scrollToBottom();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(kept.table->columnWidth(1), wide);
     }
 
     void rowsFollowAnEditInPlace_data()

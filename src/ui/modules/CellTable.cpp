@@ -77,6 +77,9 @@ protected:
             changed();
         else if (event->type() == QEvent::Show) {
             fitWhenShown();
+            // Rows scrolled into view while hidden.
+            if (!m_stale && widenTo(shownRows()))
+                share();
             if (m_nearby)
                 m_settle.start();
         }
@@ -183,8 +186,17 @@ private:
         bool widened = m_stale;
         if (m_stale) {
             const QHeaderView* header = m_table->horizontalHeader();
-            for (int column : m_roles.fitted)
+            // Until the rows around the screen are measured, the columns only widen: a column the new rows
+            // leave narrower narrows once, when they are.
+            for (int column : m_roles.fitted) {
+                int& floor = m_settlingFloor[column];
+                floor = std::max(floor, m_natural.value(column, 0));
+                if (m_leastKnown) {
+                    int& leastFloor = m_settlingLeastFloor[column];
+                    leastFloor = std::max(leastFloor, m_least.value(column, 0));
+                }
                 m_natural[column] = header->sectionSizeHint(column);
+            }
             // The least widths are measured only when the room runs short (see share).
             m_leastKnown = false;
             const std::pair<int, int> shown = shownRows();
@@ -215,11 +227,15 @@ private:
         const int sliceLast = std::min(last, next + settleSliceRows - 1);
         const bool widened = widenTo({next, sliceLast});
         next = sliceLast + 1;
+        bool narrowed = false;
         if (next > last) {
             m_nearby.reset();
             m_settle.stop();
+            narrowed = !m_settlingFloor.isEmpty() || !m_settlingLeastFloor.isEmpty();
+            m_settlingFloor.clear();
+            m_settlingLeastFloor.clear();
         }
-        if (widened)
+        if (widened || narrowed)
             share();
     }
 
@@ -279,7 +295,8 @@ private:
         QHeaderView* header = m_table->horizontalHeader();
         const int columns = m_table->model()->columnCount();
         const auto usual = [&](int column) {
-            return isFitted(column) ? m_natural.value(column, header->sectionSize(column))
+            return isFitted(column) ? std::max(m_natural.value(column, header->sectionSize(column)),
+                                               m_settlingFloor.value(column, 0))
                                     : m_usual.value(column, header->sectionSize(column));
         };
         // A column's texts are measured once per call: measuring one reads up to a thousand rows.
@@ -288,7 +305,9 @@ private:
             if (isFitted(column)) {
                 if (!m_leastKnown)
                     measureLeast();
-                return std::min(m_least.value(column, usual(column)), usual(column));
+                return std::min(
+                    std::max(m_least.value(column, usual(column)), m_settlingLeastFloor.value(column, 0)),
+                    usual(column));
             }
             // The header's title ends in "…" where it must; the cells' texts set the least.
             std::optional<int>& width = measured[size_t(column)];
@@ -352,6 +371,10 @@ private:
     ColumnRoles m_roles;
     QHash<int, int> m_usual;
     QHash<int, int> m_natural;
+    // The usual and least widths the fitted columns had before the rows changed, kept while the rows around
+    // the screen are measured.
+    QHash<int, int> m_settlingFloor;
+    QHash<int, int> m_settlingLeastFloor;
     QHash<int, int> m_least;
     // Whether m_least holds the rows as they are.
     bool m_leastKnown = false;
