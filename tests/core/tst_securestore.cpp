@@ -525,7 +525,8 @@ private Q_SLOTS:
 
     // The key and the profile read ahead at start-up serve the first load only: a keyring locked then still
     // takes the ordinary path, a key replaced before the first load is not sealed over or read with the old
-    // one, and a file replaced after the read ahead is read as it is now.
+    // one, a file replaced after the read ahead is read as it is now, and a damaged file is reported
+    // unreadable and kept, as the ordinary path does.
     void readAheadServesTheFirstLoadOnly_data()
     {
         QTest::addColumn<QString>("before");
@@ -536,6 +537,7 @@ private Q_SLOTS:
         QTest::newRow("keyring locked") << QStringLiteral("lock") << sampleName;
         QTest::newRow("key replaced") << QStringLiteral("erase") << sampleName;
         QTest::newRow("file replaced") << QStringLiteral("replace") << QStringLiteral("Grace");
+        QTest::newRow("damaged") << QStringLiteral("damage") << QString();
     }
     void readAheadServesTheFirstLoadOnly()
     {
@@ -546,7 +548,11 @@ private Q_SLOTS:
         QVERIFY(SecureStore::save(other));
         const QByteArray otherSealed = readFile(profilePath());
         QVERIFY(SecureStore::save(sampleProfile()));
-        const QByteArray stored = readFile(profilePath());
+        QByteArray stored = readFile(profilePath());
+        if (before == u"damage") {
+            stored[stored.size() / 2] = char(stored[stored.size() / 2] ^ 0x20);
+            writeFile(profilePath(), stored);
+        }
         if (before == u"lock")
             QVERIFY(lockDefaultCollection());
         SecureStore::readProfileAhead();
@@ -573,6 +579,11 @@ private Q_SLOTS:
             QVERIFY(unlockDefaultCollection());
         }
         const SecureStore::LoadResult loaded = SecureStore::read();
+        if (before == u"damage") {
+            QCOMPARE(loaded.outcome, LoadOutcome::unreadable);
+            QCOMPARE(readFile(profilePath()), stored);
+            return;
+        }
         QCOMPARE(loaded.outcome, LoadOutcome::loaded);
         QCOMPARE(loaded.profile->userName, userName);
         QVERIFY(asideCopies().isEmpty());

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <algorithm>
 #include <condition_variable>
@@ -89,25 +90,6 @@ struct ProfileOpenedAhead {
     QStringList fellBack;
 };
 
-std::optional<ProfileOpenedAhead> openProfileAhead(const QString& path, const QByteArray& key)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    const std::optional<FileIdentity> identity = identityOf(file);
-    if (!identity)
-        return std::nullopt;
-    ProfileOpenedAhead opened{*identity, std::nullopt, {}};
-    const qint64 size = file.size();
-    if (size < Crypto::nonceLength + Crypto::tagLength)
-        return opened;
-    PageBuffer room = takePlaintextRoom(std::size_t(std::max<qint64>(0, Crypto::openedLength(size))));
-    const std::optional<PageBuffer> json = Crypto::open(key, file, size, std::move(room));
-    if (json)
-        opened.profile = Profile::fromJson(json->view(), &opened.fellBack);
-    return opened;
-}
-
 // Lets the process end without a read ahead still running: once dropped, a read not begun is skipped and
 // one under way is waited for. Shared with the reading thread, which may outlive the statics.
 class ReadAheadGate {
@@ -126,6 +108,11 @@ public:
         }
         m_ended.notify_all();
     }
+    bool dropped()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_dropped;
+    }
     void drop()
     {
         std::unique_lock lock(m_mutex);
@@ -139,6 +126,27 @@ private:
     bool m_underWay = false;
     bool m_dropped = false;
 };
+
+std::optional<ProfileOpenedAhead> openProfileAhead(const QString& path, const QByteArray& key,
+                                                   ReadAheadGate& gate)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    const std::optional<FileIdentity> identity = identityOf(file);
+    if (!identity)
+        return std::nullopt;
+    ProfileOpenedAhead opened{*identity, std::nullopt, {}};
+    const qint64 size = file.size();
+    if (size < Crypto::nonceLength + Crypto::tagLength)
+        return opened;
+    PageBuffer room = takePlaintextRoom(std::size_t(std::max<qint64>(0, Crypto::openedLength(size))));
+    const std::optional<PageBuffer> json = Crypto::open(key, file, size, std::move(room));
+    // A start-up dropped meanwhile (another copy is running) does not wait for the records.
+    if (json && !gate.dropped())
+        opened.profile = Profile::fromJson(json->view(), &opened.fellBack);
+    return opened;
+}
 
 // The master key as read at start-up on a thread of its own, while the toolkit comes up, and the profile
 // file opened with it; settled when first needed, and used by the first lookup only.
@@ -178,7 +186,8 @@ std::optional<std::pair<ProfileOpenedAhead, QByteArray>> takeProfileOpenedAhead(
     if (!ahead.opened.valid())
         return std::nullopt;
     std::optional<ProfileOpenedAhead> opened = ahead.opened.get();
-    if (!opened || opened->file != identityOf(file))
+    // A read ahead that failed is read again: the file may be sound and the failure passing.
+    if (!opened || !opened->profile || opened->file != identityOf(file))
         return std::nullopt;
     const std::optional<Keyring::Lookup> key = std::exchange(ahead.settled(), std::nullopt);
     if (!key)
@@ -217,6 +226,9 @@ QString SecureStore::documentPath(const QString& name)
 
 void SecureStore::readProfileAhead()
 {
+    // The toolkit takes the first thread that meets it for its main thread: this one, before the reading
+    // thread opens the file.
+    QThread::currentThread();
     // A thread of its own, left to finish alone: a copy that quits at once (another one is running) must not
     // wait for the keyring on its way out.
     std::promise<Keyring::Lookup> answer;
@@ -236,8 +248,8 @@ void SecureStore::readProfileAhead()
             result.set_value(std::nullopt);
             return;
         }
-        result.set_value(openProfileAhead(path, key));
-        // What nobody took goes here, before the process may end.
+        result.set_value(openProfileAhead(path, key, *gate));
+        // Done with the promise before the gate opens: a dropped start-up may then end the process.
         result = {};
         gate->end();
     }).detach();
@@ -247,6 +259,7 @@ void SecureStore::dropProfileReadAhead()
 {
     if (const std::shared_ptr<ReadAheadGate> gate = readAhead().gate)
         gate->drop();
+    readAhead().opened = {};
 }
 
 bool SecureStore::masterKeyReadAhead()
@@ -444,8 +457,6 @@ SecureStore::LoadResult SecureStore::read(const QString& name)
     if (fileOpen) {
         if (auto ahead = takeProfileOpenedAhead(file)) {
             auto& [opened, key] = *ahead;
-            if (!opened.profile)
-                return unreadable;
             if (opened.fellBack.isEmpty())
                 trustedFiles().insert(path);
             return {LoadOutcome::loaded, std::move(opened.profile), key};

@@ -14,9 +14,27 @@ constexpr int verticalMargin = 1;
 
 bool ShapedHintEdit::keepsHint() const
 {
-    return text().isEmpty() && !hasFocus() && !placeholderText().isEmpty() && actions().isEmpty() &&
-           !isClearButtonEnabled() && inputMask().isEmpty() && layoutDirection() == Qt::LeftToRight &&
-           ShapedText::keepsLines(placeholderText(), font());
+    return text().isEmpty() && !hasFocus() && !m_dragOver && !placeholderText().isEmpty() &&
+           actions().isEmpty() && !isClearButtonEnabled() && inputMask().isEmpty() &&
+           layoutDirection() == Qt::LeftToRight && ShapedText::keepsLines(placeholderText(), font());
+}
+
+void ShapedHintEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_dragOver = true;
+    QLineEdit::dragEnterEvent(event);
+}
+
+void ShapedHintEdit::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_dragOver = false;
+    QLineEdit::dragLeaveEvent(event);
+}
+
+void ShapedHintEdit::dropEvent(QDropEvent* event)
+{
+    m_dragOver = false;
+    QLineEdit::dropEvent(event);
 }
 
 void ShapedHintEdit::paintEvent(QPaintEvent* event)

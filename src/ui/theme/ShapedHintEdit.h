@@ -17,9 +17,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A drag over the field shows QLineEdit's drop caret.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool keepsHint() const;
+
+    bool m_dragOver = false;
 
     // The placeholder as last fitted: elided to a width, with the height of its line.
     QString m_fittedFor;
