@@ -27,10 +27,13 @@ inline Figure figure(std::vector<double> values)
     return {median(values), at(0.1), at(0.9)};
 }
 
-// Lets queued work (refreshes, layout) finish before the next measured step.
+// Lets queued work (refreshes, layout, widgets let go) finish before the next measured step. The app's
+// event loop deletes a widget let go in the turn that let it go; outside any loop that takes asking, or the
+// next measured step's own loop would do it.
 inline void settle()
 {
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
 
