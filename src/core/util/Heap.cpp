@@ -26,23 +26,17 @@ namespace {
 
 constexpr std::size_t hugePageSize = std::size_t(2) << 20;
 
-// Faults in the whole pages of [from, from + length) for writing, a huge page's span per system call, where
-// the kernel can (else the first writes fault them in one by one, as usual). Each call holds the process's
-// memory map: in short spans, the window's thread, mapping libraries as the toolkit comes up, does not wait
-// for the whole range.
+// Faults in the whole pages of [from, from + length) by writing to each, a huge page at a time where the
+// kernel hands them out. Faults take only the lock of the range's own mapping, where a populating system
+// call holds the process's memory map: the window's thread, mapping libraries and growing the heap as the
+// toolkit comes up, would wait whenever this thread is preempted inside such a call.
 void faultIn(void* from, std::size_t length)
 {
-#ifdef MADV_POPULATE_WRITE
     static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const auto start = (reinterpret_cast<std::uintptr_t>(from) + pageSize - 1) & ~(pageSize - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(from) + length) & ~(pageSize - 1);
-    for (std::uintptr_t at = start; at < end; at += hugePageSize)
-        madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(hugePageSize, end - at),
-                MADV_POPULATE_WRITE);
-#else
-    (void)from;
-    (void)length;
-#endif
+    for (std::uintptr_t at = start; at < end; at += pageSize)
+        *reinterpret_cast<volatile char*>(at) = 0;
 }
 
 // Where the system hands out huge pages only when asked, a range gets them for every aligned 2 MiB it
@@ -101,9 +95,8 @@ void faultInHeapRoom(std::size_t bytes)
         room.kept = true;
         givenBack = room.givenBack;
     }
-    // Pieces side by side, faulted in while held (so each range is the heap's and nobody else's), then read
-    // once a page and let go from the lowest up: blocks asked for meanwhile are cut from those already let
-    // go.
+    // Pieces side by side, faulted in while held (so each range is the heap's and nobody else's), then let
+    // go from the lowest up: blocks asked for meanwhile are cut from those already let go.
     constexpr std::size_t pieceSize = (std::size_t(16) << 20) - 64;
     std::vector<void*> pieces;
     pieces.reserve(bytes / pieceSize + 1);
@@ -117,13 +110,8 @@ void faultInHeapRoom(std::size_t bytes)
         askForHugePages(piece, pieceSize);
         faultIn(piece, pieceSize);
     }
-    static const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
-    for (void* piece : pieces) {
-        const auto* bytesOf = static_cast<const volatile char*>(piece);
-        for (std::size_t at = 0; at < pieceSize; at += pageSize)
-            (void)bytesOf[at];
+    for (void* piece : pieces)
         std::free(piece);
-    }
     // Pages given back while the room was made: what came back after goes too.
     const std::lock_guard lock(room.mutex);
     if (room.givenBack != givenBack)

@@ -17,10 +17,10 @@ void useOneHeap();
 
 // Has the next `bytes` of blocks up to 32 MiB come from pages already faulted in and used: that much is
 // taken from the heap in pieces, backed by huge pages where the system allows (one fault for 2 MiB),
-// faulted in with one call, read once a page and freed, and the heap keeps the pages for what is
-// allocated next. Blocks up to 32 MiB come from the heap from then on. On a virtual machine a page's first
-// use costs about ten microseconds beyond its fault, so another thread can pay it ahead of the one that
-// builds. The heap keeps its free pages until `giveBackFreePages`.
+// faulted in by a write to each page and freed, and the heap keeps the pages for what is allocated next.
+// Blocks up to 32 MiB come from the heap from then on. On a virtual machine a page's first use costs about
+// ten microseconds beyond its fault, so another thread can pay it ahead of the one that builds. The heap
+// keeps its free pages until `giveBackFreePages`.
 void faultInHeapRoom(std::size_t bytes);
 
 // Hands the free pages the heap holds back to the system, room made by `faultInHeapRoom` included (also
@@ -28,7 +28,7 @@ void faultInHeapRoom(std::size_t bytes);
 void giveBackFreePages();
 
 // A buffer of pages of its own, for one large text that lives briefly (a profile as read from disk):
-// backed by huge pages where the system allows and faulted in with one call, so filling it costs no page
+// backed by huge pages where the system allows and faulted in when made, so filling it costs no page
 // fault per 4 KiB.
 class PageBuffer {
 public:
