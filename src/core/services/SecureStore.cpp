@@ -141,6 +141,9 @@ std::optional<ProfileOpenedAhead> openProfileAhead(const QString& path, const QB
     if (size < Crypto::nonceLength + Crypto::tagLength)
         return opened;
     PageBuffer room = takePlaintextRoom(std::size_t(std::max<qint64>(0, Crypto::openedLength(size))));
+    // A start-up dropped meanwhile (another copy is running) waits for no decryption.
+    if (gate.dropped())
+        return opened;
     const std::optional<PageBuffer> json = Crypto::open(key, file, size, std::move(room));
     // A start-up dropped meanwhile (another copy is running) does not wait for the records.
     if (json && !gate.dropped())

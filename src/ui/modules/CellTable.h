@@ -134,7 +134,8 @@ QTableView* recordTable(QAbstractItemModel* model, int tagColorRole, const QStri
 // How a table's columns share its width.
 struct ColumnRoles {
     // As wide as their widest text on screen, header title included: measured after each change of the
-    // rows when the table is next on screen (not at every show), and widened by rows scrolled into view.
+    // rows when the table is next on screen (not at every show), widened by the rows around the screen as
+    // they are measured while the window is idle, and by rows scrolled into view.
     std::vector<int> fitted;
     // The column that tells rows apart (a name, a vendor): it stretches and, with every other stretching
     // column, keeps twelve characters before the rest of the table does. None: the columns keep their

@@ -14,7 +14,8 @@ constexpr int cellPaddingX = TableRowDelegate::cellPadding;
 constexpr int rowHeight = 32;
 // A table shows a few hundred cells at most; past this many the kept ones are dropped and made anew.
 constexpr qsizetype keptCells = 1024;
-// Widths are kept for more texts than a table shows: a table short of room measures up to a thousand rows.
+// Widths are kept for more texts than a table shows: the rows around the screen, up to a thousand, are
+// measured while the window is idle.
 constexpr qsizetype keptWidths = 4096;
 
 template <class Cache> void keepBounded(Cache& cache)

@@ -21,8 +21,9 @@ bool ShapedHintEdit::keepsHint() const
 
 void ShapedHintEdit::dragEnterEvent(QDragEnterEvent* event)
 {
-    m_dragOver = true;
     QLineEdit::dragEnterEvent(event);
+    // A drag the field refuses (no text, or read-only) brings no leave or drop event.
+    m_dragOver = event->isAccepted();
 }
 
 void ShapedHintEdit::dragLeaveEvent(QDragLeaveEvent* event)
