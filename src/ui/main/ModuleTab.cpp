@@ -113,13 +113,13 @@ void ModuleTab::paintEvent(QPaintEvent*)
     const QRect content = rect().adjusted(padX, 0, -padX, 0);
     const QPixmap icon =
         Icons::pixmap(Modules::info(m_module).icon, symbolPixels, colour, devicePixelRatioF());
-    if (m_drawnWidth != width() || m_drawnSelected != isChecked() || m_drawnFit != m_fit) {
-        m_drawnTitle = shownTitle();
-        m_drawnWidth = width();
-        m_drawnSelected = isChecked();
-        m_drawnFit = m_fit;
+    Drawn& drawn = m_drawn[isChecked() ? 1 : 0];
+    if (drawn.width != width() || drawn.fit != m_fit) {
+        drawn.title = shownTitle();
+        drawn.width = width();
+        drawn.fit = m_fit;
     }
-    const QString& title = m_drawnTitle;
+    const QString& title = drawn.title;
     QRect textRect = content;
     if (showsSymbol() || title.isEmpty()) {
         const int left = title.isEmpty() ? (width() - symbolPixels) / 2 : content.left();
@@ -128,7 +128,7 @@ void ModuleTab::paintEvent(QPaintEvent*)
     }
     painter.setFont(titleFont());
     painter.setPen(colour);
-    m_shapedTitle.drawLine(&painter, this, title, textRect, Qt::AlignVCenter | Qt::AlignLeft);
+    drawn.shaped.drawLine(&painter, this, title, textRect, Qt::AlignVCenter | Qt::AlignLeft);
     if (hasFocus())
         paintFocusRing(painter, 8);
 }

@@ -4,6 +4,8 @@
 #include "theme/PlainButton.h"
 #include "theme/ShapedText.h"
 
+#include <array>
+
 namespace nomira {
 
 // One tab of the main window's top bar: the module's symbol and title, on a soft accent fill when selected.
@@ -46,13 +48,16 @@ private:
     Fit m_fit = Fit::whole;
     // Measured once: the bar fits its tabs again at every switch.
     int m_titleWidth;
-    // The title as last drawn, fitted and shaped once: the tabs left and picked are drawn again at each
-    // switch. Fitted again when the width, the selection or the fit changed.
-    QString m_drawnTitle;
-    int m_drawnWidth = -1;
-    bool m_drawnSelected = false;
-    Fit m_drawnFit = Fit::whole;
-    ShapedText m_shapedTitle;
+    // The title as last drawn, fitted and shaped once for each look (left and picked are drawn in other
+    // weights): the tabs left and picked are drawn again at every switch. Fitted again when the width or
+    // the fit changed.
+    struct Drawn {
+        QString title;
+        int width = -1;
+        Fit fit = Fit::whole;
+        ShapedText shaped;
+    };
+    std::array<Drawn, 2> m_drawn;
 };
 
 } // namespace nomira
