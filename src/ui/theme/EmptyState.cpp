@@ -1,6 +1,7 @@
 #include "theme/EmptyState.h"
 
 #include "theme/Icons.h"
+#include "theme/ShapedLabel.h"
 #include "theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -10,9 +11,15 @@
 namespace nomira {
 
 EmptyState::EmptyState(const QString& symbol, const QString& title, const QString& detail, QWidget* parent)
-    : QWidget(parent), m_symbol(new QLabel(this)), m_title(new QLabel(this)), m_detail(new QLabel(this))
+    : QWidget(parent), m_symbol(new QLabel(this)), m_title(new ShapedLabel(this)),
+      m_detail(new ShapedLabel(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    // Plain texts, so the labels keep their lines between paints: a placeholder is drawn again each time
+    // its screen is shown.
+    m_title->setTextFormat(Qt::PlainText);
+    m_detail->setTextFormat(Qt::PlainText);
 
     m_symbol->setAlignment(Qt::AlignCenter);
     m_title->setFont(Theme::font(15, QFont::DemiBold));
