@@ -117,6 +117,8 @@ private Q_SLOTS:
     void threePaneCentresShortContent();
     void paneHeaderIs36HighPlusHairline();
     void sideItemClickLeavesSelectionToCaller();
+    void moduleTabDrawsAsNewAfterSwitches_data();
+    void moduleTabDrawsAsNewAfterSwitches();
     void sideItemPressedThroughAccessibilityClicks();
     void searchBoxClearButtonFollowsText();
     void multiLinePasteTakesOnlyText_data();
@@ -465,6 +467,42 @@ void tst_Components::paneHeaderIs36HighPlusHairline()
     QCOMPARE(bare->height(), 37);
     QCOMPARE(withButton->height(), 37);
     QCOMPARE(accessibleName(bare), QStringLiteral("Mailbox"));
+}
+
+void tst_Components::moduleTabDrawsAsNewAfterSwitches_data()
+{
+    QTest::addColumn<ModuleTab::Fit>("fit");
+    QTest::addColumn<int>("width");
+
+    const ModuleTab tab(Module::invoicing);
+    QTest::newRow("whole, then cut") << ModuleTab::Fit::whole << tab.wholeWidth() - 20;
+    QTest::newRow("title, then cut") << ModuleTab::Fit::title << tab.titleWidth() - 16;
+    QTest::newRow("symbol unless picked") << ModuleTab::Fit::symbol << tab.wholeWidth();
+}
+
+// A tab keeps its drawn title for each look between switches: picked and left again after its width or fit
+// changed, it draws as a tab new in that state.
+void tst_Components::moduleTabDrawsAsNewAfterSwitches()
+{
+    QFETCH(ModuleTab::Fit, fit);
+    QFETCH(int, width);
+    const auto drawn = [](ModuleTab& tab) { return tab.grab().toImage(); };
+    ModuleTab kept(Module::invoicing);
+    kept.setFixedSize(kept.wholeWidth() + 40, kept.sizeHint().height());
+    for (const bool picked : {true, false}) {
+        kept.setSelected(picked);
+        drawn(kept);
+    }
+    kept.setFit(fit);
+    kept.setFixedSize(width, kept.height());
+    for (const bool picked : {true, false, true}) {
+        kept.setSelected(picked);
+        ModuleTab fresh(Module::invoicing);
+        fresh.setFit(fit);
+        fresh.setFixedSize(kept.size());
+        fresh.setSelected(picked);
+        QCOMPARE(drawn(kept), drawn(fresh));
+    }
 }
 
 void tst_Components::sideItemClickLeavesSelectionToCaller()
