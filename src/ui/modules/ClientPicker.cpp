@@ -1,35 +1,147 @@
 #include "modules/ClientPicker.h"
 
+#include "theme/ElidingComboBox.h"
 #include "util/Text.h"
 
-#include <QComboBox>
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <algorithm>
+#include <utility>
 
 namespace nomira {
 
+namespace {
+
+// Row 0 is the choice of none, then one row per client in the list's order, labelled when asked.
+class ClientMenuModel : public QAbstractListModel {
+public:
+    ClientMenuModel(QString noneLabel, QObject* parent)
+        : QAbstractListModel(parent), m_noneLabel(std::move(noneLabel))
+    {}
+
+    const std::optional<RecordList<Contact>>& clients() const { return m_clients; }
+
+    // Holding the list keeps its chunks shared, so any change to a client shows as a chunk not shared.
+    void setClients(const RecordList<Contact>& clients)
+    {
+        beginResetModel();
+        m_clients = clients;
+        endResetModel();
+    }
+
+    QUuid idAt(int row) const { return row <= 0 ? QUuid() : (*m_clients)[size_t(row - 1)].id; }
+
+    // The row offering `id`; -1 when no client has it.
+    int rowOf(const QUuid& id) const
+    {
+        if (id.isNull())
+            return 0;
+        const auto found = std::find_if(m_clients->begin(), m_clients->end(),
+                                        [&](const Contact& contact) { return contact.id == id; });
+        return found == m_clients->end() ? -1 : int(found - m_clients->begin()) + 1;
+    }
+
+    QString label(int row) const
+    {
+        return row == 0 ? m_noneLabel : withControlsShown((*m_clients)[size_t(row - 1)].name);
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || !m_clients ? 0 : int(m_clients->size()) + 1;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return label(index.row());
+        case Qt::UserRole:
+            return QVariant::fromValue(idAt(index.row()));
+        default:
+            return {};
+        }
+    }
+
+    // The widest client label in `font`, as the stock menu measures its items to fit them. Every picker
+    // over the same clients asks for it when laid out, so the last list's width is kept for the next.
+    int widestClient(const QFont& font) const
+    {
+        struct Measured {
+            RecordList<Contact> clients;
+            QFont font;
+            int width;
+        };
+        static std::optional<Measured> last;
+        if (!m_clients)
+            return 0;
+        if (!last || last->font != font || !m_clients->sharesAll(last->clients)) {
+            const QFontMetrics metrics(font);
+            int width = 0;
+            for (const Contact& contact : *m_clients)
+                width = std::max(width, metrics.boundingRect(withControlsShown(contact.name)).width());
+            last = Measured{*m_clients, font, width};
+        }
+        return last->width;
+    }
+
+private:
+    QString m_noneLabel;
+    std::optional<RecordList<Contact>> m_clients;
+};
+
+} // namespace
+
+// As wide as its widest label, as a menu fitting its contents is, without naming and measuring every client
+// for each picker; its list draws every row the same height, so showing it measures only the rows in view.
+class ClientMenu : public ElidingComboBox {
+public:
+    explicit ClientMenu(QString noneLabel) : m_model(new ClientMenuModel(std::move(noneLabel), this))
+    {
+        setModel(m_model);
+        if (auto* list = qobject_cast<QListView*>(view()))
+            list->setUniformItemSizes(true);
+    }
+
+    ClientMenuModel& clients() const { return *m_model; }
+
+    QSize sizeHint() const override
+    {
+        const int none = fontMetrics().boundingRect(m_model->label(0)).width();
+        return sizeForText(std::max(none, m_model->widestClient(font())));
+    }
+
+private:
+    ClientMenuModel* m_model;
+};
+
 ClientPicker::ClientPicker(const QString& label, QString noneLabel, QWidget* parent)
-    : ChoiceRow(label, {}, parent), m_noneLabel(std::move(noneLabel))
+    : ClientPicker(label, new ClientMenu(std::move(noneLabel)), parent)
+{}
+
+ClientPicker::ClientPicker(const QString& label, ClientMenu* menu, QWidget* parent)
+    : ChoiceRow(label, menu, parent), m_clients(menu)
 {}
 
 void ClientPicker::showClients(const RecordList<Contact>& contacts, const std::optional<QUuid>& selected)
 {
     const QUuid shown = selected.value_or(QUuid());
-    const bool refill = !m_listed || !contacts.sharesAll(*m_listed);
-    if (refill) {
-        QList<Option> options{{QVariant::fromValue(QUuid()), m_noneLabel}};
-        options.reserve(qsizetype(contacts.size()) + 1);
-        for (const Contact& contact : contacts)
-            options.append({QVariant::fromValue(contact.id), withControlsShown(contact.name)});
-        setOptions(options);
-        // Holding the list keeps its chunks shared, so any change to a client shows as a chunk not shared.
-        m_listed = contacts;
-    }
+    ClientMenuModel& model = m_clients->clients();
+    const bool refill = !model.clients() || !contacts.sharesAll(*model.clients());
+    if (refill)
+        model.setClients(contacts);
     // The menu is asked for its own choice, which a pick has changed already. A choice it does not hold
     // (a client since removed) shows none, and is looked for again only after a refill.
-    const QVariant value = QVariant::fromValue(shown);
-    if (!refill && (selection() == value || (m_notListed == shown && menu()->currentIndex() < 0)))
+    const int current = menu()->currentIndex();
+    if (!refill && ((current >= 0 && model.idAt(current) == shown) || (m_notListed == shown && current < 0)))
         return;
-    setSelection(value);
-    m_notListed = selection() == value ? std::nullopt : std::optional(shown);
+    const int row = model.rowOf(shown);
+    menu()->setCurrentIndex(row);
+    m_notListed = row < 0 ? std::optional(shown) : std::nullopt;
 }
 
 } // namespace nomira

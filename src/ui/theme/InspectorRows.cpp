@@ -235,8 +235,14 @@ void DateRow::changeEvent(QEvent* event)
 }
 
 ChoiceRow::ChoiceRow(const QString& label, const QList<Option>& options, QWidget* parent)
-    : QWidget(parent), m_menu(new ElidingComboBox(this))
+    : ChoiceRow(label, new ElidingComboBox, parent)
 {
+    setOptions(options);
+}
+
+ChoiceRow::ChoiceRow(const QString& label, QComboBox* menu, QWidget* parent) : QWidget(parent), m_menu(menu)
+{
+    m_menu->setParent(this);
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
     layout->addWidget(name, 0, Qt::AlignVCenter);
@@ -244,7 +250,6 @@ ChoiceRow::ChoiceRow(const QString& label, const QList<Option>& options, QWidget
     m_menu->setAccessibleName(label);
     name->setBuddy(m_menu);
     layout->addWidget(m_menu, 1, Qt::AlignVCenter | Qt::AlignLeft);
-    setOptions(options);
     connect(m_menu, &QComboBox::activated, this,
             [this](int index) { Q_EMIT picked(m_menu->itemData(index)); });
 }

@@ -131,6 +131,10 @@ public:
 Q_SIGNALS:
     void picked(const QVariant& value);
 
+protected:
+    // A row around a menu whose items the subclass provides.
+    ChoiceRow(const QString& label, QComboBox* menu, QWidget* parent);
+
 private:
     QComboBox* m_menu;
     QList<Option> m_options;
