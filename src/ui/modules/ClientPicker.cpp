@@ -100,7 +100,8 @@ private:
 // for each picker; its list draws every row the same height, so showing it measures only the rows in view.
 class ClientMenu : public ElidingComboBox {
 public:
-    explicit ClientMenu(QString noneLabel) : m_model(new ClientMenuModel(std::move(noneLabel), this))
+    ClientMenu(QString noneLabel, QWidget* parent)
+        : ElidingComboBox(parent), m_model(new ClientMenuModel(std::move(noneLabel), this))
     {
         setModel(m_model);
         if (auto* list = qobject_cast<QListView*>(view()))
@@ -120,11 +121,9 @@ private:
 };
 
 ClientPicker::ClientPicker(const QString& label, QString noneLabel, QWidget* parent)
-    : ClientPicker(label, new ClientMenu(std::move(noneLabel)), parent)
-{}
-
-ClientPicker::ClientPicker(const QString& label, ClientMenu* menu, QWidget* parent)
-    : ChoiceRow(label, menu, parent), m_clients(menu)
+    : ChoiceRow(
+          label, [&](QWidget* row) { return new ClientMenu(std::move(noneLabel), row); }, parent),
+      m_clients(static_cast<ClientMenu*>(menu()))
 {}
 
 void ClientPicker::showClients(const RecordList<Contact>& contacts, const std::optional<QUuid>& selected)

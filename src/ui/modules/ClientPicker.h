@@ -25,8 +25,6 @@ public:
     void showClients(const RecordList<Contact>& contacts, const std::optional<QUuid>& selected);
 
 private:
-    ClientPicker(const QString& label, ClientMenu* menu, QWidget* parent);
-
     ClientMenu* m_clients;
     // The choice last asked for when the menu does not hold it.
     std::optional<QUuid> m_notListed;

@@ -235,14 +235,16 @@ void DateRow::changeEvent(QEvent* event)
 }
 
 ChoiceRow::ChoiceRow(const QString& label, const QList<Option>& options, QWidget* parent)
-    : ChoiceRow(label, new ElidingComboBox, parent)
+    : ChoiceRow(
+          label, [](QWidget* row) { return new ElidingComboBox(row); }, parent)
 {
     setOptions(options);
 }
 
-ChoiceRow::ChoiceRow(const QString& label, QComboBox* menu, QWidget* parent) : QWidget(parent), m_menu(menu)
+ChoiceRow::ChoiceRow(const QString& label, const std::function<QComboBox*(QWidget* row)>& makeMenu,
+                     QWidget* parent)
+    : QWidget(parent), m_menu(makeMenu(this))
 {
-    m_menu->setParent(this);
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
     layout->addWidget(name, 0, Qt::AlignVCenter);
