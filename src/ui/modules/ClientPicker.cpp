@@ -13,6 +13,62 @@ namespace nomira {
 
 namespace {
 
+// The widest of the clients' labels in a font, as the stock menu measures its items to fit them. Each name's
+// width is kept, so a list changed since (a client renamed, added or removed) is measured again only between
+// the names it starts and ends with as before.
+class LabelWidths {
+public:
+    int widest(const RecordList<Contact>& clients, const QFont& font)
+    {
+        const QString fontKey = font.key();
+        if (fontKey != m_fontKey) {
+            m_names.clear();
+            m_widths.clear();
+        } else if (m_clients && clients.sharesAll(*m_clients)) {
+            return m_widest;
+        }
+        std::vector<QString> names;
+        names.reserve(clients.size());
+        for (const Contact& contact : clients)
+            names.push_back(contact.name);
+        const size_t shorter = std::min(names.size(), m_names.size());
+        size_t same = 0;
+        while (same < shorter && names[same] == m_names[same])
+            ++same;
+        size_t sameAtEnd = 0;
+        while (sameAtEnd < shorter - same &&
+               names[names.size() - 1 - sameAtEnd] == m_names[m_names.size() - 1 - sameAtEnd])
+            ++sameAtEnd;
+        const QFontMetrics metrics(font);
+        std::vector<int> widths(names.size());
+        std::copy_n(m_widths.begin(), same, widths.begin());
+        for (size_t i = same; i < names.size() - sameAtEnd; ++i)
+            widths[i] = metrics.boundingRect(withControlsShown(names[i])).width();
+        std::copy_n(m_widths.end() - std::ptrdiff_t(sameAtEnd), sameAtEnd,
+                    widths.end() - std::ptrdiff_t(sameAtEnd));
+        m_clients = clients;
+        m_fontKey = fontKey;
+        m_names = std::move(names);
+        m_widths = std::move(widths);
+        m_widest = m_widths.empty() ? 0 : *std::max_element(m_widths.begin(), m_widths.end());
+        return m_widest;
+    }
+
+private:
+    std::optional<RecordList<Contact>> m_clients;
+    QString m_fontKey;
+    std::vector<QString> m_names;
+    std::vector<int> m_widths;
+    int m_widest = 0;
+};
+
+// Every picker shows the same clients, so one measure serves them all.
+LabelWidths& clientWidths()
+{
+    static LabelWidths widths;
+    return widths;
+}
+
 // Row 0 is the choice of none, then one row per client in the list's order, labelled when asked.
 class ClientMenuModel : public QAbstractListModel {
 public:
@@ -67,28 +123,6 @@ public:
         }
     }
 
-    // The widest client label in `font`, as the stock menu measures its items to fit them. Every picker
-    // over the same clients asks for it when laid out, so the last list's width is kept for the next.
-    int widestClient(const QFont& font) const
-    {
-        struct Measured {
-            RecordList<Contact> clients;
-            QFont font;
-            int width;
-        };
-        static std::optional<Measured> last;
-        if (!m_clients)
-            return 0;
-        if (!last || last->font != font || !m_clients->sharesAll(last->clients)) {
-            const QFontMetrics metrics(font);
-            int width = 0;
-            for (const Contact& contact : *m_clients)
-                width = std::max(width, metrics.boundingRect(withControlsShown(contact.name)).width());
-            last = Measured{*m_clients, font, width};
-        }
-        return last->width;
-    }
-
 private:
     QString m_noneLabel;
     std::optional<RecordList<Contact>> m_clients;
@@ -113,7 +147,8 @@ public:
     QSize sizeHint() const override
     {
         const int none = fontMetrics().boundingRect(m_model->label(0)).width();
-        return sizeForText(std::max(none, m_model->widestClient(font())));
+        const int clients = m_model->clients() ? clientWidths().widest(*m_model->clients(), font()) : 0;
+        return sizeForText(std::max(none, clients));
     }
 
 private:
