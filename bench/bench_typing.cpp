@@ -8,9 +8,11 @@
 // the finished save's handling and the painting after it): the longest stretch in which the window could
 // answer nothing, and the thread's CPU time over all of it. Each key is paired with the save alone (encoding,
 // encrypting and writing the same profile), the floor of a keystroke that changes the profile. Medians of 60
-// keys, with the 10th and 90th percentiles and the longest. The profile key lives in the Secret Service, so
-// run it inside tests/peers/isolated.sh:
-//   tests/peers/isolated.sh build/bench/bench_typing ["11 MB" [keys]]
+// keys, with the 10th and 90th percentiles and the longest. Invoices and calendar events are also selected
+// one after another, each watched the same way until the window is idle (the new panel made and shown, the
+// one it replaced deleted). The profile key lives in the Secret Service, so run it inside
+// tests/peers/isolated.sh; a third argument measures only the steps whose name holds it ("select"):
+//   tests/peers/isolated.sh build/bench/bench_typing ["11 MB" [keys [step]]]
 #include "Measures.h"
 #include "SyntheticProfile.h"
 
@@ -53,6 +55,13 @@ using namespace nomira;
 namespace {
 
 int keystrokeCount = 60;
+// Measures only the steps whose name holds this, when not empty.
+QString onlySteps;
+
+bool wanted(const char* step)
+{
+    return QString::fromLatin1(step).contains(onlySteps, Qt::CaseInsensitive);
+}
 
 using bench::Figure;
 using bench::figure;
@@ -199,6 +208,8 @@ QWidget* editorNamed(QWidget* root, const QString& name)
 void report(const char* size, const char* field, QWidget* editor, AppState& state,
             const std::function<int(int)>& keyAt = letterAt)
 {
+    if (!wanted(field))
+        return;
     if (!editor) {
         std::printf("%-7s %-16s (no field shown)\n", size, field);
         return;
@@ -214,6 +225,8 @@ void report(const char* size, const char* field, QWidget* editor, AppState& stat
 // matching its first letters), then widened again by Backspace, over and over. Nothing is saved.
 void reportSearch(const char* size, SearchBox* search, int clients)
 {
+    if (!wanted("Clients search"))
+        return;
     QLineEdit* field = search->field();
     field->setFocus();
     // Without a window manager the window never takes the keyboard, so the field is told it has it as a click
@@ -242,6 +255,8 @@ void reportSearch(const char* size, SearchBox* search, int clients)
 // the selected client's name, its stage picked, or a new client added, in turn. Only the search keys count.
 void reportSearchAfterEdits(const char* size, ClientsView* clients, AppState& state)
 {
+    if (!wanted("Search after edit"))
+        return;
     QLineEdit* field = clients->findChild<SearchBox*>(QStringLiteral("searchBox"))->field();
     const QString query = QStringLiteral("client 4");
     const auto waitForSave = [saver = &state.saver()]() -> QCoro::Task<void> {
@@ -285,6 +300,19 @@ void reportSearchAfterEdits(const char* size, ClientsView* clients, AppState& st
     field->clear();
     Q_EMIT clients->findChild<SearchBox*>(QStringLiteral("searchBox"))->edited(QString());
     settle();
+}
+
+// Records selected one after another by `selectAt` (the i-th), each watched until the loop is idle again.
+void reportSelecting(const char* size, const char* what, const std::function<void(int)>& selectAt)
+{
+    if (!wanted(what))
+        return;
+    settle();
+    Keys picks;
+    for (int i = 0; i < keystrokeCount; ++i)
+        picks.add(afterKey([&] { selectAt(i); }, []() -> QCoro::Task<void> { co_return; }));
+    picks.print(size, what);
+    std::printf("\n");
 }
 
 void measure(const char* size, qsizetype bytes)
@@ -335,6 +363,11 @@ void measure(const char* size, qsizetype bytes)
         size, "Calendar title",
         calendar->findChild<EventInspector*>()->findChild<TextRow*>(QStringLiteral("titleField"))->editor(),
         state);
+    // The latest events in turn, most in the month already shown.
+    reportSelecting(size, "Event select", [&](int i) {
+        const RecordList<CalEvent>& events = state.profile().events;
+        calendar->select(events.at(events.size() - 1 - size_t(i) % events.size()).id);
+    });
 
     state.setSelected(Module::expenses);
     settle();
@@ -363,6 +396,10 @@ void measure(const char* size, qsizetype bytes)
     invoices->select(paid->id);
     settle();
     report(size, "Invoice name", editorNamed(invoices, QStringLiteral("Name")), state);
+    reportSelecting(size, "Invoice select", [&](int i) {
+        const RecordList<Invoice>& all = state.profile().invoices;
+        invoices->select(all.at((all.size() / 2 + size_t(i)) % all.size()).id);
+    });
 
     state.setSelected(Module::mail);
     settle();
@@ -397,6 +434,8 @@ int main(int argc, char** argv)
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (argc > 2)
         keystrokeCount = QString::fromLocal8Bit(argv[2]).toInt();
+    if (argc > 3)
+        onlySteps = QString::fromLocal8Bit(argv[3]);
     for (const auto& [size, bytes] :
          {std::pair{"0.1 MB", qsizetype(100 * 1024)}, std::pair{"1 MB", qsizetype(1024 * 1024)},
           std::pair{"11 MB", qsizetype(11 * 1024 * 1024)}, std::pair{"66 MB", qsizetype(66 * 1024 * 1024)}}) {

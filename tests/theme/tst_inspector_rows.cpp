@@ -1,7 +1,9 @@
+#include "modules/ClientPicker.h"
 #include "theme/InspectorRows.h"
 #include "theme/NumberField.h"
 #include "theme/PrimaryButton.h"
 #include "theme/Theme.h"
+#include "util/Text.h"
 #include "util/TypedInput.h"
 
 #include <QApplication>
@@ -66,6 +68,8 @@ private Q_SLOTS:
 
     void pickerKeepsOrderAndReportsUserChoice();
     void pickerWithUnknownSelectionShowsNothing();
+    void clientPickerOffersWhatAMenuOfItsClientsDoes_data();
+    void clientPickerOffersWhatAMenuOfItsClientsDoes();
 
     void rowValueIsSelectableNotEditable();
     void sectionSpacesRows8Apart();
@@ -655,6 +659,73 @@ void tst_InspectorRows::pickerWithUnknownSelectionShowsNothing()
     ChoiceRow empty(QStringLiteral("Client"), {});
     empty.show();
     QCOMPARE(empty.menu()->count(), 0);
+}
+
+// A client picker shown one list and then another (a client renamed, added or removed meanwhile) offers,
+// chooses, finds by typing and is as wide as a menu filled afresh with the second list's labels.
+void tst_InspectorRows::clientPickerOffersWhatAMenuOfItsClientsDoes_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    // Each list's widest label is wider than the choice of none and the menu's least width.
+    QTest::newRow("renamed longer") << QStringList{"Ann Longworth", "Ben", "Cy"}
+                                    << QStringList{"Ann Longworth", "Benedict Cumberland-Hughes", "Cy"};
+    QTest::newRow("renamed, widest first") << QStringList{"Alexandrina Wolkonsky", "Ben", "Cy"}
+                                           << QStringList{"Alexandrina Wolkonsky", "Bo", "Cy"};
+    QTest::newRow("widest renamed shorter")
+        << QStringList{"Ann Longworth", "Benedict Cumberland-Hughes", "Cy"}
+        << QStringList{"Ann Longworth", "Ben", "Cy"};
+    QTest::newRow("added first, widest last") << QStringList{"Ann", "Zacharias Longfellow-Browne"}
+                                              << QStringList{"Max", "Ann", "Zacharias Longfellow-Browne"};
+    QTest::newRow("widest removed") << QStringList{"Ann Longworth", "Benedict Cumberland-Hughes", "Cy"}
+                                    << QStringList{"Ann Longworth", "Cy"};
+    QTest::newRow("added last, tabs in it")
+        << QStringList{"Ann Longworth"} << QStringList{"Ann Longworth", "Cy\tWide\tTabs\tHere"};
+    QTest::newRow("all removed") << QStringList{"Ann", "Ben"} << QStringList{};
+}
+
+void tst_InspectorRows::clientPickerOffersWhatAMenuOfItsClientsDoes()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    const auto named = [](const QStringList& names) {
+        RecordList<Contact> contacts;
+        for (const QString& name : names)
+            contacts.push_back(Contact{.name = name});
+        return contacts;
+    };
+    ClientPicker picker(QStringLiteral("Client"), QStringLiteral("None"));
+    picker.showClients(named(before), std::nullopt);
+    QVERIFY(picker.menu()->sizeHint().isValid());
+    const RecordList<Contact> contacts = named(after);
+    const std::optional<QUuid> chosen = contacts.empty() ? std::nullopt : std::optional(contacts.back().id);
+    picker.showClients(contacts, chosen);
+
+    QList<ChoiceRow::Option> options{{QVariant::fromValue(QUuid()), QStringLiteral("None")}};
+    for (const Contact& contact : contacts)
+        options.append({QVariant::fromValue(contact.id), withControlsShown(contact.name)});
+    ChoiceRow fresh(QStringLiteral("Client"), options);
+    fresh.setSelection(QVariant::fromValue(chosen.value_or(QUuid())));
+
+    QComboBox* menu = picker.menu();
+    QComboBox* expected = fresh.menu();
+    QCOMPARE(menu->count(), expected->count());
+    for (int i = 0; i < expected->count(); ++i) {
+        QCOMPARE(menu->itemText(i), expected->itemText(i));
+        QCOMPARE(menu->itemData(i), expected->itemData(i));
+    }
+    QCOMPARE(menu->currentIndex(), expected->currentIndex());
+    QCOMPARE(menu->sizeHint(), expected->sizeHint());
+    QCOMPARE(menu->minimumSizeHint(), expected->minimumSizeHint());
+
+    QSignalSpy picks(&picker, &ChoiceRow::picked);
+    QSignalSpy expectedPicks(&fresh, &ChoiceRow::picked);
+    QTest::keyClicks(menu, QStringLiteral("a"));
+    QTest::keyClicks(expected, QStringLiteral("a"));
+    QCOMPARE(menu->currentIndex(), expected->currentIndex());
+    QCOMPARE(picks.size(), expectedPicks.size());
+    if (!picks.empty())
+        QCOMPARE(picks.first().first(), expectedPicks.first().first());
 }
 
 void tst_InspectorRows::rowValueIsSelectableNotEditable()

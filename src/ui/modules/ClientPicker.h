@@ -10,9 +10,12 @@
 
 namespace nomira {
 
-// A menu of every client, headed by the choice of none. It is filled again only when the clients changed
-// since it was last filled, and its choice set only when another is shown: a keystroke elsewhere in the
-// record leaves its thousands of items alone.
+class ClientMenu;
+
+// A menu of every client, headed by the choice of none. Its items are the clients list itself, each named as
+// the menu asks for it, so a picker costs the same to make and to drop with ten clients or seventy thousand.
+// It takes a list again only when the clients changed since, and its choice is set only when another is
+// shown: a keystroke elsewhere in the record leaves it alone.
 class ClientPicker : public ChoiceRow {
     Q_OBJECT
 public:
@@ -22,9 +25,7 @@ public:
     void showClients(const RecordList<Contact>& contacts, const std::optional<QUuid>& selected);
 
 private:
-    QString m_noneLabel;
-    // The clients the menu was last filled from.
-    std::optional<RecordList<Contact>> m_listed;
+    ClientMenu* m_clients;
     // The choice last asked for when the menu does not hold it.
     std::optional<QUuid> m_notListed;
 };

@@ -7,6 +7,9 @@
 #include <QAccessibleWidget>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace nomira {
 
@@ -80,7 +83,18 @@ QSize ElidingComboBox::minimumSizeHint() const
                      fontMetrics().height());
     return style()
         ->sizeFromContents(QStyle::CT_ComboBox, &option, text, this)
-        .expandedTo(QSize(0, QComboBox::minimumSizeHint().height()));
+        .expandedTo(QSize(0, sizeForText(0).height()));
+}
+
+QSize ElidingComboBox::sizeForText(int textWidth) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QSize text(
+        std::max(textWidth, minimumContentsLength() * metrics.horizontalAdvance(QLatin1Char('X'))),
+        std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
 }
 
 QRect ElidingComboBox::textRect() const

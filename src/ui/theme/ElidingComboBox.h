@@ -15,6 +15,10 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // The size the stock menu asks for to show items of `textWidth` without icons (none of these menus has
+    // any), found without looking at every item.
+    QSize sizeForText(int textWidth) const;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

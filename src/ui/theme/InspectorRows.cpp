@@ -235,7 +235,15 @@ void DateRow::changeEvent(QEvent* event)
 }
 
 ChoiceRow::ChoiceRow(const QString& label, const QList<Option>& options, QWidget* parent)
-    : QWidget(parent), m_menu(new ElidingComboBox(this))
+    : ChoiceRow(
+          label, [](QWidget* row) { return new ElidingComboBox(row); }, parent)
+{
+    setOptions(options);
+}
+
+ChoiceRow::ChoiceRow(const QString& label, const std::function<QComboBox*(QWidget* row)>& makeMenu,
+                     QWidget* parent)
+    : QWidget(parent), m_menu(makeMenu(this))
 {
     auto* layout = rowLayout(this);
     QLabel* name = labelColumn(label, this);
@@ -244,7 +252,6 @@ ChoiceRow::ChoiceRow(const QString& label, const QList<Option>& options, QWidget
     m_menu->setAccessibleName(label);
     name->setBuddy(m_menu);
     layout->addWidget(m_menu, 1, Qt::AlignVCenter | Qt::AlignLeft);
-    setOptions(options);
     connect(m_menu, &QComboBox::activated, this,
             [this](int index) { Q_EMIT picked(m_menu->itemData(index)); });
 }

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -130,6 +132,11 @@ public:
 
 Q_SIGNALS:
     void picked(const QVariant& value);
+
+protected:
+    // A row around the menu `makeMenu` makes as the row's child (made so, its style sheet is resolved once),
+    // whose items the subclass provides.
+    ChoiceRow(const QString& label, const std::function<QComboBox*(QWidget* row)>& makeMenu, QWidget* parent);
 
 private:
     QComboBox* m_menu;
