@@ -378,6 +378,29 @@ private Q_SLOTS:
             << QByteArray(R"({"contacts":[1,],"contacts":null})");
         QTest::newRow("broken long list given again") << longList + R"(,1 2],"contacts":[]})";
         QTest::newRow("long list then broken text") << longList + R"(],"userName":"a" "x":1})";
+        // Longer lists still are cut into runs of records read apart: what is wrong in a middle run or at
+        // the last one's end.
+        QByteArray runs;
+        for (int n = 0; n < 6000; ++n)
+            runs += (n > 0 ? "," : "") + named("]\\\"[}{\\" + QByteArray::number(n));
+        const qsizetype middle = runs.indexOf(",{", runs.size() / 2);
+        const auto cutInto = [&](const QByteArray& inserted) {
+            return R"({"contacts":[)" + runs.left(middle) + inserted + runs.mid(middle) + "]}";
+        };
+        QTest::newRow("list read in runs") << cutInto({});
+        QTest::newRow("list read in runs, a record unreadable") << cutInto(R"(,{"id":5})");
+        QTest::newRow("list read in runs, a comma missing") << cutInto(",1 2");
+        QTest::newRow("list read in runs, a comma too many") << cutInto(",");
+        QTest::newRow("list read in runs, ending in a comma") << R"({"contacts":[)" + runs + ",]}";
+        QTest::newRow("list read in runs, too deep")
+            << cutInto("," + QByteArray(1023, '[') + QByteArray(1023, ']'));
+        // Backslashes and quotes at every place in the blocks a container's end is looked for in.
+        QByteArray escapes = R"({"x":[)";
+        for (int n = 0; n < 140; ++n) {
+            const QByteArray pad(n, 'p');
+            escapes += (n > 0 ? ",\"" : "\"") + pad + "\\\\\",\"" + pad + "\\\"]{\"";
+        }
+        QTest::newRow("escapes at every place") << escapes + R"(],"userName":"a"})";
         QTest::newRow("1024 levels in a read member")
             << "{\"contacts\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}";
         QTest::newRow("1025 levels in a read member")

@@ -65,7 +65,7 @@ private Q_SLOTS:
             const List before = list;
             const std::vector<int> modelBefore = model;
             const size_t at = model.empty() ? 0 : random.bounded(quint32(model.size()));
-            const int kind = model.empty() ? 0 : random.bounded(8);
+            const int kind = model.empty() ? 0 : random.bounded(9);
             const int value = 100000 + step;
             switch (kind) {
             case 0:
@@ -104,6 +104,13 @@ private Q_SLOTS:
                 const size_t count = random.bounded(4) == 0 ? chunk : random.bounded(quint32(2 * chunk + 3));
                 const std::vector<int> piece = counting(value * 10, count);
                 list.append(piece);
+                model.insert(model.end(), piece.begin(), piece.end());
+                break;
+            }
+            case 7: {
+                // A chunk of its own, however short, as a list read in runs is made of.
+                const std::vector<int> piece = counting(value * 10, 1 + random.bounded(quint32(chunk)));
+                list.appendChunk(piece);
                 model.insert(model.end(), piece.begin(), piece.end());
                 break;
             }

@@ -18,9 +18,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -349,13 +352,11 @@ template <class T> bool readJson(JsonReader& r, std::vector<T>& out)
     }
     return ok;
 }
-// Read straight into pieces of a chunk's size, which the list takes as its chunks: no record is moved
-// after it is read.
-template <class T> bool readJson(JsonReader& r, RecordList<T>& out)
+// Reads the elements up to the end of the array (or run) into pieces of a chunk's size, which a list takes
+// as its chunks: no record is moved after it is read. False when one cannot be read; the rest is still
+// checked.
+template <class T> bool readChunks(JsonReader& r, std::vector<std::vector<T>>& chunks)
 {
-    if (!r.enterArray())
-        return false;
-    RecordList<T> list;
     std::vector<T> piece;
     bool ok = true;
     while (r.nextElement()) {
@@ -367,12 +368,76 @@ template <class T> bool readJson(JsonReader& r, RecordList<T>& out)
             piece.reserve(RecordList<T>::chunkSize);
         ok = readElement(r, piece);
         if (piece.size() == RecordList<T>::chunkSize)
-            list.append(std::exchange(piece, {}));
+            chunks.push_back(std::exchange(piece, {}));
     }
     if (!ok)
         return false;
-    piece.shrink_to_fit();
-    list.append(std::move(piece));
+    if (!piece.empty()) {
+        piece.shrink_to_fit();
+        chunks.push_back(std::move(piece));
+    }
+    return true;
+}
+
+// A long list is cut into runs of records, each read on a thread of its own: a large profile's lists are
+// most of its reading, which the window waits for at start-up.
+constexpr qsizetype shortestRecordRun = 256 * 1024;
+
+inline int recordRunThreads()
+{
+    static const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1U, 16U));
+    return threads;
+}
+
+template <class T>
+bool readRuns(JsonReader& r, const QList<QByteArrayView>& runs, int depth,
+              std::vector<std::vector<std::vector<T>>>& chunks)
+{
+    struct RunEnd {
+        bool read = false;
+        bool wellFormed = false;
+    };
+    std::vector<RunEnd> ends(size_t(runs.size()));
+    const auto readRun = [&](size_t k) {
+        JsonReader reader(runs[qsizetype(k)], depth, JsonReader::ElementRun{});
+        ends[k].read = readChunks(reader, chunks[k]);
+        ends[k].wellFormed = reader.finish();
+    };
+    // Each run is waited for before `ends` and `chunks` go.
+    std::vector<std::future<void>> apart;
+    apart.reserve(ends.size());
+    for (size_t k = 1; k < ends.size(); ++k) {
+        try {
+            apart.push_back(std::async(std::launch::async, readRun, k));
+        } catch (const std::system_error&) {
+            // No thread to be had: read here.
+            readRun(k);
+        }
+    }
+    readRun(0);
+    for (std::future<void>& run : apart)
+        run.get();
+    bool ok = true;
+    for (const RunEnd& end : ends)
+        ok = r.endRun(end.wellFormed) && end.read && ok;
+    return ok;
+}
+
+template <class T> bool readJson(JsonReader& r, RecordList<T>& out)
+{
+    if (!r.enterArray())
+        return false;
+    const int depth = r.depth();
+    const QList<QByteArrayView> runs = r.takeElementRuns(shortestRecordRun, recordRunThreads());
+    std::vector<std::vector<std::vector<T>>> chunks(size_t(std::max<qsizetype>(runs.size(), 1)));
+    const bool ok = runs.isEmpty() ? readChunks(r, chunks[0]) : readRuns(r, runs, depth, chunks);
+    if (!ok)
+        return false;
+    RecordList<T> list;
+    for (std::vector<std::vector<T>>& run : chunks) {
+        for (std::vector<T>& chunk : run)
+            list.appendChunk(std::move(chunk));
+    }
     out = std::move(list);
     return true;
 }

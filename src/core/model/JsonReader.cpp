@@ -4,8 +4,16 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nomira {
 
@@ -75,6 +83,168 @@ bool readPlainNumber(const char* from, const char* to, JsonReader::Number& out)
     return true;
 }
 
+// Where some bytes of a 64-byte block are, a bit each.
+struct ByteBits {
+    quint64 quotes = 0;
+    quint64 backslashes = 0;
+    quint64 opens = 0;
+    quint64 closes = 0;
+    quint64 commas = 0;
+};
+
+ByteBits bitsOf(const char* block)
+{
+    ByteBits bits;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        // '[' and '{' differ by one bit only, as do ']' and '}'; no other byte folds onto them.
+        const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const auto where = [part](__m128i in, char c) {
+            return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(in, _mm_set1_epi8(c))))) << (16 * part);
+        };
+        bits.quotes |= where(bytes, '"');
+        bits.backslashes |= where(bytes, '\\');
+        bits.opens |= where(folded, '{');
+        bits.closes |= where(folded, '}');
+        bits.commas |= where(bytes, ',');
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const quint64 bit = quint64(1) << i;
+        switch (block[i]) {
+        case '"':
+            bits.quotes |= bit;
+            break;
+        case '\\':
+            bits.backslashes |= bit;
+            break;
+        case '[':
+        case '{':
+            bits.opens |= bit;
+            break;
+        case ']':
+        case '}':
+            bits.closes |= bit;
+            break;
+        case ',':
+            bits.commas |= bit;
+            break;
+        default:
+            break;
+        }
+    }
+#endif
+    return bits;
+}
+
+// Bit i set: an odd number of bits up to and including bit i are set.
+quint64 prefixXor(quint64 bits)
+{
+    for (int shift = 1; shift < 64; shift *= 2)
+        bits ^= bits << shift;
+    return bits;
+}
+
+// The brackets and commas of JSON text that lie outside strings, 64 bytes at a time, as bits: a container's
+// end is found without looking at each byte in turn.
+class StructureBlocks {
+public:
+    StructureBlocks(const char* from, const char* end) : m_at(from), m_end(end) {}
+
+    // Takes the next block; false past the end.
+    bool next()
+    {
+        if (m_at >= m_end)
+            return false;
+        m_start = m_at;
+        const char* block = m_at;
+        // The last few bytes are read from a copy; what pads them out is nothing JSON gives a meaning.
+        std::array<char, 64> last{};
+        if (m_end - m_at < 64) {
+            std::memcpy(last.data(), m_at, size_t(m_end - m_at));
+            block = last.data();
+            m_at = m_end;
+        } else {
+            m_at += 64;
+        }
+        const ByteBits bits = bitsOf(block);
+        const quint64 quotes = bits.quotes & ~escaped(bits.backslashes);
+        // From an opening quote up to its closing one.
+        const quint64 inString = prefixXor(quotes) ^ m_stringGoesOn;
+        m_stringGoesOn = quint64(0) - (inString >> 63);
+        opens = bits.opens & ~inString;
+        closes = bits.closes & ~inString;
+        commas = bits.commas & ~inString;
+        return true;
+    }
+
+    const char* start() const { return m_start; }
+
+    quint64 opens = 0;
+    quint64 closes = 0;
+    quint64 commas = 0;
+
+private:
+    // The bytes a backslash escapes. Backslashes are rare, so they are followed one by one.
+    quint64 escaped(quint64 backslashes)
+    {
+        quint64 bits = std::exchange(m_firstEscaped, 0);
+        while (backslashes) {
+            const int at = std::countr_zero(backslashes);
+            backslashes &= backslashes - 1;
+            if (bits >> at & 1)
+                continue;
+            if (at == 63)
+                m_firstEscaped = 1;
+            else
+                bits |= quint64(1) << (at + 1);
+        }
+        return bits;
+    }
+
+    const char* m_at;
+    const char* m_end;
+    const char* m_start = nullptr;
+    // The next block starts with an escaped byte, or inside a string.
+    quint64 m_firstEscaped = 0;
+    quint64 m_stringGoesOn = 0;
+};
+
+// The closing bracket of the container opened just before `from`; null when it has none before `end`. With
+// `cuts`, also the commas between its own elements met first at or after every `cutEvery` bytes.
+const char* containerClose(const char* from, const char* end, qsizetype cutEvery = 0,
+                           std::vector<const char*>* cuts = nullptr)
+{
+    StructureBlocks blocks(from, end);
+    qsizetype depth = 1;
+    const char* nextCut = cuts ? from + std::min(cutEvery, qsizetype(end - from)) : end;
+    while (blocks.next()) {
+        const int closing = std::popcount(blocks.closes);
+        const bool cutting = nextCut - blocks.start() < 64;
+        if (closing < depth && !cutting) {
+            depth += std::popcount(blocks.opens) - closing;
+            continue;
+        }
+        quint64 marks = blocks.opens | blocks.closes | (cutting ? blocks.commas : 0);
+        while (marks) {
+            const int at = std::countr_zero(marks);
+            marks &= marks - 1;
+            const char* mark = blocks.start() + at;
+            if (blocks.opens >> at & 1) {
+                ++depth;
+            } else if (blocks.closes >> at & 1) {
+                if (--depth == 0)
+                    return mark;
+            } else if (depth == 1 && mark >= nextCut) {
+                cuts->push_back(mark);
+                nextCut = mark + std::min(cutEvery, qsizetype(end - mark));
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 JsonReader::JsonReader(QByteArrayView text) : m_at(text.data()), m_end(text.data() + text.size())
@@ -85,6 +255,11 @@ JsonReader::JsonReader(QByteArrayView text) : m_at(text.data()), m_end(text.data
 
 JsonReader::JsonReader(QByteArrayView container, int depth)
     : m_at(container.data()), m_end(container.data() + container.size()), m_depth(depth), m_outerDepth(depth)
+{}
+
+JsonReader::JsonReader(QByteArrayView run, int depth, ElementRun)
+    : m_at(run.data()), m_end(run.data() + run.size()), m_depth(depth), m_outerDepth(depth - 1),
+      m_first(true), m_runDepth(depth)
 {}
 
 bool JsonReader::fail()
@@ -280,29 +455,40 @@ QByteArrayView JsonReader::takeContainerText()
         return {};
     }
     // Only brackets outside strings count; the container's own reader checks all the rest.
-    const char* at = m_at;
-    int open = 0;
-    do {
-        const char c = *at++;
-        if (c == '"') {
-            while (at < m_end && *at != '"')
-                at += *at == '\\' && at + 1 < m_end ? 2 : 1;
-            if (at >= m_end) {
-                fail();
-                return {};
-            }
-            ++at;
-        } else if (c == '[' || c == '{') {
-            ++open;
-        } else if (c == ']' || c == '}') {
-            --open;
-        }
-    } while (open > 0 && at < m_end);
-    if (open != 0) {
+    const char* close = containerClose(m_at + 1, m_end);
+    if (!close) {
         fail();
         return {};
     }
-    return QByteArrayView(std::exchange(m_at, at), at);
+    return QByteArrayView(std::exchange(m_at, close + 1), close + 1);
+}
+
+QList<QByteArrayView> JsonReader::takeElementRuns(qsizetype shortest, int most)
+{
+    const qsizetype left = m_end - m_at;
+    const qsizetype length = std::max(shortest, left / std::max(most, 1));
+    if (m_failed || !m_first || left < 2 * length)
+        return {};
+    std::vector<const char*> cuts;
+    const char* close = containerClose(m_at, m_end, length, &cuts);
+    // Read here, where what is wrong is found as the reading goes.
+    if (!close || cuts.empty())
+        return {};
+    QList<QByteArrayView> runs;
+    runs.reserve(qsizetype(cuts.size()) + 1);
+    for (const char* cut : cuts) {
+        runs.append(QByteArrayView(m_at, cut));
+        m_at = cut + 1;
+    }
+    runs.append(QByteArrayView(m_at, close));
+    m_at = close;
+    this->close();
+    return runs;
+}
+
+bool JsonReader::endRun(bool wellFormed)
+{
+    return wellFormed || fail();
 }
 
 bool JsonReader::enter(Kind kind)
@@ -361,8 +547,15 @@ bool JsonReader::enterArray()
 bool JsonReader::nextElement()
 {
     skipSpace();
-    if (m_failed || m_at == m_end)
+    if (m_failed)
         return fail();
+    if (m_at == m_end) {
+        // A run ends after an element, and holds one at least.
+        if (m_depth != m_runDepth || m_first)
+            return fail();
+        --m_depth;
+        return false;
+    }
     if (*m_at == ']')
         return close();
     if (!std::exchange(m_first, false)) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringDecoder>
 
@@ -24,6 +25,10 @@ public:
     // would: the containers it lies in (`depth`) count toward the nesting limit, and `finish()` tells
     // whether it was well-formed and alone.
     JsonReader(QByteArrayView container, int depth);
+    // Reads a run of elements given by `takeElementRuns`, made with the depth inside their array, as that
+    // array's reader would: `nextElement()` is false at the run's end.
+    struct ElementRun {};
+    JsonReader(QByteArrayView run, int depth, ElementRun);
 
     enum class Kind { string, number, boolean, null, array, object, malformed };
     // The kind of the next value, without taking it.
@@ -55,6 +60,13 @@ public:
     // its text for a reader of its own (made with `depth()`), which checks it whole; for values read on
     // other threads. Empty, with this reader failed, when the value is no container or has no end.
     QByteArrayView takeContainerText();
+    // Right after `enterArray()`: cuts the elements into runs of whole elements, at most `most` of them and
+    // each `shortest` bytes or longer, for readers of their own; this reader goes on after the array. None,
+    // with the reader where it was, when the array is too short to cut or has no end.
+    QList<QByteArrayView> takeElementRuns(qsizetype shortest, int most);
+    // Takes in whether a run read apart was well-formed (its reader's `finish()`): this reader fails when
+    // it was not.
+    bool endRun(bool wellFormed);
     // How many containers the reader is in.
     int depth() const { return m_depth; }
 
@@ -92,6 +104,8 @@ private:
     bool m_failed = false;
     // Whether the container just opened has no member or element yet.
     bool m_first = false;
+    // Reading a run of elements: the depth inside their array, where the text ends with the run.
+    int m_runDepth = 0;
     QByteArrayView m_key;
     QByteArray m_keyBuffer;
     QString m_scratch;

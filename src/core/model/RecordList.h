@@ -369,6 +369,19 @@ public:
         table.recount(from);
     }
 
+    // Adds `records` (at most 2 × `chunkSize`) at the end as a chunk of their own, however few: lists read
+    // apart join without moving a record.
+    void appendChunk(std::vector<T> records)
+    {
+        if (records.empty())
+            return;
+        if (!m_table)
+            m_table = TableRef(new Table);
+        Table& table = m_table.unshared();
+        table.chunks.push_back(ChunkRef(new Chunk(std::move(records))));
+        table.recount(table.chunks.size() - 1);
+    }
+
     std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
     // Whether the two share every record, as a list and its unchanged copy do; cheaper than comparing.
