@@ -381,7 +381,7 @@ private Q_SLOTS:
         // Longer lists still are cut into runs of records read apart: what is wrong in a middle run or at
         // the last one's end.
         QByteArray runs;
-        for (int n = 0; n < 6000; ++n)
+        for (int n = 0; n < 16000; ++n)
             runs += (n > 0 ? "," : "") + named("]\\\"[}{\\" + QByteArray::number(n));
         const qsizetype middle = runs.indexOf(",{", runs.size() / 2);
         const auto cutInto = [&](const QByteArray& inserted) {

@@ -23,7 +23,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -380,14 +379,10 @@ template <class T> bool readChunks(JsonReader& r, std::vector<std::vector<T>>& c
 }
 
 // A long list is cut into runs of records, each read on a thread of its own: a large profile's lists are
-// most of its reading, which the window waits for at start-up.
-constexpr qsizetype shortestRecordRun = 256 * 1024;
-
-inline int recordRunThreads()
-{
-    static const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1U, 16U));
-    return threads;
-}
+// most of its reading, which the window waits for at start-up. Runs of about one size, whichever list they
+// are cut from, end at about the same time: the longest list is then not the last one read.
+constexpr qsizetype shortestRecordRun = 1024 * 1024;
+constexpr int mostRecordRuns = 64;
 
 template <class T>
 bool readRuns(JsonReader& r, const QList<QByteArrayView>& runs, int depth,
@@ -428,7 +423,7 @@ template <class T> bool readJson(JsonReader& r, RecordList<T>& out)
     if (!r.enterArray())
         return false;
     const int depth = r.depth();
-    const QList<QByteArrayView> runs = r.takeElementRuns(shortestRecordRun, recordRunThreads());
+    const QList<QByteArrayView> runs = r.takeElementRuns(shortestRecordRun, mostRecordRuns);
     std::vector<std::vector<std::vector<T>>> chunks(size_t(std::max<qsizetype>(runs.size(), 1)));
     const bool ok = runs.isEmpty() ? readChunks(r, chunks[0]) : readRuns(r, runs, depth, chunks);
     if (!ok)
