@@ -392,6 +392,12 @@ private Q_SLOTS:
         QTest::newRow("list read in runs, a comma missing") << cutInto(",1 2");
         QTest::newRow("list read in runs, a comma too many") << cutInto(",");
         QTest::newRow("list read in runs, ending in a comma") << R"({"contacts":[)" + runs + ",]}";
+        QTest::newRow("list read in runs, closed as an object") << R"({"contacts":[)" + runs + "}}";
+        // Runs that end in a text or a number: an unreadable list, not a malformed document.
+        QTest::newRow("list read in runs, all texts")
+            << R"({"contacts":[)" + QByteArray(R"("x",)").repeated(600000) + R"("x"]})";
+        QTest::newRow("list read in runs, all numbers")
+            << R"({"contacts":[)" + QByteArray("7,").repeated(1200000) + "7]}";
         QTest::newRow("list read in runs, too deep")
             << cutInto("," + QByteArray(1023, '[') + QByteArray(1023, ']'));
         // Backslashes and quotes at every place in the blocks a container's end is looked for in.

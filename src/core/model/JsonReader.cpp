@@ -333,7 +333,7 @@ bool JsonReader::takeAsciiString(QByteArrayView& out)
         return false;
     out = QByteArrayView(start, p);
     m_at = p + 1;
-    return m_at < m_end || fail();
+    return valueMayEnd();
 }
 
 bool JsonReader::readBool(bool& out)
@@ -391,8 +391,8 @@ bool JsonReader::readNumber(Number& out)
         while (m_at < m_end && isDigit(*m_at))
             ++m_at;
     }
-    if (m_at == m_end)
-        return fail();
+    if (!valueMayEnd())
+        return false;
     if (readPlainNumber(start, m_at, out))
         return true;
     // The same conversions as QJsonDocument's, so the same texts are numbers and give the same values.
@@ -472,7 +472,7 @@ QList<QByteArrayView> JsonReader::takeElementRuns(qsizetype shortest, int most)
     std::vector<const char*> cuts;
     const char* close = containerClose(m_at, m_end, length, &cuts);
     // Read here, where what is wrong is found as the reading goes.
-    if (!close || cuts.empty())
+    if (!close || *close != ']' || cuts.empty())
         return {};
     QList<QByteArrayView> runs;
     runs.reserve(qsizetype(cuts.size()) + 1);
@@ -484,6 +484,12 @@ QList<QByteArrayView> JsonReader::takeElementRuns(qsizetype shortest, int most)
     m_at = close;
     this->close();
     return runs;
+}
+
+bool JsonReader::valueMayEnd()
+{
+    // Only the last element of a run ends where the text does; any other value is followed by more.
+    return m_at < m_end || (m_runDepth != 0 && m_depth == m_runDepth) || fail();
 }
 
 bool JsonReader::endRun(bool wellFormed)
@@ -660,7 +666,7 @@ bool JsonReader::scanString(QString* out, Text kind)
             if (!read)
                 return false;
             ++m_at;
-            return m_at < m_end || fail();
+            return valueMayEnd();
         }
         if (run != m_at && !decode(whole ? m_utf8DroppingMark : m_utf8, run, m_at, ascii, text))
             return false;
@@ -707,7 +713,7 @@ bool JsonReader::scanString(QString* out, Text kind)
     ++m_at;
     if (pooled)
         *out = m_pool.copy(text);
-    return m_at < m_end || fail();
+    return valueMayEnd();
 }
 
 } // namespace nomira

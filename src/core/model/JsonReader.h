@@ -87,6 +87,8 @@ public:
 
 private:
     bool fail();
+    // After a value: true when the text goes on, or may end there; fails otherwise.
+    bool valueMayEnd();
     void skipSpace();
     bool enter(Kind kind);
     bool close();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -36,16 +37,20 @@ constexpr std::size_t hugePageSize = std::size_t(2) << 20;
 void faultIn(void* from, std::size_t length)
 {
     static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    constexpr std::uintptr_t slice = std::uintptr_t(32) << 10;
+    static std::atomic<bool> populates = true;
+    const std::uintptr_t slice = std::max(std::uintptr_t(32) << 10, pageSize);
     const auto start = (reinterpret_cast<std::uintptr_t>(from) + pageSize - 1) & ~(pageSize - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(from) + length) & ~(pageSize - 1);
     for (std::uintptr_t at = start; at < end; at += slice) {
         const std::uintptr_t to = std::min(end, at + slice);
 #ifdef MADV_POPULATE_WRITE
-        if (madvise(reinterpret_cast<void*>(at), to - at, MADV_POPULATE_WRITE) == 0)
-            continue;
-        if (errno != EINVAL)
-            return;
+        if (populates.load(std::memory_order_relaxed)) {
+            if (madvise(reinterpret_cast<void*>(at), to - at, MADV_POPULATE_WRITE) == 0)
+                continue;
+            if (errno != EINVAL)
+                return;
+            populates.store(false, std::memory_order_relaxed);
+        }
 #endif
         for (std::uintptr_t page = at; page < to; page += pageSize)
             *reinterpret_cast<volatile char*>(page) = 0;

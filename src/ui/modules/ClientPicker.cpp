@@ -22,42 +22,40 @@ public:
     {
         const QString fontKey = font.key();
         if (fontKey != m_fontKey) {
-            m_names.clear();
+            m_clients.reset();
             m_widths.clear();
         } else if (m_clients && clients.sharesAll(*m_clients)) {
             return m_widest;
         }
-        std::vector<QString> names;
-        names.reserve(clients.size());
-        for (const Contact& contact : clients)
-            names.push_back(contact.name);
-        const size_t shorter = std::min(names.size(), m_names.size());
+        const RecordList<Contact> before = m_clients.value_or(RecordList<Contact>());
+        const size_t shorter = std::min(clients.size(), before.size());
         size_t same = 0;
-        while (same < shorter && names[same] == m_names[same])
+        for (auto now = clients.begin(), was = before.begin(); same < shorter && now->name == was->name;
+             ++now, ++was)
             ++same;
         size_t sameAtEnd = 0;
-        while (sameAtEnd < shorter - same &&
-               names[names.size() - 1 - sameAtEnd] == m_names[m_names.size() - 1 - sameAtEnd])
+        for (auto now = clients.end(), was = before.end();
+             sameAtEnd < shorter - same && std::prev(now)->name == std::prev(was)->name; --now, --was)
             ++sameAtEnd;
         const QFontMetrics metrics(font);
-        std::vector<int> widths(names.size());
+        std::vector<int> widths(clients.size());
         std::copy_n(m_widths.begin(), same, widths.begin());
-        for (size_t i = same; i < names.size() - sameAtEnd; ++i)
-            widths[i] = metrics.boundingRect(withControlsShown(names[i])).width();
+        auto changed = clients.begin() + std::ptrdiff_t(same);
+        for (size_t i = same; i < clients.size() - sameAtEnd; ++i, ++changed)
+            widths[i] = metrics.boundingRect(withControlsShown(changed->name)).width();
         std::copy_n(m_widths.end() - std::ptrdiff_t(sameAtEnd), sameAtEnd,
                     widths.end() - std::ptrdiff_t(sameAtEnd));
         m_clients = clients;
         m_fontKey = fontKey;
-        m_names = std::move(names);
         m_widths = std::move(widths);
         m_widest = m_widths.empty() ? 0 : *std::max_element(m_widths.begin(), m_widths.end());
         return m_widest;
     }
 
 private:
+    // The clients measured, whose names the next list is compared with.
     std::optional<RecordList<Contact>> m_clients;
     QString m_fontKey;
-    std::vector<QString> m_names;
     std::vector<int> m_widths;
     int m_widest = 0;
 };
