@@ -352,9 +352,7 @@ public:
     {
         if (records.empty())
             return;
-        if (!m_table)
-            m_table = TableRef(new Table);
-        Table& table = m_table.unshared();
+        Table& table = ownTable();
         const size_t from = table.chunks.empty() ? 0 : table.chunks.size() - 1;
         if (!table.chunks.empty() && table.chunks.back()->items.size() < chunkSize) {
             std::vector<T>& items = unsharedChunk(table.chunks.size() - 1);
@@ -375,9 +373,7 @@ public:
     {
         if (records.empty())
             return;
-        if (!m_table)
-            m_table = TableRef(new Table);
-        Table& table = m_table.unshared();
+        Table& table = ownTable();
         table.chunks.push_back(ChunkRef(new Chunk(std::move(records))));
         table.recount(table.chunks.size() - 1);
     }
@@ -448,6 +444,14 @@ public:
     }
 
 private:
+    // The table of chunks, made or unshared to be changed.
+    Table& ownTable()
+    {
+        if (!m_table)
+            m_table = TableRef(new Table);
+        return m_table.unshared();
+    }
+
     std::vector<T>& unsharedChunk(size_t chunk) { return m_table.unshared().chunks[chunk].unshared().items; }
 
     // Adds `records` before record `index`: into the chunk there, split when it grows past twice the size.

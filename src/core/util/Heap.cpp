@@ -2,13 +2,11 @@
 
 #include <QtGlobal>
 
-#include <cerrno>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -28,33 +26,17 @@ namespace {
 
 constexpr std::size_t hugePageSize = std::size_t(2) << 20;
 
-// Faults in the whole pages of [from, from + length), a huge page at a time where the kernel hands them out.
-// Populating a range in one call saves a trap per page, which a virtual machine makes dear, but holds the
-// process's memory map while it runs: the window's thread, mapping libraries and growing the heap as the
-// toolkit comes up, and the keyring's reading would wait for a long call. Short slices keep each wait short.
-// Where the kernel does not know how to populate, each page is written to instead; where it has no memory,
-// the pages are left for their first use to fault in.
+// Faults in the whole pages of [from, from + length) by writing to each, a huge page at a time where the
+// kernel hands them out. Faults take only the lock of the range's own mapping, where a populating system
+// call holds the process's memory map: the window's thread, mapping libraries and growing the heap as the
+// toolkit comes up, would wait whenever this thread is preempted inside such a call.
 void faultIn(void* from, std::size_t length)
 {
     static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    static std::atomic<bool> populates = true;
-    const std::uintptr_t slice = std::max(std::uintptr_t(32) << 10, pageSize);
     const auto start = (reinterpret_cast<std::uintptr_t>(from) + pageSize - 1) & ~(pageSize - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(from) + length) & ~(pageSize - 1);
-    for (std::uintptr_t at = start; at < end; at += slice) {
-        const std::uintptr_t to = std::min(end, at + slice);
-#ifdef MADV_POPULATE_WRITE
-        if (populates.load(std::memory_order_relaxed)) {
-            if (madvise(reinterpret_cast<void*>(at), to - at, MADV_POPULATE_WRITE) == 0)
-                continue;
-            if (errno != EINVAL)
-                return;
-            populates.store(false, std::memory_order_relaxed);
-        }
-#endif
-        for (std::uintptr_t page = at; page < to; page += pageSize)
-            *reinterpret_cast<volatile char*>(page) = 0;
-    }
+    for (std::uintptr_t at = start; at < end; at += pageSize)
+        *reinterpret_cast<volatile char*>(at) = 0;
 }
 
 // Where the system hands out huge pages only when asked, a range gets them for every aligned 2 MiB it
