@@ -381,7 +381,7 @@ private Q_SLOTS:
         // Longer lists still are cut into runs of records read apart: what is wrong in a middle run or at
         // the last one's end.
         QByteArray runs;
-        for (int n = 0; n < 16000; ++n)
+        for (int n = 0; n < 64000; ++n)
             runs += (n > 0 ? "," : "") + named("]\\\"[}{\\" + QByteArray::number(n));
         const qsizetype middle = runs.indexOf(",{", runs.size() / 2);
         const auto cutInto = [&](const QByteArray& inserted) {
@@ -395,9 +395,10 @@ private Q_SLOTS:
         QTest::newRow("list read in runs, closed as an object") << R"({"contacts":[)" + runs + "}}";
         // Runs that end in a text or a number: an unreadable list, not a malformed document.
         QTest::newRow("list read in runs, all texts")
-            << R"({"contacts":[)" + QByteArray(R"("x",)").repeated(600000) + R"("x"]})";
+            << R"({"contacts":[)" + QByteArray(R"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",)").repeated(280000) +
+                   R"("x"]})";
         QTest::newRow("list read in runs, all numbers")
-            << R"({"contacts":[)" + QByteArray("7,").repeated(1200000) + "7]}";
+            << R"({"contacts":[)" + QByteArray("1234567890123456,").repeated(520000) + "7]}";
         QTest::newRow("list read in runs, too deep")
             << cutInto("," + QByteArray(1023, '[') + QByteArray(1023, ']'));
         // Backslashes and quotes at every place in the blocks a container's end is looked for in.

@@ -381,7 +381,8 @@ template <class T> bool readChunks(JsonReader& r, std::vector<std::vector<T>>& c
 // A long list is cut into runs of records, each read on a thread of its own: a large profile's lists are
 // most of its reading, which the window waits for at start-up. Runs of about one size, whichever list they
 // are cut from, end at about the same time: the longest list is then not the last one read.
-constexpr qsizetype shortestRecordRun = 1024 * 1024;
+// Shorter lists are read whole: each run keeps a partly filled block of texts of its own.
+constexpr qsizetype shortestRecordRun = 4 * 1024 * 1024;
 constexpr int mostRecordRuns = 64;
 
 template <class T>
