@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void grownMemoryIsFaultedIn_data();
     void grownMemoryIsFaultedIn();
     void pageBufferIsFaultedIn();
+    void rangeIsFaultedInSideBySide_data();
+    void rangeIsFaultedInSideBySide();
 };
 
 void tst_Heap::grownMemoryIsFaultedIn_data()
@@ -90,6 +93,34 @@ void tst_Heap::pageBufferIsFaultedIn()
     QVERIFY2(faults < long(size / 4096) / 20, qPrintable(QString::number(faults)));
     QCOMPARE(buffer.view().size(), qsizetype(size));
     QCOMPARE(buffer.view().back(), '\x01');
+}
+
+void tst_Heap::rangeIsFaultedInSideBySide_data()
+{
+    QTest::addColumn<std::size_t>("offset");
+    QTest::addColumn<std::size_t>("length");
+    QTest::newRow("shorter than a thread's part") << std::size_t(0) << mebibyte;
+    // Parts cut at huge-page bounds: the first and last part are shorter, and neither end is on a page.
+    QTest::newRow("many parts, ends off the pages") << std::size_t(4097) << 37 * mebibyte + 123;
+}
+
+void tst_Heap::rangeIsFaultedInSideBySide()
+{
+    QFETCH(std::size_t, offset);
+    QFETCH(std::size_t, length);
+    if (hugePagesAlways())
+        QSKIP("every anonymous range may take huge pages here, so writes fault far less than once a page");
+    const std::size_t mapped = offset + length + 4096;
+    void* range = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(range != MAP_FAILED);
+    char* from = static_cast<char*>(range) + offset;
+    faultInSideBySide(from, length);
+    const long before = minorFaults();
+    std::memset(from, 1, length);
+    const long faults = minorFaults() - before;
+    munmap(range, mapped);
+    // Only the partial pages at either end may be left.
+    QVERIFY2(faults <= 2, qPrintable(QString::number(faults)));
 }
 
 QTEST_GUILESS_MAIN(tst_Heap)

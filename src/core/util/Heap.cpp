@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,55 @@ void askForHugePages(void* from, std::size_t length)
 #endif
 }
 
+struct PageRange {
+    char* from = nullptr;
+    std::size_t length = 0;
+};
+
+// Parts that threads take in turn: short enough to share the work out evenly, long enough that taking one
+// costs nothing beside faulting it.
+constexpr std::size_t faultingPart = std::size_t(4) << 20;
+// The host serves first touches of fresh memory on several processors at once, at about a millisecond per
+// MiB each; beyond this many threads they take processors the toolkit coming up would use.
+constexpr int mostFaultingThreads = 4;
+
+// Faults in the ranges' pages side by side, the calling thread taking part. Parts end on huge-page bounds,
+// so each huge page is faulted in whole by one thread.
+void faultInParts(const std::vector<PageRange>& ranges)
+{
+    std::vector<PageRange> parts;
+    for (const PageRange& range : ranges) {
+        const auto from = reinterpret_cast<std::uintptr_t>(range.from);
+        const auto end = from + range.length;
+        std::uintptr_t at = from;
+        while (at < end) {
+            const std::uintptr_t next =
+                std::min(end, (at + faultingPart) & ~std::uintptr_t(hugePageSize - 1));
+            parts.push_back({reinterpret_cast<char*>(at), std::size_t(next - at)});
+            at = next;
+        }
+    }
+    std::atomic<std::size_t> taken = 0;
+    const auto faultTaken = [&parts, &taken] {
+        for (std::size_t k = taken++; k < parts.size(); k = taken++)
+            faultIn(parts[k].from, parts[k].length);
+    };
+    // Each thread is waited for before `parts` goes.
+    std::vector<std::future<void>> helpers;
+    const std::size_t threads = std::min(parts.size(), std::size_t(mostFaultingThreads));
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.push_back(std::async(std::launch::async, faultTaken));
+        } catch (const std::system_error&) {
+            // No thread to be had: the others take its parts.
+            break;
+        }
+    }
+    faultTaken();
+    for (std::future<void>& helper : helpers)
+        helper.get();
+}
+
 // The C library's bound of blocks kept in the heap; larger ones get mappings of their own.
 constexpr std::size_t largestHeapBlock = std::size_t(32) << 20;
 // What the C library lets the heap's free top grow to before giving it back by itself, once blocks up to
@@ -84,6 +136,11 @@ HeapRoom& heapRoom()
 
 } // namespace
 
+void faultInSideBySide(void* from, std::size_t length)
+{
+    faultInParts({{static_cast<char*>(from), length}});
+}
+
 void faultInHeapRoom(std::size_t bytes)
 {
     HeapRoom& room = heapRoom();
@@ -106,10 +163,13 @@ void faultInHeapRoom(std::size_t bytes)
             break;
         pieces.push_back(piece);
     }
+    std::vector<PageRange> ranges;
+    ranges.reserve(pieces.size());
     for (void* piece : pieces) {
         askForHugePages(piece, pieceSize);
-        faultIn(piece, pieceSize);
+        ranges.push_back({static_cast<char*>(piece), pieceSize});
     }
+    faultInParts(ranges);
     for (void* piece : pieces)
         std::free(piece);
     // Pages given back while the room was made: what came back after goes too.
@@ -139,7 +199,7 @@ PageBuffer::PageBuffer(std::size_t size) : m_size(size)
         throw std::bad_alloc();
     m_data = static_cast<char*>(mapped);
     askForHugePages(m_data, size);
-    faultIn(m_data, size);
+    faultInSideBySide(m_data, size);
 }
 
 PageBuffer::~PageBuffer()

@@ -15,6 +15,10 @@ void useOneHeap();
 // Memory's first touch costs a page fault per page, and on a virtual machine tens of microseconds more
 // at its first use: at start, more than the work that fills it.
 
+// Faults in the whole pages of [from, from + length) by a write to each, on several threads at once: on
+// a virtual machine the host serves the first touches of fresh memory side by side.
+void faultInSideBySide(void* from, std::size_t length);
+
 // Has the next `bytes` of blocks up to 32 MiB come from pages already faulted in and used: that much is
 // taken from the heap in pieces, backed by huge pages where the system allows (one fault for 2 MiB),
 // faulted in by a write to each page and freed, and the heap keeps the pages for what is allocated next.

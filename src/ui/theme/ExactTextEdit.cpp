@@ -1,5 +1,6 @@
 #include "theme/ExactTextEdit.h"
 
+#include "util/Heap.h"
 #include "util/Worker.h"
 
 #include <QCoroFuture>
@@ -19,11 +20,14 @@ const QChar paragraphBreak(QChar::ParagraphSeparator);
 // one made on a worker.
 constexpr qsizetype spareMadeAheadFrom = 64 * 1024;
 
-// The room a text of `length` characters is made with: the keys after it then fit the memory it leaves
-// spare.
-qsizetype roomFor(qsizetype length)
+// A text made with room for `length` characters: the keys after it then fit the memory it leaves spare.
+// Its pages are faulted in side by side, which a long text's copy would otherwise do a page at a time.
+QString withRoomFor(qsizetype length)
 {
-    return length + length / 64 + 64;
+    QString text;
+    text.reserve(length + length / 64 + 64);
+    faultInSideBySide(text.data(), std::size_t(text.capacity()) * sizeof(QChar));
+    return text;
 }
 
 // A text as the document holds it once inserted: each line break one paragraph break.
@@ -135,14 +139,8 @@ QCoro::Task<> ExactTextEdit::prepareSpare(qsizetype length)
     QPointer<ExactTextEdit> self(this);
     m_preparingSpare = true;
     const quint64 focusLosses = m_focusLosses;
-    // Every page is written there: memory's first touch costs a fault per page, which a key would
-    // otherwise pay.
-    QFuture<QString> making = onWorker([length] {
-        QString spare;
-        spare.fill(QChar(), roomFor(length));
-        spare.resize(0);
-        return spare;
-    });
+    // Memory's first touch costs a fault per page, which a key would otherwise pay.
+    QFuture<QString> making = onWorker([length] { return withRoomFor(length); });
     co_await making;
     if (!self)
         co_return;
@@ -194,8 +192,7 @@ QString ExactTextEdit::editedText(qsizetype start, qsizetype end, const QString&
     QString edited = std::exchange(m_spare, QString());
     qsizetype same = std::min(m_spareSameUntil, start);
     if (!edited.isDetached() || edited.capacity() < length) {
-        edited = QString();
-        edited.reserve(roomFor(length));
+        edited = withRoomFor(length);
         same = 0;
     }
     edited.resize(same);
