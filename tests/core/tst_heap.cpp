@@ -14,10 +14,10 @@ using namespace nomira;
 
 namespace {
 
-long minorFaults()
+long minorFaults(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_minflt;
 }
 
@@ -99,28 +99,31 @@ void tst_Heap::rangeIsFaultedInSideBySide_data()
 {
     QTest::addColumn<std::size_t>("offset");
     QTest::addColumn<std::size_t>("length");
-    QTest::newRow("shorter than a thread's part") << std::size_t(0) << mebibyte;
-    // Parts cut at huge-page bounds: the first and last part are shorter, and neither end is on a page.
-    QTest::newRow("many parts, ends off the pages") << std::size_t(4097) << 37 * mebibyte + 123;
+    QTest::addColumn<long>("faultsLeft");
+    QTest::newRow("nothing") << std::size_t(0) << std::size_t(0) << 0L;
+    QTest::newRow("shorter than a thread's part") << std::size_t(0) << mebibyte << 0L;
+    // Parts cut at huge-page bounds: the first and last part are shorter, and the partial pages at either
+    // end are not the range's alone, so they are left.
+    QTest::newRow("many parts, ends off the pages") << std::size_t(4097) << 37 * mebibyte + 123 << 2L;
 }
 
 void tst_Heap::rangeIsFaultedInSideBySide()
 {
     QFETCH(std::size_t, offset);
     QFETCH(std::size_t, length);
-    if (hugePagesAlways())
-        QSKIP("every anonymous range may take huge pages here, so writes fault far less than once a page");
+    QFETCH(long, faultsLeft);
     const std::size_t mapped = offset + length + 4096;
     void* range = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     QVERIFY(range != MAP_FAILED);
+    // A fault per page, so a page left out shows.
+    madvise(range, mapped, MADV_NOHUGEPAGE);
     char* from = static_cast<char*>(range) + offset;
     faultInSideBySide(from, length);
-    const long before = minorFaults();
+    const long before = minorFaults(RUSAGE_THREAD);
     std::memset(from, 1, length);
-    const long faults = minorFaults() - before;
+    const long faults = minorFaults(RUSAGE_THREAD) - before;
     munmap(range, mapped);
-    // Only the partial pages at either end may be left.
-    QVERIFY2(faults <= 2, qPrintable(QString::number(faults)));
+    QCOMPARE(faults, faultsLeft);
 }
 
 QTEST_GUILESS_MAIN(tst_Heap)

@@ -69,10 +69,9 @@ ProfileSaver::ProfileSaver(Profile& profile, int retryMilliseconds, QObject* par
     connect(&m_releaseBuffer, &QTimer::timeout, this, [this] {
         if (m_running)
             return;
-        m_buffer = QByteArray();
         // The allocator keeps freed pages, most of them from the saves (the writer thread's heap keeps
         // the buffers it outgrew): once saves have stopped, the system gets them back.
-        giveBackFreePages();
+        giveBackFreePagesApart(std::exchange(m_buffer, QByteArray()));
     });
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         // A write that `flush` or `discard` already waited for is over.

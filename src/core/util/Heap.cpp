@@ -1,12 +1,15 @@
 #include "util/Heap.h"
 
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +17,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <system_error>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -57,11 +60,6 @@ void askForHugePages(void* from, std::size_t length)
 #endif
 }
 
-struct PageRange {
-    char* from = nullptr;
-    std::size_t length = 0;
-};
-
 // Parts that threads take in turn: short enough to share the work out evenly, long enough that taking one
 // costs nothing beside faulting it.
 constexpr std::size_t faultingPart = std::size_t(4) << 20;
@@ -69,41 +67,74 @@ constexpr std::size_t faultingPart = std::size_t(4) << 20;
 // MiB each; beyond this many threads they take processors the toolkit coming up would use.
 constexpr int mostFaultingThreads = 4;
 
-// Faults in the ranges' pages side by side, the calling thread taking part. Parts end on huge-page bounds,
-// so each huge page is faulted in whole by one thread.
-void faultInParts(const std::vector<PageRange>& ranges)
+// One processor is left to the others: a thread faulting in memory ahead must never hold up the one that
+// waits for it.
+int faultingThreads()
 {
-    std::vector<PageRange> parts;
-    for (const PageRange& range : ranges) {
-        const auto from = reinterpret_cast<std::uintptr_t>(range.from);
-        const auto end = from + range.length;
-        std::uintptr_t at = from;
-        while (at < end) {
-            const std::uintptr_t next =
-                std::min(end, (at + faultingPart) & ~std::uintptr_t(hugePageSize - 1));
-            parts.push_back({reinterpret_cast<char*>(at), std::size_t(next - at)});
-            at = next;
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    const int usable =
+        sched_getaffinity(0, sizeof(processors), &processors) == 0 ? CPU_COUNT(&processors) : 1;
+    return std::clamp(usable - 1, 1, mostFaultingThreads);
+}
+
+// Ranges of `length` bytes from each of `starts`, cut into parts; a range's parts after its first begin on
+// huge-page bounds, so each huge page within a range is faulted in whole by one thread.
+class FaultingParts {
+public:
+    FaultingParts(std::span<void* const> starts, std::size_t length) : m_starts(starts), m_length(length) {}
+
+    // Faults in part `index` counted over all ranges; false past the last one.
+    bool faultIn(std::size_t index) const
+    {
+        for (void* start : m_starts) {
+            const auto from = reinterpret_cast<std::uintptr_t>(start);
+            const std::uintptr_t firstEnd = from + std::min(m_length, faultingPart - from % hugePageSize);
+            const std::size_t rest = from + m_length - firstEnd;
+            const std::size_t count = 1 + (rest + faultingPart - 1) / faultingPart;
+            if (index < count) {
+                const std::uintptr_t begin = index == 0 ? from : firstEnd + (index - 1) * faultingPart;
+                const std::uintptr_t end =
+                    index == 0 ? firstEnd : firstEnd + std::min(rest, index * faultingPart);
+                nomira::faultIn(reinterpret_cast<void*>(begin), end - begin);
+                return true;
+            }
+            index -= count;
         }
+        return false;
     }
+
+private:
+    std::span<void* const> m_starts;
+    std::size_t m_length;
+};
+
+// Faults in the ranges' pages side by side, the calling thread taking part, and alone when no thread can be
+// had.
+void faultInParts(std::span<void* const> starts, std::size_t length) noexcept
+{
+    const FaultingParts parts(starts, length);
     std::atomic<std::size_t> taken = 0;
     const auto faultTaken = [&parts, &taken] {
-        for (std::size_t k = taken++; k < parts.size(); k = taken++)
-            faultIn(parts[k].from, parts[k].length);
+        while (parts.faultIn(taken++)) {
+        }
     };
     // Each thread is waited for before `parts` goes.
-    std::vector<std::future<void>> helpers;
-    const std::size_t threads = std::min(parts.size(), std::size_t(mostFaultingThreads));
-    for (std::size_t t = 1; t < threads; ++t) {
+    std::array<std::future<void>, mostFaultingThreads - 1> helpers;
+    const int threads = faultingThreads();
+    for (int t = 1; t < threads; ++t) {
         try {
-            helpers.push_back(std::async(std::launch::async, faultTaken));
-        } catch (const std::system_error&) {
+            helpers[size_t(t - 1)] = std::async(std::launch::async, faultTaken);
+        } catch (...) {
             // No thread to be had: the others take its parts.
             break;
         }
     }
     faultTaken();
-    for (std::future<void>& helper : helpers)
-        helper.get();
+    for (std::future<void>& helper : helpers) {
+        if (helper.valid())
+            helper.wait();
+    }
 }
 
 // The C library's bound of blocks kept in the heap; larger ones get mappings of their own.
@@ -138,7 +169,8 @@ HeapRoom& heapRoom()
 
 void faultInSideBySide(void* from, std::size_t length)
 {
-    faultInParts({{static_cast<char*>(from), length}});
+    void* const starts[] = {from};
+    faultInParts(starts, length);
 }
 
 void faultInHeapRoom(std::size_t bytes)
@@ -163,13 +195,9 @@ void faultInHeapRoom(std::size_t bytes)
             break;
         pieces.push_back(piece);
     }
-    std::vector<PageRange> ranges;
-    ranges.reserve(pieces.size());
-    for (void* piece : pieces) {
+    for (void* piece : pieces)
         askForHugePages(piece, pieceSize);
-        ranges.push_back({static_cast<char*>(piece), pieceSize});
-    }
-    faultInParts(ranges);
+    faultInParts(pieces, pieceSize);
     for (void* piece : pieces)
         std::free(piece);
     // Pages given back while the room was made: what came back after goes too.
@@ -188,6 +216,14 @@ void giveBackFreePages()
         boundHeap(freeTopKept);
         room.kept = false;
     }
+}
+
+void giveBackFreePagesApart(QByteArray dropped)
+{
+    QThreadPool::globalInstance()->start([dropped = std::move(dropped)]() mutable {
+        dropped = QByteArray();
+        giveBackFreePages();
+    });
 }
 
 PageBuffer::PageBuffer(std::size_t size) : m_size(size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <cstddef>
@@ -30,6 +31,9 @@ void faultInHeapRoom(std::size_t bytes);
 // Hands the free pages the heap holds back to the system, room made by `faultInHeapRoom` included (also
 // what of it is freed after), after which the heap again gives back a free top past 64 MiB by itself.
 void giveBackFreePages();
+// The same on a worker, for the window's thread: with a large heap it takes milliseconds, and freeing
+// `dropped` (a profile-sized buffer) before it more.
+void giveBackFreePagesApart(QByteArray dropped = {});
 
 // A buffer of pages of its own, for one large text that lives briefly (a profile as read from disk):
 // backed by huge pages where the system allows and faulted in when made, so filling it costs no page

@@ -184,7 +184,7 @@ bool RootWindow::event(QEvent* event)
         m_drawn = true;
         // Start-up is drawn: the free pages it leaves (the profile's text among them) go back to the system.
         // bench/bench_startup, 11 MB profile, with and without in one run: idle 60 MB resident against 81 MB.
-        QTimer::singleShot(0, this, [] { giveBackFreePages(); });
+        QTimer::singleShot(0, this, [] { giveBackFreePagesApart(); });
     }
     if (event->type() == QEvent::Paint && m_openWhenDrawn) {
         m_openWhenDrawn = false;
