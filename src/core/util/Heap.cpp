@@ -84,14 +84,19 @@ class FaultingParts {
 public:
     FaultingParts(std::span<void* const> starts, std::size_t length) : m_starts(starts), m_length(length) {}
 
+    std::size_t count() const
+    {
+        std::size_t parts = 0;
+        for (void* start : m_starts)
+            parts += Range(start, m_length).count;
+        return parts;
+    }
+
     // Faults in part `index` counted over all ranges; false past the last one.
     bool faultIn(std::size_t index) const
     {
         for (void* start : m_starts) {
-            const auto from = reinterpret_cast<std::uintptr_t>(start);
-            const std::uintptr_t firstEnd = from + std::min(m_length, faultingPart - from % hugePageSize);
-            const std::size_t rest = from + m_length - firstEnd;
-            const std::size_t count = 1 + (rest + faultingPart - 1) / faultingPart;
+            const auto [from, firstEnd, rest, count] = Range(start, m_length);
             if (index < count) {
                 const std::uintptr_t begin = index == 0 ? from : firstEnd + (index - 1) * faultingPart;
                 const std::uintptr_t end =
@@ -105,6 +110,19 @@ public:
     }
 
 private:
+    // A range's first part ends on a huge-page bound; the rest are whole parts but the last.
+    struct Range {
+        Range(void* start, std::size_t length)
+            : from(reinterpret_cast<std::uintptr_t>(start)),
+              firstEnd(from + std::min(length, faultingPart - from % hugePageSize)),
+              rest(from + length - firstEnd), count(1 + (rest + faultingPart - 1) / faultingPart)
+        {}
+        std::uintptr_t from;
+        std::uintptr_t firstEnd;
+        std::size_t rest;
+        std::size_t count;
+    };
+
     std::span<void* const> m_starts;
     std::size_t m_length;
 };
@@ -121,10 +139,12 @@ void faultInParts(std::span<void* const> starts, std::size_t length) noexcept
     };
     // Each thread is waited for before `parts` goes.
     std::array<std::future<void>, mostFaultingThreads - 1> helpers;
-    const int threads = faultingThreads();
-    for (int t = 1; t < threads; ++t) {
+    // The processors one may use change seldom: asked once.
+    static const int mostThreads = faultingThreads();
+    const std::size_t threads = std::min(parts.count(), std::size_t(mostThreads));
+    for (std::size_t t = 1; t < threads; ++t) {
         try {
-            helpers[size_t(t - 1)] = std::async(std::launch::async, faultTaken);
+            helpers[t - 1] = std::async(std::launch::async, faultTaken);
         } catch (...) {
             // No thread to be had: the others take its parts.
             break;
