@@ -44,6 +44,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -516,6 +518,57 @@ private Q_SLOTS:
         QVERIFY(test::shownPart<EmptyState>(*m_view, "inspectorPlaceholder"));
         QCOMPARE(m_state->profile().invoices.size(), size_t(1));
         QVERIFY(m_state->profile().ledger.empty());
+    }
+
+    // Another invoice picked while the table holds the keyboard shows as a panel made for it: its texts,
+    // lines and actions, at the top, nothing of the last invoice to undo; its edits and Delete go to it.
+    void anotherInvoiceShowsAsItsOwnPanel()
+    {
+        Invoice first = invoice(QStringLiteral("P-1"), QStringLiteral("paid"), 3, 0);
+        first.paidAt = Date::fromDateTime(pinned);
+        first.clientName = QStringLiteral("Ada King");
+        first.notes = QStringLiteral("One\nTwo\nThree\nFour\nFive\nSix");
+        first.items.push_back(LineItem{.desc = QStringLiteral("Review"), .qty = 2, .unitPrice = 40});
+        first.items.push_back(LineItem{.desc = QStringLiteral("Travel"), .qty = 1, .unitPrice = 15});
+        Invoice second = invoice(QStringLiteral("D-2"), QStringLiteral("draft"), 1, 86400);
+        second.clientName = first.clientName;
+        setInvoices({first, second});
+        const QSize size(1440, 420);
+        showView();
+        m_view->resize(size);
+        m_view->select(first.id);
+        settle();
+        auto* inspector = test::shownPart<InvoiceInspector>(*m_view);
+        auto* name = qobject_cast<QLineEdit*>(test::part<TextRow>(*inspector, "nameField")->editor());
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_X);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        test::part<QTableView>(*m_view, "table")->setFocus();
+        auto* scroll = qobject_cast<QScrollArea*>(inspector->parentWidget()->parentWidget());
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+
+        m_view->select(second.id);
+        settle();
+        inspector = test::shownPart<InvoiceInspector>(*m_view);
+        QCOMPARE(inspector->invoiceId(), second.id);
+        name = qobject_cast<QLineEdit*>(test::part<TextRow>(*inspector, "nameField")->editor());
+        QVERIFY(!name->isUndoAvailable());
+        InvoicesView fresh(m_state.get(), &m_state->operations().ledger());
+        fresh.resize(size);
+        fresh.show();
+        fresh.select(second.id);
+        settle();
+        QCOMPARE(test::part<QWidget>(*m_view, "threePaneInspector")->grab().toImage(),
+                 test::part<QWidget>(fresh, "threePaneInspector")->grab().toImage());
+
+        QTest::keyClick(name, Qt::Key_Z);
+        QCOMPARE(m_state->profile().invoices[1].clientName, QStringLiteral("zAda King"));
+        QCOMPARE(m_state->profile().invoices[0].clientName, first.clientName);
+        test::part<GhostButton>(*inspector, "deleteButton")->click();
+        settle();
+        QCOMPARE(m_state->profile().invoices.size(), size_t(1));
+        QCOMPARE(m_state->profile().invoices[0].id, first.id);
     }
 
     void inspectorEdits()

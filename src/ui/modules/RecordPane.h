@@ -4,6 +4,8 @@
 #include "theme/EmptyState.h"
 #include "theme/ThreePane.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 
 #include <optional>
@@ -36,17 +38,38 @@ public:
             m_content->refresh();
             return;
         }
+        // Content that can show another record is refilled, at the top, rather than made again; one holding
+        // the keyboard is made again, so the focus leaves it (and what is typed is kept) as it always did.
+        if constexpr (requires(Content & content, Binding other) { content.showRecord(std::move(other)); }) {
+            if (binding && m_content && !holdsFocus(m_content)) {
+                m_shownId = binding->id();
+                m_content->showRecord(std::move(*binding));
+                if (m_scroll) {
+                    m_scroll->verticalScrollBar()->setValue(0);
+                    // The area grows its content but never shrinks it: fitted again once the content is laid
+                    // out (its new rows are shown on the way), as a new one would be.
+                    QMetaObject::invokeMethod(
+                        m_scroll, [scroll = m_scroll] { scroll->setWidgetResizable(true); },
+                        Qt::QueuedConnection);
+                }
+                return;
+            }
+        }
         if (!binding && m_placeholder)
             return;
         // The pane changes what it shows: the old content may be the sender of the click that led here.
         m_content = nullptr;
         m_placeholder = nullptr;
+        m_scroll = nullptr;
         if (binding) {
             m_shownId = binding->id();
             m_content = make(std::move(*binding));
-            place(panes, m_frame == PaneFrame::bare
-                             ? static_cast<QWidget*>(m_content)
-                             : paneScrollArea(m_content, m_frame == PaneFrame::scrollBarShown));
+            if (m_frame == PaneFrame::bare) {
+                place(panes, m_content);
+            } else {
+                m_scroll = paneScrollArea(m_content, m_frame == PaneFrame::scrollBarShown);
+                place(panes, m_scroll);
+            }
         } else {
             m_placeholder = new EmptyState(m_symbol, m_title, m_detail);
             m_placeholder->setObjectName(
@@ -56,6 +79,12 @@ public:
     }
 
 private:
+    static bool holdsFocus(const QWidget* content)
+    {
+        const QWidget* focused = content->window()->focusWidget();
+        return focused && (focused == content || content->isAncestorOf(focused));
+    }
+
     void place(ThreePane* panes, QWidget* widget) const
     {
         if (m_slot == PaneSlot::main)
@@ -71,6 +100,7 @@ private:
     QString m_detail;
     QUuid m_shownId;
     Content* m_content = nullptr;
+    QScrollArea* m_scroll = nullptr;
     EmptyState* m_placeholder = nullptr;
 };
 

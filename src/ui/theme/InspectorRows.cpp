@@ -139,6 +139,17 @@ void TextRow::setText(const QString& text)
     m_updating = false;
 }
 
+void TextRow::showAnew(const QString& text)
+{
+    m_updating = true;
+    if (m_line) {
+        m_line->setText(text);
+        m_line->setCursorPosition(0);
+    } else
+        m_multi->setPlainText(text);
+    m_updating = false;
+}
+
 QWidget* TextRow::editor() const
 {
     return m_line ? static_cast<QWidget*>(m_line) : m_multi;

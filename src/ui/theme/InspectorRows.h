@@ -47,6 +47,8 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    // Shows the text as a field just made does: the cursor at its start, nothing to undo.
+    void showAnew(const QString& text);
     // The one-line field or the multi-line editor.
     QWidget* editor() const;
 

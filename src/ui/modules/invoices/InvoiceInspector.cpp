@@ -61,6 +61,7 @@ QString taxText(double rate, const QLocale& locale)
 InvoiceInspector::InvoiceInspector(AppState* state, LedgerOperations* ledger, RecordRef<Invoice> invoice,
                                    std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_ledger(ledger), m_invoice(std::move(invoice)),
+      m_shown(new QObject(this)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
       m_client(new ClientPicker(QStringLiteral("Client"), QStringLiteral("Custom"))),
       m_name(new TextRow(QStringLiteral("Name"), false)),
@@ -177,10 +178,31 @@ QWidget* InvoiceInspector::nameField() const
     return m_name;
 }
 
+void InvoiceInspector::showRecord(RecordRef<Invoice> invoice)
+{
+    m_invoice = std::move(invoice);
+    delete m_shown;
+    m_shown = new QObject(this);
+    if (!m_result->text().isEmpty())
+        setNotice(QString());
+    const Invoice& shown = m_invoice.get();
+    m_name->showAnew(shown.clientName);
+    m_email->showAnew(shown.clientEmail);
+    m_notes->showAnew(shown.notes);
+    // Emptied, the rate's field shows its figure anew too.
+    m_tax->setText(QString());
+    showInvoice(shown);
+}
+
 void InvoiceInspector::refresh()
 {
+    // Looked up once: the invoices are searched by id.
+    showInvoice(m_invoice.get());
+}
+
+void InvoiceInspector::showInvoice(const Invoice& invoice)
+{
     const Profile& profile = m_state->profile();
-    const Invoice& invoice = m_invoice.get();
     m_header->setTitle(invoice.number);
     m_client->showClients(profile.contacts, invoice.contactID);
     showStoredText(m_name, invoice.clientName);
@@ -193,13 +215,12 @@ void InvoiceInspector::refresh()
     m_total->setText(QStringLiteral("Total ") +
                      money(invoiceTotals(invoice, profile.currency).total, profile.currency));
     showStoredText(m_notes, invoice.notes);
-    refreshLines();
-    refreshActions();
+    refreshLines(invoice);
+    refreshActions(invoice);
 }
 
-void InvoiceInspector::refreshLines()
+void InvoiceInspector::refreshLines(const Invoice& invoice)
 {
-    const Invoice& invoice = m_invoice.get();
     const QString& currency = m_state->profile().currency;
     bool sameLines = m_lineRows.size() == invoice.items.size();
     for (size_t i = 0; sameLines && i < invoice.items.size(); ++i)
@@ -248,9 +269,8 @@ std::optional<double> InvoiceInspector::storeFigure(const std::function<void(Inv
     return std::nullopt;
 }
 
-void InvoiceInspector::refreshActions()
+void InvoiceInspector::refreshActions(const Invoice& invoice)
 {
-    const Invoice& invoice = m_invoice.get();
     const bool paid = invoice.status == InvoiceStatus::paid;
     const bool sending = m_state->operations().outbox().sendGuard().inFlight(SendGuard::invoice(invoice.id));
     // A focused action that goes away hands the keyboard to its neighbour in the row, not to whatever the
@@ -287,12 +307,12 @@ QCoro::Task<void> InvoiceInspector::savePDF()
     const QString folder = Documents::invoicesFolder();
     const QString path = folder + u'/' + InvoiceMail::fileName(invoice);
     const QByteArray bytes = *pdf;
-    QPointer<InvoiceInspector> self(this);
+    QPointer<QObject> shown(m_shown);
     const std::optional<QString> failure = co_await DocumentWriter::writeFile(path, bytes);
     // The file is shown also when the inspector went meanwhile: the user asked for it.
     if (!failure)
         DesktopServices::reveal(path);
-    if (self)
+    if (shown)
         setNotice(failure ? *failure : QStringLiteral("✓ Saved to ") + Documents::displayPath(folder));
 }
 
@@ -322,19 +342,19 @@ QCoro::Task<void> InvoiceInspector::send(SendGuard::Mark seen)
         co_return;
     }
     setNotice(QString());
-    QPointer<InvoiceInspector> self(this);
+    QPointer<QObject> shown(m_shown);
     QString result = QStringLiteral("✓ Sent.");
     try {
         QCoro::Task<void> sending = m_ledger->sendInvoice(invoice.id, *pdf, seen);
         // The send is in flight now: Send shows it at once.
-        refreshActions();
+        refreshActions(m_invoice.get());
         co_await std::move(sending);
     } catch (const Error& error) {
         result = error.message();
     }
-    if (self) {
-        self->setNotice(result);
-        self->refreshActions();
+    if (shown) {
+        setNotice(result);
+        refreshActions(m_invoice.get());
     }
 }
 

@@ -45,6 +45,8 @@ public:
     QWidget* nameField() const;
     // Shows the stored invoice; a field being edited keeps its text.
     void refresh();
+    // Shows another invoice, as a panel made for it would: no notice, no edit history of the last one.
+    void showRecord(RecordRef<Invoice> invoice);
 
     // The actions of the Actions row.
     QCoro::Task<void> savePDF();
@@ -53,8 +55,9 @@ public:
     void markPaid();
 
 private:
-    void refreshLines();
-    void refreshActions();
+    void showInvoice(const Invoice& invoice);
+    void refreshLines(const Invoice& invoice);
+    void refreshActions(const Invoice& invoice);
     void setNotice(const QString& text);
     void pickClient(const QUuid& value);
     // Stores a typed quantity, price or rate when the invoice's amounts stay held exactly; gives what
@@ -64,6 +67,8 @@ private:
     AppState* m_state;
     LedgerOperations* m_ledger;
     RecordRef<Invoice> m_invoice;
+    // Lives while the invoice is shown: a save or send started for it reports back only as long as it is.
+    QObject* m_shown;
 
     PaneHeader* m_header;
     GhostButton* m_delete;
