@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -216,13 +217,19 @@ void setTone(QWidget* widget, Tone tone)
 
 void setTextColor(QWidget* widget, const QColor& color)
 {
-    // Every state, disabled too: a toned caption keeps its colour when its control is turned off.
+    // One brush per colour, shared by every entry of every widget in it: a colour set as such makes a brush
+    // of each entry's own, nine per widget, held as long as the widget.
+    static QHash<QRgb, QBrush> brushes;
     // With 8-bit channels, as the colours of every other themed text.
-    const QColor shown = QColor::fromRgba(color.rgba());
+    const QRgb rgba = color.rgba();
+    auto brush = brushes.constFind(rgba);
+    if (brush == brushes.constEnd())
+        brush = brushes.insert(rgba, QBrush(QColor::fromRgba(rgba)));
+    // Every state, disabled too: a toned caption keeps its colour when its control is turned off.
     QPalette colours = widget->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            colours.setColor(group, role, shown);
+            colours.setBrush(group, role, *brush);
     widget->setPalette(colours);
 }
 
