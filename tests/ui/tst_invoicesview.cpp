@@ -883,6 +883,64 @@ private Q_SLOTS:
         QCOMPARE(bigText.count(QStringLiteral("Thank you.")), 1);
     }
 
+    // A button held down while another invoice is picked clicks nothing when let go: not on the invoice
+    // now shown, which the press never saw.
+    void heldButtonLetGoOnAnotherInvoice_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Delete") << QStringLiteral("deleteButton");
+        QTest::newRow("Mark paid") << QStringLiteral("markPaidButton");
+    }
+    void heldButtonLetGoOnAnotherInvoice()
+    {
+        QFETCH(QString, button);
+        const Invoice first = invoice(QStringLiteral("D-1"), QStringLiteral("draft"), 1, 86400);
+        const Invoice second = invoice(QStringLiteral("D-2"), QStringLiteral("draft"), 2, 86400);
+        setInvoices({first, second});
+        showView();
+        m_view->select(first.id);
+        settle();
+        auto* held = test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), button.toLatin1());
+        QTest::mousePress(held, Qt::LeftButton, {}, held->rect().center());
+        m_view->select(second.id);
+        settle();
+        QCOMPARE(test::shownPart<InvoiceInspector>(*m_view)->invoiceId(), second.id);
+        if (held->isVisible())
+            QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
+        settle();
+        QCOMPARE(m_state->profile().invoices.size(), size_t(2));
+        for (const Invoice& kept : m_state->profile().invoices)
+            QCOMPARE(kept.status.rawValue(), QStringLiteral("draft"));
+    }
+
+    // The panel shows one invoice after another: a confirmation asked for one goes with it.
+    void confirmationGoesWithItsInvoice()
+    {
+        const SmtpPeer smtp = SmtpPeer::fromFixture();
+        const Invoice asked = connectMail(smtp.password);
+        Invoice other = invoice(QStringLiteral("INV-0008"), QStringLiteral("draft"), 0, 86400);
+        other.clientEmail = uniqueRecipient();
+        other.items = {LineItem{.desc = QStringLiteral("Print"), .qty = 1, .unitPrice = 50}};
+        m_state->updateProfile([&](Profile& p) { p.invoices.push_back(other); });
+        m_state->setPermission(*Modules::capability(u"inv.send"), Permission::ask);
+        showView();
+        m_view->select(asked.id);
+        InvoiceInspector* inspector = test::shownPart<InvoiceInspector>(*m_view);
+        test::part<GhostButton>(*inspector, "sendButton")->click();
+        QPointer<QMessageBox> confirmation = test::part<QMessageBox>(*inspector, "sendConfirmation");
+        QVERIFY(confirmation);
+
+        m_view->select(other.id);
+        QCOMPARE(test::shownPart<InvoiceInspector>(*m_view)->invoiceId(), other.id);
+        QTRY_VERIFY(!confirmation);
+        settle();
+        QVERIFY(!m_state->operations().outbox().sendGuard().inFlight(SendGuard::invoice(other.id)));
+        QVERIFY(!m_state->operations().outbox().sendGuard().inFlight(SendGuard::invoice(asked.id)));
+        for (const Invoice& shown : m_state->profile().invoices)
+            QCOMPARE(shown.status.rawValue(), QStringLiteral("draft"));
+        QVERIFY(smtp.receivedFor(other.clientEmail).isEmpty());
+    }
+
     void sending_data()
     {
         QTest::addColumn<Permission>("level");

@@ -4,6 +4,9 @@
 #include "theme/EmptyState.h"
 #include "theme/ThreePane.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUuid>
@@ -42,6 +45,7 @@ public:
         // the keyboard is made again, so the focus leaves it (and what is typed is kept) as it always did.
         if constexpr (requires(Content & content, Binding other) { content.showRecord(std::move(other)); }) {
             if (binding && m_content && !holdsFocus(m_content)) {
+                endPresses(m_content);
                 m_shownId = binding->id();
                 m_content->showRecord(std::move(*binding));
                 if (m_scroll) {
@@ -79,6 +83,17 @@ public:
     }
 
 private:
+    // A button held down on the last record would click on the next one when let go: its press ends here,
+    // away from it, which clicks nothing, as it did when the content went away.
+    static void endPresses(QWidget* content)
+    {
+        for (QAbstractButton* button : content->findChildren<QAbstractButton*>()) {
+            QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1), Qt::LeftButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(button, &away);
+        }
+    }
+
     static bool holdsFocus(const QWidget* content)
     {
         const QWidget* focused = content->window()->focusWidget();

@@ -185,6 +185,11 @@ void InvoiceInspector::showRecord(RecordRef<Invoice> invoice)
     m_shown = new QObject(this);
     if (!m_result->text().isEmpty())
         setNotice(QString());
+    // Asked for the last invoice, a confirmation goes with it.
+    if (m_confirmation)
+        m_confirmation->close();
+    // Rows made afresh, as a new panel's: no text, cursor or undo of the last invoice's lines.
+    dropLineRows();
     const Invoice& shown = m_invoice.get();
     m_name->showAnew(shown.clientName);
     m_email->showAnew(shown.clientEmail);
@@ -219,6 +224,15 @@ void InvoiceInspector::showInvoice(const Invoice& invoice)
     refreshActions(invoice);
 }
 
+void InvoiceInspector::dropLineRows()
+{
+    for (InvoiceLineRow* row : m_lineRows) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_lineRows.clear();
+}
+
 void InvoiceInspector::refreshLines(const Invoice& invoice)
 {
     const QString& currency = m_state->profile().currency;
@@ -226,11 +240,7 @@ void InvoiceInspector::refreshLines(const Invoice& invoice)
     for (size_t i = 0; sameLines && i < invoice.items.size(); ++i)
         sameLines = m_lineRows[i]->lineId() == invoice.items[i].id;
     if (!sameLines) {
-        for (InvoiceLineRow* row : m_lineRows) {
-            row->hide();
-            row->deleteLater();
-        }
-        m_lineRows.clear();
+        dropLineRows();
         for (const LineItem& line : invoice.items) {
             auto* row = new InvoiceLineRow(line.id);
             const QUuid id = line.id;
@@ -322,10 +332,10 @@ void InvoiceInspector::requestSend()
     if (m_state->operations().outbox().sendGuard().inFlight(target))
         return;
     const Invoice invoice = m_invoice.get();
-    nomira::requestSend(m_state, CapabilityId::invoiceSend,
-                        QStringLiteral("Sending invoices is off in permissions."),
-                        InvoiceMail::confirmation(invoice, m_state->profile()), invoice.clientEmail, target,
-                        this, [this](SendGuard::Mark seen) { send(seen); });
+    m_confirmation = nomira::requestSend(
+        m_state, CapabilityId::invoiceSend, QStringLiteral("Sending invoices is off in permissions."),
+        InvoiceMail::confirmation(invoice, m_state->profile()), invoice.clientEmail, target, this,
+        [this](SendGuard::Mark seen) { send(seen); });
 }
 
 void InvoiceInspector::markPaid()

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -57,6 +58,7 @@ public:
 private:
     void showInvoice(const Invoice& invoice);
     void refreshLines(const Invoice& invoice);
+    void dropLineRows();
     void refreshActions(const Invoice& invoice);
     void setNotice(const QString& text);
     void pickClient(const QUuid& value);
@@ -69,6 +71,7 @@ private:
     RecordRef<Invoice> m_invoice;
     // Lives while the invoice is shown: a save or send started for it reports back only as long as it is.
     QObject* m_shown;
+    QPointer<QMessageBox> m_confirmation;
 
     PaneHeader* m_header;
     GhostButton* m_delete;
