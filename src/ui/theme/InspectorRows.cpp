@@ -127,16 +127,8 @@ QString TextRow::text() const
 
 void TextRow::setText(const QString& text)
 {
-    if (text == this->text())
-        return;
-    m_updating = true;
-    if (m_line) {
-        m_line->setText(text);
-        // A long text shows its start, not its end.
-        m_line->setCursorPosition(0);
-    } else
-        m_multi->setPlainText(text);
-    m_updating = false;
+    if (text != this->text())
+        showAnew(text);
 }
 
 void TextRow::showAnew(const QString& text)
@@ -144,6 +136,7 @@ void TextRow::showAnew(const QString& text)
     m_updating = true;
     if (m_line) {
         m_line->setText(text);
+        // A long text shows its start, not its end.
         m_line->setCursorPosition(0);
     } else
         m_multi->setPlainText(text);
