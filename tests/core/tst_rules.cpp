@@ -2,7 +2,9 @@
 // offers.
 #include "model/BookingSlots.h"
 #include "model/InvoiceRules.h"
+#include "model/MoneyFigures.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace nomira;
@@ -97,6 +99,38 @@ private Q_SLOTS:
         QCOMPARE(BookingSlots::weekdayNumber(QDate(2026, 12, 13)), 1);
         QCOMPARE(BookingSlots::weekdayNumber(QDate(2026, 12, 14)), 2);
         QCOMPARE(BookingSlots::weekdayNumber(QDate(2026, 12, 19)), 7);
+    }
+
+    // A month's totals take its moments by the month's first and last instants, found once: each moment at
+    // either edge must fall in the month its own local day is in, also where the month starts on another
+    // UTC day or where its first day starts at 01:00 because the clocks went forward at midnight.
+    void monthHoldsTheMomentsOfItsLocalDays_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("firstDay");
+        QTest::newRow("ahead of UTC, summer time") << QByteArray("Pacific/Auckland") << QDate(2026, 1, 1);
+        QTest::newRow("behind UTC") << QByteArray("America/Los_Angeles") << QDate(2026, 12, 1);
+        QTest::newRow("first day starts at 01:00") << QByteArray("America/Asuncion") << QDate(2023, 10, 1);
+    }
+    void monthHoldsTheMomentsOfItsLocalDays()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, firstDay);
+        const QByteArray zoneBefore = qgetenv("TZ");
+        qputenv("TZ", zone);
+        const auto restoreZone = qScopeGuard([&] { qputenv("TZ", zoneBefore); });
+        const LocalMonth month(firstDay.addDays(14));
+        const Date starts = Date::fromDateTime(firstDay.startOfDay());
+        const Date nextStarts = Date::fromDateTime(firstDay.addMonths(1).startOfDay());
+        constexpr double millisecond = 0.001;
+        for (const Date moment : {starts.addingSeconds(-millisecond), starts,
+                                  nextStarts.addingSeconds(-millisecond), nextStarts}) {
+            const QDate day = localDay(moment);
+            const bool inMonth = day.year() == firstDay.year() && day.month() == firstDay.month();
+            QCOMPARE(month.contains(moment), inMonth);
+        }
+        QVERIFY(month.contains(starts));
+        QVERIFY(!month.contains(nextStarts));
     }
 };
 

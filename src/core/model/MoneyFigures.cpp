@@ -17,11 +17,10 @@ LocalYear::LocalYear(int year)
       to(Date::fromDateTime(QDate(year + 1, 1, 1).startOfDay()))
 {}
 
-bool inMonthOf(Date date, QDate today)
-{
-    const QDate day = localDay(date);
-    return day.year() == today.year() && day.month() == today.month();
-}
+LocalMonth::LocalMonth(QDate day)
+    : from(Date::fromDateTime(QDate(day.year(), day.month(), 1).startOfDay())),
+      to(Date::fromDateTime(QDate(day.year(), day.month(), 1).addMonths(1).startOfDay()))
+{}
 
 namespace ExpenseList {
 
@@ -48,9 +47,9 @@ double total(const std::vector<const Expense*>& list, QStringView currencyCode)
 double spentInMonth(const RecordList<Expense>& expenses, const QDateTime& now, QStringView currencyCode)
 {
     MoneySum sum(currencyCode);
-    const QDate today = now.toLocalTime().date();
+    const LocalMonth month(now.toLocalTime().date());
     for (const Expense& expense : expenses) {
-        if (inMonthOf(expense.date, today))
+        if (month.contains(expense.date))
             sum.add(expense.amount);
     }
     return sum.value();
@@ -62,9 +61,9 @@ double BudgetMonth::spent(const RecordList<Expense>& expenses, const QString& ca
                           QStringView currencyCode)
 {
     MoneySum sum(currencyCode);
-    const QDate today = now.toLocalTime().date();
+    const LocalMonth month(now.toLocalTime().date());
     for (const Expense& expense : expenses) {
-        if (expense.category == category && inMonthOf(expense.date, today))
+        if (expense.category == category && month.contains(expense.date))
             sum.add(expense.amount);
     }
     return sum.value();
@@ -80,10 +79,9 @@ BudgetMonth BudgetMonth::compute(const Profile& profile, const QDateTime& now)
         limit.add(envelope.monthlyLimit);
         spentAll.add(spent(profile.expenses, envelope.category, now, currency));
     }
-    const QDate today = now.toLocalTime().date();
+    const LocalMonth month(now.toLocalTime().date());
     for (const Invoice& invoice : profile.invoices) {
-        if (invoice.status == InvoiceStatus::paid &&
-            inMonthOf(invoice.paidAt.value_or(invoice.issued), today))
+        if (invoice.status == InvoiceStatus::paid && month.contains(invoice.paidAt.value_or(invoice.issued)))
             income.add(invoiceTotals(invoice, currency).total);
     }
     return BudgetMonth{.limit = limit.value(), .spentAll = spentAll.value(), .income = income.value()};

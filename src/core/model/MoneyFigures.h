@@ -26,9 +26,15 @@ struct LocalYear {
     bool contains(Date date) const { return date >= from && date < to; }
 };
 
-// Whether the moment lies in the local calendar month of the day `today` (a local day, worked out once
-// for a whole list).
-bool inMonthOf(Date date, QDate today);
+// The instants of the local calendar month that holds the local day `day`: found once for a whole list, so
+// no moment of it needs its own conversion to local time.
+struct LocalMonth {
+    Date from;
+    Date to;
+
+    explicit LocalMonth(QDate day);
+    bool contains(Date date) const { return date >= from && date < to; }
+};
 
 // The filter value that lets every record through (a category or an account otherwise).
 inline const QString allRecords = QStringLiteral("all");
