@@ -24,13 +24,21 @@
 #include "theme/Theme.h"
 #include "theme/ToolButton.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <ctime>
@@ -381,6 +389,141 @@ private Q_SLOTS:
         QVERIFY(!test::shownPart<EventInspector>(view));
         QTRY_VERIFY(!test::part<QLabel>(view, "freeDay")->isHidden());
         QVERIFY(test::shownPart<EmptyState>(view, "inspectorPlaceholder"));
+    }
+
+    // Another event picked while the list holds the keyboard shows as a panel made for it: its texts from
+    // their start, at the top, nothing of the last event to undo; its edits and Delete go to it.
+    void anotherEventShowsAsItsOwnPanel()
+    {
+        CalEvent first = calEvent("Quarterly review of the figures with the whole team and the auditors",
+                                  at(2026, 3, 12, 14));
+        first.location = QStringLiteral("Meeting room on the third floor, at the end of the corridor");
+        first.notes = QStringLiteral("Agenda\n").repeated(24);
+        CalEvent second = calEvent(first.title, at(2026, 3, 12, 16));
+        second.location = first.location;
+        second.notes = first.notes;
+        setEvents({first, second});
+        const QSize size(1200, 420);
+        CalendarView view(m_state.get(), &m_state->operations().records());
+        view.resize(size);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.select(first.id);
+        settle();
+        auto* inspector = test::shownPart<EventInspector>(view);
+        for (const char* name : {"titleField", "locationField", "notesField"}) {
+            QWidget* editor = test::part<TextRow>(*inspector, name)->editor();
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_X);
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        }
+        test::shownParts<EventRow>(view, "dayRow").at(0)->setFocus();
+        auto* scroll = qobject_cast<QScrollArea*>(inspector->parentWidget()->parentWidget());
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+
+        view.select(second.id);
+        settle();
+        inspector = test::shownPart<EventInspector>(view);
+        QCOMPARE(inspector->eventId(), second.id);
+        auto* title = qobject_cast<QLineEdit*>(test::part<TextRow>(*inspector, "titleField")->editor());
+        QVERIFY(!title->isUndoAvailable());
+        QVERIFY(!qobject_cast<QLineEdit*>(test::part<TextRow>(*inspector, "locationField")->editor())
+                     ->isUndoAvailable());
+        QVERIFY(!qobject_cast<QPlainTextEdit*>(test::part<TextRow>(*inspector, "notesField")->editor())
+                     ->document()
+                     ->isUndoAvailable());
+        CalendarView fresh(m_state.get(), &m_state->operations().records());
+        fresh.resize(size);
+        fresh.show();
+        fresh.select(second.id);
+        // Laid out in full, a panel made for the event shows no different.
+        QTRY_COMPARE(test::part<QWidget>(view, "threePaneInspector")->grab().toImage(),
+                     test::part<QWidget>(fresh, "threePaneInspector")->grab().toImage());
+
+        QTest::keyClick(title, Qt::Key_Z);
+        QCOMPARE(m_state->profile().events[1].title, u'z' + first.title);
+        QCOMPARE(m_state->profile().events[0].title, first.title);
+        test::part<GhostButton>(*inspector, "deleteButton")->click();
+        settle();
+        QCOMPARE(m_state->profile().events.size(), size_t(1));
+        QCOMPARE(m_state->profile().events[0].id, first.id);
+    }
+
+    // Delete held down while another event is picked removes nothing when let go: not the event now shown,
+    // which the press never saw.
+    void heldDeleteLetGoOnAnotherEvent()
+    {
+        const CalEvent first = calEvent("Review", at(2026, 3, 12, 14));
+        const CalEvent second = calEvent("Lunch", at(2026, 3, 12, 12));
+        setEvents({first, second});
+        CalendarView view(m_state.get(), &m_state->operations().records());
+        view.show();
+        view.select(first.id);
+        settle();
+        test::shownParts<EventRow>(view, "dayRow").at(0)->setFocus();
+        auto* held = test::part<GhostButton>(*test::shownPart<EventInspector>(view), "deleteButton");
+        QTest::mousePress(held, Qt::LeftButton, {}, held->rect().center());
+        view.select(second.id);
+        settle();
+        QCOMPARE(test::shownPart<EventInspector>(view)->eventId(), second.id);
+        if (held->isVisible())
+            QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
+        settle();
+        QCOMPARE(m_state->profile().events.size(), size_t(2));
+    }
+
+    // A pop-up opened for one event goes with it: the client menu a screen reader opened, a day's calendar
+    // left open when the list took the keyboard back. Neither event changes on the way.
+    void popupGoesWithItsEvent_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("client menu") << QStringLiteral("clientPicker");
+        QTest::newRow("start's calendar") << QStringLiteral("startField");
+    }
+    void popupGoesWithItsEvent()
+    {
+        QFETCH(QString, field);
+        Contact ann;
+        ann.name = QStringLiteral("Ann");
+        m_state->updateProfile([&](Profile& p) { p.contacts = {ann}; });
+        const CalEvent first = calEvent("Review", at(2026, 3, 12, 14));
+        const CalEvent second = calEvent("Lunch", at(2026, 3, 13, 12));
+        setEvents({first, second});
+        CalendarView view(m_state.get(), &m_state->operations().records());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.select(first.id);
+        settle();
+        auto* inspector = test::shownPart<EventInspector>(view);
+        if (auto* picker = test::part<ChoiceRow>(*inspector, field)) {
+            QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(picker->menu());
+            menu->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        } else {
+            QDateTimeEdit* date = test::part<DateRow>(*inspector, field)->picker();
+            QStyleOptionComboBox option;
+            option.initFrom(date);
+            option.editable = true;
+            option.subControls = QStyle::SC_All;
+            const QRect arrow =
+                date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, date);
+            QTest::mouseClick(date, Qt::LeftButton, {}, arrow.center());
+        }
+        const QPointer<QWidget> popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        test::shownParts<EventRow>(view, "dayRow").at(0)->setFocus();
+
+        view.select(second.id);
+        settle();
+        QCOMPARE(test::shownPart<EventInspector>(view)->eventId(), second.id);
+        QTRY_VERIFY(!popup || !popup->isVisible());
+        settle();
+        QVERIFY(m_state->profile().events[0] == first);
+        QVERIFY(m_state->profile().events[1] == second);
     }
 
     // An edit changes the rows and the day it touches in place, or makes the lists again where an event

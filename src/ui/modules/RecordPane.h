@@ -45,6 +45,7 @@ public:
         // the keyboard is made again, so the focus leaves it (and what is typed is kept) as it always did.
         if constexpr (requires(Content & content, Binding other) { content.showRecord(std::move(other)); }) {
             if (binding && m_content && !holdsFocus(m_content)) {
+                closeWindows(m_content);
                 endPresses(m_content);
                 m_shownId = binding->id();
                 m_content->showRecord(std::move(*binding));
@@ -83,6 +84,17 @@ public:
     }
 
 private:
+    // A window opened for the last record (a menu's list, a date's calendar, a confirmation) would act on the
+    // next one: it closes while the content still shows the record it was opened for, as it went with the
+    // content made again.
+    static void closeWindows(QWidget* content)
+    {
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+            if (child->isWindow() && child->isVisible())
+                child->close();
+        }
+    }
+
     // A button held down on the last record would click on the next one when let go: its press ends here,
     // away from it, which clicks nothing, as it did when the content went away.
     static void endPresses(QWidget* content)

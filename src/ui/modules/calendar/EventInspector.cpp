@@ -93,9 +93,23 @@ EventInspector::EventInspector(AppState* state, RecordOperations* records, Recor
     refresh();
 }
 
+void EventInspector::showRecord(RecordRef<CalEvent> event)
+{
+    m_event = std::move(event);
+    const CalEvent& shown = m_event.get();
+    m_title->showAnew(shown.title);
+    m_location->showAnew(shown.location);
+    m_notes->showAnew(shown.notes);
+    showFields(shown);
+}
+
 void EventInspector::refresh()
 {
-    const CalEvent& event = m_event.get();
+    showFields(m_event.get());
+}
+
+void EventInspector::showFields(const CalEvent& event)
+{
     showStoredText(m_title, event.title);
     showDate(m_start, event.start);
     showDate(m_end, event.end);

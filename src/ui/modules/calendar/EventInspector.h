@@ -27,8 +27,12 @@ public:
     QUuid eventId() const { return m_event.id(); }
     // Shows the stored event and the current clients; a field being edited keeps its text.
     void refresh();
+    // Shows another event, as a panel made for it would: no edit history of the last one.
+    void showRecord(RecordRef<CalEvent> event);
 
 private:
+    void showFields(const CalEvent& event);
+
     AppState* m_state;
     RecordOperations* m_records;
     RecordRef<CalEvent> m_event;

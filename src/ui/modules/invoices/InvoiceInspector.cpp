@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace nomira {
@@ -185,9 +186,6 @@ void InvoiceInspector::showRecord(RecordRef<Invoice> invoice)
     m_shown = new QObject(this);
     if (!m_result->text().isEmpty())
         setNotice(QString());
-    // Asked for the last invoice, a confirmation goes with it.
-    if (m_confirmation)
-        m_confirmation->close();
     // Rows made afresh, as a new panel's: no text, cursor or undo of the last invoice's lines.
     dropLineRows();
     const Invoice& shown = m_invoice.get();
@@ -332,10 +330,10 @@ void InvoiceInspector::requestSend()
     if (m_state->operations().outbox().sendGuard().inFlight(target))
         return;
     const Invoice invoice = m_invoice.get();
-    m_confirmation = nomira::requestSend(
-        m_state, CapabilityId::invoiceSend, QStringLiteral("Sending invoices is off in permissions."),
-        InvoiceMail::confirmation(invoice, m_state->profile()), invoice.clientEmail, target, this,
-        [this](SendGuard::Mark seen) { send(seen); });
+    nomira::requestSend(m_state, CapabilityId::invoiceSend,
+                        QStringLiteral("Sending invoices is off in permissions."),
+                        InvoiceMail::confirmation(invoice, m_state->profile()), invoice.clientEmail, target,
+                        this, [this](SendGuard::Mark seen) { send(seen); });
 }
 
 void InvoiceInspector::markPaid()

@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -71,7 +70,6 @@ private:
     RecordRef<Invoice> m_invoice;
     // Lives while the invoice is shown: a save or send started for it reports back only as long as it is.
     QObject* m_shown;
-    QPointer<QMessageBox> m_confirmation;
 
     PaneHeader* m_header;
     GhostButton* m_delete;
