@@ -7,6 +7,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <optional>
+
 using namespace nomira;
 
 namespace {
@@ -101,9 +103,10 @@ private Q_SLOTS:
         QCOMPARE(BookingSlots::weekdayNumber(QDate(2026, 12, 19)), 7);
     }
 
-    // A month's totals take its moments by the month's first and last instants, found once: each moment at
-    // either edge must fall in the month its own local day is in, also where the month starts on another
-    // UTC day or where its first day starts at 01:00 because the clocks went forward at midnight.
+    // A month's totals place its moments by the month's edges, found once: every moment must fall in the
+    // month its own local day is in, also where the month starts on another UTC day, where its first day
+    // starts at 01:00 as the clocks went forward at midnight, where its first midnight comes twice as they
+    // went back, and for moments a fraction of a millisecond from an edge.
     void monthHoldsTheMomentsOfItsLocalDays_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -111,26 +114,38 @@ private Q_SLOTS:
         QTest::newRow("ahead of UTC, summer time") << QByteArray("Pacific/Auckland") << QDate(2026, 1, 1);
         QTest::newRow("behind UTC") << QByteArray("America/Los_Angeles") << QDate(2026, 12, 1);
         QTest::newRow("first day starts at 01:00") << QByteArray("America/Asuncion") << QDate(2023, 10, 1);
+        QTest::newRow("first midnight comes twice") << QByteArray("America/Havana") << QDate(2026, 11, 1);
     }
     void monthHoldsTheMomentsOfItsLocalDays()
     {
         QFETCH(QByteArray, zone);
         QFETCH(QDate, firstDay);
-        const QByteArray zoneBefore = qgetenv("TZ");
+        const std::optional<QByteArray> zoneBefore =
+            qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
         qputenv("TZ", zone);
-        const auto restoreZone = qScopeGuard([&] { qputenv("TZ", zoneBefore); });
+        const auto restoreZone = qScopeGuard([&] {
+            if (zoneBefore)
+                qputenv("TZ", *zoneBefore);
+            else
+                qunsetenv("TZ");
+        });
         const LocalMonth month(firstDay.addDays(14));
-        const Date starts = Date::fromDateTime(firstDay.startOfDay());
-        const Date nextStarts = Date::fromDateTime(firstDay.addMonths(1).startOfDay());
-        constexpr double millisecond = 0.001;
-        for (const Date moment : {starts.addingSeconds(-millisecond), starts,
-                                  nextStarts.addingSeconds(-millisecond), nextStarts}) {
+        const auto inMonth = [&](Date moment) {
             const QDate day = localDay(moment);
-            const bool inMonth = day.year() == firstDay.year() && day.month() == firstDay.month();
-            QCOMPARE(month.contains(moment), inMonth);
+            return day.year() == firstDay.year() && day.month() == firstDay.month();
+        };
+        const Date mid = Date::fromDateTime(firstDay.addDays(14).startOfDay());
+        QVERIFY(month.contains(mid));
+        QVERIFY(!month.contains(mid.addingSeconds(-40 * 24 * 3600)));
+        QVERIFY(!month.contains(mid.addingSeconds(40 * 24 * 3600)));
+        for (const QDate edgeDay : {firstDay, firstDay.addMonths(1)}) {
+            const Date edge = Date::fromDateTime(edgeDay.startOfDay());
+            for (const double offset : {-3600.0, -1.0, -0.001, -0.0004, 0.0, 0.0004, 0.001, 1.0, 3600.0}) {
+                const Date moment = edge.addingSeconds(offset);
+                QVERIFY2(month.contains(moment) == inMonth(moment),
+                         qPrintable(QStringLiteral("%1 s from %2").arg(offset).arg(edgeDay.toString())));
+            }
         }
-        QVERIFY(month.contains(starts));
-        QVERIFY(!month.contains(nextStarts));
     }
 };
 

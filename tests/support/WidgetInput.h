@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace nomira::test {
@@ -22,6 +27,27 @@ inline void stepSection(QDateTimeEdit* field, QDateTimeEdit::Section section, in
     field->setCurrentSection(section);
     for (int i = 0; i < qAbs(steps); ++i)
         QTest::keyClick(field, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+}
+
+// Where a date field's drop-down arrow is, which opens its calendar.
+inline QRect calendarArrow(QDateTimeEdit* field)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(field);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    return field->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, field);
+}
+
+// Puts a button down as a user holding the mouse on it does, or as a screen reader's press does, which
+// clicks a moment later.
+inline void putDown(QAbstractButton* button, bool byScreenReader)
+{
+    if (byScreenReader)
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    else
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 } // namespace nomira::test

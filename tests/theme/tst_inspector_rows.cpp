@@ -1,3 +1,5 @@
+#include "WidgetInput.h"
+
 #include "modules/ClientPicker.h"
 #include "theme/InspectorRows.h"
 #include "theme/NumberField.h"
@@ -16,8 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -560,12 +560,7 @@ void tst_InspectorRows::clickNeverChangesADate()
     QSignalSpy edits(date, &DateRow::edited);
 
     QDateTimeEdit* picker = date->picker();
-    QStyleOptionComboBox option;
-    option.initFrom(picker);
-    option.editable = true;
-    option.subControls = QStyle::SC_All;
-    const QRect arrow =
-        picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, picker);
+    const QRect arrow = test::calendarArrow(picker);
     int clicks = 0;
     for (int y = 0; y < picker->height(); ++y) {
         for (int x = 0; x < picker->width(); ++x) {

@@ -37,10 +37,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -453,10 +452,17 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().events[0].id, first.id);
     }
 
-    // Delete held down while another event is picked removes nothing when let go: not the event now shown,
-    // which the press never saw.
+    // Delete held down while another event is picked removes nothing when let go, nor when a screen reader's
+    // press clicks a moment later: not the event now shown, which the press never saw.
+    void heldDeleteLetGoOnAnotherEvent_data()
+    {
+        QTest::addColumn<bool>("byScreenReader");
+        QTest::newRow("mouse held") << false;
+        QTest::newRow("screen reader's press") << true;
+    }
     void heldDeleteLetGoOnAnotherEvent()
     {
+        QFETCH(bool, byScreenReader);
         const CalEvent first = calEvent("Review", at(2026, 3, 12, 14));
         const CalEvent second = calEvent("Lunch", at(2026, 3, 12, 12));
         setEvents({first, second});
@@ -465,15 +471,26 @@ private Q_SLOTS:
         view.select(first.id);
         settle();
         test::shownParts<EventRow>(view, "dayRow").at(0)->setFocus();
-        auto* held = test::part<GhostButton>(*test::shownPart<EventInspector>(view), "deleteButton");
-        QTest::mousePress(held, Qt::LeftButton, {}, held->rect().center());
+        const QPointer<GhostButton> held =
+            test::part<GhostButton>(*test::shownPart<EventInspector>(view), "deleteButton");
+        const QSignalSpy letGo(held, &QAbstractButton::released);
+        test::putDown(held, byScreenReader);
         view.select(second.id);
         settle();
         QCOMPARE(test::shownPart<EventInspector>(view)->eventId(), second.id);
-        if (held->isVisible())
+        // The press ends with its panel, else as the mouse is let go or the screen reader's click comes due.
+        if (held && held->isVisible() && !byScreenReader)
             QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
+        QTRY_VERIFY(!held || (byScreenReader ? !letGo.isEmpty() : !held->isDown()));
         settle();
-        QCOMPARE(m_state->profile().events.size(), size_t(2));
+        // A click that came due before its panel went removes the event it was pressed on, never this one.
+        const auto kept = [&](const QUuid& id) {
+            return std::any_of(m_state->profile().events.begin(), m_state->profile().events.end(),
+                               [&](const CalEvent& event) { return event.id == id; });
+        };
+        QVERIFY(kept(second.id));
+        if (!byScreenReader)
+            QVERIFY(kept(first.id));
     }
 
     // A pop-up opened for one event goes with it: the client menu a screen reader opened, a day's calendar
@@ -505,13 +522,7 @@ private Q_SLOTS:
             menu->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
         } else {
             QDateTimeEdit* date = test::part<DateRow>(*inspector, field)->picker();
-            QStyleOptionComboBox option;
-            option.initFrom(date);
-            option.editable = true;
-            option.subControls = QStyle::SC_All;
-            const QRect arrow =
-                date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, date);
-            QTest::mouseClick(date, Qt::LeftButton, {}, arrow.center());
+            QTest::mouseClick(date, Qt::LeftButton, {}, test::calendarArrow(date).center());
         }
         const QPointer<QWidget> popup = QApplication::activePopupWidget();
         QVERIFY(popup);

@@ -6,6 +6,7 @@
 #include "MailPeers.h"
 #include "Parts.h"
 #include "ViewWaits.h"
+#include "WidgetInput.h"
 
 #include "TestClock.h"
 #include "main/ModuleViews.h"
@@ -42,15 +43,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -883,34 +887,50 @@ private Q_SLOTS:
         QCOMPARE(bigText.count(QStringLiteral("Thank you.")), 1);
     }
 
-    // A button held down while another invoice is picked clicks nothing when let go: not on the invoice
-    // now shown, which the press never saw.
+    // A button held down while another invoice is picked clicks nothing when let go, nor when a screen
+    // reader's press clicks a moment later: not on the invoice now shown, which the press never saw.
     void heldButtonLetGoOnAnotherInvoice_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("Delete") << QStringLiteral("deleteButton");
-        QTest::newRow("Mark paid") << QStringLiteral("markPaidButton");
+        QTest::addColumn<bool>("byScreenReader");
+        for (const bool byScreenReader : {false, true}) {
+            const char* how = byScreenReader ? "screen reader's press" : "mouse held";
+            QTest::addRow("Delete, %s", how) << QStringLiteral("deleteButton") << byScreenReader;
+            QTest::addRow("Mark paid, %s", how) << QStringLiteral("markPaidButton") << byScreenReader;
+        }
     }
     void heldButtonLetGoOnAnotherInvoice()
     {
         QFETCH(QString, button);
+        QFETCH(bool, byScreenReader);
         const Invoice first = invoice(QStringLiteral("D-1"), QStringLiteral("draft"), 1, 86400);
         const Invoice second = invoice(QStringLiteral("D-2"), QStringLiteral("draft"), 2, 86400);
         setInvoices({first, second});
         showView();
         m_view->select(first.id);
         settle();
-        auto* held = test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), button.toLatin1());
-        QTest::mousePress(held, Qt::LeftButton, {}, held->rect().center());
+        const QPointer<GhostButton> held =
+            test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), button.toLatin1());
+        const QSignalSpy letGo(held, &QAbstractButton::released);
+        test::putDown(held, byScreenReader);
         m_view->select(second.id);
         settle();
         QCOMPARE(test::shownPart<InvoiceInspector>(*m_view)->invoiceId(), second.id);
-        if (held->isVisible())
+        // The press ends with its panel, else as the mouse is let go or the screen reader's click comes due.
+        if (held && held->isVisible() && !byScreenReader)
             QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
+        QTRY_VERIFY(!held || (byScreenReader ? !letGo.isEmpty() : !held->isDown()));
         settle();
-        QCOMPARE(m_state->profile().invoices.size(), size_t(2));
-        for (const Invoice& kept : m_state->profile().invoices)
-            QCOMPARE(kept.status.rawValue(), QStringLiteral("draft"));
+        // A click that came due before its panel went acts on the invoice it was pressed on, never this one.
+        const auto keptDraft = [&](const QUuid& id) {
+            return std::any_of(m_state->profile().invoices.begin(), m_state->profile().invoices.end(),
+                               [&](const Invoice& kept) {
+                                   return kept.id == id && kept.status.rawValue() == QLatin1String("draft");
+                               });
+        };
+        QVERIFY(keptDraft(second.id));
+        if (!byScreenReader)
+            QVERIFY(keptDraft(first.id));
     }
 
     // The panel shows one invoice after another: a confirmation asked for one goes with it.

@@ -17,10 +17,32 @@ LocalYear::LocalYear(int year)
       to(Date::fromDateTime(QDate(year + 1, 1, 1).startOfDay()))
 {}
 
-LocalMonth::LocalMonth(QDate day)
-    : from(Date::fromDateTime(QDate(day.year(), day.month(), 1).startOfDay())),
-      to(Date::fromDateTime(QDate(day.year(), day.month(), 1).addMonths(1).startOfDay()))
-{}
+namespace {
+constexpr double oneDay = 24 * 3600;
+}
+
+// A midnight the clocks go back over comes twice, and the first instant of a day is then the one the
+// conversion happens to pick: the edges are only trusted a day away from them.
+LocalMonth::LocalMonth(QDate day) : m_year(day.year()), m_month(day.month())
+{
+    const QDate first(m_year, m_month, 1);
+    const Date from = Date::fromDateTime(first.startOfDay());
+    const Date to = Date::fromDateTime(first.addMonths(1).startOfDay());
+    m_surelyFrom = from.addingSeconds(oneDay);
+    m_surelyTo = to.addingSeconds(-oneDay);
+    m_nearFrom = from.addingSeconds(-oneDay);
+    m_nearTo = to.addingSeconds(oneDay);
+}
+
+bool LocalMonth::contains(Date date) const
+{
+    if (date > m_surelyFrom && date < m_surelyTo)
+        return true;
+    if (date < m_nearFrom || date > m_nearTo)
+        return false;
+    const QDate local = localDay(date);
+    return local.year() == m_year && local.month() == m_month;
+}
 
 namespace ExpenseList {
 

@@ -26,14 +26,23 @@ struct LocalYear {
     bool contains(Date date) const { return date >= from && date < to; }
 };
 
-// The instants of the local calendar month that holds the local day `day`: found once for a whole list, so
-// no moment of it needs its own conversion to local time.
-struct LocalMonth {
-    Date from;
-    Date to;
-
+// The local calendar month that holds the local day `day`, for testing a whole list's moments: a moment a
+// day or more from the month's edges is placed by comparing it with them, so only moments near an edge are
+// turned into a local day.
+class LocalMonth {
+public:
     explicit LocalMonth(QDate day);
-    bool contains(Date date) const { return date >= from && date < to; }
+    bool contains(Date date) const;
+
+private:
+    int m_year;
+    int m_month;
+    // Moments between these are in the month: a day after its first instant, a day before the next's.
+    Date m_surelyFrom;
+    Date m_surelyTo;
+    // Moments outside these are not: a day before its first instant, a day after the next's.
+    Date m_nearFrom;
+    Date m_nearTo;
 };
 
 // The filter value that lets every record through (a category or an account otherwise).

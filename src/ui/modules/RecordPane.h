@@ -6,11 +6,13 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUuid>
 
+#include <algorithm>
 #include <optional>
 
 namespace nomira {
@@ -42,9 +44,11 @@ public:
             return;
         }
         // Content that can show another record is refilled, at the top, rather than made again; one holding
-        // the keyboard is made again, so the focus leaves it (and what is typed is kept) as it always did.
+        // the keyboard is made again, so the focus leaves it (and what is typed is kept) as it always did,
+        // and so is one with a button down, whose click (a screen reader's press lands a moment later) would
+        // otherwise fall on the next record.
         if constexpr (requires(Content & content, Binding other) { content.showRecord(std::move(other)); }) {
-            if (binding && m_content && !holdsFocus(m_content)) {
+            if (binding && m_content && !holdsFocus(m_content) && !holdsButtonDown(m_content)) {
                 closeWindows(m_content);
                 endPresses(m_content);
                 m_shownId = binding->id();
@@ -90,13 +94,26 @@ private:
     static void closeWindows(QWidget* content)
     {
         for (QWidget* child : content->findChildren<QWidget*>()) {
-            if (child->isWindow() && child->isVisible())
+            if (!child->isWindow() || !child->isVisible())
+                continue;
+            // A dialog is answered "no"; any window that refuses to close is hidden all the same.
+            if (auto* dialog = qobject_cast<QDialog*>(child))
+                dialog->reject();
+            else
                 child->close();
+            child->hide();
         }
     }
 
-    // A button held down on the last record would click on the next one when let go: its press ends here,
-    // away from it, which clicks nothing, as it did when the content went away.
+    static bool holdsButtonDown(const QWidget* content)
+    {
+        const QList<QAbstractButton*> buttons = content->findChildren<QAbstractButton*>();
+        return std::any_of(buttons.begin(), buttons.end(),
+                           [](const QAbstractButton* b) { return b->isDown(); });
+    }
+
+    // A press on a button of the last record, dragged off it, would click on the next one if dragged back and
+    // let go: it ends here, away from the button, which clicks nothing, as it did when the content went away.
     static void endPresses(QWidget* content)
     {
         for (QAbstractButton* button : content->findChildren<QAbstractButton*>()) {

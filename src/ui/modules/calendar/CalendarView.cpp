@@ -267,9 +267,8 @@ void CalendarView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::events, *m_selectedId) : std::nullopt;
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto event) {
-        // The panel shows one event after another: Delete removes the one shown.
-        return new EventInspector(m_state, m_records, std::move(event), [this] {
-            const QUuid id = m_inspectorPane.content()->eventId();
+        // The panel shows one event after another: Delete removes the one it shows as it is clicked.
+        return new EventInspector(m_state, m_records, std::move(event), [this](const QUuid& id) {
             // The keyboard goes back to the list the event is in: the day's, else the upcoming one.
             const auto isDeleted = [&](const EventRow* row) { return row->eventId() == id; };
             const int dayRow = m_dayRows->indexWhere(isDeleted);

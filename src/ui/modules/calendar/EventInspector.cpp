@@ -27,7 +27,7 @@ void showDate(DateRow* field, Date date)
 } // namespace
 
 EventInspector::EventInspector(AppState* state, RecordOperations* records, RecordRef<CalEvent> event,
-                               std::function<void()> onDelete, QWidget* parent)
+                               std::function<void(const QUuid&)> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_records(records), m_event(std::move(event)),
       m_title(new TextRow(QStringLiteral("Title"), false)),
       m_start(new DateRow(QStringLiteral("Starts"), true)), m_end(new DateRow(QStringLiteral("Ends"), true)),
@@ -81,7 +81,8 @@ EventInspector::EventInspector(AppState* state, RecordOperations* records, Recor
     });
     connect(m_notes, &TextRow::edited, this,
             [this](const QString& text) { m_event.update([&](CalEvent& e) { e.notes = text; }); });
-    connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    connect(m_delete, &GhostButton::clicked, this,
+            [this, onDelete = std::move(onDelete)] { onDelete(eventId()); });
 
     nameParts({{m_title, "titleField"},
                {m_start, "startField"},

@@ -22,7 +22,7 @@ class EventInspector : public QWidget {
     Q_OBJECT
 public:
     EventInspector(AppState* state, RecordOperations* records, RecordRef<CalEvent> event,
-                   std::function<void()> onDelete, QWidget* parent = nullptr);
+                   std::function<void(const QUuid&)> onDelete, QWidget* parent = nullptr);
 
     QUuid eventId() const { return m_event.id(); }
     // Shows the stored event and the current clients; a field being edited keeps its text.

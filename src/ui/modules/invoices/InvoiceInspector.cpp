@@ -60,7 +60,7 @@ QString taxText(double rate, const QLocale& locale)
 } // namespace
 
 InvoiceInspector::InvoiceInspector(AppState* state, LedgerOperations* ledger, RecordRef<Invoice> invoice,
-                                   std::function<void()> onDelete, QWidget* parent)
+                                   std::function<void(const QUuid&)> onDelete, QWidget* parent)
     : QWidget(parent), m_state(state), m_ledger(ledger), m_invoice(std::move(invoice)),
       m_shown(new QObject(this)),
       m_delete(new GhostButton(QStringLiteral("Delete"), QStringLiteral("trash"), Theme::bad())),
@@ -128,7 +128,8 @@ InvoiceInspector::InvoiceInspector(AppState* state, LedgerOperations* ledger, Re
     layout->addWidget(actions);
     layout->addStretch(1);
 
-    connect(m_delete, &GhostButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    connect(m_delete, &GhostButton::clicked, this,
+            [this, onDelete = std::move(onDelete)] { onDelete(invoiceId()); });
     connect(m_client, &ClientPicker::picked, this,
             [this](const QVariant& value) { pickClient(value.toUuid()); });
     const auto edit = [this](TextRow* field, QString Invoice::*member) {

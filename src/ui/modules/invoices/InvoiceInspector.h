@@ -5,7 +5,6 @@
 #include "model/SendGuard.h"
 
 #include <QCoroTask>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <functional>
@@ -38,7 +37,7 @@ class InvoiceInspector : public QWidget {
     Q_OBJECT
 public:
     InvoiceInspector(AppState* state, LedgerOperations* ledger, RecordRef<Invoice> invoice,
-                     std::function<void()> onDelete, QWidget* parent = nullptr);
+                     std::function<void(const QUuid&)> onDelete, QWidget* parent = nullptr);
 
     QUuid invoiceId() const { return m_invoice.id(); }
     // The client's name, the first field that a picked client leaves to the user.

@@ -309,9 +309,8 @@ void InvoicesView::refreshInspector()
 {
     auto binding = m_selectedId ? m_state->binding(&Profile::invoices, *m_selectedId) : std::nullopt;
     m_inspectorPane.show(m_panes, std::move(binding), [this](auto invoice) {
-        // The panel shows one invoice after another: Delete removes the one shown.
-        return new InvoiceInspector(m_state, m_ledger, std::move(invoice), [this] {
-            const QUuid id = m_inspectorPane.content()->invoiceId();
+        // The panel shows one invoice after another: Delete removes the one it shows as it is clicked.
+        return new InvoiceInspector(m_state, m_ledger, std::move(invoice), [this](const QUuid& id) {
             const int row = m_model->rowOf(id);
             m_ledger->removeInvoice(id);
             select(std::nullopt);
