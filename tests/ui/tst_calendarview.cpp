@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 using namespace nomira;
 using nomira::test::waitTimeout;
@@ -138,6 +139,21 @@ private:
     void setEvents(std::vector<CalEvent> events)
     {
         m_state->updateProfile([&](Profile& p) { p.events = std::move(events); });
+    }
+
+    // The calendar in an active window, so a field really loses the keyboard when it goes elsewhere, with
+    // `selected` picked.
+    std::unique_ptr<CalendarView> activeCalendar(const QUuid& selected, QSize size = QSize(1100, 700))
+    {
+        auto view = std::make_unique<CalendarView>(m_state.get(), &m_state->operations().records());
+        view->resize(size);
+        view->show();
+        view->activateWindow();
+        if (!QTest::qWaitForWindowActive(view.get()))
+            return nullptr;
+        view->select(selected);
+        settle();
+        return view;
     }
 
 private Q_SLOTS:
@@ -403,13 +419,9 @@ private Q_SLOTS:
         second.notes = first.notes;
         setEvents({first, second});
         const QSize size(1200, 420);
-        CalendarView view(m_state.get(), &m_state->operations().records());
-        view.resize(size);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        view.select(first.id);
-        settle();
+        const std::unique_ptr<CalendarView> shown = activeCalendar(first.id, size);
+        QVERIFY(shown);
+        CalendarView& view = *shown;
         auto* inspector = test::shownPart<EventInspector>(view);
         for (const char* name : {"titleField", "locationField", "notesField"}) {
             QWidget* editor = test::part<TextRow>(*inspector, name)->editor();
@@ -510,12 +522,9 @@ private Q_SLOTS:
         const CalEvent first = calEvent("Review", at(2026, 3, 12, 14));
         const CalEvent second = calEvent("Lunch", at(2026, 3, 13, 12));
         setEvents({first, second});
-        CalendarView view(m_state.get(), &m_state->operations().records());
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        view.select(first.id);
-        settle();
+        const std::unique_ptr<CalendarView> shown = activeCalendar(first.id);
+        QVERIFY(shown);
+        CalendarView& view = *shown;
         auto* inspector = test::shownPart<EventInspector>(view);
         if (auto* picker = test::part<ChoiceRow>(*inspector, field)) {
             QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(picker->menu());
