@@ -14,6 +14,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace nomira {
 
 QList<Screen>& screens()
@@ -121,14 +124,15 @@ int main(int argc, char* argv[])
 
     nomira::AppState state(found->settings);
     state.startBackgroundWork();
-    QWidget* widget = found->build(state);
+    // Gone before the state it shows: left to the application's teardown, a screen would outlive it.
+    const std::unique_ptr<QWidget> widget(found->build(state));
     widget->resize(found->size);
     widget->show();
     settle(400);
     if (countStops) {
         widget->activateWindow();
         settle(100);
-        out << name << "\t" << tabStops(widget) << "\n";
+        out << name << "\t" << tabStops(widget.get()) << "\n";
         return 0;
     }
     QDir().mkpath(QFileInfo(args[1]).absolutePath());
