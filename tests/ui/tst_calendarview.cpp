@@ -464,8 +464,9 @@ private Q_SLOTS:
         QCOMPARE(m_state->profile().events[0].id, first.id);
     }
 
-    // Delete held down while another event is picked removes nothing when let go, nor when a screen reader's
-    // press clicks a moment later: not the event now shown, which the press never saw.
+    // Delete held down while another event is picked removes nothing when let go: not the event now shown,
+    // which the press never saw. A screen reader's press removes the event shown at once, even when the
+    // keyboard leaves the button and another event is picked right after.
     void heldDeleteLetGoOnAnotherEvent_data()
     {
         QTest::addColumn<bool>("byScreenReader");
@@ -482,27 +483,26 @@ private Q_SLOTS:
         view.show();
         view.select(first.id);
         settle();
-        test::shownParts<EventRow>(view, "dayRow").at(0)->setFocus();
         const QPointer<GhostButton> held =
             test::part<GhostButton>(*test::shownPart<EventInspector>(view), "deleteButton");
-        const QSignalSpy letGo(held, &QAbstractButton::released);
+        const QSignalSpy clicks(held, &QAbstractButton::clicked);
+        if (byScreenReader)
+            held->setFocus();
         test::putDown(held, byScreenReader);
+        test::shownParts<EventRow>(view, "dayRow").at(0)->setFocus();
         view.select(second.id);
         settle();
         QCOMPARE(test::shownPart<EventInspector>(view)->eventId(), second.id);
-        // The press ends with its panel, else as the mouse is let go or the screen reader's click comes due.
         if (held && held->isVisible() && !byScreenReader)
             QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
-        QTRY_VERIFY(!held || (byScreenReader ? !letGo.isEmpty() : !held->isDown()));
+        QTRY_VERIFY(!held || (byScreenReader ? !clicks.isEmpty() : !held->isDown()));
         settle();
-        // A click that came due before its panel went removes the event it was pressed on, never this one.
         const auto kept = [&](const QUuid& id) {
             return std::any_of(m_state->profile().events.begin(), m_state->profile().events.end(),
                                [&](const CalEvent& event) { return event.id == id; });
         };
         QVERIFY(kept(second.id));
-        if (!byScreenReader)
-            QVERIFY(kept(first.id));
+        QCOMPARE(kept(first.id), !byScreenReader);
     }
 
     // A pop-up opened for one event goes with it: the client menu a screen reader opened, a day's calendar

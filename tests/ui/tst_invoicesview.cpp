@@ -887,8 +887,9 @@ private Q_SLOTS:
         QCOMPARE(bigText.count(QStringLiteral("Thank you.")), 1);
     }
 
-    // A button held down while another invoice is picked clicks nothing when let go, nor when a screen
-    // reader's press clicks a moment later: not on the invoice now shown, which the press never saw.
+    // A button held down while another invoice is picked clicks nothing when let go: not on the invoice
+    // now shown, which the press never saw. A screen reader's press clicks at once, on the invoice shown,
+    // even when the keyboard leaves the button and another invoice is picked right after.
     void heldButtonLetGoOnAnotherInvoice_data()
     {
         QTest::addColumn<QString>("button");
@@ -911,17 +912,18 @@ private Q_SLOTS:
         settle();
         const QPointer<GhostButton> held =
             test::part<GhostButton>(*test::shownPart<InvoiceInspector>(*m_view), button.toLatin1());
-        const QSignalSpy letGo(held, &QAbstractButton::released);
+        const QSignalSpy clicks(held, &QAbstractButton::clicked);
+        if (byScreenReader)
+            held->setFocus();
         test::putDown(held, byScreenReader);
+        test::part<QTableView>(*m_view, "table")->setFocus();
         m_view->select(second.id);
         settle();
         QCOMPARE(test::shownPart<InvoiceInspector>(*m_view)->invoiceId(), second.id);
-        // The press ends with its panel, else as the mouse is let go or the screen reader's click comes due.
         if (held && held->isVisible() && !byScreenReader)
             QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
-        QTRY_VERIFY(!held || (byScreenReader ? !letGo.isEmpty() : !held->isDown()));
+        QTRY_VERIFY(!held || (byScreenReader ? !clicks.isEmpty() : !held->isDown()));
         settle();
-        // A click that came due before its panel went acts on the invoice it was pressed on, never this one.
         const auto keptDraft = [&](const QUuid& id) {
             return std::any_of(m_state->profile().invoices.begin(), m_state->profile().invoices.end(),
                                [&](const Invoice& kept) {
@@ -929,8 +931,7 @@ private Q_SLOTS:
                                });
         };
         QVERIFY(keptDraft(second.id));
-        if (!byScreenReader)
-            QVERIFY(keptDraft(first.id));
+        QCOMPARE(keptDraft(first.id), !byScreenReader);
     }
 
     // The panel shows one invoice after another: a confirmation asked for one goes with it.

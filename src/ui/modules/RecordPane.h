@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUuid>
@@ -45,8 +46,7 @@ public:
         }
         // Content that can show another record is refilled, at the top, rather than made again; one holding
         // the keyboard is made again, so the focus leaves it (and what is typed is kept) as it always did,
-        // and so is one with a button down, whose click (a screen reader's press lands a moment later) would
-        // otherwise fall on the next record.
+        // and so is one with a button held down, whose click would otherwise fall on the next record.
         if constexpr (requires(Content & content, Binding other) { content.showRecord(std::move(other)); }) {
             if (binding && m_content && !holdsFocus(m_content) && !holdsButtonDown(m_content)) {
                 closeWindows(m_content);
@@ -93,15 +93,22 @@ private:
     // content made again.
     static void closeWindows(QWidget* content)
     {
+        // Closing one window moves the focus, which may delete widgets (a focus ring) inside another.
+        QList<QPointer<QWidget>> open;
         for (QWidget* child : content->findChildren<QWidget*>()) {
-            if (!child->isWindow() || !child->isVisible())
+            if (child->isWindow() && child->isVisible())
+                open.append(child);
+        }
+        for (const QPointer<QWidget>& window : open) {
+            if (!window)
                 continue;
             // A dialog is answered "no"; any window that refuses to close is hidden all the same.
-            if (auto* dialog = qobject_cast<QDialog*>(child))
+            if (auto* dialog = qobject_cast<QDialog*>(window))
                 dialog->reject();
             else
-                child->close();
-            child->hide();
+                window->close();
+            if (window)
+                window->hide();
         }
     }
 

@@ -12,7 +12,7 @@
 #include "theme/Icons.h"
 #include "theme/PermissionPicker.h"
 #include "theme/PlainTextEdit.h"
-#include "theme/SelectableAccessible.h"
+#include "theme/ButtonAccessible.h"
 #include "theme/Tag.h"
 #include "theme/Theme.h"
 #include "theme/ViewRefresh.h"

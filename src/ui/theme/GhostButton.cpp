@@ -1,5 +1,6 @@
 #include "theme/GhostButton.h"
 
+#include "theme/ButtonAccessible.h"
 #include "theme/Icons.h"
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
@@ -19,6 +20,7 @@ constexpr qreal radius = 7;
 GhostButton::GhostButton(const QString& title, const QString& symbol, const QColor& tint, QWidget* parent)
     : PlainButton(parent), m_symbol(symbol), m_tint(tint)
 {
+    makePressClickAtOnce(this);
     setText(title);
     setFont(Theme::font(fontSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

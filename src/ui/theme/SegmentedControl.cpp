@@ -1,6 +1,6 @@
 #include "theme/SegmentedControl.h"
 
-#include "theme/SelectableAccessible.h"
+#include "theme/ButtonAccessible.h"
 #include "theme/Theme.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "theme/SideItem.h"
 
-#include "theme/SelectableAccessible.h"
+#include "theme/ButtonAccessible.h"
 
 #include "theme/Icons.h"
 #include "theme/TextFit.h"

@@ -1,7 +1,7 @@
 #include "modules/budget/EnvelopeCard.h"
 
 #include "model/MoneyFigures.h"
-#include "theme/SelectableAccessible.h"
+#include "theme/ButtonAccessible.h"
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
 

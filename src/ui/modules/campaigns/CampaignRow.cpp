@@ -1,7 +1,7 @@
 #include "modules/campaigns/CampaignRow.h"
 
 #include "model/Records.h"
-#include "theme/SelectableAccessible.h"
+#include "theme/ButtonAccessible.h"
 #include "theme/Tag.h"
 #include "theme/TextFit.h"
 #include "theme/Theme.h"

@@ -12,4 +12,9 @@ namespace nomira {
 // flip the checked state).
 void makeSelectable(QAbstractButton* button, QAccessible::Role role);
 
+// Assistive technology's press clicks the button at once. The stock press clicks a moment later, when the
+// button may already show another record: a panel refilled for the next one would act on that. Called
+// before anything is told of the button (its text set, say), which would fix the stock interface on it.
+void makePressClickAtOnce(QAbstractButton* button);
+
 } // namespace nomira

@@ -1,4 +1,4 @@
-#include "theme/SelectableAccessible.h"
+#include "theme/ButtonAccessible.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -8,10 +8,12 @@ namespace nomira {
 namespace {
 
 constexpr const char* roleProperty = "selectableRole";
+constexpr const char* clicksAtOnceProperty = "pressClicksAtOnce";
 
-class SelectableAccessible : public QAccessibleWidget {
+// Press is a click, done before the action returns.
+class ClickingAccessible : public QAccessibleWidget {
 public:
-    SelectableAccessible(QAbstractButton* button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
+    ClickingAccessible(QAbstractButton* button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -24,10 +26,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = button()->isChecked();
-        s.selectable = true;
-        s.selected = button()->isChecked();
+        s.pressed = button()->isDown();
         return s;
     }
 
@@ -49,30 +48,52 @@ public:
         QAccessibleWidget::doAction(action);
     }
 
-private:
+protected:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
-QAccessibleInterface* selectableFactory(const QString&, QObject* object)
+class SelectableAccessible : public ClickingAccessible {
+public:
+    using ClickingAccessible::ClickingAccessible;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ClickingAccessible::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        s.selectable = true;
+        s.selected = button()->isChecked();
+        return s;
+    }
+};
+
+QAccessibleInterface* buttonFactory(const QString&, QObject* object)
 {
     auto* button = qobject_cast<QAbstractButton*>(object);
     if (!button)
         return nullptr;
     const QVariant role = button->property(roleProperty);
-    if (!role.isValid())
-        return nullptr;
-    return new SelectableAccessible(button, QAccessible::Role(role.toInt()));
+    if (role.isValid())
+        return new SelectableAccessible(button, QAccessible::Role(role.toInt()));
+    if (button->property(clicksAtOnceProperty).toBool())
+        return new ClickingAccessible(button, QAccessible::Button);
+    return nullptr;
+}
+
+void installButtonFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(buttonFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
 
 void makeSelectable(QAbstractButton* button, QAccessible::Role role)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(selectableFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installButtonFactory();
     button->setProperty(roleProperty, int(role));
     button->setCheckable(true);
     // An accessible event sent earlier (setting the name, say) may have cached the stock interface: drop it,
@@ -80,6 +101,12 @@ void makeSelectable(QAbstractButton* button, QAccessible::Role role)
     QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(button);
     if (cached && !dynamic_cast<SelectableAccessible*>(cached))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+}
+
+void makePressClickAtOnce(QAbstractButton* button)
+{
+    installButtonFactory();
+    button->setProperty(clicksAtOnceProperty, true);
 }
 
 } // namespace nomira
