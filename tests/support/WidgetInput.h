@@ -39,9 +39,8 @@ inline QRect calendarArrow(QDateTimeEdit* field)
     return field->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, field);
 }
 
-// Puts a button down as a user holding the mouse on it does, or as a screen reader's press does, which
-// clicks a moment later.
-inline void putDown(QAbstractButton* button, bool byScreenReader)
+// Presses a button as a user holding the mouse on it does, or as a screen reader does.
+inline void press(QAbstractButton* button, bool byScreenReader)
 {
     if (byScreenReader)
         QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(

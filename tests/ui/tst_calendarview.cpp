@@ -488,7 +488,7 @@ private Q_SLOTS:
         const QSignalSpy clicks(held, &QAbstractButton::clicked);
         if (byScreenReader)
             held->setFocus();
-        test::putDown(held, byScreenReader);
+        test::press(held, byScreenReader);
         test::shownParts<EventRow>(view, "dayRow").at(0)->setFocus();
         view.select(second.id);
         settle();

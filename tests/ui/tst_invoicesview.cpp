@@ -915,7 +915,7 @@ private Q_SLOTS:
         const QSignalSpy clicks(held, &QAbstractButton::clicked);
         if (byScreenReader)
             held->setFocus();
-        test::putDown(held, byScreenReader);
+        test::press(held, byScreenReader);
         test::part<QTableView>(*m_view, "table")->setFocus();
         m_view->select(second.id);
         settle();

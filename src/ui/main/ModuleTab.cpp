@@ -1,7 +1,7 @@
 #include "main/ModuleTab.h"
 
-#include "theme/Icons.h"
 #include "theme/ButtonAccessible.h"
+#include "theme/Icons.h"
 #include "theme/TextFit.h"
 #include "theme/Theme.h"
 

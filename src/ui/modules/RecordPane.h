@@ -100,7 +100,7 @@ private:
                 open.append(child);
         }
         for (const QPointer<QWidget>& window : open) {
-            if (!window)
+            if (!window || !window->isVisible())
                 continue;
             // A dialog is answered "no"; any window that refuses to close is hidden all the same.
             if (auto* dialog = qobject_cast<QDialog*>(window))

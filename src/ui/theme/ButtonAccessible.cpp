@@ -23,13 +23,6 @@ public:
         return value;
     }
 
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.pressed = button()->isDown();
-        return s;
-    }
-
     QStringList actionNames() const override
     {
         QStringList names;
@@ -50,6 +43,22 @@ public:
 
 protected:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+// A push button as the stock one is heard: pressed while down, controlling what its click reaches.
+class PushButtonAccessible : public ClickingAccessible {
+public:
+    explicit PushButtonAccessible(QAbstractButton* button) : ClickingAccessible(button, QAccessible::Button)
+    {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ClickingAccessible::state();
+        s.pressed = button()->isDown();
+        return s;
+    }
 };
 
 class SelectableAccessible : public ClickingAccessible {
@@ -76,7 +85,7 @@ QAccessibleInterface* buttonFactory(const QString&, QObject* object)
     if (role.isValid())
         return new SelectableAccessible(button, QAccessible::Role(role.toInt()));
     if (button->property(clicksAtOnceProperty).toBool())
-        return new ClickingAccessible(button, QAccessible::Button);
+        return new PushButtonAccessible(button);
     return nullptr;
 }
 
