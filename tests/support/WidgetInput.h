@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -39,6 +41,15 @@ inline QRect calendarArrow(QDateTimeEdit* field)
     return field->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, field);
 }
 
+// The ways a press on a record's button can outlast the record it was made on.
+struct Press {
+    const char* how;
+    bool byScreenReader;
+    bool draggedOff;
+};
+inline constexpr Press presses[] = {
+    {"mouse held", false, false}, {"mouse dragged off", false, true}, {"screen reader's press", true, false}};
+
 // Presses a button as a user holding the mouse on it does, or as a screen reader does.
 inline void press(QAbstractButton* button, bool byScreenReader)
 {
@@ -47,6 +58,15 @@ inline void press(QAbstractButton* button, bool byScreenReader)
             QAccessibleActionInterface::pressAction());
     else
         QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Moves the mouse held down since a press on `button` to `to`, in the button's coordinates: off the button
+// it is up while the press lasts, and down again back on it.
+inline void moveHeldMouse(QAbstractButton* button, QPoint to)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), button->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &move);
 }
 
 } // namespace nomira::test

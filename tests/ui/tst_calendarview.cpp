@@ -465,17 +465,20 @@ private Q_SLOTS:
     }
 
     // Delete held down while another event is picked removes nothing when let go: not the event now shown,
-    // which the press never saw. A screen reader's press removes the event shown at once, even when the
-    // keyboard leaves the button and another event is picked right after.
+    // which the press never saw, even when the mouse was dragged off the button meanwhile and back onto the
+    // same button refilled. A screen reader's press removes the event shown at once, even when the keyboard
+    // leaves the button and another event is picked right after.
     void heldDeleteLetGoOnAnotherEvent_data()
     {
         QTest::addColumn<bool>("byScreenReader");
-        QTest::newRow("mouse held") << false;
-        QTest::newRow("screen reader's press") << true;
+        QTest::addColumn<bool>("draggedOff");
+        for (const test::Press& press : test::presses)
+            QTest::newRow(press.how) << press.byScreenReader << press.draggedOff;
     }
     void heldDeleteLetGoOnAnotherEvent()
     {
         QFETCH(bool, byScreenReader);
+        QFETCH(bool, draggedOff);
         const CalEvent first = calEvent("Review", at(2026, 3, 12, 14));
         const CalEvent second = calEvent("Lunch", at(2026, 3, 12, 12));
         setEvents({first, second});
@@ -489,14 +492,22 @@ private Q_SLOTS:
         if (byScreenReader)
             held->setFocus();
         test::press(held, byScreenReader);
+        if (draggedOff)
+            test::moveHeldMouse(held, QPoint(-10, -10));
         test::shownParts<EventRow>(view, "dayRow").at(0)->setFocus();
         view.select(second.id);
         settle();
         QCOMPARE(test::shownPart<EventInspector>(view)->eventId(), second.id);
+        if (draggedOff) {
+            QVERIFY2(held, "a panel with no button down is refilled, its buttons kept");
+            test::moveHeldMouse(held, held->rect().center());
+            QVERIFY(!held->isDown());
+        }
         if (held && held->isVisible() && !byScreenReader)
             QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
         QTRY_VERIFY(!held || (byScreenReader ? !clicks.isEmpty() : !held->isDown()));
         settle();
+        QCOMPARE(clicks.isEmpty(), !byScreenReader);
         const auto kept = [&](const QUuid& id) {
             return std::any_of(m_state->profile().events.begin(), m_state->profile().events.end(),
                                [&](const CalEvent& event) { return event.id == id; });

@@ -888,22 +888,26 @@ private Q_SLOTS:
     }
 
     // A button held down while another invoice is picked clicks nothing when let go: not on the invoice
-    // now shown, which the press never saw. A screen reader's press clicks at once, on the invoice shown,
-    // even when the keyboard leaves the button and another invoice is picked right after.
+    // now shown, which the press never saw, even when the mouse was dragged off the button meanwhile and
+    // back onto the same button refilled. A screen reader's press clicks at once, on the invoice shown, even
+    // when the keyboard leaves the button and another invoice is picked right after.
     void heldButtonLetGoOnAnotherInvoice_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("byScreenReader");
-        for (const bool byScreenReader : {false, true}) {
-            const char* how = byScreenReader ? "screen reader's press" : "mouse held";
-            QTest::addRow("Delete, %s", how) << QStringLiteral("deleteButton") << byScreenReader;
-            QTest::addRow("Mark paid, %s", how) << QStringLiteral("markPaidButton") << byScreenReader;
+        QTest::addColumn<bool>("draggedOff");
+        for (const test::Press& press : test::presses) {
+            QTest::addRow("Delete, %s", press.how)
+                << QStringLiteral("deleteButton") << press.byScreenReader << press.draggedOff;
+            QTest::addRow("Mark paid, %s", press.how)
+                << QStringLiteral("markPaidButton") << press.byScreenReader << press.draggedOff;
         }
     }
     void heldButtonLetGoOnAnotherInvoice()
     {
         QFETCH(QString, button);
         QFETCH(bool, byScreenReader);
+        QFETCH(bool, draggedOff);
         const Invoice first = invoice(QStringLiteral("D-1"), QStringLiteral("draft"), 1, 86400);
         const Invoice second = invoice(QStringLiteral("D-2"), QStringLiteral("draft"), 2, 86400);
         setInvoices({first, second});
@@ -916,14 +920,22 @@ private Q_SLOTS:
         if (byScreenReader)
             held->setFocus();
         test::press(held, byScreenReader);
+        if (draggedOff)
+            test::moveHeldMouse(held, QPoint(-10, -10));
         test::part<QTableView>(*m_view, "table")->setFocus();
         m_view->select(second.id);
         settle();
         QCOMPARE(test::shownPart<InvoiceInspector>(*m_view)->invoiceId(), second.id);
+        if (draggedOff) {
+            QVERIFY2(held, "a panel with no button down is refilled, its buttons kept");
+            test::moveHeldMouse(held, held->rect().center());
+            QVERIFY(!held->isDown());
+        }
         if (held && held->isVisible() && !byScreenReader)
             QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
         QTRY_VERIFY(!held || (byScreenReader ? !clicks.isEmpty() : !held->isDown()));
         settle();
+        QCOMPARE(clicks.isEmpty(), !byScreenReader);
         const auto keptDraft = [&](const QUuid& id) {
             return std::any_of(m_state->profile().invoices.begin(), m_state->profile().invoices.end(),
                                [&](const Invoice& kept) {
@@ -1060,21 +1072,26 @@ private Q_SLOTS:
     }
 
     // A price or date typed and not finished is what a button pressed straight from the field acts on: a
-    // click leaves the focus in the field, so the button finishes the edit before it acts.
+    // click, or a screen reader's press, leaves the focus in the field, so the button finishes the edit
+    // before it acts.
     void buttonsActOnWhatIsTyped_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("byScreenReader");
         for (const char* action : {"Save PDF", "Mark paid", "Send, free", "Send, ask"})
-            QTest::addRow("price, %s", action) << u"price"_s << QString::fromLatin1(action);
-        QTest::newRow("due date, Save PDF") << u"due"_s << u"Save PDF"_s;
-        QTest::newRow("due date, Send, ask") << u"due"_s << u"Send, ask"_s;
+            QTest::addRow("price, %s", action) << u"price"_s << QString::fromLatin1(action) << false;
+        QTest::newRow("due date, Save PDF") << u"due"_s << u"Save PDF"_s << false;
+        QTest::newRow("due date, Send, ask") << u"due"_s << u"Send, ask"_s << false;
+        QTest::newRow("price, Mark paid, screen reader") << u"price"_s << u"Mark paid"_s << true;
+        QTest::newRow("due date, Save PDF, screen reader") << u"due"_s << u"Save PDF"_s << true;
     }
 
     void buttonsActOnWhatIsTyped()
     {
         QFETCH(QString, field);
         QFETCH(QString, action);
+        QFETCH(bool, byScreenReader);
         const SmtpPeer smtp = SmtpPeer::fromFixture();
         const Invoice sent = connectMail(smtp.password);
         m_state->setPermission(*Modules::capability(u"inv.send"),
@@ -1107,7 +1124,10 @@ private Q_SLOTS:
                            : action == u"Mark paid" ? "markPaidButton"
                                                     : "sendButton";
         GhostButton* button = test::part<GhostButton>(*inspector, name);
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        if (byScreenReader)
+            test::press(button, byScreenReader);
+        else
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
         const Invoice stored = m_state->profile().invoices[0];
         QCOMPARE(stored.items[1].unitPrice, price ? 150.0 : 100.0);
         QCOMPARE(shortDate(stored.due), due);

@@ -10,12 +10,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 namespace nomira {
 
@@ -124,15 +125,17 @@ int main(int argc, char* argv[])
 
     nomira::AppState state(found->settings);
     state.startBackgroundWork();
-    // Gone before the state it shows: left to the application's teardown, a screen would outlive it.
-    const std::unique_ptr<QWidget> widget(found->build(state));
+    // Gone before the state it shows: left to the application's teardown, a screen would outlive it. A sheet
+    // that closed itself meanwhile is already gone.
+    const QPointer<QWidget> widget(found->build(state));
+    const auto deleteScreen = qScopeGuard([&] { delete widget.data(); });
     widget->resize(found->size);
     widget->show();
     settle(400);
     if (countStops) {
         widget->activateWindow();
         settle(100);
-        out << name << "\t" << tabStops(widget.get()) << "\n";
+        out << name << "\t" << tabStops(widget.data()) << "\n";
         return 0;
     }
     QDir().mkpath(QFileInfo(args[1]).absolutePath());

@@ -1,7 +1,10 @@
 #include "theme/ButtonAccessible.h"
 
+#include "theme/FinishEditing.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QPointer>
 
 namespace nomira {
 
@@ -34,8 +37,14 @@ public:
     void doAction(const QString& action) override
     {
         if (action == pressAction()) {
-            if (button()->isEnabled())
-                button()->click();
+            if (!button()->isEnabled())
+                return;
+            // As a mouse or key press does: the press leaves the focus where it is, so what the focused field
+            // holds is stored before the button acts on it.
+            const QPointer<QAbstractButton> pressed(button());
+            finishEditing(pressed->window());
+            if (pressed && pressed->isEnabled())
+                pressed->click();
             return;
         }
         QAccessibleWidget::doAction(action);
