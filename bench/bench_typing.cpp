@@ -27,6 +27,7 @@
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
 #include "services/SecureStore.h"
+#include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
 #include "theme/SearchBox.h"
 #include "theme/Theme.h"
@@ -315,6 +316,32 @@ void reportSelecting(const char* size, const char* what, const std::function<voi
     std::printf("\n");
 }
 
+// A panel's button clicked on one record after another, each picked first by `pickAt` (the i-th, not
+// counted), and watched until the save the click started has ended and the loop is idle again.
+void reportClicking(const char* size, const char* what, QWidget* view, const QString& button, AppState& state,
+                    const std::function<void(int)>& pickAt)
+{
+    if (!wanted(what))
+        return;
+    Keys clicks;
+    for (int i = 0; i < keystrokeCount; ++i) {
+        pickAt(i);
+        settle();
+        const QList<GhostButton*> found = view->findChildren<GhostButton*>(button);
+        const auto shown =
+            std::find_if(found.begin(), found.end(), [](QWidget* b) { return b->isVisible(); });
+        if (shown == found.end()) {
+            std::printf("%-7s %-16s (no button shown)\n", size, what);
+            return;
+        }
+        clicks.add(
+            afterKey([&] { (*shown)->click(); },
+                     [saver = &state.saver()]() -> QCoro::Task<void> { co_await saver->whenWritten(); }));
+    }
+    clicks.print(size, what);
+    std::printf("\n");
+}
+
 void measure(const char* size, qsizetype bytes)
 {
     Profile profile = bench::syntheticProfile(bytes);
@@ -399,6 +426,19 @@ void measure(const char* size, qsizetype bytes)
     reportSelecting(size, "Invoice select", [&](int i) {
         const RecordList<Invoice>& all = state.profile().invoices;
         invoices->select(all.at((all.size() / 2 + size_t(i)) % all.size()).id);
+    });
+    // Invoices not yet paid from the middle of the list on, marked paid; then the one in the middle deleted,
+    // over and over.
+    reportClicking(size, "Invoice paid", invoices, QStringLiteral("markPaidButton"), state, [&](int) {
+        const RecordList<Invoice>& all = state.profile().invoices;
+        const auto unpaid =
+            std::find_if(all.begin() + std::ptrdiff_t(all.size() / 2), all.end(),
+                         [](const Invoice& invoice) { return invoice.status != InvoiceStatus::paid; });
+        invoices->select(unpaid->id);
+    });
+    reportClicking(size, "Invoice delete", invoices, QStringLiteral("deleteButton"), state, [&](int) {
+        const RecordList<Invoice>& all = state.profile().invoices;
+        invoices->select(all.at(all.size() / 2).id);
     });
 
     state.setSelected(Module::mail);

@@ -597,6 +597,29 @@ private Q_SLOTS:
                                                                    const Books& books) {
             ops.editInvoice(books.paid.id, [](Invoice& edited) { edited.clientName = QStringLiteral("Jo"); });
         });
+        QTest::newRow("a draft marked paid")
+            << LedgerChanges([](AppState&, LedgerOperations& ops, const Books&) {
+                   const Invoice draft = ops.newInvoice();
+                   ops.addInvoiceLine(draft.id);
+                   ops.changeInvoiceFigures(draft.id, [](Invoice& edited) {
+                       edited.items.front().unitPrice = 40;
+                       edited.taxRate = 5;
+                   });
+                   ops.markPaid(draft.id);
+               });
+        QTest::newRow("drafts marked paid at one moment, the one listed later first")
+            << LedgerChanges([](AppState&, LedgerOperations& ops, const Books&) {
+                   const Invoice older = ops.newInvoice();
+                   const Invoice newer = ops.newInvoice();
+                   ops.markPaid(older.id);
+                   ops.markPaid(newer.id);
+               });
+        QTest::newRow("a paid invoice marked paid again") << LedgerChanges(
+            [](AppState&, LedgerOperations& ops, const Books& books) { ops.markPaid(books.paid.id); });
+        QTest::newRow("a paid invoice removed") << LedgerChanges(
+            [](AppState&, LedgerOperations& ops, const Books& books) { ops.removeInvoice(books.paid.id); });
+        QTest::newRow("a draft removed") << LedgerChanges(
+            [](AppState&, LedgerOperations& ops, const Books&) { ops.removeInvoice(ops.newInvoice().id); });
         QTest::newRow("currency without cents") << LedgerChanges(
             [](AppState&, LedgerOperations& ops, const Books&) { ops.setCurrency(QStringLiteral("JPY")); });
         QTest::newRow("a manual entry beside a future expense")

@@ -152,6 +152,13 @@ void rebook(Profile& profile, LedgerSource source, const RecordList<T>& records,
     profile.ledger.insert(profile.ledger.cbegin() + std::ptrdiff_t(place), rows.begin(), rows.end());
 }
 
+// The rows a removed record had booked go with it; the others stay as they are.
+void unbook(Profile& profile, LedgerSource source, const QUuid& id)
+{
+    erase_if(profile.ledger,
+             [&](const LedgerEntry& entry) { return entry.source == source && entry.refID == id; });
+}
+
 void rebookExpense(Profile& profile, size_t expenseIndex)
 {
     rebook(profile, LedgerSource::expense, profile.expenses, expenseIndex,
@@ -216,16 +223,10 @@ void LedgerOperations::rebuildLedger()
 
 void LedgerOperations::markPaid(const QUuid& invoiceId)
 {
-    auto invoice = m_state.binding(&Profile::invoices, invoiceId);
-    if (!invoice)
-        return;
-    m_state.changeTogether([&] {
-        // Marking paid again moves the payment date: the latest "paid" is when the money came in.
-        invoice->update([](Invoice& paid) {
-            paid.status = InvoiceStatus::paid;
-            paid.paidAt = Date::now();
-        });
-        rebuildLedger();
+    // Marking paid again moves the payment date: the latest "paid" is when the money came in.
+    editInvoice(invoiceId, [](Invoice& paid) {
+        paid.status = InvoiceStatus::paid;
+        paid.paidAt = Date::now();
     });
 }
 
@@ -277,9 +278,9 @@ void LedgerOperations::setCurrency(const QString& currency)
 
 void LedgerOperations::removeInvoice(const QUuid& invoiceId)
 {
-    m_state.changeTogether([&] {
-        m_state.remove(&Profile::invoices, invoiceId);
-        rebuildLedger();
+    m_state.updateProfile([&](Profile& profile) {
+        erase_if(profile.invoices, [&](const Invoice& invoice) { return invoice.id == invoiceId; });
+        unbook(profile, LedgerSource::invoice, invoiceId);
     });
 }
 
@@ -318,9 +319,7 @@ void LedgerOperations::removeExpense(const QUuid& expenseId)
 {
     m_state.updateProfile([&](Profile& profile) {
         erase_if(profile.expenses, [&](const Expense& expense) { return expense.id == expenseId; });
-        erase_if(profile.ledger, [&](const LedgerEntry& entry) {
-            return entry.source == LedgerSource::expense && entry.refID == expenseId;
-        });
+        unbook(profile, LedgerSource::expense, expenseId);
     });
 }
 

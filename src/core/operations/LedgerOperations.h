@@ -27,8 +27,8 @@ public:
     QCoro::Task<void> sendInvoice(QUuid invoiceId, QByteArray pdf,
                                   std::optional<SendGuard::Mark> seen = std::nullopt);
     // The ledger made again: the paid invoices' rows, the expenses' rows and the manual entries, latest
-    // first. A change of an expense or of a paid invoice books only that record's own rows, where this would
-    // put them.
+    // first. A change of an expense or of an invoice (marked paid, edited, removed) books only that record's
+    // own rows, where this would put them.
     void rebuildLedger();
     void markPaid(const QUuid& invoiceId);
     // Sets the invoice's client and copies the client's name and e-mail; a null id clears the client only.
