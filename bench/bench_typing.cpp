@@ -26,6 +26,8 @@
 #include "modules/invoices/InvoicesView.h"
 #include "modules/mail/MailView.h"
 #include "modules/writing/WritingView.h"
+#include "operations/LedgerOperations.h"
+#include "operations/Operations.h"
 #include "services/SecureStore.h"
 #include "theme/GhostButton.h"
 #include "theme/InspectorRows.h"
@@ -316,16 +318,19 @@ void reportSelecting(const char* size, const char* what, const std::function<voi
     std::printf("\n");
 }
 
-// A panel's button clicked on one record after another, each picked first by `pickAt` (the i-th, not
-// counted), and watched until the save the click started has ended and the loop is idle again.
+// A panel's button clicked on one record after another, each picked first by `pick` (not counted; false
+// when none is left), and watched until the save the click started has ended and the loop is idle again.
 void reportClicking(const char* size, const char* what, QWidget* view, const QString& button, AppState& state,
-                    const std::function<void(int)>& pickAt)
+                    const std::function<bool()>& pick)
 {
     if (!wanted(what))
         return;
     Keys clicks;
     for (int i = 0; i < keystrokeCount; ++i) {
-        pickAt(i);
+        if (!pick()) {
+            std::printf("%-7s %-16s (%d records to click)\n", size, what, i);
+            return;
+        }
         settle();
         const QList<GhostButton*> found = view->findChildren<GhostButton*>(button);
         const auto shown =
@@ -428,17 +433,28 @@ void measure(const char* size, qsizetype bytes)
         invoices->select(all.at((all.size() / 2 + size_t(i)) % all.size()).id);
     });
     // Invoices not yet paid from the middle of the list on, marked paid; then the one in the middle deleted,
-    // over and over.
-    reportClicking(size, "Invoice paid", invoices, QStringLiteral("markPaidButton"), state, [&](int) {
+    // over and over. The ledger first as the app keeps it (the synthetic one is not), so both book into it.
+    if (wanted("Invoice paid") || wanted("Invoice delete")) {
+        state.operations().ledger().rebuildLedger();
+        QCoro::waitFor(state.saver().whenWritten());
+        settle();
+    }
+    reportClicking(size, "Invoice paid", invoices, QStringLiteral("markPaidButton"), state, [&] {
         const RecordList<Invoice>& all = state.profile().invoices;
         const auto unpaid =
             std::find_if(all.begin() + std::ptrdiff_t(all.size() / 2), all.end(),
                          [](const Invoice& invoice) { return invoice.status != InvoiceStatus::paid; });
+        if (unpaid == all.end())
+            return false;
         invoices->select(unpaid->id);
+        return true;
     });
-    reportClicking(size, "Invoice delete", invoices, QStringLiteral("deleteButton"), state, [&](int) {
+    reportClicking(size, "Invoice delete", invoices, QStringLiteral("deleteButton"), state, [&] {
         const RecordList<Invoice>& all = state.profile().invoices;
+        if (all.empty())
+            return false;
         invoices->select(all.at(all.size() / 2).id);
+        return true;
     });
 
     state.setSelected(Module::mail);

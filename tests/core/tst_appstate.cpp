@@ -607,12 +607,21 @@ private Q_SLOTS:
                    });
                    ops.markPaid(draft.id);
                });
-        QTest::newRow("drafts marked paid at one moment, the one listed later first")
-            << LedgerChanges([](AppState&, LedgerOperations& ops, const Books&) {
-                   const Invoice older = ops.newInvoice();
-                   const Invoice newer = ops.newInvoice();
-                   ops.markPaid(older.id);
-                   ops.markPaid(newer.id);
+        for (const bool listedFirstPaidFirst : {true, false}) {
+            QTest::addRow("drafts marked paid at one moment, the one listed %s paid first",
+                          listedFirstPaidFirst ? "first" : "later")
+                << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books&) {
+                       const Invoice listedLater = ops.newInvoice();
+                       const Invoice listedFirst = ops.newInvoice();
+                       ops.markPaid(listedFirstPaidFirst ? listedFirst.id : listedLater.id);
+                       ops.markPaid(listedFirstPaidFirst ? listedLater.id : listedFirst.id);
+                   });
+        }
+        QTest::newRow("a draft marked paid below a future expense")
+            << LedgerChanges([=](AppState&, LedgerOperations& ops, const Books&) {
+                   const Date tomorrow = Date::now().addingSeconds(day);
+                   ops.addExpense(Expense{.date = tomorrow, .vendor = QStringLiteral("Ahead"), .amount = 3});
+                   ops.markPaid(ops.newInvoice().id);
                });
         QTest::newRow("a paid invoice marked paid again") << LedgerChanges(
             [](AppState&, LedgerOperations& ops, const Books& books) { ops.markPaid(books.paid.id); });

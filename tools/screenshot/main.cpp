@@ -129,12 +129,21 @@ int main(int argc, char* argv[])
     // that closed itself meanwhile is already gone.
     const QPointer<QWidget> widget(found->build(state));
     const auto deleteScreen = qScopeGuard([&] { delete widget.data(); });
+    const auto closedItself = [&] {
+        if (!widget)
+            err << name << " closed itself before it was drawn\n";
+        return !widget;
+    };
     widget->resize(found->size);
     widget->show();
     settle(400);
+    if (closedItself())
+        return 1;
     if (countStops) {
         widget->activateWindow();
         settle(100);
+        if (closedItself())
+            return 1;
         out << name << "\t" << tabStops(widget.data()) << "\n";
         return 0;
     }
